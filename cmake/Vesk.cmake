@@ -1,0 +1,35 @@
+# Helpers shared by every target of the project.
+
+# Code above platform/ is the Windows program's code: its string literals are
+# code page 932 bytes, as they were in the Japanese Windows build.
+function(vesk_system_target target)
+  target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+endfunction()
+
+# A shared object loaded by the program (companion library or plug-in): it keeps
+# its own private copy of the static libraries it links and exports only its
+# extern "C" Dll_* entry points.
+function(vesk_loadable_module target)
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,defs)
+endfunction()
+
+# A static library of the system's own code (foundation, model): position
+# independent, hidden symbols, so that a shared object linking it never binds
+# to the program's copy (each module keeps its own pools).
+function(vesk_static_library target)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    POSITION_INDEPENDENT_CODE ON)
+  vesk_system_target(${target})
+endfunction()
+
+# Sources of a folder, found again whenever files are added.
+function(vesk_glob_sources out dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
