@@ -33,3 +33,6 @@ function(vesk_glob_sources out dir)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
+
+# Resource tables of a module (vesk_add_resources), when the platform offers them.
+include(VeskResources OPTIONAL)

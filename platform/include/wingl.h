@@ -1,0 +1,4 @@
+// Placeholder: the WGL calls and the pixel format record.
+#pragma once
+
+#include "wintypes.h"
