@@ -4,7 +4,9 @@
 // exactly as written here (the build keeps -ffp-contract=off, no fast-math).
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace approx_trig {
 // One unit in the last place below the floats nearest to pi and 2 pi, and one
@@ -12,6 +14,9 @@ namespace approx_trig {
 inline constexpr float kInvTwoPi = 0.15915495f;  // 0x3E22F984
 inline constexpr float kTwoPi = 6.283185f;       // 0x40C90FDA
 inline constexpr float kPi = 3.1415925f;         // 0x40490FDA
+static_assert(std::bit_cast<uint32_t>(kInvTwoPi) == 0x3E22F984u && std::bit_cast<uint32_t>(kTwoPi) == 0x40C90FDAu &&
+                  std::bit_cast<uint32_t>(kPi) == 0x40490FDAu,
+              "the reduction constants must be exactly these floats");
 }  // namespace approx_trig
 
 // Taylor terms up to x^8 on the reduced range (-pi, pi]; near +-pi it is off
