@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ArrayBuffer.h"
+
+namespace {
+
+struct RECORD12 {
+  int a;
+  int b;
+  int c;
+};
+
+// Records which elements were released, in order.
+class CRecordingArray : public CArrayBuffer<RECORD12> {
+ public:
+  ~CRecordingArray() override { ReleaseAll(); }
+  void DeleteAt(int index) override { released.push_back(index); }
+  std::vector<int> released;
+};
+
+void Fill(CArrayBuffer<RECORD12>& array) {
+  for (int i = 0; i < array.GetSize(); ++i) array[i] = {i + 1, 10 * (i + 1), 100 * (i + 1)};
+}
+
+// Notes the order in which it is destroyed.
+struct CTracked : CObjectBase {
+  CTracked(std::vector<int>* log, int id) : log_(log), id_(id) {}
+  ~CTracked() override { log_->push_back(id_); }
+  std::vector<int>* log_;
+  int id_;
+};
+
+}  // namespace
+
+TEST(ArrayBuffer, StartsEmptyWithoutBlock) {
+  CArrayBuffer<RECORD12> array;
+  EXPECT_EQ(array.GetSize(), 0);
+  EXPECT_EQ(array.m_pData, nullptr);
+}
+
+TEST(ArrayBuffer, SetSizeToCountClearsInPlaceWithoutRelease) {
+  CRecordingArray array;
+  array.SetSize(4);
+  Fill(array);
+  RECORD12* block = array.m_pData;
+  array.SetSize(4);
+  EXPECT_EQ(array.m_pData, block);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(array[i].a | array[i].b | array[i].c, 0);
+  EXPECT_TRUE(array.released.empty());
+}
+
+TEST(ArrayBuffer, ResizeKeepsLeadingElementsAndZeroesNewOnes) {
+  CRecordingArray array;
+  array.SetSize(5);
+  Fill(array);
+  array.SetSize(3);
+  ASSERT_EQ(array.GetSize(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(array[i].b, 10 * (i + 1));
+  EXPECT_TRUE(array.released.empty()) << "a plain record array drops without release";
+
+  array.SetSize(7);
+  ASSERT_EQ(array.GetSize(), 7);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(array[i].c, 100 * (i + 1));
+  for (int i = 3; i < 7; ++i) EXPECT_EQ(array[i].a | array[i].b | array[i].c, 0);
+}
+
+TEST(ArrayBuffer, EmptyingReleasesEveryElementInOrderThenFreesBlock) {
+  CRecordingArray array;
+  array.SetSize(0);
+  EXPECT_TRUE(array.released.empty());
+
+  array.SetSize(3);
+  array.SetSize(0);
+  EXPECT_EQ(array.released, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(array.m_pData, nullptr);
+
+  array.released.clear();
+  EXPECT_EQ(array.RemoveAll(), 0);
+  EXPECT_TRUE(array.released.empty());
+  array.SetSize(2);
+  EXPECT_EQ(array.RemoveAll(), 0);
+  EXPECT_EQ(array.released, (std::vector<int>{0, 1}));
+  EXPECT_EQ(array.GetSize(), 0);
+  EXPECT_EQ(array.m_pData, nullptr);
+}
+
+TEST(ArrayBuffer, DestructorReleasesThroughTheDerivedDeleteAt) {
+  std::vector<int> log;
+  {
+    CPtrArrayBuffer<CTracked> array(1);
+    array.SetSize(3);
+    array.SetAt(0, new CTracked(&log, 0));
+    array.SetAt(2, new CTracked(&log, 2));
+  }
+  EXPECT_EQ(log, (std::vector<int>{0, 2}));
+}
+
+TEST(ArrayBuffer, NegativeCountLeavesArrayAsItWas) {
+  CArrayBuffer<RECORD12> array;
+  array.SetSize(2);
+  Fill(array);
+  RECORD12* block = array.m_pData;
+  array.SetSize(-1);
+  array.SetSize(INT32_MIN);
+  EXPECT_EQ(array.GetSize(), 2);
+  EXPECT_EQ(array.m_pData, block);
+  EXPECT_EQ(array[1].b, 20);
+}
+
+TEST(ArrayBuffer, ByteArrayResizesExactly) {
+  CArrayBuffer<BYTE> bytes;
+  bytes.SetSize(5);
+  for (int i = 0; i < 5; ++i) bytes[i] = static_cast<BYTE>('a' + i);
+  bytes.SetSize(3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes.m_pData), 3), "abc");
+  bytes.SetSize(6);
+  const BYTE expected[6] = {'a', 'b', 'c', 0, 0, 0};
+  EXPECT_EQ(std::memcmp(bytes.m_pData, expected, 6), 0);
+  const BYTE value = 'z';
+  bytes.SetAt(5, &value);
+  EXPECT_EQ(bytes[5], 'z');
+}
+
+TEST(ArrayBuffer, IntegerArrayAssignmentCopiesOrEmpties) {
+  CArrayBuffer<int> source;
+  CArrayBuffer<int> target;
+  target.SetSize(2);
+  target = source;
+  EXPECT_EQ(target.GetSize(), 0);
+  EXPECT_EQ(target.m_pData, nullptr);
+
+  source.SetSize(3);
+  for (int i = 0; i < 3; ++i) source.SetAt(i, &i);
+  target = source;
+  ASSERT_EQ(target.GetSize(), 3);
+  EXPECT_NE(target.m_pData, source.m_pData);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(target[i], i);
+}
+
+TEST(PtrArrayBuffer, OwningArrayDeletesNonNullElementsInAscendingOrder) {
+  std::vector<int> log;
+  CPtrArrayBuffer<CTracked> array(1);
+  array.SetSize(4);
+  array.SetAt(0, new CTracked(&log, 0));
+  array.SetAt(1, new CTracked(&log, 1));
+  array.SetAt(3, new CTracked(&log, 3));
+  array.DeleteAt(2);
+  EXPECT_TRUE(log.empty());
+  array.SetSize(0);
+  EXPECT_EQ(log, (std::vector<int>{0, 1, 3}));
+}
+
+TEST(PtrArrayBuffer, NonOwningArrayNeverDeletes) {
+  std::vector<int> log;
+  CTracked* object = new CTracked(&log, 7);
+  {
+    CPtrArrayBuffer<CTracked> array(0);
+    array.SetSize(2);
+    array.SetAt(0, object);
+    array.DeleteAt(0);
+    EXPECT_EQ(array.GetAt(0), object);
+    array.SetSize(1);
+    array.SetSize(0);
+  }
+  EXPECT_TRUE(log.empty());
+  delete object;
+}
+
+TEST(PtrArrayBuffer, OwningArrayReleasesWhatAResizeDropsOrWipes) {
+  std::vector<int> log;
+  CPtrArrayBuffer<CTracked> array(1);
+  array.SetSize(4);
+  for (int i = 0; i < 4; ++i) array.SetAt(i, new CTracked(&log, i));
+  array.SetSize(2);
+  EXPECT_EQ(log, (std::vector<int>{2, 3}));
+  EXPECT_EQ(array.GetAt(0)->id_, 0);
+
+  array.SetSize(2);
+  EXPECT_EQ(log, (std::vector<int>{2, 3, 0, 1}));
+  EXPECT_EQ(array.GetAt(0), nullptr);
+  EXPECT_EQ(array.GetAt(1), nullptr);
+}
