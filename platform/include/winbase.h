@@ -224,9 +224,8 @@ VESK_PLATFORM_API BOOL FreeResource(HGLOBAL data);
 
 #define FindResource FindResourceA
 
-// String resource `id` of the module into the buffer (cut to fit, always
-// NUL-terminated); the result is the length copied, 0 when there is none.
-// A bufferLength of 0 stores a read-only pointer to the text in `buffer`
-// and returns its length, as Windows does.
+// String resource `id` of the module into the buffer, always NUL-terminated;
+// a text that does not fit is cut before a whole character. The result is
+// the length copied, 0 when there is no such string or no room.
 VESK_PLATFORM_API int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferLength);
 #define LoadString LoadStringA

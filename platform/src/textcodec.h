@@ -1,5 +1,5 @@
 // Conversion between the system's code page 932 text and the Unicode forms
-// of the Linux side (UTF-8 for file names and Qt's UTF-16).
+// of the Linux side (UTF-8 for file names, UTF-16 for Qt).
 #pragma once
 
 #include <QString>
@@ -9,12 +9,29 @@
 
 namespace vesk::text {
 
-// Code page 932 bytes to UTF-8; bytes that are not valid CP932 are replaced.
+// First byte of a two-byte code page 932 character. Its second byte may be
+// 0x5C ('\') or any other ASCII value, so byte-wise scans for separators or
+// delimiters must step over the pair.
+constexpr bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+constexpr bool IsCp932TrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+// Code page 932 to UTF-8. The lossy form replaces each invalid or unmapped
+// character (a lead byte with its trail byte counts as one) by U+FFFD; the
+// strict form fails instead.
 std::string Cp932ToUtf8(std::string_view cp932);
-// UTF-8 to code page 932; nullopt when a character has no CP932 form.
+std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932);
+
+// UTF-8 to code page 932. The strict form fails when a character has no
+// code page 932 form or the input is not UTF-8; the lossy form writes '?'
+// for each such character, as Windows' default character.
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);
+std::string Utf8ToCp932Lossy(std::string_view utf8);
+
+// The UTF-16 side, for Qt and for the wide-character Windows calls.
+std::u16string Cp932ToUtf16(std::string_view cp932);
+std::optional<std::string> Utf16ToCp932(std::u16string_view utf16);
 QString Cp932ToQString(std::string_view cp932);
-// QString to code page 932; characters without a CP932 form become '?'.
+// Lossy: characters without a code page 932 form become '?'.
 std::string QStringToCp932(const QString& text);
 
 }  // namespace vesk::text
