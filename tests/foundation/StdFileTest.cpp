@@ -183,3 +183,13 @@ TEST_F(DumpToFile, DwordListDumpWritesCountAndSignedElements) {
     EXPECT_EQ(ReadBytes(PathOf("list.txt")), c.expected);
   }
 }
+
+TEST_F(DumpToFile, TextModeStoresEachLineEndAsCRLF) {
+  CMEDumpContext dc;
+  ASSERT_EQ(dc.Open(PathOf("report.txt").c_str(), "wt"), 1);
+  dc.WriteLine(CTextString("Doc\n"));
+  dc.Indent();
+  dc.WriteLine(CTextString("\n"));
+  dc.Close();
+  EXPECT_EQ(ReadBytes(PathOf("report.txt")), "Doc\r\n\t\r\n");
+}
