@@ -122,6 +122,14 @@ class CPtrArrayBuffer : public CArrayBuffer<X*> {
   ~CPtrArrayBuffer() override { this->ReleaseAll(); }
 
   X* GetAt(int index) const { return this->m_pData[index]; }
+  // Grows the array by one and stores the pointer last; returns its index.
+  int Add(X* pObject) {
+    const int index = this->m_iCount;
+    this->SetSize(index + 1);
+    if (this->m_iCount != index + 1) return -1;
+    this->m_pData[index] = pObject;
+    return index;
+  }
   // The object that was stored there is not deleted.
   void SetAt(int index, X* pObject) { this->m_pData[index] = pObject; }
 

@@ -86,6 +86,24 @@ class CQZNodePool : public CObjectBase {
   // linked at the front of the chain of all nodes.
   NODE* TakeNode() {
     CQZPoolLock lock;
+    return TakeNodeLocked();
+  }
+
+  // Puts a node that left its list at the front of the free chain.
+  void GiveBack(NODE* pNode) {
+    CQZPoolLock lock;
+    GiveBackLocked(pNode);
+  }
+
+  // Frees one node outright (list links already cleared).
+  void FreeNode(NODE* pNode) {
+    CQZPoolLock lock;
+    FreeNodeLocked(pNode);
+  }
+
+  // The same three steps for callers that already hold the pool lock (the
+  // list operations, which keep it over a whole run of nodes).
+  NODE* TakeNodeLocked() {
     if (m_iFreeCount > 0) {
       NODE* pNode = m_FreeHead.pFreeNext;
       UnlinkFree(pNode);
@@ -99,9 +117,7 @@ class CQZNodePool : public CObjectBase {
     return pNode;
   }
 
-  // Puts a node that left its list at the front of the free chain.
-  void GiveBack(NODE* pNode) {
-    CQZPoolLock lock;
+  void GiveBackLocked(NODE* pNode) {
     pNode->pPrev = nullptr;
     pNode->pNext = nullptr;
     NODE* pFirst = m_FreeHead.pFreeNext;
@@ -112,9 +128,7 @@ class CQZNodePool : public CObjectBase {
     ++m_iFreeCount;
   }
 
-  // Frees one node outright (list links already cleared).
-  void FreeNode(NODE* pNode) {
-    CQZPoolLock lock;
+  void FreeNodeLocked(NODE* pNode) {
     UnlinkNode(pNode);
     --m_iTotalCount;
     std::free(pNode);
@@ -345,7 +359,7 @@ void CQZListBase<T>::RemoveNodes(POSITION& pos, int n) {
     NODE* pNext = pNode->pNext;
     pNode->pPrev->pNext = pNext;
     pNext->pPrev = pNode->pPrev;
-    pool.GiveBack(pNode);
+    pool.GiveBackLocked(pNode);
     --m_iCount;
     pNode = pNext;
   }
@@ -360,7 +374,7 @@ QZNODE<T>* CQZList<T>::InsertNewNode(NODE* pPrev, NODE* pNext) {
     CQZNodePool<T>& pool = this->GetNodePool();
     CQZPoolLock lock;
     bNew = pool.GetFreeCount() <= 0 ? 1 : 0;
-    pNode = pool.TakeNode();
+    pNode = pool.TakeNodeLocked();
   }
   InitElement(pNode->data, bNew);
   this->InsertNode(pNode, pPrev, pNext);
@@ -396,7 +410,7 @@ void CQZList<T>::DeleteAllNodes() {
     NODE* pNext = pNode->pNext;
     pNode->pPrev = nullptr;
     pNode->pNext = nullptr;
-    pool.FreeNode(pNode);
+    pool.FreeNodeLocked(pNode);
     pNode = pNext;
   }
   this->m_Head.pNext = &this->m_Tail;

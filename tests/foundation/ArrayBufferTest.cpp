@@ -182,3 +182,14 @@ TEST(PtrArrayBuffer, OwningArrayReleasesWhatAResizeDropsOrWipes) {
   EXPECT_EQ(array.GetAt(0), nullptr);
   EXPECT_EQ(array.GetAt(1), nullptr);
 }
+
+TEST(PtrArrayBuffer, AddGrowsByOneAndStoresThePointerLast) {
+  std::vector<int> log;
+  CPtrArrayBuffer<CTracked> array(1);
+  EXPECT_EQ(array.Add(new CTracked(&log, 0)), 0);
+  EXPECT_EQ(array.Add(new CTracked(&log, 1)), 1);
+  ASSERT_EQ(array.GetSize(), 2);
+  EXPECT_EQ(array.GetAt(0)->id_, 0);
+  EXPECT_EQ(array.GetAt(1)->id_, 1);
+  EXPECT_TRUE(log.empty());
+}
