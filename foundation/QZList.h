@@ -147,14 +147,7 @@ class CQZNodePool : public CObjectBase {
   }
 
   // Removes a node from the free chain; returns the node that followed it.
-  static NODE* UnlinkFree(NODE* pNode) {
-    NODE* pNext = pNode->pFreeNext;
-    pNode->pFreePrev->pFreeNext = pNext;
-    pNext->pFreePrev = pNode->pFreePrev;
-    pNode->pFreePrev = nullptr;
-    pNode->pFreeNext = nullptr;
-    return pNext;
-  }
+  static NODE* UnlinkFree(NODE* pNode) { return UnlinkFromChain<&NODE::pFreePrev, &NODE::pFreeNext>(pNode); }
 
   // Links a new node at the front of the chain of all nodes.
   static void LinkNode(NODE* pNode, NODE* pAllHead, NODE* pOldFirst) {
@@ -165,14 +158,7 @@ class CQZNodePool : public CObjectBase {
   }
 
   // Removes a node from the chain of all nodes; returns the node that followed.
-  static NODE* UnlinkNode(NODE* pNode) {
-    NODE* pNext = pNode->pAllNext;
-    pNode->pAllPrev->pAllNext = pNext;
-    pNext->pAllPrev = pNode->pAllPrev;
-    pNode->pAllPrev = nullptr;
-    pNode->pAllNext = nullptr;
-    return pNext;
-  }
+  static NODE* UnlinkNode(NODE* pNode) { return UnlinkFromChain<&NODE::pAllPrev, &NODE::pAllNext>(pNode); }
 
   int GetFreeCount() const { return m_iFreeCount; }
   int GetTotalCount() const { return m_iTotalCount; }
@@ -185,6 +171,17 @@ class CQZNodePool : public CObjectBase {
   BOOL m_bWarmedUp;
 
  private:
+  // A node carries one pair of links per chain; unlinking is the same for each.
+  template <NODE* NODE::*Prev, NODE* NODE::*Next>
+  static NODE* UnlinkFromChain(NODE* pNode) {
+    NODE* pNext = pNode->*Next;
+    (pNode->*Prev)->*Next = pNext;
+    pNext->*Prev = pNode->*Prev;
+    pNode->*Prev = nullptr;
+    pNode->*Next = nullptr;
+    return pNext;
+  }
+
   CQZNodePool() : m_iLiveLists(-1), m_bWarmedUp(0) { ResetChains(); }
 
   void ResetChains() {

@@ -33,6 +33,15 @@ bool IsScanSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// Passes over what a formatted scan passes over before the digits: white space
+// and one optional sign.
+const char* SkipScanPrefix(const char* p, bool& rNegative) {
+  while (IsScanSpace(*p)) ++p;
+  rNegative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  return p;
+}
+
 }  // namespace
 
 void CTextBuffer::SetSize(int n) {
@@ -204,13 +213,8 @@ BOOL CTextString::IsNumber() const {
 // Reads like a "%d" scan (leading white space, optional sign, digits) without
 // depending on the C locale; values beyond 32 bits saturate.
 int CTextString::ToInt() const {
-  const char* p = GetPtr();
-  while (IsScanSpace(*p)) ++p;
   bool bNegative = false;
-  if (*p == '+' || *p == '-') {
-    bNegative = *p == '-';
-    ++p;
-  }
+  const char* p = SkipScanPrefix(GetPtr(), bNegative);
   long long llValue = 0;
   bool bAny = false;
   for (; *p >= '0' && *p <= '9'; ++p) {
@@ -227,13 +231,8 @@ int CTextString::ToInt() const {
 // Reads like a "%f" scan (leading white space, sign, digits, point, exponent,
 // inf and nan) with '.' as the decimal point whatever the C locale says.
 float CTextString::ToFloat() const {
-  const char* p = GetPtr();
-  while (IsScanSpace(*p)) ++p;
   bool bNegative = false;
-  if (*p == '+' || *p == '-') {
-    bNegative = *p == '-';
-    ++p;
-  }
+  const char* p = SkipScanPrefix(GetPtr(), bNegative);
   if (*p == '+' || *p == '-') return 0.0f;
   const char* pEnd = p + std::strlen(p);
   float fValue = 0.0f;
@@ -437,60 +436,50 @@ void CTextString::FormatFloat(float fValue, int iWidth, int iDecimals, int iFlag
 }
 
 // Scans forward so that the second byte of a double-byte character is never
-// taken for a separator.
-int CTextString::FindLastSeparator() const {
+// taken for a separator or a dot; a dot counts only after the last separator.
+void CTextString::ScanPath(int& rLastSeparator, int& rExtensionDot) const {
   const char* pText = GetPtr();
   const int iLength = GetLength();
-  int iLast = -1;
+  rLastSeparator = -1;
+  rExtensionDot = -1;
   for (int i = 0; i < iLength; ++i) {
     if (IsLeadByte(static_cast<unsigned char>(pText[i]))) {
       ++i;
     } else if (IsSeparator(pText[i])) {
-      iLast = i;
-    }
-  }
-  return iLast;
-}
-
-int CTextString::FindExtensionDot() const {
-  const char* pText = GetPtr();
-  const int iLength = GetLength();
-  int iDot = -1;
-  for (int i = 0; i < iLength; ++i) {
-    if (IsLeadByte(static_cast<unsigned char>(pText[i]))) {
-      ++i;
-    } else if (IsSeparator(pText[i])) {
-      iDot = -1;
+      rLastSeparator = i;
+      rExtensionDot = -1;
     } else if (pText[i] == '.') {
-      iDot = i;
+      rExtensionDot = i;
     }
   }
-  return iDot;
 }
 
 BOOL CTextString::GetDirectory(CTextString& rOut) const {
-  const int iSeparator = FindLastSeparator();
+  int iSeparator, iDot;
+  ScanPath(iSeparator, iDot);
   if (iSeparator < 0) return 0;
   GetLeft(rOut, iSeparator);
   return 1;
 }
 
 BOOL CTextString::GetFileName(CTextString& rOut) const {
-  const int iSeparator = FindLastSeparator();
+  int iSeparator, iDot;
+  ScanPath(iSeparator, iDot);
   GetRight(rOut, GetLength() - iSeparator - 1);
   return 1;
 }
 
 BOOL CTextString::GetFileTitle(CTextString& rOut) const {
-  const int iSeparator = FindLastSeparator();
-  const int iDot = FindExtensionDot();
+  int iSeparator, iDot;
+  ScanPath(iSeparator, iDot);
   const int iEnd = iDot >= 0 ? iDot : GetLength();
   rOut.Assign(GetPtr(iSeparator + 1), iEnd - iSeparator - 1);
   return 1;
 }
 
 BOOL CTextString::GetExtension(CTextString& rOut) const {
-  const int iDot = FindExtensionDot();
+  int iSeparator, iDot;
+  ScanPath(iSeparator, iDot);
   if (iDot < 0) return 0;
   GetRight(rOut, GetLength() - iDot - 1);
   return 1;

@@ -84,8 +84,7 @@ class CTextString : public CObjectBase {
   BOOL GetExtension(CTextString& rOut) const;
 
  private:
-  int FindLastSeparator() const;
-  int FindExtensionDot() const;
+  void ScanPath(int& rLastSeparator, int& rExtensionDot) const;
 
   CTextBuffer m_Buffer;
 };
