@@ -63,12 +63,14 @@ CTextString::CTextString(const char* p, int iLength) {
   Assign(p, iLength);
 }
 
+// A null pointer compares as the empty text. Compared in place: name lookups
+// compare in loops, and a temporary string would allocate its storage each time.
 BOOL CTextString::operator==(const char* psz) const {
-  return Compare(CTextString(psz)) == 0 ? 1 : 0;
+  return std::strcmp(GetPtr(), psz != nullptr ? psz : kEmptyText) == 0 ? 1 : 0;
 }
 
 BOOL CTextString::operator!=(const char* psz) const {
-  return Compare(CTextString(psz)) != 0 ? 1 : 0;
+  return operator==(psz) ? 0 : 1;
 }
 
 CTextString& CTextString::operator=(const CTextString& other) {
