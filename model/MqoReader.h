@@ -1,0 +1,98 @@
+// Reader of the Metasequoia text format (.mqo): the Material chunk and the
+// Object chunks (name, visibility, vertices as text or binary vectors, faces).
+// It delivers plain records; the conversion into meshes is the importer's.
+#pragma once
+
+#include "ArrayBuffer.h"
+#include "Math3D.h"
+#include "TokenStream.h"
+#include "wintypes.h"
+
+// One line of the Material chunk.
+struct MQO_MATERIAL {
+  DWORD m_dwColor;  // "col" as alpha << 24 | red << 16 | green << 8 | blue
+  int m_iIndex;     // position in the chunk
+  float m_fDif;
+  float m_fAmb;
+  float m_fEmi;
+  float m_fSpc;
+  float m_fPower;         // as written (not scaled)
+  int m_iTexture;         // 1 when the line has "tex"
+  char m_szTexture[256];  // file name of "tex"
+  char m_szAPlane[256];   // file name of "aplane"
+  char m_szName[256];
+};
+static_assert(sizeof(MQO_MATERIAL) == 800, "MQO_MATERIAL keeps its layout");
+
+// The header of one Object chunk.
+struct MQO_OBJECT {
+  int m_iVertexNum;
+  int m_iCornerNum;  // the corner counts of all faces added up
+  int m_iFaceNum;
+  char m_szName[256];
+  int m_iVisible;  // Metasequoia writes 15 for a shown object, 0 for a hidden one
+};
+static_assert(sizeof(MQO_OBJECT) == 272, "MQO_OBJECT keeps its layout");
+
+// One face: corners as vertex indices and texture coordinates.
+struct MQO_FACE {
+  DWORD m_dwVertexNum;  // corner count as written; at most four corners are stored
+  int V[4];
+  float UV[4][2];
+  int m_iMaterial;  // -1 when the face has none
+};
+static_assert(sizeof(MQO_FACE) == 56, "MQO_FACE keeps its layout");
+
+class CMQOFile : public CMETokenFile {
+ public:
+  CMQOFile();
+  ~CMQOFile() override {}
+
+  // The count of the Material chunk; -1 when the file has none (or when the
+  // count is more than the rest of the file could hold).
+  int GetMaterialCount();
+  // Sizes the array to the material count and fills one record per line.
+  int ReadMaterial(CArrayBuffer<MQO_MATERIAL>& rMaterials);
+  // Number of Object chunks.
+  int GetObjectCount();
+  // Reads the n-th (0-based) Object chunk; with null arrays only the header.
+  // 0 when there is no n-th chunk.
+  int ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces, int n);
+
+  // The tokenizer of the format: a semicolon is an ordinary byte.
+  int ReadToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact);
+  // As ReadToken, but a blank whose bit is clear in the mask (1 space, 2
+  // carriage return, 4 line feed, 8 tab) is delivered as a token where a
+  // token begins.
+  int ReadTokenEx(CArrayBuffer<BYTE>& rBuffer, BOOL bExact, int iMask);
+  // Keyword search and count over whole tokens (ASCII letters without case),
+  // passing over the binary runs of the file.
+  int SeekKeyword(int n, const char* pszKeyword);
+  int CountKeyword(const char* pszKeyword);
+  int SeekObject(int n) { return SeekKeyword(n, "Object"); }
+  int SeekMaterial() { return SeekKeyword(0, "Material"); }
+
+ private:
+  int NextMqo() { return GatherToken(METOKEN_SKIP_ALL, 0); }
+  int NextEx(int iMask) { return GatherToken(iMask, 0); }
+  // Keyword search core: counts matches up to n (n < 0 counts them all).
+  int ScanKeyword(int n, const char* pszKeyword);
+  // After the size token of a binary run: moves to the first byte of the run,
+  // whichever line end the file uses.
+  void SkipToRunStart();
+  // Reads "(", n floats, ")" with the format's tokenizer; 0 at the end.
+  int ReadMqoFloats(float* pfOut, int n);
+  // Copies a name into a field, converting it to code page 932 when the
+  // file declares UTF-8 text.
+  void StoreName(char* pszField, int iFieldSize, const char* pText, int iLength);
+  void StoreQuoted(char* pszField, int iFieldSize);
+  // Looks at the header for "CodePage utf8".
+  void DetectCodePage();
+  int ReadMaterialLine(MQO_MATERIAL& rMaterial);
+  int ReadTextVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions);
+  int ReadBinaryVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions);
+  int ReadFaces(MQO_OBJECT& rObject, CArrayBuffer<MQO_FACE>* pFaces);
+  int ReadFace(MQO_OBJECT& rObject, MQO_FACE* pFace);
+
+  BOOL m_bUtf8;
+};

@@ -1,0 +1,395 @@
+#include "TokenStream.h"
+
+#include "windows.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Bytes read from the stream at a time.
+constexpr int kInBufferSize = 1 << 16;
+// The writers hand their text to the stream in pieces of about this size.
+constexpr size_t kOutFlushSize = 1 << 16;
+
+inline BOOL IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+inline int BlankBit(int c) {
+  switch (c) {
+    case ' ': return METOKEN_SKIP_SPACE;
+    case '\r': return METOKEN_SKIP_CR;
+    case '\n': return METOKEN_SKIP_LF;
+    default: return METOKEN_SKIP_TAB;
+  }
+}
+
+inline BOOL IsBracket(int c) { return c == '(' || c == ')' || c == '{' || c == '}'; }
+
+inline int FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// The runtime's isspace in the C locale.
+inline BOOL IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+inline BOOL IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+}  // namespace
+
+BOOL MEMatchKeyword(const char* pszToken, const char* pszKeyword) {
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(pszToken);
+  const unsigned char* k = reinterpret_cast<const unsigned char*>(pszKeyword);
+  for (; *k != 0; ++t, ++k)
+    if (FoldAscii(*t) != FoldAscii(*k)) return 0;
+  return 1;
+}
+
+BOOL MEIsKeyword(const char* pszToken, const char* pszKeyword) {
+  return MEMatchKeyword(pszToken, pszKeyword) && std::strlen(pszToken) == std::strlen(pszKeyword);
+}
+
+int MEAtoI(const char* psz) {
+  while (IsCSpace(*psz)) ++psz;
+  bool bNegative = false;
+  if (*psz == '-' || *psz == '+') bNegative = (*psz++ == '-');
+  long long llValue = 0;
+  for (; *psz >= '0' && *psz <= '9'; ++psz) {
+    llValue = llValue * 10 + (*psz - '0');
+    if (llValue > (1LL << 32)) llValue = 1LL << 32;  // saturates; clamped below
+  }
+  if (bNegative) llValue = -llValue;
+  if (llValue > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (llValue < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(llValue);
+}
+
+float MEAtoF(const char* psz) {
+  while (IsCSpace(*psz)) ++psz;
+  bool bNegative = false;
+  if (*psz == '-' || *psz == '+') bNegative = (*psz++ == '-');
+  if (*psz == '-' || *psz == '+') return 0.0f;
+  const char* pEnd = psz + std::strlen(psz);
+  double dValue = 0.0;
+  const std::from_chars_result r = std::from_chars(psz, pEnd, dValue, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large gives infinity, too small zero, as the runtime's atof does.
+    const char* pExp = psz;
+    while (pExp < r.ptr && *pExp != 'e' && *pExp != 'E') ++pExp;
+    const bool bTiny = pExp + 1 < r.ptr && pExp[1] == '-';
+    dValue = bTiny ? 0.0 : std::numeric_limits<double>::infinity();
+  } else if (r.ec != std::errc()) {
+    dValue = 0.0;
+  }
+  return static_cast<float>(bNegative ? -dValue : dValue);
+}
+
+void MECopyName(char* pszField, int iFieldSize, const char* pText, int iLength) {
+  if (iFieldSize <= 0) return;
+  int n = iLength < iFieldSize - 1 ? iLength : iFieldSize - 1;
+  if (n < iLength) {
+    // Walk the characters so that a cut falls between two of them.
+    int i = 0;
+    while (i < n) {
+      const int iStep = IsCp932LeadByte(static_cast<unsigned char>(pText[i])) ? 2 : 1;
+      if (i + iStep > n) break;
+      i += iStep;
+    }
+    n = i;
+  }
+  if (n > 0) std::memcpy(pszField, pText, static_cast<size_t>(n));
+  pszField[n] = 0;
+}
+
+std::string MEUtf8ToCp932(const char* pText, int iLength) {
+  if (iLength <= 0) return std::string();
+#ifdef CP_UTF8
+  const int iWide = MultiByteToWideChar(CP_UTF8, 0, pText, iLength, nullptr, 0);
+  if (iWide <= 0) return std::string(pText, static_cast<size_t>(iLength));
+  std::wstring strWide(static_cast<size_t>(iWide), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, pText, iLength, strWide.data(), iWide);
+  const int iBytes = WideCharToMultiByte(932, 0, strWide.data(), iWide, nullptr, 0, nullptr, nullptr);
+  if (iBytes <= 0) return std::string();
+  std::string strOut(static_cast<size_t>(iBytes), '\0');
+  WideCharToMultiByte(932, 0, strWide.data(), iWide, strOut.data(), iBytes, nullptr, nullptr);
+  return strOut;
+#else
+  return std::string(pText, static_cast<size_t>(iLength));
+#endif
+}
+
+void MEUnquote(const char*& rpText, int& riLength, const char* pszToken, int iTokenLength) {
+  rpText = pszToken + (iTokenLength > 0 ? 1 : 0);
+  riLength = iTokenLength >= 2 ? iTokenLength - 2 : 0;
+}
+
+// ---------------------------------------------------------------------------
+
+CMETokenFile::CMETokenFile()
+    : m_iPushBack(0),
+      m_byPushBack(0),
+      m_pIn(nullptr),
+      m_iInPos(0),
+      m_iInLength(0),
+      m_llInBase(0),
+      m_llFileLength(-1),
+      m_iTerminator(-1) {}
+
+CMETokenFile::~CMETokenFile() {
+  FlushOut();
+  std::free(m_pIn);
+}
+
+int CMETokenFile::OpenRead(const char* pszPath) {
+  m_iPushBack = 0;
+  ClearPushBack();
+  if (!Open(pszPath, "rb")) return 0;
+  m_iInPos = m_iInLength = 0;
+  m_llInBase = 0;
+  m_llFileLength = -1;
+  return 1;
+}
+
+void CMETokenFile::ClearPushBack() { m_iPushBack = 0; }
+
+int CMETokenFile::Refill() {
+  if (m_pIn == nullptr) {
+    m_pIn = static_cast<BYTE*>(std::malloc(kInBufferSize));
+    if (m_pIn == nullptr) return -1;
+  }
+  m_llInBase += m_iInLength;
+  m_iInPos = 0;
+  const int iRead = Read(m_pIn, kInBufferSize);
+  m_iInLength = iRead > 0 ? iRead : 0;
+  if (m_iInLength == 0) return -1;
+  return m_pIn[m_iInPos++];
+}
+
+void CMETokenFile::RestartRead() {
+  Rewind();
+  m_iInPos = m_iInLength = 0;
+  m_llInBase = 0;
+  ClearPushBack();
+}
+
+void CMETokenFile::SeekRead(long long llPos) {
+  if (llPos >= m_llInBase && llPos <= m_llInBase + m_iInLength) {
+    m_iInPos = static_cast<int>(llPos - m_llInBase);
+    return;
+  }
+  Seek(static_cast<long>(llPos), 0);
+  m_llInBase = llPos;
+  m_iInPos = m_iInLength = 0;
+}
+
+CMETokenFile::MEREADMARK CMETokenFile::MarkRead() const {
+  MEREADMARK mark;
+  mark.llPos = TellRead();
+  mark.iPushBack = m_iPushBack;
+  mark.byPushBack = m_byPushBack;
+  return mark;
+}
+
+void CMETokenFile::ReturnTo(const MEREADMARK& mark) {
+  SeekRead(mark.llPos);
+  m_iPushBack = mark.iPushBack;
+  m_byPushBack = mark.byPushBack;
+}
+
+long long CMETokenFile::ReadRaw(void* pDest, long long llCount) {
+  BYTE* pOut = static_cast<BYTE*>(pDest);
+  long long llDone = 0;
+  while (llDone < llCount) {
+    if (m_iInPos >= m_iInLength) {
+      const int c = Refill();
+      if (c < 0) break;
+      --m_iInPos;  // Refill delivered the byte; take it with the block below
+    }
+    long long llTake = m_iInLength - m_iInPos;
+    if (llTake > llCount - llDone) llTake = llCount - llDone;
+    std::memcpy(pOut + llDone, m_pIn + m_iInPos, static_cast<size_t>(llTake));
+    m_iInPos += static_cast<int>(llTake);
+    llDone += llTake;
+  }
+  return llDone;
+}
+
+void CMETokenFile::SkipRaw(long long llCount) {
+  if (llCount <= 0) return;
+  const long long llLength = FileLength();
+  long long llTarget = TellRead() + llCount;
+  if (llTarget > llLength) llTarget = llLength;
+  SeekRead(llTarget);
+}
+
+long long CMETokenFile::FileLength() {
+  if (m_llFileLength < 0) m_llFileLength = GetLength();
+  return m_llFileLength;
+}
+
+long long CMETokenFile::RemainingBytes() {
+  const long long llLeft = FileLength() - TellRead();
+  return llLeft > 0 ? llLeft : 0;
+}
+
+int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
+  m_strToken.clear();
+  m_iTerminator = -1;
+  if (m_iPushBack == 1) {
+    m_iPushBack = 0;
+    m_strToken.push_back(static_cast<char>(m_byPushBack));
+    return 1;
+  }
+  int c;
+  for (;;) {
+    c = GetByte();
+    if (c < 0) return 0;
+    if (IsBlank(c)) {
+      if (iSkipMask & BlankBit(c)) continue;
+      m_strToken.push_back(static_cast<char>(c));
+      return 1;
+    }
+    if (IsBracket(c) || (bSemicolonAlone && c == ';')) {
+      m_strToken.push_back(static_cast<char>(c));
+      return 1;
+    }
+    break;
+  }
+  BOOL bQuoted = 0;
+  for (;;) {
+    if (bQuoted) {
+      if (c == '"') bQuoted = 0;
+    } else if (IsBlank(c)) {
+      m_iTerminator = c;
+      return 1;
+    } else if (IsBracket(c)) {
+      m_iTerminator = c;
+      m_iPushBack = 1;
+      m_byPushBack = static_cast<BYTE>(c);
+      return 1;
+    } else if (c == '"') {
+      bQuoted = 1;
+    }
+    m_strToken.push_back(static_cast<char>(c));
+    c = GetByte();
+    if (c < 0) return 0;
+  }
+}
+
+void CMETokenFile::DeliverToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact) const {
+  const int iNeed = TokLength() + 1;
+  if (bExact == 1 ? rBuffer.GetSize() != iNeed : rBuffer.GetSize() < iNeed) rBuffer.SetSize(iNeed);
+  if (rBuffer.GetSize() < iNeed) return;  // the allocator refused
+  std::memcpy(rBuffer.GetData(), m_strToken.data(), static_cast<size_t>(iNeed - 1));
+  rBuffer[iNeed - 1] = 0;
+}
+
+int CMETokenFile::ReadToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact) {
+  const int iResult = Next();
+  DeliverToken(rBuffer, bExact);
+  return iResult;
+}
+
+int CMETokenFile::SeekKeyword(int n, const char* pszKeyword) {
+  RestartRead();
+  int k = 0;
+  while (Next()) {
+    if (!TokIs(pszKeyword)) continue;
+    if (k == n) return 1;
+    ++k;
+  }
+  return 0;
+}
+
+int CMETokenFile::SeekKeyword(int n, const CTextString& strKeyword) { return SeekKeyword(n, strKeyword.GetPtr()); }
+
+int CMETokenFile::ReadFloats(float* pfOut, int n) {
+  if (!Next()) return 0;  // "("
+  for (int i = 0; i < n; ++i) {
+    if (!Next()) return 0;
+    pfOut[i] = MEAtoF(Tok());
+  }
+  return Next();  // ")"
+}
+
+int CMETokenFile::ReadInt(int& riOut) {
+  if (!Next()) return 0;
+  riOut = MEAtoI(Tok());
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+
+void CMETokenFile::Put(const char* psz) {
+  m_strOut.append(psz);
+  if (m_strOut.size() >= kOutFlushSize) FlushOut();
+}
+
+void CMETokenFile::PutInt(int iValue) {
+  char sz[16];
+  const std::to_chars_result r = std::to_chars(sz, sz + sizeof(sz), iValue);
+  m_strOut.append(sz, r.ptr);
+}
+
+void CMETokenFile::PutFloat(float fValue) {
+  char sz[64];
+  const std::to_chars_result r =
+      std::to_chars(sz, sz + sizeof(sz), static_cast<double>(fValue), std::chars_format::fixed, 6);
+  m_strOut.append(sz, r.ptr);
+}
+
+void CMETokenFile::PutQuoted(const char* pszName) {
+  m_strOut.push_back('"');
+  for (const char* p = pszName; *p != 0; ++p) m_strOut.push_back(*p == '"' ? '\'' : *p);
+  m_strOut.push_back('"');
+}
+
+void CMETokenFile::FlushOut() {
+  if (m_strOut.empty()) return;
+  Write(m_strOut.data(), static_cast<int>(m_strOut.size()));
+  m_strOut.clear();
+}
+
+// ---------------------------------------------------------------------------
+
+void CMETextFile::PutIndent() {
+  for (int i = 0; i < m_iDepth; ++i) PutChar('\t');
+}
+
+void CMETextFile::PutBeginBlock(const char* pszName, int iCount, BOOL bWithCount) {
+  PutIndent();
+  Put(pszName);
+  PutChar(' ');
+  if (bWithCount == 1) {
+    PutInt(iCount);
+    PutChar(' ');
+  }
+  Put("{ \n");
+  ++m_iDepth;
+}
+
+void CMETextFile::PutEndBlock() {
+  --m_iDepth;
+  PutIndent();
+  Put("} \n");
+}
+
+void CMETextFile::WriteIndent() {
+  PutIndent();
+  FlushOut();
+}
+
+void CMETextFile::WriteLineEnd() {
+  PutChar('\n');
+  FlushOut();
+}
+
+void CMETextFile::BeginBlock(const CTextString& strName, int iCount, BOOL bWithCount) {
+  PutBeginBlock(strName.GetPtr(), iCount, bWithCount);
+  FlushOut();
+}
+
+void CMETextFile::EndBlock() {
+  PutEndBlock();
+  FlushOut();
+}

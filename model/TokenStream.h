@@ -1,0 +1,192 @@
+// The token layer shared by the system's own ASCII formats (document, joint
+// and motion files) and by the Metasequoia reader: a buffered token reader
+// over a CStdFile, keyword matching, the number forms of the files, and the
+// block writer of the joint and motion files.
+#pragma once
+
+#include <string>
+
+#include "ArrayBuffer.h"
+#include "StdFile.h"
+#include "TextString.h"
+#include "wintypes.h"
+
+// Size a reader's token buffer starts with.
+constexpr int METOKEN_BUFFER_SIZE = 2024;
+
+// Blank bits of the tokenizer's skip mask: a blank whose bit is set is skipped
+// where a token begins; one whose bit is clear is delivered as a token.
+enum {
+  METOKEN_SKIP_SPACE = 1,
+  METOKEN_SKIP_CR = 2,
+  METOKEN_SKIP_LF = 4,
+  METOKEN_SKIP_TAB = 8,
+  METOKEN_SKIP_ALL = 15,
+};
+
+// 1 when the first strlen(keyword) bytes of the token equal the keyword, ASCII
+// letters compared without regard to case. A longer token still matches.
+BOOL MEMatchKeyword(const char* pszToken, const char* pszKeyword);
+// 1 when the token is exactly the keyword (ASCII letters without case).
+BOOL MEIsKeyword(const char* pszToken, const char* pszKeyword);
+// The runtime's atoi and atof, independent of the process locale: leading
+// white space, an optional sign, digits (for atof also a point and an
+// exponent); conversion stops at the first other byte; 0 without digits. An
+// integer out of range is clamped to the 32-bit range.
+int MEAtoI(const char* psz);
+float MEAtoF(const char* psz);
+// Copies at most iFieldSize - 1 bytes of the text into a fixed field and
+// terminates it. A cut never leaves the lead byte of a code page 932
+// double-byte character without its second byte.
+void MECopyName(char* pszField, int iFieldSize, const char* pText, int iLength);
+// UTF-8 text as code page 932; characters without a code page 932 form
+// become '?'.
+std::string MEUtf8ToCp932(const char* pText, int iLength);
+// The text between the quotes of a quoted token: the token without its first
+// and last byte (empty for a token shorter than two bytes).
+void MEUnquote(const char*& rpText, int& riLength, const char* pszToken, int iTokenLength);
+
+// Token reader over a runtime stream, and the buffered writer of the formats.
+// The bytes are read through a private buffer, so the token functions below
+// work on bytes in memory; positions are counted from the start of the file.
+class CMETokenFile : public CStdFile {
+ public:
+  CMETokenFile();
+  ~CMETokenFile() override;
+
+  // Opens the file for reading ("rb") with the pushback cleared.
+  int OpenRead(const char* pszPath);
+  virtual void ClearPushBack();
+  // Reads the next token into the buffer (grown to fit, never shrunk; with
+  // bExact 1 sized to exactly the token and its NUL). 1 when a token was
+  // delivered, 0 at the end of the file (the bytes gathered, possibly none,
+  // are delivered all the same).
+  int ReadToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact);
+  // Rewinds and reads up to the n-th (0-based) token matching the keyword;
+  // 1 with the stream just behind it, 0 when the file ends first.
+  int SeekKeyword(int n, const CTextString& strKeyword);
+  int SeekKeyword(int n, const char* pszKeyword);
+
+  int m_iPushBack;
+  BYTE m_byPushBack;
+
+ protected:
+  // A place in the stream that reading can return to: the offset of the next
+  // byte and the pushback pending there.
+  struct MEREADMARK {
+    long long llPos;
+    int iPushBack;
+    BYTE byPushBack;
+  };
+
+  // The token rules: a blank of the skip mask is skipped where a token begins
+  // (a blank outside the mask is a token of its own); ( ) { } are tokens of
+  // their own and end a word, the brace or parenthesis then pending as the
+  // next token; with bSemicolonAlone a ';' where a token begins is one too.
+  // The token is left in m_strToken; the result is 1, or 0 at the end of the
+  // file.
+  int GatherToken(int iSkipMask, BOOL bSemicolonAlone);
+  // The token of the system's own formats.
+  int Next() { return GatherToken(METOKEN_SKIP_ALL, 1); }
+  const char* Tok() const { return m_strToken.c_str(); }
+  int TokLength() const { return static_cast<int>(m_strToken.size()); }
+  BOOL TokIs(const char* pszKeyword) const { return MEMatchKeyword(m_strToken.c_str(), pszKeyword); }
+  char TokFirst() const { return m_strToken.empty() ? 0 : m_strToken[0]; }
+  // The byte that ended the last word (a blank, a brace or parenthesis), -1
+  // when the file ended it or the token was a single-byte token.
+  int LastTerminator() const { return m_iTerminator; }
+  void DeliverToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact) const;
+
+  // Reads n + 2 tokens, "(", n numbers, ")", and takes the numbers by
+  // position; 0 when the file ends first.
+  int ReadFloats(float* pfOut, int n);
+  // An integer token; 0 when the file ends first.
+  int ReadInt(int& riOut);
+
+  // Byte source.
+  int GetByte() { return m_iInPos < m_iInLength ? m_pIn[m_iInPos++] : Refill(); }
+  // Gives back the byte the last GetByte delivered.
+  void UngetByte() {
+    if (m_iInPos > 0) --m_iInPos;
+  }
+  // Back to the start of the file, pushback cleared.
+  void RestartRead();
+  long long TellRead() const { return m_llInBase + m_iInPos; }
+  void SeekRead(long long llPos);
+  MEREADMARK MarkRead() const;
+  void ReturnTo(const MEREADMARK& mark);
+  // Raw bytes (binary runs); the count read.
+  long long ReadRaw(void* pDest, long long llCount);
+  // Moves forward by that many bytes (never backwards).
+  void SkipRaw(long long llCount);
+  // Length of the file in bytes.
+  long long FileLength();
+  long long RemainingBytes();
+
+  // Writing: the text goes to a private buffer that each writer operation
+  // flushes into the stream before it returns.
+  void Put(const char* psz);
+  void PutBytes(const char* p, size_t n) { m_strOut.append(p, n); }
+  void PutChar(char c) { m_strOut.push_back(c); }
+  // "%d".
+  void PutInt(int iValue);
+  // "%f" of the float widened to double.
+  void PutFloat(float fValue);
+  // The name between double quotes, byte for byte; a double quote inside the
+  // name (which the readers could not tell from the closing one) is written
+  // as a single quote.
+  void PutQuoted(const char* pszName);
+  void FlushOut();
+
+  std::string m_strToken;
+
+ private:
+  int Refill();
+
+  BYTE* m_pIn;
+  int m_iInPos;
+  int m_iInLength;
+  long long m_llInBase;
+  long long m_llFileLength;
+  int m_iTerminator;
+  std::string m_strOut;
+};
+
+// The reader of the system's formats with the block writer of the joint and
+// motion files, which keeps a nesting depth and indents by tabs.
+class CMETextFile : public CMETokenFile {
+ public:
+  CMETextFile() : m_iDepth(0) {}
+  ~CMETextFile() override {}
+
+  // depth tabs.
+  void WriteIndent();
+  void WriteLineEnd();
+  // Indentation, name, " ", with bWithCount 1 the count and " ", then "{ \n";
+  // depth + 1.
+  void BeginBlock(const CTextString& strName, int iCount, BOOL bWithCount);
+  // depth - 1, indentation, "} \n".
+  void EndBlock();
+
+  int m_iDepth;
+
+ protected:
+  void PutIndent();
+  void PutBeginBlock(const char* pszName, int iCount, BOOL bWithCount);
+  void PutEndBlock();
+};
+
+// Owning array of file records: sizing it to n > 0 gives n newly constructed
+// records; sizing it to 0 deletes them.
+template <class X>
+class CMEFileRecordArray : public CPtrArrayBuffer<X> {
+ public:
+  CMEFileRecordArray() : CPtrArrayBuffer<X>(1) {}
+  ~CMEFileRecordArray() override { this->ReleaseAll(); }
+
+  void SetSize(int n) override {
+    CPtrArrayBuffer<X>::SetSize(n);
+    for (int i = 0; i < this->m_iCount; ++i)
+      if (this->m_pData[i] == nullptr) this->m_pData[i] = new X;
+  }
+};

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FormatsTestUtil.h"
+#include "TokenStream.h"
+
+using formats_test::ReadAll;
+using formats_test::TempPath;
+using formats_test::WriteTemp;
+
+namespace {
+
+std::string BufferText(const CArrayBuffer<BYTE>& buffer) { return reinterpret_cast<const char*>(buffer.GetData()); }
+
+// Every token of the text, with the result of the read that delivered it.
+std::vector<std::string> Tokens(const std::string& text) {
+  CMETokenFile file;
+  EXPECT_EQ(1, file.OpenRead(WriteTemp("tokens.txt", text).c_str()));
+  CArrayBuffer<BYTE> buffer;
+  buffer.SetSize(METOKEN_BUFFER_SIZE);
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 1000; ++i) {
+    const int more = file.ReadToken(buffer, 0);
+    if (!more && BufferText(buffer).empty()) break;
+    tokens.push_back(BufferText(buffer));
+    if (!more) break;
+  }
+  return tokens;
+}
+
+// A writer's output: the operations run on a file opened with "wb".
+template <class FILE_T = CMETextFile, class F>
+std::string Written(F write) {
+  const std::string path = TempPath("written.txt");
+  {
+    FILE_T file;
+    EXPECT_EQ(1, file.Open(path.c_str(), "wb"));
+    write(file);
+  }
+  return ReadAll(path);
+}
+
+// Exposes the number writers of the token layer.
+class CNumberWriter : public CMETextFile {
+ public:
+  void Float(float f) {
+    PutFloat(f);
+    FlushOut();
+  }
+  void Int(int i) {
+    PutInt(i);
+    FlushOut();
+  }
+  void Quoted(const char* psz) {
+    PutQuoted(psz);
+    FlushOut();
+  }
+};
+
+}  // namespace
+
+TEST(TokenStream, SplitsTokensByTheFormatsRules) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      {"Joint{", {"Joint", "{"}},
+      {"Joint {", {"Joint", "{"}},
+      {"UV(0.250000 0.750000) ;", {"UV", "(", "0.250000", "0.750000", ")", ";"}},
+      {"RotType Ball;", {"RotType", "Ball;"}},
+      {"Pos(1.0 2.0 3.0)", {"Pos", "(", "1.0", "2.0", "3.0", ")"}},
+      {"(0) 5", {"(", "0", ")", "5"}},
+      {"5 ;", {"5", ";"}},
+      {"\"a b(c)\" x", {"\"a b(c)\"", "x"}},
+      {"\"{;}\"{", {"\"{;}\"", "{"}},
+      {"a\r\nb\tc\nd", {"a", "b", "c", "d"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.tokens, Tokens(c.text)) << c.text;
+}
+
+TEST(TokenStream, LastTokenWithoutBlankComesWithTheEndOfFile) {
+  CMETokenFile file;
+  ASSERT_EQ(1, file.OpenRead(WriteTemp("last.txt", "first last").c_str()));
+  CArrayBuffer<BYTE> buffer;
+  EXPECT_EQ(1, file.ReadToken(buffer, 0));
+  EXPECT_EQ("first", BufferText(buffer));
+  EXPECT_EQ(0, file.ReadToken(buffer, 0));
+  EXPECT_EQ("last", BufferText(buffer));
+  EXPECT_EQ(0, file.ReadToken(buffer, 0));
+  EXPECT_EQ("", BufferText(buffer));
+}
+
+TEST(TokenStream, BufferGrowsToTheLongestTokenAndNeverShrinks) {
+  const std::string longToken(5000, 'x');
+  CMETokenFile file;
+  ASSERT_EQ(1, file.OpenRead(WriteTemp("long.txt", longToken + " y ").c_str()));
+  CArrayBuffer<BYTE> buffer;
+  buffer.SetSize(METOKEN_BUFFER_SIZE);
+  EXPECT_EQ(1, file.ReadToken(buffer, 0));
+  EXPECT_EQ(5001, buffer.GetSize());
+  EXPECT_EQ(longToken, BufferText(buffer));
+  EXPECT_EQ(1, file.ReadToken(buffer, 0));
+  EXPECT_EQ(5001, buffer.GetSize());
+  EXPECT_EQ("y", BufferText(buffer));
+}
+
+TEST(TokenStream, SeekKeywordCountsCaseInsensitivePrefixMatchesFromTheStart) {
+  CMETokenFile file;
+  ASSERT_EQ(1, file.OpenRead(WriteTemp("seek.txt", "x \"Mesh\" Joint MESH 1 meshes 2 Mesh 3").c_str()));
+  CArrayBuffer<BYTE> buffer;
+  EXPECT_EQ(1, file.SeekKeyword(0, CTextString("joint")));
+  EXPECT_EQ(1, file.SeekKeyword(1, CTextString("Mesh")));
+  file.ReadToken(buffer, 0);
+  EXPECT_EQ("2", BufferText(buffer));
+  EXPECT_EQ(1, file.SeekKeyword(0, CTextString("Mesh")));
+  file.ReadToken(buffer, 0);
+  EXPECT_EQ("1", BufferText(buffer));
+  EXPECT_EQ(0, file.SeekKeyword(3, CTextString("Mesh")));
+  EXPECT_EQ(0, file.SeekKeyword(0, CTextString("Motion")));
+}
+
+TEST(TokenStream, KeywordMatchIsACaseInsensitivePrefix) {
+  EXPECT_TRUE(MEMatchKeyword("JointNum", "Joint"));
+  EXPECT_TRUE(MEMatchKeyword("AxisX;", "AxisX"));
+  EXPECT_TRUE(MEMatchKeyword("jointmotion", "JointMotion"));
+  EXPECT_FALSE(MEMatchKeyword("Join", "Joint"));
+  EXPECT_FALSE(MEMatchKeyword("\"Joint\"", "Joint"));
+  EXPECT_TRUE(MEIsKeyword("VERTEX", "vertex"));
+  EXPECT_FALSE(MEIsKeyword("vertexattr", "vertex"));
+}
+
+TEST(TokenStream, NumbersReadLikeTheRuntimeWhateverTheLocale) {
+  struct {
+    const char* text;
+    int i;
+    float f;
+  } cases[] = {
+      {"42", 42, 42.0f},       {" 42x", 42, 42.0f},      {"-7", -7, -7.0f},          {"abc", 0, 0.0f},
+      {"1.5", 1, 1.5f},        {"-1.5e1", -1, -15.0f},   {"+3", 3, 3.0f},            {"0.250000", 0, 0.25f},
+      {".5", 0, 0.5f},         {"99999999999", 2147483647, 99999999999.0f},
+      {"-99999999999", -2147483647 - 1, -99999999999.0f}, {"1e999", 1, INFINITY},
+      {"1e-999", 1, 0.0f},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.i, MEAtoI(c.text)) << c.text;
+    EXPECT_EQ(c.f, MEAtoF(c.text)) << c.text;
+  }
+}
+
+TEST(TokenStream, FloatsAreWrittenWithSixDecimalsAndReadBack) {
+  struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {1.0f, "1.000000"},          {-0.5f, "-0.500000"},          {1234567.0f, "1234567.000000"},
+      {0.0000004f, "0.000000"},    {-0.0000001f, "-0.000000"},    {0.8f, "0.800000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, Written<CNumberWriter>([&](CNumberWriter& f) { f.Float(c.value); }));
+  // The runtime's "%f" in the C locale is the reference for every magnitude.
+  const float values[] = {3.0e38f, -1.17549435e-38f, 0.1f, 2.5e-7f, 123456.789f, 16777217.0f, 0.0000005f};
+  for (float v : values) {
+    char expected[80];
+    std::snprintf(expected, sizeof(expected), "%f", static_cast<double>(v));
+    EXPECT_EQ(expected, Written<CNumberWriter>([&](CNumberWriter& f) { f.Float(v); }));
+  }
+  const float back = MEAtoF("-0.000000");
+  EXPECT_EQ(0.0f, back);
+  EXPECT_TRUE(std::signbit(back));
+}
+
+TEST(TokenStream, IntegersAndQuotedNamesAreWrittenLiterally) {
+  EXPECT_EQ("-2147483648", Written<CNumberWriter>([](CNumberWriter& f) { f.Int(-2147483647 - 1); }));
+  EXPECT_EQ("0", Written<CNumberWriter>([](CNumberWriter& f) { f.Int(0); }));
+  // A double quote in a name would end the quoted token early on reading.
+  EXPECT_EQ("\"a b'c\"", Written<CNumberWriter>([](CNumberWriter& f) { f.Quoted("a b\"c"); }));
+  EXPECT_EQ("\"ジョイント{}\"", Written<CNumberWriter>([](CNumberWriter& f) { f.Quoted("ジョイント{}"); }));
+}
+
+TEST(TokenStream, BlockWriterIndentsByDepth) {
+  const std::string text = Written([](CMETextFile& f) {
+    f.m_iDepth = 2;
+    f.BeginBlock(CTextString("T_Motion"), -1, 0);
+    f.BeginBlock(CTextString("T_Jointes"), 3, 1);
+    f.WriteIndent();
+    f.WriteLineEnd();
+    f.EndBlock();
+    f.EndBlock();
+    EXPECT_EQ(2, f.m_iDepth);
+  });
+  EXPECT_EQ("\t\tT_Motion { \n\t\t\tT_Jointes 3 { \n\t\t\t\t\n\t\t\t} \n\t\t} \n", text);
+}
+
+TEST(TokenStream, NamesAreCutBetweenCharacters) {
+  char field[6];
+  const char* sjis = "ab\x83\x41\x83\x42";  // a b and two double-byte characters
+  MECopyName(field, sizeof(field), sjis, 6);
+  EXPECT_STREQ("ab\x83\x41", field);
+  MECopyName(field, sizeof(field), "abcdefgh", 8);
+  EXPECT_STREQ("abcde", field);
+  MECopyName(field, sizeof(field), "", 0);
+  EXPECT_STREQ("", field);
+}
+
+TEST(TokenStream, OpenReadFailsForAMissingFile) {
+  CMETokenFile file;
+  EXPECT_EQ(0, file.OpenRead(TempPath("no_such_file.txt").c_str()));
+}
