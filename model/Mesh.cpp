@@ -1,0 +1,386 @@
+#include "Mesh.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "DumpContext.h"
+#include "DumpLine.h"
+#include "IdAllocation.h"
+#include "ListWalk.h"
+#include "PositionKey.h"
+
+namespace {
+// A text field of a record that a damaged file may have left without a NUL.
+template <size_t N>
+CTextString FieldText(const char (&field)[N]) {
+  return CTextString(field, static_cast<int>(strnlen(field, N)));
+}
+
+CVector3 VertexPoint(const float* p) { return CVector3{p[0], p[1], p[2]}; }
+
+bool IsVertexIndex(int index, int count) { return index >= 0 && index < count; }
+
+template <class Array, class DumpOne>
+void DumpArray(CMEDumpContext& dc, const char* pszName, const Array& array, DumpOne dumpOne) {
+  DumpListHeader(dc, pszName, array.GetSize());
+  dc.Indent();
+  for (int i = 0; i < array.GetSize(); ++i) dumpOne(array[i]);
+  dc.Unindent();
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Record lines
+
+void DumpVertex(CMEDumpContext& dc, const ME_VERTEX& v) {
+  CMEDumpLine line("ME_VERTEX: ");
+  line.Tag("ID:", v.ID).Tag("POS:", v.POS, 3).Tag("MID:", v.MID).Tag("JIT:", v.JIT, 2).Tag("WEI:", v.WEI, 2);
+  if (v.Lock == 1) line.Text("Lock ");
+  if (v.Select == 1) line.Text("Select ");
+  if (v.IsSelect == 1) line.Text("IsSelect ");
+  line.Tag("PW:", v.PW, 3).Tag("NORW:", v.NORW, 3).Tag("V2D:", v.V2D, 2).Tag("MVI:", v.MVI).Tag("MII:", v.MII);
+  line.WriteLine(dc);
+}
+
+void DumpFace(CMEDumpContext& dc, const ME_FACE& f) {
+  CMEDumpLine line("ME_FACE: ");
+  line.Tag("ID:", f.ID).Tag("VER:", f.m_byVertex).Tag("MAT:", f.MAT).Tag("UVR:", f.UVR, 4).Tag("UTX:", f.UTX, 4);
+  if (f.m_byShowNormal == 1) line.Tag("NOR:", f.NOR, 3);
+  line.WriteLine(dc);
+}
+
+void DumpTexUV(CMEDumpContext& dc, const ME_TEXUV& uv) {
+  CMEDumpLine("ME_TEXUV: ").Tag("ID:", uv.ID).Tag("UV:", uv.UV, 2).WriteLine(dc);
+}
+
+void DumpMaterial(CMEDumpContext& dc, const ME_MATERIAL& m) {
+  CMEDumpLine line("ME_MATERIAL: ");
+  line.Tag("MID:", m.MID).TagText("MNM:", FieldText(m.MNM).GetPtr());
+  if (m.m_byTexture == 1) line.TagText("TNM:", FieldText(m.TNM).GetPtr());
+  line.Tag("DEF:", m.DEF, 4).Tag("SPE:", m.SPE, 4).Tag("EMI:", m.EMI, 4).Tag("AMB:", m.AMB, 4);
+  line.TagFloat("POW:", m.POW).WriteLine(dc);
+}
+
+void DumpVertexId(CMEDumpContext& dc, const ME_VERTEXID& id) {
+  CMEDumpLine("ME_VERTEXID: ").Tag("MID:", id.MID).Tag("VID:", id.VID).WriteLine(dc);
+}
+
+// ---------------------------------------------------------------------------
+// CMEMaterial
+
+CMEMaterial::CMEMaterial() : m_pTextureImage(nullptr), m_pDXTexture(nullptr) {
+  std::memset(&m_mtMaterial, 0, sizeof(m_mtMaterial));
+}
+
+CMEMaterial::~CMEMaterial() {
+  delete m_pDXTexture;
+  delete m_pTextureImage;
+}
+
+void CMEMaterial::SetTextureImage(CObjectBase* pImage) {
+  if (pImage == m_pTextureImage) return;
+  delete m_pTextureImage;
+  m_pTextureImage = pImage;
+}
+
+void CMEMaterial::SetDXTexture(CObjectBase* pTexture) {
+  if (pTexture == m_pDXTexture) return;
+  delete m_pDXTexture;
+  m_pDXTexture = pTexture;
+}
+
+void CMEMaterial::Dump(CMEDumpContext& dc) const { DumpMaterial(dc, m_mtMaterial); }
+
+void CMEMaterialArray::Dump(CMEDumpContext& dc) const {
+  DumpListHeader(dc, "CMEMaterialArray", m_iCount);
+  dc.Indent();
+  for (int i = 0; i < m_iCount; ++i) {
+    if (m_pData[i] != nullptr) m_pData[i]->Dump(dc);
+  }
+  dc.Unindent();
+}
+
+void CMEFaceArray::Dump(CMEDumpContext& dc) const {
+  DumpArray(dc, "CMEFaceArray", *this, [&](const ME_FACE& f) { DumpFace(dc, f); });
+}
+
+void CMETexUVArray::Dump(CMEDumpContext& dc) const {
+  DumpArray(dc, "CMETexUVArray", *this, [&](const ME_TEXUV& uv) { DumpTexUV(dc, uv); });
+}
+
+// ---------------------------------------------------------------------------
+// CMEVertexArray
+
+ME_VERTEX* CMEVertexArray::FindVertex(int id) {
+  if (IsVertexIndex(id, m_iCount) && m_pData[id].ID == id) return &m_pData[id];
+  for (int i = 0; i < m_iCount; ++i) {
+    if (m_pData[i].ID == id) return &m_pData[i];
+  }
+  return nullptr;
+}
+
+void CMEVertexArray::ReplaceJointId(int newId, int oldId) {
+  for (int i = 0; i < m_iCount; ++i) {
+    ME_VERTEX& v = m_pData[i];
+    if (v.JIT[0] == oldId) v.JIT[0] = newId;
+    if (v.JIT[1] == oldId) v.JIT[1] = newId;
+  }
+}
+
+void CMEVertexArray::Dump(CMEDumpContext& dc) const {
+  DumpArray(dc, "CMEVertexArray", *this, [&](const ME_VERTEX& v) { DumpVertex(dc, v); });
+}
+
+// ---------------------------------------------------------------------------
+// CMEVertexIdList, CMEVertexList
+
+void CMEVertexIdList::GetArray(CArrayBuffer<ME_VERTEXID>& array) const { CopyToArray(array, 1); }
+
+void CMEVertexIdList::RemoveMeshEntries(int meshId) {
+  POSITION pos = GetHeadPosition();
+  while (pos != nullptr) {
+    if (GetAt(pos).MID == meshId) {
+      RemoveNodes(pos, 1);  // pos moves on to the following entry
+    } else {
+      pos = NextPosition(*this, pos);
+    }
+  }
+}
+
+void CMEVertexIdList::Dump(CMEDumpContext& dc) const {
+  DumpListHeader(dc, "CMEVertexIdList", m_iCount);
+  dc.Indent();
+  ForEachElement(const_cast<CMEVertexIdList&>(*this), [&](const ME_VERTEXID& id) { DumpVertexId(dc, id); });
+  dc.Unindent();
+}
+
+void CMEVertexList::GetMeshVertices(CMEVertexArray& array, int meshId) const {
+  if (m_iCount == 0) return;
+  int iCount = 0;
+  ForEachElement(const_cast<CMEVertexList&>(*this), [&](const ME_VERTEX& v) { iCount += v.MID == meshId; });
+  array.SetSize(iCount);
+  int i = 0;
+  ForEachElement(const_cast<CMEVertexList&>(*this), [&](const ME_VERTEX& v) {
+    if (v.MID == meshId) array.SetAt(i++, &v);
+  });
+}
+
+void CMEVertexList::Dump(CMEDumpContext& dc) const {
+  DumpListHeader(dc, "CMEVertexList", m_iCount);
+  dc.Indent();
+  ForEachElement(const_cast<CMEVertexList&>(*this), [&](const ME_VERTEX& v) { DumpVertex(dc, v); });
+  dc.Unindent();
+}
+
+// ---------------------------------------------------------------------------
+// CMEMesh
+
+CMEMesh::CMEMesh()
+    : m_txMeshName(""), m_iVisible(1), m_iMeshId(0), m_pMaterials(new CMEMaterialArray), m_txFileName("") {
+  CVector3::Set(m_vBoxMin, 0.0f, 0.0f, 0.0f);
+  CVector3::Set(m_vBoxMax, 0.0f, 0.0f, 0.0f);
+}
+
+CMEMesh::~CMEMesh() { delete m_pMaterials; }
+
+void CMEMesh::SetMeshId(int id) {
+  m_iMeshId = id;
+  for (int i = 0; i < m_aVertices.GetSize(); ++i) m_aVertices[i].MID = id;
+}
+
+void CMEMesh::ResetPose() {
+  for (int i = 0; i < m_aVertices.GetSize(); ++i) std::memcpy(m_aVertices[i].PW, m_aVertices[i].POS, sizeof(float) * 3);
+  CalcNormals();
+  CalcBoundingBox();
+}
+
+void CMEMesh::CalcNormals() {
+  const int iVertices = m_aVertices.GetSize();
+  ME_VERTEX* pVertices = m_aVertices.GetData();
+  for (int i = 0; i < iVertices; ++i) std::memset(pVertices[i].NORW, 0, sizeof(pVertices[i].NORW));
+  for (int f = 0; f < m_aFaces.GetSize(); ++f) {
+    ME_FACE& face = m_aFaces[f];
+    if (face.m_byVertex <= 2) continue;
+    // Corners that name no vertex of this mesh (a damaged file) make the face
+    // contribute nothing.
+    if (!IsVertexIndex(face.UVR[0], iVertices) || !IsVertexIndex(face.UVR[1], iVertices) ||
+        !IsVertexIndex(face.UVR[2], iVertices)) {
+      continue;
+    }
+    const CVector3 p0 = VertexPoint(pVertices[face.UVR[0]].PW);
+    const CVector3 p1 = VertexPoint(pVertices[face.UVR[1]].PW);
+    const CVector3 p2 = VertexPoint(pVertices[face.UVR[2]].PW);
+    CVector3 e1, e2, cross, normal;
+    CVector3::Subtract(e1, p1, p0);
+    CVector3::Subtract(e2, p2, p0);
+    CVector3::Cross(cross, e1, e2);
+    CVector3::Normalize(normal, cross);
+    face.NOR[0] = normal.x;
+    face.NOR[1] = normal.y;
+    face.NOR[2] = normal.z;
+    const int iCorners = std::min<int>(face.m_byVertex, 4);
+    for (int k = 0; k < iCorners; ++k) {
+      if (!IsVertexIndex(face.UVR[k], iVertices)) continue;
+      float* pSum = pVertices[face.UVR[k]].NORW;
+      pSum[0] = pSum[0] + normal.x;
+      pSum[1] = pSum[1] + normal.y;
+      pSum[2] = pSum[2] + normal.z;
+    }
+  }
+  for (int i = 0; i < iVertices; ++i) {
+    CVector3 unit;
+    CVector3::Normalize(unit, VertexPoint(pVertices[i].NORW));
+    pVertices[i].NORW[0] = unit.x;
+    pVertices[i].NORW[1] = unit.y;
+    pVertices[i].NORW[2] = unit.z;
+  }
+}
+
+void CMEMesh::CalcBoundingBox() {
+  if (m_aVertices.GetSize() == 0) {
+    CVector3::Set(m_vBoxMin, 0.0f, 0.0f, 0.0f);
+    CVector3::Set(m_vBoxMax, 0.0f, 0.0f, 0.0f);
+    return;
+  }
+  m_vBoxMin = VertexPoint(m_aVertices[0].POS);
+  m_vBoxMax = m_vBoxMin;
+  for (int i = 1; i < m_aVertices.GetSize(); ++i) {
+    const CVector3 p = VertexPoint(m_aVertices[i].POS);
+    m_vBoxMin.x = std::min(m_vBoxMin.x, p.x);
+    m_vBoxMin.y = std::min(m_vBoxMin.y, p.y);
+    m_vBoxMin.z = std::min(m_vBoxMin.z, p.z);
+    m_vBoxMax.x = std::max(m_vBoxMax.x, p.x);
+    m_vBoxMax.y = std::max(m_vBoxMax.y, p.y);
+    m_vBoxMax.z = std::max(m_vBoxMax.z, p.z);
+  }
+}
+
+void CMEMesh::LinkSamePositionVertices() {
+  // One pass with a table of exact positions gives what comparing every pair
+  // gives: each unlinked vertex points to the earliest unlinked vertex at
+  // its exact position.
+  std::unordered_map<CMEPositionKey, int, CMEPositionKeyHash> firstAt;
+  firstAt.reserve(static_cast<size_t>(m_aVertices.GetSize()));
+  for (int i = 0; i < m_aVertices.GetSize(); ++i) {
+    ME_VERTEX& v = m_aVertices[i];
+    if (v.MVI != -1) continue;
+    CMEPositionKey key;
+    if (!MakeExactPositionKey(key, v.POS)) continue;  // NaN equals nothing
+    auto [it, bInserted] = firstAt.try_emplace(key, i);
+    if (bInserted) continue;
+    v.MVI = m_aVertices[it->second].ID;
+    // A target whose ID is -1 leaves v unlinked, so v becomes the target of
+    // the vertices after it, as in the pairwise rule.
+    if (v.MVI == -1) it->second = i;
+  }
+}
+
+void CMEMesh::ReplaceJointId(int newId, int oldId) { m_aVertices.ReplaceJointId(newId, oldId); }
+
+void CMEMesh::Dump(CMEDumpContext& dc) const {
+  DumpText(dc, "CMEMesh");
+  dc.Indent();
+  const float fBox[6] = {m_vBoxMin.x, m_vBoxMin.y, m_vBoxMin.z, m_vBoxMax.x, m_vBoxMax.y, m_vBoxMax.z};
+  CMEDumpLine()
+      .TagText("MeshName:", m_txMeshName.GetPtr())
+      .Text(m_iVisible ? "Visible:TRUE " : "Visible:FALSE ")
+      .Tag("MeshId:", m_iMeshId)
+      .TagText("FileName:", m_txFileName.GetPtr())
+      .Tag("Box:", fBox, 6)
+      .Write(dc);
+  DumpText(dc, "");
+  m_aFaces.Dump(dc);
+  m_aVertices.Dump(dc);
+  m_pMaterials->Dump(dc);
+  m_aTexUVs.Dump(dc);
+  dc.Unindent();
+}
+
+// ---------------------------------------------------------------------------
+// CMEMeshList
+
+CMEMeshList::~CMEMeshList() { RemoveAll(); }
+
+void CMEMeshList::RemoveNodes(POSITION& pos, int n) {
+  POSITION walk = pos;
+  for (int i = 0; i < n && walk != nullptr; ++i) {
+    delete GetAt(walk);
+    GetAt(walk) = nullptr;
+    walk = NextPosition(*this, walk);
+  }
+  CQZList<CMEMesh*>::RemoveNodes(pos, n);
+}
+
+CMEMesh* CMEMeshList::GetMesh(int meshId) const {
+  POSITION pos = FindPosition(*this, [&](const CMEMesh* p) { return p->m_iMeshId == meshId; });
+  return pos != nullptr ? GetAt(pos) : nullptr;
+}
+
+int CMEMeshList::DeleteMesh(int meshId) {
+  POSITION pos = FindPosition(*this, [&](const CMEMesh* p) { return p->m_iMeshId == meshId; });
+  if (pos == nullptr) return 0;
+  RemoveNodes(pos, 1);
+  return 1;
+}
+
+CMEMesh* CMEMeshList::RemoveMesh(int meshId) {
+  POSITION pos = FindPosition(*this, [&](const CMEMesh* p) { return p->m_iMeshId == meshId; });
+  if (pos == nullptr) return nullptr;
+  CMEMesh* pMesh = GetAt(pos);
+  GetAt(pos) = nullptr;  // the caller owns it now: removal must not delete it
+  RemoveNodes(pos, 1);
+  return pMesh;
+}
+
+int CMEMeshList::GetNewMeshId() const {
+  return SmallestUnusedListId(*this, [](const CMEMesh* p) { return p->m_iMeshId; });
+}
+
+int CMEMeshList::GetSelectedVertices(CMEVertexIdList& out, int visibleOnly) const {
+  if (m_iCount == 0) return 0;
+  ForEachElement(const_cast<CMEMeshList&>(*this), [&](const CMEMesh* pMesh) {
+    if (visibleOnly == 1 && pMesh->m_iVisible == 0) return;
+    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
+      const ME_VERTEX& v = pMesh->m_aVertices[i];
+      if (v.Select) out.AddTail(ME_VERTEXID{pMesh->m_iMeshId, v.ID});
+    }
+  });
+  return out.GetSize();
+}
+
+void CMEMeshList::MakeIdTable(CMEMeshArray& table) const {
+  if (m_iCount == 0) return;
+  int iMaxId = -1;
+  ForEachElement(const_cast<CMEMeshList&>(*this), [&](const CMEMesh* p) { iMaxId = std::max(iMaxId, p->m_iMeshId); });
+  if (iMaxId < 0) return;
+  table.SetSize(iMaxId + 1);
+  // A negative id has no slot; GetMesh still finds nothing for it.
+  ForEachElement(const_cast<CMEMeshList&>(*this), [&](CMEMesh* p) {
+    if (p->m_iMeshId >= 0) table.SetAt(p->m_iMeshId, p);
+  });
+}
+
+void CMEMeshList::ReplaceJointId(int newId, int oldId) {
+  ForEachElement(*this, [&](CMEMesh* p) { p->ReplaceJointId(newId, oldId); });
+}
+
+void CMEMeshList::Dump(CMEDumpContext& dc) const {
+  DumpListHeader(dc, "CMEMeshList", m_iCount);
+  dc.Indent();
+  ForEachElement(const_cast<CMEMeshList&>(*this), [&](const CMEMesh* p) { p->Dump(dc); });
+  dc.Unindent();
+}
+
+// ---------------------------------------------------------------------------
+// CMEMeshArray
+
+CMEMesh* CMEMeshArray::GetMesh(int meshId) const {
+  if (IsVertexIndex(meshId, m_iCount) && m_pData[meshId] != nullptr && m_pData[meshId]->m_iMeshId == meshId) {
+    return m_pData[meshId];
+  }
+  for (int i = 0; i < m_iCount; ++i) {
+    if (m_pData[i] != nullptr && m_pData[i]->m_iMeshId == meshId) return m_pData[i];
+  }
+  return nullptr;
+}

@@ -1,0 +1,36 @@
+// Hash keys for vertex positions: exact float equality (the same-position
+// linking of a mesh) and grid cells for the tolerance match of the
+// shared-position index.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+
+// Three floats compared as floats compare: -0 equals 0.
+struct CMEPositionKey {
+  uint32_t bits[3];
+  bool operator==(const CMEPositionKey& o) const {
+    return bits[0] == o.bits[0] && bits[1] == o.bits[1] && bits[2] == o.bits[2];
+  }
+};
+
+struct CMEPositionKeyHash {
+  size_t operator()(const CMEPositionKey& k) const {
+    uint64_t h = k.bits[0];
+    h = h * 0x9E3779B97F4A7C15ull ^ k.bits[1];
+    h = h * 0x9E3779B97F4A7C15ull ^ k.bits[2];
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+// false for a position holding NaN, which equals no position at all.
+inline bool MakeExactPositionKey(CMEPositionKey& key, const float* p) {
+  for (int i = 0; i < 3; ++i) {
+    if (std::isnan(p[i])) return false;
+    const float f = p[i] == 0.0f ? 0.0f : p[i];
+    std::memcpy(&key.bits[i], &f, sizeof(f));
+  }
+  return true;
+}
