@@ -41,6 +41,7 @@ TEST(TextStringList, BorrowsStringsFromThePoolAndGivesThemBackEmptied) {
 
 TEST(TextStringList, PoolGrowsOnlyWhenNoStringIsFree) {
   CTextStringPool& pool = GetTextStringPool();
+  ReserveTextStringPool(3);
   const int free = pool.GetFreeCount();
   const int all = pool.GetAllCount();
   {
