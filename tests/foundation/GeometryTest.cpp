@@ -7,6 +7,7 @@
 #include "BoundedCounter.h"
 #include "GeoTests.h"
 #include "IntGeometry.h"
+#include "MathExpect.h"
 #include "QZList.h"
 
 namespace {
@@ -15,12 +16,6 @@ void ExpectRect(const CIntRect& r, int32_t l, int32_t t, int32_t rt, int32_t b) 
   EXPECT_EQ(r.top, t);
   EXPECT_EQ(r.right, rt);
   EXPECT_EQ(r.bottom, b);
-}
-
-void ExpectVectorNear(const CVector3& actual, const CVector3& expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 float Side(const CPlane& plane, const CVector3& p) { return CVector3::Dot(plane.normal, p) + plane.d; }

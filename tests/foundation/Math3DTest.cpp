@@ -4,15 +4,10 @@
 #include <cstddef>
 
 #include "Math3D.h"
+#include "MathExpect.h"
 
 namespace {
 constexpr float kPi = 3.14159265f;
-
-void ExpectVectorNear(const CVector3& actual, const CVector3& expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 void ExpectMatrixNear(const CMatrix4& actual, const CMatrix4& expected, float tolerance) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "element " << i;
