@@ -9,6 +9,7 @@
 // projection matrices follow the Direct3D layout. Angles are radians.
 #pragma once
 
+#include <cmath>
 #include <type_traits>
 
 #include "ApproxTrig.h"
@@ -187,6 +188,26 @@ static_assert(sizeof(CVector3) == 12 && sizeof(CVector4) == 16 && sizeof(CQuater
 static_assert(std::is_trivially_copyable_v<CVector3> && std::is_trivially_copyable_v<CQuaternion> &&
                   std::is_trivially_copyable_v<CMatrix4> && std::is_trivially_copyable_v<CColorRGBA>,
               "records are copied as raw bytes by the arrays and lists");
+
+// Inline: skinning and picking transform every vertex.
+inline float CVector3::Length(const CVector3& v) {
+  if (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f) return 0.0f;
+  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+inline CVector3& CVector3::Normalize(CVector3& out, const CVector3& v) {
+  const float length = Length(v);
+  // Components so small that their squares vanish count as zero too, so that
+  // no division by zero can produce infinities.
+  if (length == 0.0f) return Set(out, 0.0f, 0.0f, 0.0f);
+  return Set(out, v.x / length, v.y / length, v.z / length);
+}
+
+inline CVector3& CVector3::Transform(CVector3& out, const CVector3& v, const CMatrix4& m) {
+  const float* e = m.m;
+  return Set(out, v.x * e[0] + v.y * e[4] + v.z * e[8] + e[12], v.x * e[1] + v.y * e[5] + v.z * e[9] + e[13],
+             v.x * e[2] + v.y * e[6] + v.z * e[10] + e[14]);
+}
 
 // Screen coordinate given for a point behind the eye (w <= 0): far outside
 // any viewport, yet small enough for further integer arithmetic.

@@ -3,19 +3,6 @@
 
 #include "Math3D.h"
 
-float CVector3::Length(const CVector3& v) {
-  if (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f) return 0.0f;
-  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-CVector3& CVector3::Normalize(CVector3& out, const CVector3& v) {
-  const float length = Length(v);
-  // Components so small that their squares vanish count as zero too, so that
-  // no division by zero can produce infinities.
-  if (length == 0.0f) return Set(out, 0.0f, 0.0f, 0.0f);
-  return Set(out, v.x / length, v.y / length, v.z / length);
-}
-
 float CVector3::Distance(const CVector3& a, const CVector3& b) {
   CVector3 d;
   return Length(Subtract(d, b, a));
@@ -72,12 +59,6 @@ CVector3& CVector3::Minimize(CVector3& out, const CVector3& a, const CVector3& b
 
 CVector3& CVector3::Maximize(CVector3& out, const CVector3& a, const CVector3& b) {
   return Set(out, b.x > a.x ? b.x : a.x, b.y > a.y ? b.y : a.y, b.z > a.z ? b.z : a.z);
-}
-
-CVector3& CVector3::Transform(CVector3& out, const CVector3& v, const CMatrix4& m) {
-  const float* e = m.m;
-  return Set(out, v.x * e[0] + v.y * e[4] + v.z * e[8] + e[12], v.x * e[1] + v.y * e[5] + v.z * e[9] + e[13],
-             v.x * e[2] + v.y * e[6] + v.z * e[10] + e[14]);
 }
 
 CVector4& CVector3::TransformToVec4(CVector4& out, const CVector3& v, const CMatrix4& m) {
