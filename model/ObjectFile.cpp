@@ -1,0 +1,838 @@
+#include "ObjectFile.h"
+
+#include <cstring>
+
+#include "Joint.h"
+#include "JointContainer.h"
+#include "KeyFrame.h"
+#include "ListWalk.h"
+#include "Mesh.h"
+#include "Motion.h"
+
+namespace {
+
+// The least bytes one entry of a block takes in a file (its keyword and one
+// value); a count the rest of the file could not hold is damage.
+constexpr long long kMinVertexEntry = 5;    // Vec and a value
+constexpr long long kMinFaceEntry = 6;      // FNum and a value
+constexpr long long kMinTexUVEntry = 4;     // UV and a value
+constexpr long long kMinMaterialEntry = 9;  // MatName and a value
+constexpr long long kMinKeyEntry = 4;       // Id and a value
+
+constexpr int kMaxCorners = 4;
+
+const char* RotTypeWord(BYTE byRotType) {
+  switch (byRotType) {
+    case ROTTYPE_BALL: return "Ball";
+    case ROTTYPE_AXISX: return "AxisX";
+    case ROTTYPE_AXISY: return "AxisY";
+    case ROTTYPE_AXISZ: return "AxisZ";
+    default: return "";
+  }
+}
+
+BYTE RotTypeOf(const char* pszWord) {
+  if (MEMatchKeyword(pszWord, "AxisX")) return ROTTYPE_AXISX;
+  if (MEMatchKeyword(pszWord, "AxisY")) return ROTTYPE_AXISY;
+  if (MEMatchKeyword(pszWord, "AxisZ")) return ROTTYPE_AXISZ;
+  return ROTTYPE_BALL;
+}
+
+// A fixed name field of a record: the name up to its NUL within the field.
+size_t FieldLength(const char* pField, size_t iSize) {
+  const void* pNul = std::memchr(pField, 0, iSize);
+  return pNul != nullptr ? static_cast<size_t>(static_cast<const char*>(pNul) - pField) : iSize;
+}
+
+}  // namespace
+
+CMEVKOFile::CMEVKOFile() { m_Index.bBuilt = 0; }
+
+CMEVKOFile::~CMEVKOFile() {}
+
+int CMEVKOFile::OpenRead(const char* pszPath) {
+  m_Index.bBuilt = 0;
+  m_Index.aMeshes.clear();
+  return CMETokenFile::OpenRead(pszPath);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void CMEVKOFile::WriteHeader() {
+  Put("Vesk Object format V00.70 ASCII \n\n");
+  FlushOut();
+}
+
+void CMEVKOFile::WriteJoint(const CMEJointList& joints) {
+  CMEJointArray view(FALSE);
+  joints.GetJointView(view);
+  Put("Joint {\n");
+  Put("\tRootJoint 0 ; \n");
+  Put("\tJointNum ");
+  PutInt(view.GetSize());
+  Put(" ; \n");
+  for (int i = 0; i < view.GetSize(); ++i) PutJoint(*view.GetAt(i));
+  Put("}\n\n");
+  FlushOut();
+}
+
+void CMEVKOFile::PutJoint(const CMEJoint& joint) {
+  Put("\tJoint ");
+  PutInt(joint.ID);
+  Put(" {\n\t\tName ");
+  PutQuoted(joint.JNM.GetPtr());
+  Put(" ; \n\t\tJointType ");
+  if (joint.JTP == JTYPE_BONE) Put("Bone ");
+  if (joint.JTP == JTYPE_SKIN) Put("Skin ");
+  Put("; \n");
+  if (joint.JTP == JTYPE_BONE) {
+    Put("\t\tJTYPE_Bone_Range(");
+    PutFloat(joint.BRG);
+    Put(") ; \n");
+  } else if (joint.JTP == JTYPE_SKIN) {
+    Put("\t\tJTYPE_Skin_Range(");
+    PutFloat(joint.SRG);
+    Put(") ; \n");
+  }
+  Put("\t\tOriginPos(");
+  PutFloat(joint.OPOS.x);
+  PutChar(' ');
+  PutFloat(joint.OPOS.y);
+  PutChar(' ');
+  PutFloat(joint.OPOS.z);
+  Put(") ; \n\t\tOriginRot(");
+  PutFloat(joint.ODIR.x);
+  PutChar(' ');
+  PutFloat(joint.ODIR.y);
+  PutChar(' ');
+  PutFloat(joint.ODIR.z);
+  PutChar(' ');
+  PutFloat(joint.ODIR.w);
+  Put(") ; \n\t\tRotType ");
+  Put(RotTypeWord(joint.RTP));
+  Put("; \n\t\tUserID ");
+  PutInt(joint.UID);
+  Put(" ; \n\t\tParentID ");
+  PutInt(joint.m_iParentId);
+  Put(" ; \n\t\tChildID ");
+  PutInt(joint.m_lstChildIds.GetSize());
+  Put(" {\n");
+  int k = 0;
+  ForEachElement(joint.m_lstChildIds, [&](DWORD dwChild) {
+    Put("\t\t\t(");
+    PutInt(k++);
+    Put(") ");
+    PutInt(static_cast<int>(dwChild));
+    Put(" ; \n");
+  });
+  Put("\t\t}\n\t}\n");
+}
+
+void CMEVKOFile::WriteMesh(const CMEMesh& mesh) {
+  Put("Mesh ");
+  PutQuoted(mesh.m_txMeshName.GetPtr());
+  Put(" {\n");
+  if (mesh.m_iVisible == 0) Put("\tNonVisible\n");
+
+  const CMEVertexArray& vertices = mesh.m_aVertices;
+  Put("\tVertexes ");
+  PutInt(vertices.GetSize());
+  Put(" {\n");
+  for (int i = 0; i < vertices.GetSize(); ++i) {
+    const ME_VERTEX& v = vertices[i];
+    Put("\t\t Vec (");
+    PutFloat(v.POS[0]);
+    PutChar(' ');
+    PutFloat(v.POS[1]);
+    PutChar(' ');
+    PutFloat(v.POS[2]);
+    Put(v.Lock == 1 ? ") Lock Joint 2 (" : ") UnLock Joint 2 (");
+    PutInt(v.JIT[0]);
+    PutChar(' ');
+    PutFloat(v.WEI[0]);
+    Put(") (");
+    PutInt(v.JIT[1]);
+    PutChar(' ');
+    PutFloat(v.WEI[1]);
+    Put(") ; \n");
+  }
+  Put("\t}\n");
+
+  const CMETexUVArray& uvs = mesh.m_aTexUVs;
+  Put("\tTextureUV ");
+  PutInt(uvs.GetSize());
+  Put(" {\n");
+  for (int i = 0; i < uvs.GetSize(); ++i) {
+    Put("\t\tUV(");
+    PutFloat(uvs[i].UV[0]);
+    PutChar(' ');
+    PutFloat(uvs[i].UV[1]);
+    Put(") ; \n");
+  }
+  Put("\t}\n");
+
+  const CMEFaceArray& faces = mesh.m_aFaces;
+  Put("\tFace ");
+  PutInt(faces.GetSize());
+  Put(" {\n");
+  for (int i = 0; i < faces.GetSize(); ++i) {
+    const ME_FACE& f = faces[i];
+    Put("\t\t FNum ");
+    PutInt(f.m_byVertex);
+    PutChar(' ');
+    for (int k = 0; k < f.m_byVertex && k < kMaxCorners; ++k) {
+      PutChar('(');
+      PutInt(f.UVR[k]);
+      PutChar(' ');
+      PutInt(f.UTX[k]);
+      Put(") ");
+    }
+    Put("Mat(");
+    PutInt(f.MAT);
+    Put(") ; \n");
+  }
+  Put("\t}\n");
+
+  const CMEMaterialArray& materials = mesh.GetMaterials();
+  Put("\tMaterial ");
+  PutInt(materials.GetSize());
+  Put(" {\n");
+  for (int i = 0; i < materials.GetSize(); ++i) {
+    ME_MATERIAL m;
+    std::memset(&m, 0, sizeof(m));
+    if (materials.GetAt(i) != nullptr) materials.GetAt(i)->GetMaterial(m);
+    const float* colours[4] = {m.DEF, m.AMB, m.SPE, m.EMI};
+    const char* names[4] = {"Diffuse(", "Ambient(", "Specular(", "Emissive("};
+    Put("\t\t MatName ");
+    PutQuoted(std::string(m.MNM, FieldLength(m.MNM, sizeof(m.MNM))).c_str());
+    PutChar(' ');
+    for (int c = 0; c < 4; ++c) {
+      Put(names[c]);
+      for (int k = 0; k < 4; ++k) {
+        if (k > 0) PutChar(' ');
+        PutFloat(colours[c][k]);
+      }
+      Put(") ");
+    }
+    Put("Power(");
+    PutFloat(m.POW);
+    Put(") ");
+    if (m.m_byTexture == 1) {
+      Put("TexName ");
+      PutQuoted(std::string(m.TNM, FieldLength(m.TNM, sizeof(m.TNM))).c_str());
+      PutChar(' ');
+    } else {
+      Put("TexNone ");
+    }
+    Put("; \n");
+  }
+  Put("\t}\n}\n");
+  FlushOut();
+}
+
+void CMEVKOFile::WriteMotionData(const CMEMotionFrameDataList& motions) {
+  CMEMotionFrameDataArray records;
+  motions.GetArray(records);
+  Put("MotionData ");
+  PutInt(motions.GetSize());
+  Put(" {\n");
+  for (int i = 0; i < records.GetSize(); ++i) {
+    const ME_MOTIONFRAMEDATA& r = records[i];
+    Put("\tMotion ");
+    PutInt(r.ID);
+    Put(" {\n\t\tName ");
+    PutQuoted(std::string(r.NAME, FieldLength(r.NAME, sizeof(r.NAME))).c_str());
+    Put(r.EXPORT == 1 ? " ; \n\t\tExport ; \n\t}\n" : " ; \n\t\tNoExport ; \n\t}\n");
+  }
+  Put("}\n");
+  FlushOut();
+}
+
+void CMEVKOFile::WriteJointMotion(const CMEJointList& joints) {
+  CMEJointArray view(FALSE);
+  joints.GetJointView(view);
+  Put("JointMotion {\n");
+  for (int i = 0; i < view.GetSize(); ++i) {
+    const CMEJoint& joint = *view.GetAt(i);
+    Put("\tJoint ");
+    PutInt(joint.ID);
+    Put(" {\n");
+    ForEachElement(joint.GetMotionFrames(), [&](const CMEMotionFrame* pFrame) { PutMotionFrame(*pFrame); });
+    Put("\t}\n");
+    if (i % 16 == 15) FlushOut();
+  }
+  Put("}\n");
+  FlushOut();
+}
+
+void CMEVKOFile::PutMotionFrame(const CMEMotionFrame& frame) {
+  const CMEKeyFrameList& keys = frame.GetKeyFrameList();
+  Put("\t\tMotionId ");
+  PutInt(frame.GetId());
+  Put(" {\n\t\t\tkeyFrames ");
+  PutInt(keys.GetSize());
+  Put(" {\n");
+  if (keys.GetRepeat() == 1) Put("\t\t\t\tRepeat ; \n");
+  ForEachElement(keys, [&](const ME_KEYFRAME& k) {
+    Put("\t\t\t\tId ");
+    PutInt(k.ID);
+    Put(" Val ");
+    PutInt(k.FVAL);
+    Put(" Pos(");
+    PutFloat(k.POS[0]);
+    PutChar(' ');
+    PutFloat(k.POS[1]);
+    PutChar(' ');
+    PutFloat(k.POS[2]);
+    Put(") Rot(");
+    PutFloat(k.QROT[0]);
+    PutChar(' ');
+    PutFloat(k.QROT[1]);
+    PutChar(' ');
+    PutFloat(k.QROT[2]);
+    PutChar(' ');
+    PutFloat(k.QROT[3]);
+    Put(") Axs(");
+    PutFloat(k.ROT);
+    Put(") Sca(");
+    PutFloat(k.SCA[0]);
+    PutChar(' ');
+    PutFloat(k.SCA[1]);
+    PutChar(' ');
+    PutFloat(k.SCA[2]);
+    Put(") WType ");
+    PutInt(k.WTYPE);
+    Put(" WName ");
+    PutQuoted(std::string(k.FNM, FieldLength(k.FNM, sizeof(k.FNM))).c_str());
+    Put(" ; \n");
+  });
+  Put("\t\t\t}\n\t\t}\n");
+}
+
+// ---------------------------------------------------------------------------
+// Block index
+
+void CMEVKOFile::BuildIndex() {
+  m_Index.bJoint = m_Index.bJointMotion = m_Index.bMotionData = 0;
+  m_Index.aMeshes.clear();
+  RestartRead();
+  while (Next()) {
+    const char c = TokFirst();
+    if (c != 'J' && c != 'j' && c != 'M' && c != 'm') continue;
+    if (TokIs("Mesh")) {
+      m_Index.aMeshes.push_back(MarkRead());
+      continue;
+    }
+    if (!m_Index.bJoint && TokIs("Joint")) {
+      m_Index.bJoint = 1;
+      m_Index.markJoint = MarkRead();
+    }
+    if (!m_Index.bJointMotion && TokIs("JointMotion")) {
+      m_Index.bJointMotion = 1;
+      m_Index.markJointMotion = MarkRead();
+    }
+    if (!m_Index.bMotionData && TokIs("MotionData")) {
+      m_Index.bMotionData = 1;
+      m_Index.markMotionData = MarkRead();
+    }
+  }
+  m_Index.bBuilt = 1;
+}
+
+int CMEVKOFile::SeekIndexed(BOOL bFound, const MEREADMARK& mark) {
+  if (!bFound) return 0;
+  ReturnTo(mark);
+  return 1;
+}
+
+int CMEVKOFile::SkipGroup() {
+  int iDepth = 1;
+  while (Next()) {
+    if (TokFirst() == '{') ++iDepth;
+    if (TokFirst() == '}' && --iDepth == 0) return 1;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Motion records
+
+int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
+  if (!m_Index.bBuilt) BuildIndex();
+  if (!SeekIndexed(m_Index.bMotionData, m_Index.markMotionData)) return 0;
+  int iCount;
+  if (!ReadInt(iCount) || iCount == 0) return 0;
+  int iDepth = 0;
+  while (Next()) {
+    if (TokFirst() == '{') {
+      ++iDepth;
+      continue;
+    }
+    if (TokFirst() == '}') {
+      if (--iDepth <= 0) break;
+      continue;
+    }
+    if (!TokIs("Motion")) continue;
+    int iId;
+    if (!ReadInt(iId)) break;
+    ME_MOTIONFRAMEDATA* pRecord = nullptr;
+    if (iId >= 0 && motions.GetMotionData(iId) == nullptr) {
+      motions.AddMotionData(iId);
+      pRecord = motions.GetMotionData(iId);
+      pRecord->EXPORT = 1;
+    }
+    BOOL bEnded = 0;
+    while (!bEnded && Next()) {
+      if (TokFirst() == '{') {
+        ++iDepth;
+      } else if (TokFirst() == '}') {
+        --iDepth;
+        bEnded = 1;
+      } else if (TokIs("Name")) {
+        if (!Next()) break;
+        if (pRecord != nullptr) {
+          const char* pText;
+          int iLength;
+          MEUnquote(pText, iLength, Tok(), TokLength());
+          std::memset(pRecord->NAME, 0, sizeof(pRecord->NAME));
+          MECopyName(pRecord->NAME, sizeof(pRecord->NAME), pText, iLength);
+        }
+      } else if (TokIs("Export")) {
+        if (pRecord != nullptr) pRecord->EXPORT = 1;
+      } else if (TokIs("NoExport")) {
+        if (pRecord != nullptr) pRecord->EXPORT = 0;
+      }
+    }
+    if (!bEnded) break;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Joints
+
+int CMEVKOFile::ReadJoint(CMEJointList& joints) {
+  if (!m_Index.bBuilt) BuildIndex();
+  if (!SeekIndexed(m_Index.bJoint, m_Index.markJoint)) return 0;
+  // The joints are read and checked apart, so that a broken tree adds nothing.
+  CMEJointContainer work;
+  CMEJointList& read = work.GetJointList();
+  int iDepth = 0;
+  while (Next()) {
+    if (TokFirst() == '{') {
+      ++iDepth;
+      continue;
+    }
+    if (TokFirst() == '}') {
+      if (--iDepth <= 0) break;
+      continue;
+    }
+    if (TokIs("RootJoint") || TokIs("JointNum")) continue;
+    if (TokIs("Joint") && !ReadJointEntry(read)) break;
+  }
+  if (!work.ValidateJointTree()) return 0;
+  ForEachElement(read, [&](const CMEJoint* pJoint) { joints.AddCopy(*pJoint); });
+  return 1;
+}
+
+// One joint entry, the stream standing behind its keyword; 0 when the file
+// ends inside it (the joint is then not added).
+int CMEVKOFile::ReadJointEntry(CMEJointList& joints) {
+  CMEJoint joint;
+  if (!ReadInt(joint.ID) || !Next()) return 0;
+  while (TokFirst() != '}') {
+    int iGoOn = 1;
+    if (TokIs("Name")) {
+      iGoOn = Next();
+      const char* pText;
+      int iLength;
+      MEUnquote(pText, iLength, Tok(), TokLength());
+      joint.JNM.Assign(pText, iLength);
+    } else if (TokIs("JointType")) {
+      iGoOn = Next();
+      joint.JTP = MEMatchKeyword(Tok(), "Skin") ? JTYPE_SKIN : JTYPE_BONE;
+    } else if (TokIs("JTYPE_Bone_Range")) {
+      iGoOn = ReadFloats(&joint.BRG, 1);
+    } else if (TokIs("JTYPE_Skin_Range")) {
+      iGoOn = ReadFloats(&joint.SRG, 1);
+    } else if (TokIs("OriginPos")) {
+      iGoOn = ReadFloats(&joint.OPOS.x, 3);
+    } else if (TokIs("OriginRot")) {
+      iGoOn = ReadFloats(&joint.ODIR.x, 4);
+    } else if (TokIs("RotType")) {
+      iGoOn = Next();
+      joint.RTP = RotTypeOf(Tok());
+    } else if (TokIs("UserID")) {
+      iGoOn = ReadInt(joint.UID);
+    } else if (TokIs("ParentID")) {
+      iGoOn = ReadInt(joint.m_iParentId);
+    } else if (TokIs("ChildID")) {
+      iGoOn = ReadChildIds(joint);
+    }
+    if (!iGoOn || !Next()) return 0;
+  }
+  joints.AddCopy(joint);
+  return 1;
+}
+
+int CMEVKOFile::ReadChildIds(CMEJoint& joint) {
+  int iCount;
+  if (!ReadInt(iCount) || !Next()) return 0;  // the count and "{"
+  joint.RemoveAllChildren();
+  for (int i = 0; i < iCount; ++i) {
+    // "(", position, ")", child id, ";"
+    if (!Next() || !Next() || !Next() || !Next()) return 0;
+    joint.AddChild(MEAtoI(Tok()));
+    if (!Next()) return 0;
+  }
+  return Next();  // "}"
+}
+
+// ---------------------------------------------------------------------------
+// Motion frames and key frames
+
+int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
+  if (!m_Index.bBuilt) BuildIndex();
+  if (!SeekIndexed(m_Index.bJointMotion, m_Index.markJointMotion)) return 0;
+  if (!Next()) return 1;  // the block's "{"
+  while (Next()) {
+    if (TokFirst() == '}') break;
+    if (TokFirst() == '{') {
+      if (!SkipGroup()) break;
+      continue;
+    }
+    if (TokIs("Joint") && !ReadJointMotionEntry(joints)) break;
+  }
+  return 1;
+}
+
+int CMEVKOFile::ReadJointMotionEntry(CMEJointList& joints) {
+  int iId;
+  if (!ReadInt(iId) || !Next()) return 0;  // the id and "{"
+  CMEJoint* pJoint = joints.GetJoint(iId);
+  while (Next()) {
+    if (TokFirst() == '}') return 1;
+    if (TokFirst() == '{') {
+      if (!SkipGroup()) return 0;
+      continue;
+    }
+    if (!TokIs("MotionId")) continue;
+    int iMotionId;
+    if (!ReadInt(iMotionId) || !Next()) return 0;  // the id and "{"
+    CMEMotionFrame* pFrame = nullptr;
+    if (pJoint != nullptr && iMotionId >= 0 && pJoint->GetMotionFrames().GetMotionFrame(iMotionId) == nullptr) {
+      pJoint->AddMotionFrame(iMotionId);
+      pFrame = pJoint->GetMotionFrames().GetMotionFrame(iMotionId);
+    }
+    if (!ReadMotionEntry(pFrame)) return 0;
+  }
+  return 0;
+}
+
+int CMEVKOFile::ReadMotionEntry(CMEMotionFrame* pFrame) {
+  while (Next()) {
+    if (TokFirst() == '}') return 1;
+    if (TokFirst() == '{') {
+      if (!SkipGroup()) return 0;
+      continue;
+    }
+    if (TokIs("keyFrames") && !ReadKeyList(pFrame)) return 0;
+  }
+  return 0;
+}
+
+// A key list, the stream behind "keyFrames"; its records replace the frame's
+// key frames at the closing brace when they agree with the count.
+int CMEVKOFile::ReadKeyList(CMEMotionFrame* pFrame) {
+  if (!Next()) return 0;
+  const int iCount = MEAtoI(Tok());
+  const BOOL bSound = iCount >= 0 && iCount <= RemainingBytes() / kMinKeyEntry;
+  CMEKeyFrameArray keys;
+  if (bSound && iCount > 0) keys.SetSize(iCount);
+  int iCurrent = -1;
+  // The count token is examined like the tokens after it.
+  for (;;) {
+    if (TokFirst() == '}') break;
+    if (TokIs("Id")) ++iCurrent;
+    if (!ReadKeyField(keys, iCurrent)) return 0;
+    if (!Next()) return 0;
+  }
+  if (pFrame != nullptr && bSound && iCurrent + 1 == iCount) pFrame->GetKeyFrameList().SetArray(keys);
+  return 1;
+}
+
+// Reads the values of the current token's key field into the current record
+// (when there is one); 0 when the file ends.
+int CMEVKOFile::ReadKeyField(CMEKeyFrameArray& keys, int iCurrent) {
+  ME_KEYFRAME dummy{};
+  ME_KEYFRAME& k = (iCurrent >= 0 && iCurrent < keys.GetSize()) ? keys[iCurrent] : dummy;
+  if (TokIs("Repeat")) {
+    keys.m_iRepeat = 1;
+    return Next();
+  }
+  if (TokIs("Id")) return ReadInt(k.ID);
+  if (TokIs("Val")) return ReadInt(k.FVAL);
+  if (TokIs("Pos")) return ReadFloats(k.POS, 3);
+  if (TokIs("Rot")) return ReadFloats(k.QROT, 4);
+  if (TokIs("Sca")) return ReadFloats(k.SCA, 3);
+  if (TokIs("Axs")) return ReadFloats(&k.ROT, 1);
+  if (TokIs("WType")) return ReadInt(k.WTYPE);
+  if (TokIs("WName")) {
+    if (!Next()) return 0;
+    const char* pText;
+    int iLength;
+    MEUnquote(pText, iLength, Tok(), TokLength());
+    MECopyName(k.FNM, sizeof(k.FNM), pText, iLength);
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Meshes
+
+int CMEVKOFile::GetMeshCount() {
+  BuildIndex();
+  const int iCount = static_cast<int>(m_Index.aMeshes.size());
+  return iCount > 0 ? iCount : -1;
+}
+
+int CMEVKOFile::ReadMeshName(CTextString& strName, int n) {
+  if (!m_Index.bBuilt) BuildIndex();
+  if (n < 0 || n >= static_cast<int>(m_Index.aMeshes.size())) return 0;
+  ReturnTo(m_Index.aMeshes[static_cast<size_t>(n)]);
+  Next();
+  const char* pText;
+  int iLength;
+  MEUnquote(pText, iLength, Tok(), TokLength());
+  strName.Assign(pText, iLength);
+  return 1;
+}
+
+int CMEVKOFile::ReadMesh(CMEMesh& mesh, int n, int iMeshId) {
+  if (!m_Index.bBuilt) BuildIndex();
+  const int iMeshes = static_cast<int>(m_Index.aMeshes.size());
+  if (n < 0 || n >= iMeshes) return 0;
+  // A block ends before the next Mesh token at the latest, so that no byte
+  // is read for two meshes.
+  const long long llEnd = n + 1 < iMeshes ? m_Index.aMeshes[static_cast<size_t>(n) + 1].llPos : FileLength();
+  ReturnTo(m_Index.aMeshes[static_cast<size_t>(n)]);
+  mesh.m_iVisible = 1;
+  const int iGotName = Next();
+  const char* pText;
+  int iLength;
+  MEUnquote(pText, iLength, Tok(), TokLength());
+  mesh.m_txMeshName.Assign(pText, iLength);
+  mesh.SetMeshId(iMeshId);
+  int iDepth = 0;
+  while (iGotName && Next()) {
+    if (TokFirst() == '{') {
+      ++iDepth;
+      continue;
+    }
+    if (TokFirst() == '}') {
+      if (--iDepth <= 0) break;
+      continue;
+    }
+    if (TokIs("Mesh")) return 0;  // the block never closed
+    int iResult = 1;
+    if (TokIs("NonVisible")) {
+      mesh.m_iVisible = 0;
+    } else if (TokIs("Vertexes")) {
+      iResult = ReadVertexes(mesh, llEnd);
+    } else if (TokIs("Face")) {
+      iResult = ReadFaces(mesh, llEnd);
+    } else if (TokIs("TextureUV")) {
+      iResult = ReadTexUVs(mesh, llEnd);
+    } else if (TokIs("Material")) {
+      iResult = ReadMaterials(mesh, llEnd);
+    }
+    if (iResult < 0) return 0;
+    if (iResult == 0) break;
+  }
+  return FinishMesh(mesh);
+}
+
+int CMEVKOFile::ReadCount(int& riCount, long long llEnd, long long llMinEntryBytes) {
+  if (!ReadInt(riCount)) return 0;
+  const long long llLeft = llEnd - TellRead();
+  if (riCount < 0 || riCount > (llLeft > 0 ? llLeft : 0) / llMinEntryBytes) return -1;
+  return 1;
+}
+
+int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
+  int iCount;
+  const int iCountResult = ReadCount(iCount, llEnd, kMinVertexEntry);
+  if (iCountResult <= 0) return iCountResult;
+  CMEVertexArray& vertices = mesh.m_aVertices;
+  vertices.SetSize(iCount);
+  if (vertices.GetSize() != iCount) return -1;
+  ME_VERTEX dummy{};
+  ME_VERTEX* pVertex = &dummy;
+  int iCurrent = -1;
+  if (!Next()) return 0;
+  while (TokFirst() != '}') {
+    int iGoOn = 1;
+    if (TokIs("Vec")) {
+      ++iCurrent;
+      pVertex = iCurrent < iCount ? &vertices[iCurrent] : &dummy;
+      iGoOn = ReadFloats(pVertex->POS, 3);
+    } else if (TokIs("Lock")) {
+      pVertex->Lock = 1;
+    } else if (TokIs("UnLock")) {
+      pVertex->Lock = 0;
+    } else if (TokIs("Joint")) {
+      int iPairs = 0;
+      iGoOn = ReadInt(iPairs);
+      for (int k = 0; iGoOn && k < iPairs; ++k) {
+        // "(", joint id, weight, ")"
+        iGoOn = Next() && Next();
+        const int iJoint = MEAtoI(Tok());
+        iGoOn = iGoOn && Next();
+        const float fWeight = MEAtoF(Tok());
+        iGoOn = iGoOn && Next();
+        if (k < 2) {
+          pVertex->JIT[k] = iJoint;
+          pVertex->WEI[k] = fWeight;
+        }
+      }
+    }
+    if (!iGoOn || !Next()) return 0;
+  }
+  return iCurrent + 1 == iCount ? 1 : -1;
+}
+
+int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
+  int iCount;
+  const int iCountResult = ReadCount(iCount, llEnd, kMinFaceEntry);
+  if (iCountResult <= 0) return iCountResult;
+  CMEFaceArray& faces = mesh.m_aFaces;
+  faces.SetSize(iCount);
+  if (faces.GetSize() != iCount) return -1;
+  ME_FACE dummy{};
+  ME_FACE* pFace = &dummy;
+  int iCurrent = -1;
+  if (!Next()) return 0;
+  while (TokFirst() != '}') {
+    int iGoOn = 1;
+    if (TokIs("FNum")) {
+      ++iCurrent;
+      pFace = iCurrent < iCount ? &faces[iCurrent] : &dummy;
+      int iCorners = 0;
+      iGoOn = ReadInt(iCorners);
+      if (iGoOn && (iCorners < 0 || iCorners > kMaxCorners)) return -1;
+      pFace->m_byVertex = static_cast<BYTE>(iCorners);
+      for (int k = 0; iGoOn && k < iCorners; ++k) {
+        // "(", vertex index, texture-coordinate index, ")"
+        iGoOn = Next() && Next();
+        pFace->UVR[k] = MEAtoI(Tok());
+        iGoOn = iGoOn && Next();
+        pFace->UTX[k] = MEAtoI(Tok());
+        iGoOn = iGoOn && Next();
+      }
+    } else if (TokIs("Mat")) {
+      // "(", material index, ")"
+      iGoOn = Next() && Next();
+      pFace->MAT = MEAtoI(Tok());
+      iGoOn = iGoOn && Next();
+    }
+    if (!iGoOn || !Next()) return 0;
+  }
+  return iCurrent + 1 == iCount ? 1 : -1;
+}
+
+int CMEVKOFile::ReadTexUVs(CMEMesh& mesh, long long llEnd) {
+  int iCount;
+  const int iCountResult = ReadCount(iCount, llEnd, kMinTexUVEntry);
+  if (iCountResult <= 0) return iCountResult;
+  CMETexUVArray& uvs = mesh.m_aTexUVs;
+  uvs.SetSize(iCount);
+  if (uvs.GetSize() != iCount) return -1;
+  ME_TEXUV dummy{};
+  int iCurrent = -1;
+  if (!Next()) return 0;
+  while (TokFirst() != '}') {
+    if (TokIs("UV")) {
+      ++iCurrent;
+      ME_TEXUV& rUV = iCurrent < iCount ? uvs[iCurrent] : dummy;
+      if (!ReadFloats(rUV.UV, 2)) return 0;
+    }
+    if (!Next()) return 0;
+  }
+  return iCurrent + 1 == iCount ? 1 : -1;
+}
+
+int CMEVKOFile::ReadMaterials(CMEMesh& mesh, long long llEnd) {
+  int iCount;
+  const int iCountResult = ReadCount(iCount, llEnd, kMinMaterialEntry);
+  if (iCountResult <= 0) return iCountResult;
+  CMEMaterialArray& materials = mesh.GetMaterials();
+  materials.SetSize(iCount);
+  if (materials.GetSize() != iCount) return -1;
+  ME_MATERIAL dummy{};
+  ME_MATERIAL* pMaterial = &dummy;
+  int iCurrent = -1;
+  if (!Next()) return 0;
+  while (TokFirst() != '}') {
+    int iGoOn = 1;
+    if (TokIs("MatName")) {
+      ++iCurrent;
+      iGoOn = Next();
+      pMaterial = &dummy;
+      if (iCurrent < iCount) {
+        CMEMaterial* pNew = new CMEMaterial;
+        materials.DeleteAt(iCurrent);
+        materials.SetAt(iCurrent, pNew);
+        pMaterial = &pNew->m_mtMaterial;
+      }
+      if (TokLength() > 2) MECopyName(pMaterial->MNM, sizeof(pMaterial->MNM), Tok() + 1, TokLength() - 2);
+    } else if (TokIs("Diffuse")) {
+      iGoOn = ReadFloats(pMaterial->DEF, 4);
+    } else if (TokIs("Ambient")) {
+      iGoOn = ReadFloats(pMaterial->AMB, 4);
+    } else if (TokIs("Specular")) {
+      iGoOn = ReadFloats(pMaterial->SPE, 4);
+    } else if (TokIs("Emissive")) {
+      iGoOn = ReadFloats(pMaterial->EMI, 4);
+    } else if (TokIs("Power")) {
+      iGoOn = ReadFloats(&pMaterial->POW, 1);
+    } else if (TokIs("TexNone")) {
+      pMaterial->m_byTexture = 0;
+    } else if (TokIs("TexName")) {
+      iGoOn = Next();
+      if (TokLength() > 2) {
+        pMaterial->m_byTexture = 1;
+        MECopyName(pMaterial->TNM, sizeof(pMaterial->TNM), Tok() + 1, TokLength() - 2);
+      }
+    }
+    if (!iGoOn || !Next()) return 0;
+  }
+  return iCurrent + 1 == iCount ? 1 : -1;
+}
+
+int CMEVKOFile::FinishMesh(CMEMesh& mesh) {
+  CMEVertexArray& vertices = mesh.m_aVertices;
+  for (int i = 0; i < vertices.GetSize(); ++i) {
+    vertices[i].ID = i;
+    vertices[i].MID = mesh.GetMeshId();
+    vertices[i].MVI = -1;
+  }
+  // Slots a cut-off block left empty get a plain material, so that every
+  // slot the faces may name holds one.
+  CMEMaterialArray& materials = mesh.GetMaterials();
+  for (int i = 0; i < materials.GetSize(); ++i)
+    if (materials.GetAt(i) == nullptr) materials.SetAt(i, new CMEMaterial);
+  const int iVertices = vertices.GetSize();
+  const int iTexUVs = mesh.m_aTexUVs.GetSize();
+  const int iMaterials = materials.GetSize();
+  CMEFaceArray& faces = mesh.m_aFaces;
+  for (int i = 0; i < faces.GetSize(); ++i) {
+    ME_FACE& f = faces[i];
+    f.ID = static_cast<WORD>(i);
+    if (f.m_byVertex == 0) continue;
+    if (f.m_byVertex > kMaxCorners || f.MAT < 0 || f.MAT >= iMaterials) return 0;
+    for (int k = 0; k < f.m_byVertex; ++k)
+      if (f.UVR[k] < 0 || f.UVR[k] >= iVertices || f.UTX[k] < 0 || f.UTX[k] >= iTexUVs) return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,95 @@
+// The document file (.vko): the joint hierarchy, every mesh, the motion
+// records and every joint's key frames, as ASCII tokens. Written with line
+// feeds ("wb"); read from either line end.
+#pragma once
+
+#include <vector>
+
+#include "TextString.h"
+#include "TokenStream.h"
+
+class CMEJoint;
+class CMEJointList;
+class CMEKeyFrameArray;
+class CMEMesh;
+class CMEMotionFrame;
+class CMEMotionFrameDataList;
+
+class CMEVKOFile : public CMETokenFile {
+ public:
+  CMEVKOFile();
+  ~CMEVKOFile() override;
+
+  // Opens for reading; forgets where the blocks of a previous file were.
+  int OpenRead(const char* pszPath);
+
+  void WriteHeader();
+  void WriteJoint(const CMEJointList& joints);
+  void WriteMesh(const CMEMesh& mesh);
+  void WriteMotionData(const CMEMotionFrameDataList& motions);
+  void WriteJointMotion(const CMEJointList& joints);
+
+  // Readers add to what they are given. Each finds its block as the first
+  // token that matches its keyword; 0 when there is none.
+  // Adds the motion records (0 also when the block's count is 0). An entry
+  // whose id is negative or already taken is passed over.
+  int ReadMotionData(CMEMotionFrameDataList& motions);
+  // Appends the joints. The tree is checked first (the joint container's
+  // check): without a root, with a negative or repeated id nothing is added
+  // and the result is 0; parent and child links that disagree are repaired.
+  int ReadJoint(CMEJointList& joints);
+  // Gives the listed joints their motion frames and key frames. Entries of
+  // joints not in the list and repeated motion ids are passed over; a key
+  // list whose count disagrees with its entries is dropped.
+  int ReadJointMotion(CMEJointList& joints);
+  // Number of tokens matching "Mesh", -1 when there is none.
+  int GetMeshCount();
+  int ReadMeshName(CTextString& strName, int n);
+  // Fills a new, empty mesh from the n-th Mesh block. 0 when there is none,
+  // or when the block is damaged: a count that disagrees with its entries or
+  // that the file could not hold, a face of more than four corners, a corner,
+  // texture coordinate or material index outside its array.
+  int ReadMesh(CMEMesh& mesh, int n, int iMeshId);
+
+ private:
+  // Where the blocks stand, found in one pass over the file so that reading
+  // a document is linear in its size.
+  struct MEVKOINDEX {
+    BOOL bBuilt;
+    BOOL bJoint;
+    BOOL bJointMotion;
+    BOOL bMotionData;
+    MEREADMARK markJoint;
+    MEREADMARK markJointMotion;
+    MEREADMARK markMotionData;
+    std::vector<MEREADMARK> aMeshes;
+  };
+
+  void BuildIndex();
+  // Stands just behind the indexed keyword; 0 when the file has none.
+  int SeekIndexed(BOOL bFound, const MEREADMARK& mark);
+
+  void PutJoint(const CMEJoint& joint);
+  void PutMotionFrame(const CMEMotionFrame& frame);
+
+  int ReadJointEntry(CMEJointList& joints);
+  int ReadChildIds(CMEJoint& joint);
+  int ReadJointMotionEntry(CMEJointList& joints);
+  int ReadMotionEntry(CMEMotionFrame* pFrame);
+  int ReadKeyList(CMEMotionFrame* pFrame);
+  int ReadKeyField(CMEKeyFrameArray& keys, int iCurrent);
+  // Reads up to the closing brace of a "{" just read; 0 at the end.
+  int SkipGroup();
+
+  // Sub-blocks of a mesh: 1 read, 0 the file ended, -1 damaged.
+  int ReadVertexes(CMEMesh& mesh, long long llEnd);
+  int ReadFaces(CMEMesh& mesh, long long llEnd);
+  int ReadTexUVs(CMEMesh& mesh, long long llEnd);
+  int ReadMaterials(CMEMesh& mesh, long long llEnd);
+  // The count of a sub-block, checked against the bytes before llEnd.
+  int ReadCount(int& riCount, long long llEnd, long long llMinEntryBytes);
+  // Closes a mesh that the end of the file cut off, then checks every index.
+  static int FinishMesh(CMEMesh& mesh);
+
+  MEVKOINDEX m_Index;
+};

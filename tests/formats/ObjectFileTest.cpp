@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "DocumentFixtures.h"
+#include "FormatsTestUtil.h"
+#include "ListWalk.h"
+#include "ObjectFile.h"
+
+using formats_test::BuildRichDocument;
+using formats_test::BuildTriangleDocument;
+using formats_test::DataPath;
+using formats_test::Document;
+using formats_test::ReadAll;
+using formats_test::TempPath;
+using formats_test::ToCrLf;
+using formats_test::WriteTemp;
+
+namespace {
+
+// Saves in the document's order: header, joints, meshes, motions, key frames.
+std::string Save(Document& doc) {
+  const std::string path = TempPath("save.vko");
+  {
+    CMEVKOFile file;
+    EXPECT_EQ(1, file.Open(path.c_str(), "wb"));
+    file.WriteHeader();
+    file.WriteJoint(doc.joints.GetJointList());
+    for (auto& mesh : doc.meshes) file.WriteMesh(*mesh);
+    file.WriteMotionData(doc.joints.GetMotionDataList());
+    file.WriteJointMotion(doc.joints.GetJointList());
+  }
+  return ReadAll(path);
+}
+
+// Loads in the document's order into an emptied model; meshes that cannot be
+// read are dropped.
+void Load(Document& doc, const std::string& path) {
+  doc.joints.CleanUp();
+  doc.meshes.clear();
+  CMEVKOFile file;
+  ASSERT_EQ(1, file.OpenRead(path.c_str()));
+  file.ReadMotionData(doc.joints.GetMotionDataList());
+  file.ReadJoint(doc.joints.GetJointList());
+  file.ReadJointMotion(doc.joints.GetJointList());
+  const int count = file.GetMeshCount();
+  for (int i = 0; i < count; ++i) {
+    CTextString name;
+    file.ReadMeshName(name, i);
+    auto mesh = std::make_unique<CMEMesh>();
+    if (file.ReadMesh(*mesh, i, i)) doc.meshes.push_back(std::move(mesh));
+  }
+  doc.joints.SortJoints();
+}
+
+void LoadText(Document& doc, const std::string& text) { Load(doc, WriteTemp("load.vko", text)); }
+
+const std::string kHeader = "Vesk Object format V00.70 ASCII \n\n";
+
+}  // namespace
+
+TEST(ObjectFile, WritesTheWorkedExampleByteForByte) {
+  Document doc;
+  BuildTriangleDocument(doc);
+  EXPECT_EQ(ReadAll(DataPath("tri.vko")), Save(doc));
+}
+
+TEST(ObjectFile, ReadsTheWorkedExampleBack) {
+  Document doc;
+  Load(doc, DataPath("tri.vko"));
+  ASSERT_EQ(1, doc.joints.GetJointList().GetSize());
+  EXPECT_TRUE(doc.joints.GetRootJoint()->JNM == "Root");
+  ASSERT_EQ(1, doc.joints.GetMotionCount());
+  EXPECT_STREQ("新規", doc.joints.GetMotionData(0)->NAME);
+  ASSERT_NE(nullptr, doc.joints.GetKeyFrameList(0, 0));
+  EXPECT_EQ(1.0f, doc.joints.GetKeyFrameList(0, 0)->GetKeyFrameAtFrame(0)->QROT[3]);
+  ASSERT_EQ(1u, doc.meshes.size());
+  const CMEMesh& mesh = *doc.meshes[0];
+  EXPECT_TRUE(mesh.m_txMeshName == "tri");
+  EXPECT_EQ(1, mesh.m_iVisible);
+  ASSERT_EQ(3, mesh.m_aVertices.GetSize());
+  EXPECT_EQ(2, mesh.m_aVertices[2].ID);
+  EXPECT_EQ(-1, mesh.m_aVertices[2].MVI);
+  EXPECT_EQ(1.0f, mesh.m_aVertices[2].POS[1]);
+  EXPECT_EQ(3, mesh.m_aFaces[0].m_byVertex);
+  EXPECT_STREQ("tri", mesh.GetMaterials().GetAt(0)->m_mtMaterial.MNM);
+  EXPECT_EQ(5.0f, mesh.GetMaterials().GetAt(0)->m_mtMaterial.POW);
+  EXPECT_EQ(ReadAll(DataPath("tri.vko")), Save(doc));
+}
+
+TEST(ObjectFile, RoundTripsEveryStoredField) {
+  Document doc;
+  BuildRichDocument(doc);
+  const std::string saved = Save(doc);
+  Document back;
+  LoadText(back, saved);
+  EXPECT_EQ(saved, Save(back));
+
+  const CMEJoint* j1 = back.joints.GetJoint(1);
+  ASSERT_NE(nullptr, j1);
+  EXPECT_TRUE(j1->JNM == "ボマソ 本 x");
+  EXPECT_EQ(JTYPE_SKIN, j1->JTP);
+  EXPECT_EQ(ROTTYPE_AXISZ, j1->RTP);
+  EXPECT_EQ(2.5f, j1->SRG);
+  EXPECT_EQ(1, back.joints.GetJoint(2)->m_iParentId);
+  EXPECT_EQ(0, back.joints.GetMotionData(2)->EXPORT);
+  EXPECT_EQ(1, back.joints.GetKeyFrameList(1, 0)->GetRepeat());
+  EXPECT_STREQ("C:\\Vesk\\Weight\\Exw_Ovandir.dll", back.joints.GetKeyFrameList(1, 0)->GetKeyFrameAtFrame(10)->FNM);
+  ASSERT_EQ(2u, back.meshes.size());
+  EXPECT_EQ(0, back.meshes[1]->m_iVisible);
+  EXPECT_EQ(1, back.meshes[0]->m_aVertices[2].Lock);
+  EXPECT_EQ(4, back.meshes[0]->m_aFaces[0].m_byVertex);
+  EXPECT_STREQ("tex\\木目.bmp", back.meshes[0]->GetMaterials().GetAt(1)->m_mtMaterial.TNM);
+
+  // Carriage returns read as blanks.
+  Document crlf;
+  LoadText(crlf, ToCrLf(saved));
+  EXPECT_EQ(saved, Save(crlf));
+}
+
+TEST(ObjectFile, ReadsWhatTheFormatAllowsBesideTheWrittenForm) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::function<void(Document&)> check;
+  } cases[] = {
+      {"glued and separate semicolon after the rotation word",
+       "Joint { Joint 0 { ChildID 2 { (0) 1 ; (1) 2 ; } } Joint 1 { RotType AxisZ; ParentID 0 ; } "
+       "Joint 2 { RotType AxisZ ; ParentID 0 ; } }",
+       [](Document& d) {
+         EXPECT_EQ(ROTTYPE_AXISZ, d.joints.GetJoint(1)->RTP);
+         EXPECT_EQ(ROTTYPE_AXISZ, d.joints.GetJoint(2)->RTP);
+       }},
+      {"keywords in any case, no header",
+       "joint { JOINT 0 { name \"R\" } } motiondata 1 { MOTION 4 { NAME \"A\" NOEXPORT } } "
+       "jointmotion { joint 0 { MOTIONID 4 { KEYFRAMES 1 { ID 3 VAL 9 } } } }",
+       [](Document& d) {
+         EXPECT_TRUE(d.joints.GetRootJoint()->JNM == "R");
+         // A one-byte name is that byte alone, nothing of the default name.
+         const ME_MOTIONFRAMEDATA* m = d.joints.GetMotionData(4);
+         ASSERT_NE(nullptr, m);
+         EXPECT_STREQ("A", m->NAME);
+         EXPECT_EQ(0, m->NAME[2]);
+         EXPECT_EQ(0, m->EXPORT);
+         EXPECT_EQ(9, d.joints.GetKeyFrameList(0, 4)->GetKeyFrame(3)->FVAL);
+       }},
+      {"a motion block with the count 0 adds nothing",
+       kHeader + "Joint { Joint 0 { } } MotionData 0 { Motion 1 { } }",
+       [](Document& d) { EXPECT_EQ(0, d.joints.GetMotionCount()); }},
+      {"the end of the file inside the third joint keeps the first two",
+       "Joint { Joint 0 { ChildID 2 { (0) 1 ; (1) 2 ; } } Joint 1 { ParentID 0 ; } Joint 2 { Name \"x\"",
+       [](Document& d) {
+         EXPECT_EQ(2, d.joints.GetJointList().GetSize());
+         EXPECT_EQ(1, d.joints.GetRootJoint()->m_lstChildIds.GetSize());
+       }},
+      {"key frames of an unknown joint and a repeated motion are passed over",
+       "Joint { Joint 0 { } } MotionData 1 { Motion 0 { } } JointMotion { Joint 9 { MotionId 0 { keyFrames 1 { Id 0 "
+       "Val 5 } } } Joint 0 { MotionId 0 { keyFrames 1 { Id 0 Val 1 } } MotionId 0 { keyFrames 1 { Id 0 Val 2 } } } }",
+       [](Document& d) {
+         EXPECT_EQ(1, d.joints.GetRootJoint()->GetMotionFrames().GetSize());
+         EXPECT_EQ(1, d.joints.GetKeyFrameList(0, 0)->GetKeyFrameAtFrame(1)->FVAL);
+       }},
+      {"a key list whose entries disagree with its count is dropped",
+       "Joint { Joint 0 { } } JointMotion { Joint 0 { MotionId 0 { keyFrames 3 { Id 0 Val 1 } } "
+       "MotionId 1 { keyFrames 1 { Id 0 Id 1 } } } }",
+       [](Document& d) {
+         EXPECT_EQ(0, d.joints.GetKeyFrameList(0, 0)->GetSize());
+         EXPECT_EQ(0, d.joints.GetKeyFrameList(0, 1)->GetSize());
+       }},
+      {"a document without meshes",
+       "Joint { Joint 0 { } }",
+       [](Document& d) { EXPECT_TRUE(d.meshes.empty()); }},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc;
+    LoadText(doc, c.text);
+    c.check(doc);
+  }
+}
+
+TEST(ObjectFile, MeshCountIsMinusOneWithoutMeshes) {
+  CMEVKOFile file;
+  ASSERT_EQ(1, file.OpenRead(WriteTemp("nomesh.vko", "Joint { }").c_str()));
+  EXPECT_EQ(-1, file.GetMeshCount());
+  CMEMesh mesh;
+  EXPECT_EQ(0, file.ReadMesh(mesh, 0, 0));
+}
+
+TEST(ObjectFile, BrokenJointTreesAddNothing) {
+  const char* trees[] = {
+      "Joint { Joint 1 { ParentID 0 ; } }",                       // no root
+      "Joint { Joint 0 { } Joint 1 { } Joint 1 { } }",            // an id twice
+      "Joint { Joint 0 { } Joint -4 { } }",                       // a negative id
+  };
+  for (const char* tree : trees) {
+    SCOPED_TRACE(tree);
+    CMEJointList joints;
+    joints.InitRoot();
+    CMEVKOFile file;
+    ASSERT_EQ(1, file.OpenRead(WriteTemp("tree.vko", tree).c_str()));
+    EXPECT_EQ(0, file.ReadJoint(joints));
+    EXPECT_EQ(1, joints.GetSize());
+  }
+}
+
+TEST(ObjectFile, CyclesAndDanglingParentsAreRepairedIntoOneTree) {
+  Document doc;
+  LoadText(doc,
+           "Joint { Joint 0 { ChildID 1 { (0) 1 ; } } Joint 1 { ParentID 2 ; ChildID 1 { (0) 2 ; } } "
+           "Joint 2 { ParentID 1 ; ChildID 1 { (0) 1 ; } } Joint 3 { ParentID 77 ; } }");
+  ASSERT_EQ(4, doc.joints.GetJointList().GetSize());
+  // Every joint reaches the root by its parents, within as many steps as joints.
+  for (int id = 1; id <= 3; ++id) {
+    int steps = 0;
+    int at = id;
+    while (at != 0 && steps++ < 4) at = doc.joints.GetJoint(at)->m_iParentId;
+    EXPECT_EQ(0, at) << id;
+  }
+}
+
+TEST(ObjectFile, DamagedMeshBlocksAreRefused) {
+  const std::string head = "Mesh \"m\" {\n";
+  const std::string vertices = "Vertexes 3 { Vec (0 0 0) ; Vec (1 0 0) ; Vec (0 1 0) ; }\n";
+  const std::string uvs = "TextureUV 3 { UV(0 0) ; UV(1 0) ; UV(0 1) ; }\n";
+  const std::string material = "Material 1 { MatName \"m\" ; }\n";
+  struct {
+    const char* name;
+    std::string text;
+    int result;
+  } cases[] = {
+      {"sound", head + vertices + uvs + "Face 1 { FNum 3 (0 0) (1 1) (2 2) Mat(0) ; }\n" + material + "}", 1},
+      {"corner beyond the vertices", head + vertices + uvs + "Face 1 { FNum 3 (0 0) (1 1) (3 2) Mat(0) ; }\n" + material + "}", 0},
+      {"negative corner", head + vertices + uvs + "Face 1 { FNum 3 (0 0) (-1 1) (2 2) Mat(0) ; }\n" + material + "}", 0},
+      {"texture coordinate beyond", head + vertices + uvs + "Face 1 { FNum 3 (0 0) (1 1) (2 3) Mat(0) ; }\n" + material + "}", 0},
+      {"material beyond", head + vertices + uvs + "Face 1 { FNum 3 (0 0) (1 1) (2 2) Mat(1) ; }\n" + material + "}", 0},
+      {"five corners", head + vertices + uvs + "Face 1 { FNum 5 (0 0) (1 1) (2 2) (0 0) (1 1) Mat(0) ; }\n" + material + "}", 0},
+      {"fewer entries than the count", head + "Vertexes 4 { Vec (0 0 0) ; }\n}", 0},
+      {"more entries than the count", head + "Vertexes 1 { Vec (0 0 0) ; Vec (0 0 0) ; }\n}", 0},
+      {"a count the file cannot hold", head + "Vertexes 2000000000 { }\n}", 0},
+      {"a negative count", head + "TextureUV -1 { }\n}", 0},
+      {"a block that runs into the next mesh", head + vertices + "Mesh \"n\" { }", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMEVKOFile file;
+    ASSERT_EQ(1, file.OpenRead(WriteTemp("damaged.vko", c.text).c_str()));
+    CMEMesh mesh;
+    EXPECT_EQ(c.result, file.ReadMesh(mesh, 0, 0));
+  }
+}
+
+TEST(ObjectFile, EveryCutOfADocumentLoadsWithoutFault) {
+  Document doc;
+  BuildRichDocument(doc);
+  const std::string saved = Save(doc);
+  for (size_t length = 0; length < saved.size(); length += 11) {
+    Document back;
+    LoadText(back, saved.substr(0, length));
+    for (auto& mesh : back.meshes) {
+      // Whatever a cut mesh holds, its faces name only what it has.
+      for (int i = 0; i < mesh->m_aFaces.GetSize(); ++i)
+        for (int k = 0; k < mesh->m_aFaces[i].m_byVertex; ++k)
+          EXPECT_LT(mesh->m_aFaces[i].UVR[k], mesh->m_aVertices.GetSize());
+      for (int i = 0; i < mesh->GetMaterials().GetSize(); ++i) EXPECT_NE(nullptr, mesh->GetMaterials().GetAt(i));
+    }
+  }
+}
+
+TEST(ObjectFile, NamesWithDoubleQuotesKeepTheFileReadable) {
+  Document doc;
+  doc.joints.GetRootJoint()->SetName("say \"hi\"");
+  doc.joints.AddJoint(0, 1);
+  const std::string saved = Save(doc);
+  Document back;
+  LoadText(back, saved);
+  ASSERT_EQ(2, back.joints.GetJointList().GetSize());
+  EXPECT_TRUE(back.joints.GetRootJoint()->JNM == "say 'hi'");
+}
