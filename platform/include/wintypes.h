@@ -110,7 +110,9 @@ typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
 typedef HANDLE HGDIOBJ;
 
-typedef INT_PTR(CALLBACK* FARPROC)();
+// Windows declares INT_PTR (*)(); the generic void (*)() lets callers cast
+// the result to the entry point's real type without a cast warning.
+typedef void(CALLBACK* FARPROC)();
 
 #ifndef TRUE
 #define TRUE 1

@@ -132,8 +132,8 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
   }
   auto native = ToNativePath(pattern);
   if (!native) return INVALID_HANDLE_VALUE;
-  std::string folder(FolderOf(*native));
-  if (folder.empty()) folder = ".";
+  std::string_view folderPart = FolderOf(*native);
+  const std::string folder(folderPart.empty() ? std::string_view(".") : folderPart);
   auto mask = ToSystemName(NameOf(*native));
   std::vector<WIN32_FIND_DATAA> entries;
   if (!mask || mask->empty()) {

@@ -123,9 +123,16 @@ std::string Utf8ToCp932Lossy(std::string_view utf8) {
 std::u16string Cp932ToUtf16(std::string_view cp932) { return Cp932ToQString(cp932).toStdU16String(); }
 
 std::optional<std::string> Utf16ToCp932(std::u16string_view utf16) {
+  // Qt would quietly turn an unpaired surrogate into a character; it has no
+  // code page 932 form, so the strict conversion refuses it here.
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    char16_t u = utf16[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF)
+      ++i;
+    else if (u >= 0xD800 && u <= 0xDFFF)
+      return std::nullopt;
+  }
   QString text = QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
-  // An unpaired surrogate has no code page 932 form; Qt would turn it into
-  // U+FFFD, which would then fail the strict conversion anyway.
   return Utf8ToCp932(text.toStdString());
 }
 
