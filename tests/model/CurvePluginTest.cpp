@@ -1,0 +1,146 @@
+// The curve plug-in that comes with the program, loaded from the Weight folder
+// as the program loads it, and the host side that keeps plug-ins.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "ModelTestSupport.h"
+#include "PluginInterfaces.h"
+#include "WeightPlugin.h"
+#include "winbase.h"
+
+using modeltest::FakeCurvePlugin;
+using modeltest::RealCurvePlugin;
+
+namespace {
+
+class RealCurvePluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_hModule = LoadLibraryA(RealCurvePlugin().c_str());
+    ASSERT_NE(m_hModule, nullptr) << RealCurvePlugin();
+    m_pInfo = reinterpret_cast<LPDLL_WEIGHTINFO>(reinterpret_cast<void*>(GetProcAddress(m_hModule, "Dll_WeightInfo")));
+    m_pCalc = reinterpret_cast<LPDLL_CALCWEIGHT>(reinterpret_cast<void*>(GetProcAddress(m_hModule, "Dll_CalcWeight")));
+    ASSERT_NE(m_pInfo, nullptr);
+    ASSERT_NE(m_pCalc, nullptr);
+  }
+  void TearDown() override {
+    if (m_hModule != nullptr) FreeLibrary(m_hModule);
+  }
+
+  HMODULE m_hModule = nullptr;
+  LPDLL_WEIGHTINFO m_pInfo = nullptr;
+  LPDLL_CALCWEIGHT m_pCalc = nullptr;
+};
+
+TEST_F(RealCurvePluginTest, CurvesGiveTheirValues) {
+  struct Case {
+    int iType;
+    float w;
+    float fExpected;
+  };
+  const Case cases[] = {
+      {0, 0.25f, 0.25f}, {1, 0.75f, 0.5f}, {2, 0.25f, 0.5f}, {1, 1.0f, 1.0f},
+      {2, 0.0f, 0.0f},   {1, 0.0f, 0.0f},  {3, 0.5f, -1.0f}, {-1, 0.5f, -1.0f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(m_pCalc(c.iType, c.w), c.fExpected) << "curve " << c.iType << " at " << c.w;
+  }
+}
+
+TEST_F(RealCurvePluginTest, InfoFillsItsFieldsAndLeavesTheRest) {
+  WEIGHT_DLL_INFO info;
+  std::memset(&info, 0xFF, sizeof(info));
+  EXPECT_EQ(m_pInfo(&info), 1);
+  EXPECT_EQ(info.dwSize, 0xFFFFFFFFu);
+  EXPECT_EQ(info.dwVersion, 100u);
+  EXPECT_EQ(info.dwTypeNum, 3u);
+  EXPECT_STREQ(info.szAuthor, "Kavro");
+  EXPECT_STREQ(info.szVersion, "1.00");
+  EXPECT_EQ(static_cast<unsigned char>(info.szAuthor[6]), 0xFF);
+}
+
+TEST(CurvePluginHost, ListGivesEachLibraryTheNextGroupId) {
+  CMEDLLWeightList list;
+  ASSERT_EQ(list.AddWeightDll(RealCurvePlugin().c_str()), 1);
+  ASSERT_EQ(list.AddWeightDll(FakeCurvePlugin("Hostile").c_str()), 1);
+  CMEDLLWeightArray plugins;
+  list.GetArray(plugins);
+  ASSERT_EQ(plugins.GetSize(), 2);
+  EXPECT_EQ(plugins[0]->GetGID(), 0);
+  EXPECT_EQ(plugins[1]->GetGID(), 1);
+  EXPECT_EQ(plugins[1]->GetFileName(), FakeCurvePlugin("Hostile").c_str());
+  EXPECT_FLOAT_EQ(plugins.GetWeightDll(0)->CalcWeight(1, 0.75f), 0.5f);
+  // 3 curves from the real plug-in, the hostile one's 1000 held to 64.
+  EXPECT_EQ(plugins.GetWeightTypeTotal(), 3 + kMaxCurvesPerPlugin);
+}
+
+TEST(CurvePluginHost, RefusesWhatIsNotACurvePluginOfThisInterface) {
+  CMEDLLWeightList list;
+  EXPECT_EQ(list.AddWeightDll((modeltest::ProgramFolder() + "/Weight/missing.so").c_str()), 0);
+  EXPECT_EQ(list.AddWeightDll(FakeCurvePlugin("OldInterface").c_str()), 0);
+  EXPECT_EQ(list.GetSize(), 0);
+  // A library without Dll_CalcWeight is kept, and answers "unknown curve".
+  ASSERT_EQ(list.AddWeightDll(FakeCurvePlugin("NoCalc").c_str()), 1);
+  CMEDLLWeightArray plugins;
+  list.GetArray(plugins);
+  EXPECT_EQ(plugins[0]->GetWeightTypeNum(), 2);
+  EXPECT_EQ(plugins[0]->CalcWeight(0, 0.5f), -1.0f);
+}
+
+TEST(CurvePluginHost, InformationBlockIsSizedAndZeroed) {
+  CMEDLLWeight plugin;
+  ASSERT_EQ(plugin.LoadWeightDll(FakeCurvePlugin("Probe").c_str()), 1);
+  EXPECT_EQ(plugin.GetWeightTypeNum(), 7);  // the probe's sign that the block was as required
+}
+
+TEST(CurvePluginHost, DroppingACopyKeepsTheOriginalsLibrariesLoaded) {
+  CMEDLLWeightList list;
+  ASSERT_EQ(list.AddWeightDll(RealCurvePlugin().c_str()), 1);
+  {
+    CMEDLLWeightList copy;
+    copy.Copy(list);
+    CMEDLLWeightArray copied;
+    copy.GetArray(copied);
+    ASSERT_EQ(copied.GetSize(), 1);
+    EXPECT_EQ(copied[0]->GetGID(), 0);
+    EXPECT_TRUE(copied[0]->IsLoaded());
+    // Copying back onto the original must not drop its library on the way.
+    list.Copy(copy);
+  }
+  CMEDLLWeightArray plugins;
+  list.GetArray(plugins);
+  ASSERT_EQ(plugins.GetSize(), 1);
+  EXPECT_FLOAT_EQ(plugins[0]->CalcWeight(2, 0.25f), 0.5f);
+}
+
+TEST(CurvePluginHost, FileNameLookups) {
+  CMEDLLWeightList list;
+  ASSERT_EQ(list.AddWeightDll(RealCurvePlugin().c_str()), 1);
+  CMEDLLWeightArray plugins;
+  list.GetArray(plugins);
+  std::string upper = RealCurvePlugin();
+  upper.replace(upper.find("Exw_Ovandir"), 11, "EXW_OVANDIR");
+  EXPECT_NE(plugins.FindByFileName(RealCurvePlugin().c_str()), nullptr);
+  EXPECT_EQ(plugins.FindByFileName(upper.c_str()), nullptr);
+  // A key saved elsewhere names the library by a path that does not exist
+  // here; it finds the plug-in of this Weight folder by its file name.
+  EXPECT_EQ(plugins.FindForKeyFile("C:\\Program Files\\Vesk\\Weight\\Exw_Ovandir.DLL"), plugins[0]);
+  EXPECT_EQ(plugins.FindForKeyFile("/elsewhere/Other.so"), nullptr);
+  EXPECT_EQ(plugins.FindForKeyFile(""), nullptr);
+}
+
+TEST(CurvePluginHost, LongPathsSurviveTheKeyFileName) {
+  CMEDLLWeightList list;
+  ASSERT_EQ(list.AddWeightDll(RealCurvePlugin().c_str()), 1);
+  CMEDLLWeightArray plugins;
+  list.GetArray(plugins);
+  CTextString txName;
+  plugins[0]->GetKeyFileName(txName, 20);
+  EXPECT_EQ(txName, "Exw_Ovandir.so");
+  plugins[0]->GetKeyFileName(txName, 4000);
+  EXPECT_EQ(txName, RealCurvePlugin().c_str());
+}
+
+}  // namespace

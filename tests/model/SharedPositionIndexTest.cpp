@@ -1,0 +1,171 @@
+// The shared-position index of the mesh container: which vertices share an
+// entry, the entries' ids, and what removing meshes leaves.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "MeshContainer.h"
+#include "ModelTestSupport.h"
+
+using modeltest::PointMesh;
+
+namespace {
+
+std::vector<std::pair<int, int>> Pairs(const CMEIndexedVertex& entry) {
+  std::vector<std::pair<int, int>> pairs;
+  ForEachElement(const_cast<CMEVertexIdList&>(entry.GetEntries()),
+                 [&](const ME_VERTEXID& id) { pairs.emplace_back(id.MID, id.VID); });
+  return pairs;
+}
+
+std::vector<int> EntryIds(const CMEMeshContainer& container) {
+  std::vector<int> ids;
+  ForEachElement(const_cast<CMEIndexedVertexList&>(container.GetIndexedVertexList()),
+                 [&](const CMEIndexedVertex* p) { ids.push_back(p->ID); });
+  return ids;
+}
+
+TEST(SharedPositionIndex, SeamPointsHoldTheVerticesOfBothMeshes) {
+  CMEMeshContainer container;
+  container.AddMesh(PointMesh(0, {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {2, 0, 0}}));
+  container.AddMesh(PointMesh(1, {{5, 0, 0}, {1, 0, 0}, {0, 0, 0}}));
+  EXPECT_EQ(EntryIds(container), (std::vector<int>{1, 2, 3, 4}));
+  const CMEIndexedVertexList& index = container.GetIndexedVertexList();
+  using P = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (P{{0, 0}, {0, 2}, {1, 2}}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(2)), (P{{0, 1}, {1, 1}}));
+  EXPECT_EQ(container.GetMeshList().GetMesh(1)->m_aVertices[2].MII, 1);
+  EXPECT_EQ(container.GetMeshList().GetMesh(1)->m_aVertices[0].MII, 4);
+
+  // Removing the first mesh leaves the second's pairs; removing both empties it.
+  CMEMesh* pFirst = container.RemoveMesh(0);
+  ASSERT_NE(pFirst, nullptr);
+  delete pFirst;
+  EXPECT_EQ(EntryIds(container), (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (P{{1, 2}}));
+  EXPECT_EQ(container.RemoveMesh(7), nullptr);
+  EXPECT_EQ(EntryIds(container), (std::vector<int>{1, 2, 4}));
+
+  // The freed id 3 is the next one given out.
+  container.AddMesh(PointMesh(2, {{9, 9, 9}}));
+  EXPECT_EQ(EntryIds(container), (std::vector<int>{1, 2, 4, 3}));
+  EXPECT_EQ(container.DeleteMesh(1), 1);
+  EXPECT_EQ(container.DeleteMesh(2), 1);
+  EXPECT_EQ(index.GetSize(), 0);
+}
+
+TEST(SharedPositionIndex, ToleranceIsStrictAndPerComponent) {
+  CMEMeshContainer container;
+  container.AddMesh(PointMesh(0, {{1, 1, 1}}));
+  container.AddMesh(PointMesh(1, {{1, 1.0000005f, 1}, {1, 1, 1.000002f}, {0.999998f, 1, 1}}));
+  const CMEMesh* pSecond = container.GetMeshList().GetMesh(1);
+  EXPECT_EQ(pSecond->m_aVertices[0].MII, 1);
+  EXPECT_NE(pSecond->m_aVertices[1].MII, 1);
+  EXPECT_NE(pSecond->m_aVertices[2].MII, 1);
+}
+
+TEST(SharedPositionIndex, TableByIdLeavesGapsEmpty) {
+  CMEMeshContainer container;
+  container.AddMesh(PointMesh(0, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}}));
+  container.AddMesh(PointMesh(1, {{1, 0, 0}, {2, 0, 0}, {5, 0, 0}}));
+  delete container.RemoveMesh(0);
+  CMEIndexedVertexArray table;
+  container.MakeIndexedVertexTable(table, 1);
+  ASSERT_EQ(table.GetSize(), 6);
+  for (int i : {0, 3, 4}) EXPECT_EQ(table.GetAt(i), nullptr) << i;
+  EXPECT_EQ(table.GetAt(5)->ID, 5);
+  CMEIndexedVertexArray byOrder;
+  container.MakeIndexedVertexTable(byOrder, 0);
+  ASSERT_EQ(byOrder.GetSize(), 4);
+  EXPECT_EQ(byOrder.GetAt(2)->ID, 5);
+  EXPECT_EQ(byOrder.GetAt(3), nullptr);
+}
+
+// The index is built with a grid; it must give what the plain rule gives:
+// every first-at-position vertex joins the first entry in list order within
+// the tolerance, else a new entry with the smallest unused id.
+void IndexPlainly(CMEIndexedVertexList& index, CMEMesh& mesh) {
+  for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) {
+    ME_VERTEX& v = mesh.m_aVertices[i];
+    CMEIndexedVertex* pEntry = nullptr;
+    if (v.MVI >= 0) {
+      const ME_VERTEX* pFirst = mesh.m_aVertices.FindVertex(v.MVI);
+      if (pFirst != nullptr) pEntry = index.GetIndexedVertex(pFirst->MII);
+    }
+    if (pEntry == nullptr) pEntry = index.FindByPosition(v.POS);
+    if (pEntry == nullptr) {
+      pEntry = index.NewIndexedVertex();
+      pEntry->SetPos(v.POS);
+      pEntry->ID = index.GetNewId();
+    }
+    pEntry->m_lstEntries.AddTail(ME_VERTEXID{v.MID, v.ID});
+    v.MII = pEntry->ID;
+  }
+}
+
+CMEMesh* NoisyMesh(int meshId, std::mt19937& random, int iCount) {
+  CMEMesh* pMesh = new CMEMesh;
+  pMesh->m_aVertices.SetSize(iCount);
+  std::uniform_int_distribution<int> grid(0, 9);
+  std::uniform_real_distribution<float> jitter(-1.5e-6f, 1.5e-6f);
+  for (int i = 0; i < iCount; ++i) {
+    // Points on a coarse grid plus jitter around the tolerance, some on cell
+    // borders of any grid, some exact repeats.
+    const float x = grid(random) * 0.25f + (random() % 3 == 0 ? 0.0f : jitter(random));
+    const float y = grid(random) * 1e-5f + jitter(random);
+    const float z = (random() % 5 == 0) ? 1.0f : grid(random) * 3.0517578125e-5f + jitter(random);
+    pMesh->m_aVertices[i] = modeltest::Vertex(i, x, y, z);
+  }
+  pMesh->SetMeshId(meshId);
+  pMesh->LinkSamePositionVertices();
+  return pMesh;
+}
+
+TEST(SharedPositionIndex, GridGivesTheEntriesOfThePlainRule) {
+  std::mt19937 random(11);
+  CMEMeshContainer container;
+  CMEIndexedVertexList reference;
+  std::vector<CMEMesh*> copies;
+  for (int meshId = 0; meshId < 3; ++meshId) {
+    CMEMesh* pMesh = NoisyMesh(meshId, random, 1500);
+    CMEMesh* pCopy = new CMEMesh;
+    pCopy->m_aVertices.SetSize(pMesh->m_aVertices.GetSize());
+    std::memcpy(pCopy->m_aVertices.GetData(), pMesh->m_aVertices.GetData(),
+                sizeof(ME_VERTEX) * pMesh->m_aVertices.GetSize());
+    container.AddMesh(pMesh);
+    IndexPlainly(reference, *pCopy);
+    copies.push_back(pCopy);
+    if (meshId == 1) {  // a removal between additions frees ids and reorders nothing
+      delete container.RemoveMesh(0);
+      reference.RemoveMeshEntries(0);
+    }
+  }
+  ASSERT_EQ(container.GetIndexedVertexList().GetSize(), reference.GetSize());
+  std::vector<int> got = EntryIds(container);
+  std::vector<int> want;
+  ForEachElement(reference, [&](const CMEIndexedVertex* p) { want.push_back(p->ID); });
+  EXPECT_EQ(got, want);
+  for (int meshId = 1; meshId < 3; ++meshId) {
+    const CMEMesh* pMesh = container.GetMeshList().GetMesh(meshId);
+    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
+      ASSERT_EQ(pMesh->m_aVertices[i].MII, copies[meshId]->m_aVertices[i].MII) << meshId << "/" << i;
+    }
+  }
+  // The data must exercise the tolerance: vertices joined to an entry made
+  // at a position that is close but not equal.
+  int iNearJoined = 0;
+  for (int meshId = 1; meshId < 3; ++meshId) {
+    for (int i = 0; i < copies[meshId]->m_aVertices.GetSize(); ++i) {
+      const ME_VERTEX& v = copies[meshId]->m_aVertices[i];
+      const CMEIndexedVertex* pEntry = reference.GetIndexedVertex(v.MII);
+      iNearJoined += std::memcmp(pEntry->POS, v.POS, sizeof(v.POS)) != 0;
+    }
+  }
+  EXPECT_GT(iNearJoined, 100);
+  for (CMEMesh* p : copies) delete p;
+}
+
+}  // namespace
