@@ -99,7 +99,12 @@ const link_map* MapOf(void* library) {
 
 }  // namespace
 
-std::mutex& RegistryLock() { return TheRegistry().lock; }
+std::mutex& RegistryLock() {
+  // Asks the loader before the lock is first taken: the loader's own lock
+  // is held while modules register their resources, which takes ours.
+  ProgramMap();
+  return TheRegistry().lock;
+}
 
 Module* FindModuleIfLocked(const std::function<bool(Module*)>& visit) {
   for (auto& [map, module] : TheRegistry().byMap)

@@ -92,6 +92,16 @@ TEST(ModulesLoad, MissingLibrariesAndEntriesGiveWindowsFailures) {
   EXPECT_EQ(GetProcAddress(reinterpret_cast<HMODULE>(0x1234), "Dll_Answer"), nullptr);
 }
 
+TEST(ModulesLoad, ALibraryFindsItsOwnHandle) {
+  HMODULE module = LoadLibraryA("VeskTestLibB.dll");
+  ASSERT_NE(module, nullptr);
+  auto own = reinterpret_cast<HMODULE (*)()>(GetProcAddress(module, "Dll_OwnModule"));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own(), module);
+  EXPECT_NE(own(), GetModuleHandleA(NULL));
+  FreeLibrary(module);
+}
+
 TEST(ModulesLoad, TheProgramIsTheNullModule) {
   HMODULE program = GetModuleHandleA(NULL);
   ASSERT_NE(program, nullptr);
