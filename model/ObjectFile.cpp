@@ -17,7 +17,6 @@ constexpr long long kMinVertexEntry = 5;    // Vec and a value
 constexpr long long kMinFaceEntry = 6;      // FNum and a value
 constexpr long long kMinTexUVEntry = 4;     // UV and a value
 constexpr long long kMinMaterialEntry = 9;  // MatName and a value
-constexpr long long kMinKeyEntry = 4;       // Id and a value
 
 constexpr int kMaxCorners = 4;
 
@@ -36,12 +35,6 @@ BYTE RotTypeOf(const char* pszWord) {
   if (MEMatchKeyword(pszWord, "AxisY")) return ROTTYPE_AXISY;
   if (MEMatchKeyword(pszWord, "AxisZ")) return ROTTYPE_AXISZ;
   return ROTTYPE_BALL;
-}
-
-// A fixed name field of a record: the name up to its NUL within the field.
-size_t FieldLength(const char* pField, size_t iSize) {
-  const void* pNul = std::memchr(pField, 0, iSize);
-  return pNul != nullptr ? static_cast<size_t>(static_cast<const char*>(pNul) - pField) : iSize;
 }
 
 }  // namespace
@@ -205,7 +198,7 @@ void CMEVKOFile::WriteMesh(const CMEMesh& mesh) {
     const float* colours[4] = {m.DEF, m.AMB, m.SPE, m.EMI};
     const char* names[4] = {"Diffuse(", "Ambient(", "Specular(", "Emissive("};
     Put("\t\t MatName ");
-    PutQuoted(std::string(m.MNM, FieldLength(m.MNM, sizeof(m.MNM))).c_str());
+    PutQuotedField(m.MNM, sizeof(m.MNM));
     PutChar(' ');
     for (int c = 0; c < 4; ++c) {
       Put(names[c]);
@@ -220,7 +213,7 @@ void CMEVKOFile::WriteMesh(const CMEMesh& mesh) {
     Put(") ");
     if (m.m_byTexture == 1) {
       Put("TexName ");
-      PutQuoted(std::string(m.TNM, FieldLength(m.TNM, sizeof(m.TNM))).c_str());
+      PutQuotedField(m.TNM, sizeof(m.TNM));
       PutChar(' ');
     } else {
       Put("TexNone ");
@@ -242,7 +235,7 @@ void CMEVKOFile::WriteMotionData(const CMEMotionFrameDataList& motions) {
     Put("\tMotion ");
     PutInt(r.ID);
     Put(" {\n\t\tName ");
-    PutQuoted(std::string(r.NAME, FieldLength(r.NAME, sizeof(r.NAME))).c_str());
+    PutQuotedField(r.NAME, sizeof(r.NAME));
     Put(r.EXPORT == 1 ? " ; \n\t\tExport ; \n\t}\n" : " ; \n\t\tNoExport ; \n\t}\n");
   }
   Put("}\n");
@@ -304,7 +297,7 @@ void CMEVKOFile::PutMotionFrame(const CMEMotionFrame& frame) {
     Put(") WType ");
     PutInt(k.WTYPE);
     Put(" WName ");
-    PutQuoted(std::string(k.FNM, FieldLength(k.FNM, sizeof(k.FNM))).c_str());
+    PutQuotedField(k.FNM, sizeof(k.FNM));
     Put(" ; \n");
   });
   Put("\t\t\t}\n\t\t}\n");
@@ -344,15 +337,6 @@ int CMEVKOFile::SeekIndexed(BOOL bFound, const MEREADMARK& mark) {
   if (!bFound) return 0;
   ReturnTo(mark);
   return 1;
-}
-
-int CMEVKOFile::SkipGroup() {
-  int iDepth = 1;
-  while (Next()) {
-    if (TokFirst() == '{') ++iDepth;
-    if (TokFirst() == '}' && --iDepth == 0) return 1;
-  }
-  return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -537,55 +521,15 @@ int CMEVKOFile::ReadMotionEntry(CMEMotionFrame* pFrame) {
       if (!SkipGroup()) return 0;
       continue;
     }
-    if (TokIs("keyFrames") && !ReadKeyList(pFrame)) return 0;
+    if (!TokIs("keyFrames")) continue;
+    // The records replace the frame's key frames only when the list closed
+    // with as many records as its count.
+    CMEKeyFrameArray keys;
+    const int iResult = ReadKeyList(keys, 0);
+    if (iResult == 0) return 0;
+    if (iResult == 1 && pFrame != nullptr) pFrame->GetKeyFrameList().SetArray(keys);
   }
   return 0;
-}
-
-// A key list, the stream behind "keyFrames"; its records replace the frame's
-// key frames at the closing brace when they agree with the count.
-int CMEVKOFile::ReadKeyList(CMEMotionFrame* pFrame) {
-  if (!Next()) return 0;
-  const int iCount = MEAtoI(Tok());
-  const BOOL bSound = iCount >= 0 && iCount <= RemainingBytes() / kMinKeyEntry;
-  CMEKeyFrameArray keys;
-  if (bSound && iCount > 0) keys.SetSize(iCount);
-  int iCurrent = -1;
-  // The count token is examined like the tokens after it.
-  for (;;) {
-    if (TokFirst() == '}') break;
-    if (TokIs("Id")) ++iCurrent;
-    if (!ReadKeyField(keys, iCurrent)) return 0;
-    if (!Next()) return 0;
-  }
-  if (pFrame != nullptr && bSound && iCurrent + 1 == iCount) pFrame->GetKeyFrameList().SetArray(keys);
-  return 1;
-}
-
-// Reads the values of the current token's key field into the current record
-// (when there is one); 0 when the file ends.
-int CMEVKOFile::ReadKeyField(CMEKeyFrameArray& keys, int iCurrent) {
-  ME_KEYFRAME dummy{};
-  ME_KEYFRAME& k = (iCurrent >= 0 && iCurrent < keys.GetSize()) ? keys[iCurrent] : dummy;
-  if (TokIs("Repeat")) {
-    keys.m_iRepeat = 1;
-    return Next();
-  }
-  if (TokIs("Id")) return ReadInt(k.ID);
-  if (TokIs("Val")) return ReadInt(k.FVAL);
-  if (TokIs("Pos")) return ReadFloats(k.POS, 3);
-  if (TokIs("Rot")) return ReadFloats(k.QROT, 4);
-  if (TokIs("Sca")) return ReadFloats(k.SCA, 3);
-  if (TokIs("Axs")) return ReadFloats(&k.ROT, 1);
-  if (TokIs("WType")) return ReadInt(k.WTYPE);
-  if (TokIs("WName")) {
-    if (!Next()) return 0;
-    const char* pText;
-    int iLength;
-    MEUnquote(pText, iLength, Tok(), TokLength());
-    MECopyName(k.FNM, sizeof(k.FNM), pText, iLength);
-  }
-  return 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -76,10 +76,6 @@ class CMEVKOFile : public CMETokenFile {
   int ReadChildIds(CMEJoint& joint);
   int ReadJointMotionEntry(CMEJointList& joints);
   int ReadMotionEntry(CMEMotionFrame* pFrame);
-  int ReadKeyList(CMEMotionFrame* pFrame);
-  int ReadKeyField(CMEKeyFrameArray& keys, int iCurrent);
-  // Reads up to the closing brace of a "{" just read; 0 at the end.
-  int SkipGroup();
 
   // Sub-blocks of a mesh: 1 read, 0 the file ended, -1 damaged.
   int ReadVertexes(CMEMesh& mesh, long long llEnd);

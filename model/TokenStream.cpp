@@ -1,5 +1,6 @@
 #include "TokenStream.h"
 
+#include "KeyFrame.h"
 #include "windows.h"
 
 #include <charconv>
@@ -318,6 +319,74 @@ int CMETokenFile::ReadInt(int& riOut) {
   return 1;
 }
 
+int CMETokenFile::SkipGroup() {
+  int iDepth = 1;
+  while (Next()) {
+    if (TokFirst() == '{') ++iDepth;
+    if (TokFirst() == '}' && --iDepth == 0) return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+// Fields of a key record, in the order they are tested.
+enum MEKEYFIELD { MEKEY_REPEAT, MEKEY_ID, MEKEY_VAL, MEKEY_POS, MEKEY_ROT, MEKEY_SCA, MEKEY_AXS, MEKEY_WTYPE, MEKEY_WNAME, MEKEY_NONE };
+
+const char* const kKeyFieldNames[2][MEKEY_NONE] = {
+    {"Repeat", "Id", "Val", "Pos", "Rot", "Sca", "Axs", "WType", "WName"},
+    {"T_Repeat", "T_Id", "T_Val", "T_Pos", "T_Rot", "T_Sca", "T_Axs", "T_WType", "T_WName"},
+};
+
+// The least bytes of one key record in a file: its Id keyword and a value.
+constexpr long long kMinKeyEntryBytes = 4;
+
+}  // namespace
+
+int CMETokenFile::ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile) {
+  const char* const* names = kKeyFieldNames[bMotionFile ? 1 : 0];
+  if (!Next()) return 0;
+  const int iCount = MEAtoI(Tok());
+  const BOOL bSound = iCount >= 0 && iCount <= RemainingBytes() / kMinKeyEntryBytes;
+  keys.SetSize(bSound ? iCount : 0);
+  ME_KEYFRAME dummy{};
+  int iCurrent = -1;
+  // The count token is examined like the tokens after it.
+  while (TokFirst() != '}') {
+    int field = MEKEY_REPEAT;
+    while (field < MEKEY_NONE && !TokIs(names[field])) ++field;
+    if (field == MEKEY_ID) ++iCurrent;
+    ME_KEYFRAME& k = (iCurrent >= 0 && iCurrent < keys.GetSize()) ? keys[iCurrent] : dummy;
+    int iGoOn = 1;
+    switch (field) {
+      case MEKEY_REPEAT:
+        keys.m_iRepeat = 1;
+        iGoOn = Next();
+        break;
+      case MEKEY_ID: iGoOn = ReadInt(k.ID); break;
+      case MEKEY_VAL: iGoOn = ReadInt(k.FVAL); break;
+      case MEKEY_POS: iGoOn = ReadFloats(k.POS, 3); break;
+      case MEKEY_ROT: iGoOn = ReadFloats(k.QROT, 4); break;
+      case MEKEY_SCA: iGoOn = ReadFloats(k.SCA, 3); break;
+      case MEKEY_AXS: iGoOn = ReadFloats(&k.ROT, 1); break;
+      case MEKEY_WTYPE: iGoOn = ReadInt(k.WTYPE); break;
+      case MEKEY_WNAME: {
+        iGoOn = Next();
+        const char* pText;
+        int iLength;
+        MEUnquote(pText, iLength, Tok(), TokLength());
+        MECopyName(k.FNM, sizeof(k.FNM), pText, iLength);
+        break;
+      }
+      default: break;
+    }
+    if (!iGoOn || !Next()) return 0;
+  }
+  if (bSound && iCurrent + 1 == iCount) return 1;
+  keys.SetSize(0);
+  return -1;
+}
+
 // ---------------------------------------------------------------------------
 
 void CMETokenFile::Put(const char* psz) {
@@ -338,9 +407,11 @@ void CMETokenFile::PutFloat(float fValue) {
   m_strOut.append(sz, r.ptr);
 }
 
-void CMETokenFile::PutQuoted(const char* pszName) {
+void CMETokenFile::PutQuoted(const char* pszName) { PutQuotedField(pszName, static_cast<size_t>(-1)); }
+
+void CMETokenFile::PutQuotedField(const char* pField, size_t iFieldSize) {
   m_strOut.push_back('"');
-  for (const char* p = pszName; *p != 0; ++p) m_strOut.push_back(*p == '"' ? '\'' : *p);
+  for (size_t i = 0; i < iFieldSize && pField[i] != 0; ++i) m_strOut.push_back(pField[i] == '"' ? '\'' : pField[i]);
   m_strOut.push_back('"');
 }
 

@@ -11,6 +11,8 @@
 #include "TextString.h"
 #include "wintypes.h"
 
+class CMEKeyFrameArray;
+
 // Size a reader's token buffer starts with.
 constexpr int METOKEN_BUFFER_SIZE = 2024;
 
@@ -102,6 +104,17 @@ class CMETokenFile : public CStdFile {
   int ReadFloats(float* pfOut, int n);
   // An integer token; 0 when the file ends first.
   int ReadInt(int& riOut);
+  // A key list of the document or motion file, the stream standing behind
+  // its keyword: the count, then the key fields ("Id", "Val", "Pos", "Rot",
+  // "Sca", "Axs", "WType", "WName", "Repeat"; the motion file writes them
+  // with bMotionFile's "T_" in front) up to the closing brace. 1 when the
+  // list closed with as many records as its count; -1 when it closed with
+  // another number of records or a count the file could not hold (the array
+  // is then emptied); 0 when the file ended first (the array keeps what was
+  // read).
+  int ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile);
+  // Reads up to the closing brace of a "{" just read; 0 at the end.
+  int SkipGroup();
 
   // Byte source.
   int GetByte() { return m_iInPos < m_iInLength ? m_pIn[m_iInPos++] : Refill(); }
@@ -136,6 +149,9 @@ class CMETokenFile : public CStdFile {
   // name (which the readers could not tell from the closing one) is written
   // as a single quote.
   void PutQuoted(const char* pszName);
+  // The same for a fixed name field of a record: the name ends at its NUL or
+  // at the end of the field.
+  void PutQuotedField(const char* pField, size_t iFieldSize);
   void FlushOut();
 
   std::string m_strToken;

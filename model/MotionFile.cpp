@@ -1,0 +1,262 @@
+#include "MotionFile.h"
+
+namespace {
+
+// The least bytes of one entry of each block in a file.
+constexpr long long kMinMotionEntryBytes = 8;  // T_Motion
+constexpr long long kMinJointEntryBytes = 7;   // T_Joint
+
+}  // namespace
+
+CMEVKMMotionData* CMEVKMMotionDataArray::GetMotionData(int id) const {
+  for (int i = 0; i < m_iCount; ++i)
+    if (m_pData[i] != nullptr && m_pData[i]->m_iId == id) return m_pData[i];
+  return nullptr;
+}
+
+void CMEVKMMotionDataArray::Copy(const CMEVKMMotionDataArray& other) {
+  SetSize(other.GetSize());
+  for (int i = 0; i < other.GetSize() && i < GetSize(); ++i) {
+    m_pData[i]->m_txName = other.GetAt(i)->m_txName;
+    m_pData[i]->m_iId = other.GetAt(i)->m_iId;
+  }
+}
+
+CMEVKMMotionFrame* CMEVKMMotionFrameArray::GetMotionFrame(int motionId) const {
+  for (int i = 0; i < m_iCount; ++i)
+    if (m_pData[i] != nullptr && m_pData[i]->m_iMotionId == motionId) return m_pData[i];
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+void CMEVKMFile::WriteHeader() {
+  Put("Motion Object format V00.70 ASCII \n\n");
+  FlushOut();
+}
+
+int CMEVKMFile::Write(const CMEVKMContent& content) {
+  const CMEVKMMotionDataArray& motions = *content.m_pMotionData;
+  PutBeginBlock("T_MotionData", motions.GetSize(), 1);
+  for (int i = 0; i < motions.GetSize(); ++i) {
+    const CMEVKMMotionData& motion = *motions.GetAt(i);
+    PutBeginBlock("T_Motion", -1, 0);
+    PutIndent();
+    Put("T_Id ");
+    PutInt(motion.m_iId);
+    Put(" ;\n");
+    PutIndent();
+    Put("T_Name ");
+    PutQuoted(motion.m_txName.GetPtr());
+    Put(" ; \n");
+    PutEndBlock();
+  }
+  PutEndBlock();
+
+  const CMEVKMJointMotionArray& joints = *content.m_pJointMotions;
+  PutBeginBlock("T_JointMotion", joints.GetSize(), 1);
+  for (int i = 0; i < joints.GetSize(); ++i) {
+    const CMEVKMJointMotion& joint = *joints.GetAt(i);
+    const CMEVKMMotionFrameArray& frames = *joint.m_pMotionFrames;
+    PutBeginBlock("T_Joint", -1, 0);
+    PutIndent();
+    Put("T_Name ");
+    PutQuoted(joint.m_txJointName.GetPtr());
+    Put(" \n");
+    PutBeginBlock("T_Motiones", frames.GetSize(), 1);
+    for (int f = 0; f < frames.GetSize(); ++f) PutMotionFrame(*frames.GetAt(f));
+    PutEndBlock();
+    PutEndBlock();
+    FlushOut();
+  }
+  PutEndBlock();
+  FlushOut();
+  return 1;
+}
+
+void CMEVKMFile::PutMotionFrame(const CMEVKMMotionFrame& frame) {
+  const CMEKeyFrameArray& keys = *frame.m_pKeyFrames;
+  PutBeginBlock("T_Motion", -1, 0);
+  PutIndent();
+  Put("T_Id ");
+  PutInt(frame.m_iMotionId);
+  Put(" ;\n");
+  PutBeginBlock("T_keyFrames", keys.GetSize(), 1);
+  if (keys.m_iRepeat == 1) {
+    PutIndent();
+    Put("T_Repeat ; \n");
+  }
+  for (int i = 0; i < keys.GetSize(); ++i) {
+    const ME_KEYFRAME& k = keys[i];
+    PutIndent();
+    Put("T_Id ");
+    PutInt(k.ID);
+    Put(" T_Val ");
+    PutInt(k.FVAL);
+    Put(" T_Pos(");
+    PutFloat(k.POS[0]);
+    PutChar(' ');
+    PutFloat(k.POS[1]);
+    PutChar(' ');
+    PutFloat(k.POS[2]);
+    Put(") T_Rot(");
+    PutFloat(k.QROT[0]);
+    PutChar(' ');
+    PutFloat(k.QROT[1]);
+    PutChar(' ');
+    PutFloat(k.QROT[2]);
+    PutChar(' ');
+    PutFloat(k.QROT[3]);
+    Put(") T_Axs(");
+    PutFloat(k.ROT);
+    Put(") T_Sca(");
+    PutFloat(k.SCA[0]);
+    PutChar(' ');
+    PutFloat(k.SCA[1]);
+    PutChar(' ');
+    PutFloat(k.SCA[2]);
+    Put(") T_WType ");
+    PutInt(k.WTYPE);
+    Put(" T_WName ");
+    PutQuotedField(k.FNM, sizeof(k.FNM));
+    Put(" ; \n");
+  }
+  PutEndBlock();
+  PutEndBlock();
+}
+
+// ---------------------------------------------------------------------------
+
+int CMEVKMFile::Read(CMEVKMContent& content) {
+  ReadMotionData(*content.m_pMotionData);
+  ReadJointMotion(*content.m_pJointMotions);
+  return 1;
+}
+
+int CMEVKMFile::ReadBlockCount(int& riCount, long long llMinEntryBytes) {
+  if (!ReadInt(riCount)) return 0;
+  return riCount > 0 && riCount <= RemainingBytes() / llMinEntryBytes;
+}
+
+int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
+  if (!SeekKeyword(0, "T_MotionData")) return 0;
+  int iCount;
+  if (!ReadBlockCount(iCount, kMinMotionEntryBytes)) return 0;
+  motions.SetSize(iCount);
+  if (motions.GetSize() != iCount) return 0;
+  CMEVKMMotionData extra;  // entries beyond the count are read into it
+  int iNext = 0;
+  int iDepth = 0;
+  while (Next()) {
+    if (TokFirst() == '{') {
+      ++iDepth;
+      continue;
+    }
+    if (TokFirst() == '}') {
+      if (--iDepth <= 0) break;
+      continue;
+    }
+    if (!TokIs("T_Motion")) continue;
+    CMEVKMMotionData& motion = iNext < iCount ? *motions.GetAt(iNext) : extra;
+    ++iNext;
+    BOOL bEnded = 0;
+    while (!bEnded && Next()) {
+      if (TokFirst() == '{') {
+        ++iDepth;
+      } else if (TokFirst() == '}') {
+        --iDepth;
+        bEnded = 1;
+      } else if (TokIs("T_Name")) {
+        if (!Next()) break;
+        const char* pText;
+        int iLength;
+        MEUnquote(pText, iLength, Tok(), TokLength());
+        motion.m_txName.Assign(pText, iLength);
+      } else if (TokIs("T_Id")) {
+        if (!ReadInt(motion.m_iId)) break;
+      }
+    }
+    if (!bEnded) break;
+  }
+  return 1;
+}
+
+int CMEVKMFile::ReadJointMotion(CMEVKMJointMotionArray& joints) {
+  if (!SeekKeyword(0, "T_JointMotion")) return 0;
+  int iCount;
+  if (!ReadBlockCount(iCount, kMinJointEntryBytes)) return 0;
+  joints.SetSize(iCount);
+  if (joints.GetSize() != iCount) return 0;
+  if (!Next()) return 1;  // the block's "{"
+  int iNext = 0;
+  while (Next()) {
+    if (TokFirst() == '}') break;
+    if (TokFirst() == '{') {
+      if (!SkipGroup()) break;
+      continue;
+    }
+    if (!TokIs("T_Joint")) continue;
+    CMEVKMJointMotion extra;
+    CMEVKMJointMotion& joint = iNext < iCount ? *joints.GetAt(iNext) : extra;
+    ++iNext;
+    if (!ReadJointEntry(joint)) break;
+  }
+  return 1;
+}
+
+// A T_Joint entry, the stream standing behind its keyword; 0 at the end.
+int CMEVKMFile::ReadJointEntry(CMEVKMJointMotion& joint) {
+  if (!Next()) return 0;  // "{"
+  while (Next()) {
+    if (TokFirst() == '}') return 1;
+    if (TokFirst() == '{') {
+      if (!SkipGroup()) return 0;
+    } else if (TokIs("T_Name")) {
+      if (!Next()) return 0;
+      const char* pText;
+      int iLength;
+      MEUnquote(pText, iLength, Tok(), TokLength());
+      joint.m_txJointName.Assign(pText, iLength);
+    } else if (TokIs("T_Motiones")) {
+      if (!ReadMotionList(*joint.m_pMotionFrames)) return 0;
+    }
+  }
+  return 0;
+}
+
+int CMEVKMFile::ReadMotionList(CMEVKMMotionFrameArray& frames) {
+  int iCount;
+  if (!ReadInt(iCount)) return 0;
+  if (iCount < 0 || iCount > RemainingBytes() / kMinMotionEntryBytes) iCount = 0;
+  frames.SetSize(iCount);
+  if (!Next()) return 0;  // "{"
+  int iNext = 0;
+  while (Next()) {
+    if (TokFirst() == '}') return 1;
+    if (TokFirst() == '{') {
+      if (!SkipGroup()) return 0;
+      continue;
+    }
+    if (!TokIs("T_Motion")) continue;
+    CMEVKMMotionFrame extra;
+    CMEVKMMotionFrame& frame = iNext < frames.GetSize() ? *frames.GetAt(iNext) : extra;
+    ++iNext;
+    if (!ReadMotionEntry(frame)) return 0;
+  }
+  return 0;
+}
+
+int CMEVKMFile::ReadMotionEntry(CMEVKMMotionFrame& frame) {
+  if (!Next()) return 0;  // "{"
+  while (Next()) {
+    if (TokFirst() == '}') return 1;
+    if (TokFirst() == '{') {
+      if (!SkipGroup()) return 0;
+    } else if (TokIs("T_Id")) {
+      if (!ReadInt(frame.m_iMotionId)) return 0;
+    } else if (TokIs("T_keyFrames")) {
+      if (ReadKeyList(*frame.m_pKeyFrames, 1) == 0) return 0;
+    }
+  }
+  return 0;
+}
