@@ -1,0 +1,60 @@
+// An export plug-in for the host tests. Its export writes what it read from
+// the records into the target file, one value per line, so that a test can
+// see that the tree reached the plug-in whole.
+#include <cstdio>
+#include <cstring>
+
+#include "ExportRecords.h"
+#include "PluginInterfaces.h"
+
+#ifndef DLL_EXPORT
+#define DLL_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+#if defined(FAKE_EXPORT_GOOD) || defined(FAKE_EXPORT_NO_EXPORT)
+static const int kInterface = kPluginInterfaceVersion;
+#elif defined(FAKE_EXPORT_OLD_INTERFACE)
+static const int kInterface = 99;
+#else
+static const int kInterface = kPluginInterfaceVersion;
+#endif
+
+DLL_EXPORT BYTE Dll_FileExportInfo(EXPORT_DLL_INFO* pInfo) {
+  pInfo->iVersion = kInterface;
+#ifdef FAKE_EXPORT_UNTERMINATED
+  std::memset(pInfo->szDescription, 'D', sizeof(pInfo->szDescription));
+  std::memset(pInfo->szExtension, 'E', sizeof(pInfo->szExtension));
+  std::memset(pInfo->szAuthor, 'A', sizeof(pInfo->szAuthor));
+  std::memset(pInfo->szVersion, 'V', sizeof(pInfo->szVersion));
+#else
+  std::strcpy(pInfo->szDescription, "Test file");
+  std::strcpy(pInfo->szExtension, "TST");
+  std::strcpy(pInfo->szAuthor, "Vesk tests");
+  std::strcpy(pInfo->szVersion, "1.00");
+#endif
+  return 1;
+}
+
+#ifndef FAKE_EXPORT_NO_EXPORT
+DLL_EXPORT BYTE Dll_FileExport(EXPORT_DATA* pData, const char* pszPath, HWND /*hOwner*/) {
+  FILE* out = std::fopen(pszPath, "wb");
+  if (out == nullptr) return 0;
+  std::fprintf(out, "size %d\n", pData->m_iSize);
+  const EXPORT_ARRAY* meshes = pData->m_pdtMeshArray;
+  std::fprintf(out, "meshes %d %d\n", meshes->m_iSize, meshes->m_iNum);
+  for (int i = 0; i < meshes->m_iNum; ++i) {
+    const EXPORT_MESH& mesh = GetExportElements<EXPORT_MESH>(meshes)[i];
+    std::fprintf(out, "mesh %s vertices %d joints %d faces %d\n", mesh.m_szName, mesh.m_pdtVertexArray->m_iNum,
+                 mesh.m_pdtVertexArray->m_iJointNum, mesh.m_pdtFaceArray->m_iNum);
+  }
+  const EXPORT_ARRAY* joints = pData->m_pdtJointArray;
+  for (int i = 0; i < joints->m_iNum; ++i) {
+    const EXPORT_JOINT& joint = GetExportElements<EXPORT_JOINT>(joints)[i];
+    std::fprintf(out, "joint %d %s children %d motions %d\n", joint.m_iId, joint.m_szName,
+                 joint.m_pdtChildArray->m_iNum, joint.m_pdtMotionArray->m_iNum);
+  }
+  std::fprintf(out, "merged %d\n", pData->m_pdtLMesh->m_iSize);
+  std::fclose(out);
+  return 1;
+}
+#endif
