@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "DumpContext.h"
 #include "DumpLine.h"
@@ -257,22 +257,36 @@ void CMEMesh::CalcBoundingBox() {
 }
 
 void CMEMesh::LinkSamePositionVertices() {
-  // One pass with a table of exact positions gives what comparing every pair
-  // gives: each unlinked vertex points to the earliest unlinked vertex at
-  // its exact position.
-  std::unordered_map<CMEPositionKey, int, CMEPositionKeyHash> firstAt;
-  firstAt.reserve(static_cast<size_t>(m_aVertices.GetSize()));
-  for (int i = 0; i < m_aVertices.GetSize(); ++i) {
-    ME_VERTEX& v = m_aVertices[i];
-    if (v.MVI != -1) continue;
+  // Sorting the unlinked vertices by exact position (and array order within
+  // a position) gives what comparing every pair gives: each one points to the
+  // earliest unlinked vertex at its exact position.
+  struct Item {
     CMEPositionKey key;
-    if (!MakeExactPositionKey(key, v.POS)) continue;  // NaN equals nothing
-    auto [it, bInserted] = firstAt.try_emplace(key, i);
-    if (bInserted) continue;
-    v.MVI = m_aVertices[it->second].ID;
-    // A target whose ID is -1 leaves v unlinked, so v becomes the target of
-    // the vertices after it, as in the pairwise rule.
-    if (v.MVI == -1) it->second = i;
+    int iIndex;
+  };
+  std::vector<Item> items;
+  items.reserve(static_cast<size_t>(m_aVertices.GetSize()));
+  for (int i = 0; i < m_aVertices.GetSize(); ++i) {
+    const ME_VERTEX& v = m_aVertices[i];
+    CMEPositionKey key;
+    if (v.MVI == -1 && MakeExactPositionKey(key, v.POS)) items.push_back({key, i});  // NaN equals nothing
+  }
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (!(a.key == b.key)) return std::lexicographical_compare(a.key.bits, a.key.bits + 3, b.key.bits, b.key.bits + 3);
+    return a.iIndex < b.iIndex;
+  });
+  for (size_t start = 0; start < items.size();) {
+    size_t end = start + 1;
+    while (end < items.size() && items[end].key == items[start].key) ++end;
+    int iTarget = items[start].iIndex;
+    for (size_t k = start + 1; k < end; ++k) {
+      ME_VERTEX& v = m_aVertices[items[k].iIndex];
+      v.MVI = m_aVertices[iTarget].ID;
+      // A target whose ID is -1 leaves v unlinked, so v becomes the target of
+      // the vertices after it, as in the pairwise rule.
+      if (v.MVI == -1) iTarget = items[k].iIndex;
+    }
+    start = end;
   }
 }
 

@@ -1,7 +1,7 @@
 #include "SharedPositionIndex.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 #include "DumpContext.h"
@@ -19,11 +19,15 @@ bool IsWithinTolerance(const float* a, const float* b) {
 }
 
 // Grid cells several times wider than the tolerance (a power of two, so the
-// scaling is exact): two positions within the tolerance lie in the same or
-// neighbouring cells. Beyond 2^24 floats are whole numbers and match only
-// when equal, so clamping far cells together loses nothing.
+// scaling is exact): two positions within the tolerance lie in the same cell
+// or, when one of them is that close to a cell border, in the neighbouring
+// one. Beyond 2^24 floats are whole numbers and match only when equal, so
+// clamping far cells together loses nothing.
 constexpr double kCellsPerUnit = 65536.0;
 constexpr double kCellLimit = 1099511627776.0;  // 2^40
+// Closer than this to a border, the cell beyond it is searched too; twice the
+// tolerance covers the rounding of the float difference.
+constexpr double kBorderMargin = 2.0 * kSharedPositionTolerance;
 
 struct CellKey {
   int64_t c[3];
@@ -32,69 +36,132 @@ struct CellKey {
 
 struct CellKeyHash {
   size_t operator()(const CellKey& k) const {
-    uint64_t h = static_cast<uint64_t>(k.c[0]);
-    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(k.c[1]);
-    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(k.c[2]);
-    return static_cast<size_t>(h ^ (h >> 31));
+    uint64_t h = static_cast<uint64_t>(k.c[0]) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ static_cast<uint64_t>(k.c[1])) * 0xC2B2AE3D27D4EB4Full;
+    h = (h ^ static_cast<uint64_t>(k.c[2])) * 0x165667B19E3779F9ull;
+    return static_cast<size_t>(h ^ (h >> 32));
   }
 };
 
-// false for a position that matches nothing (NaN or infinite components).
+// The cell of one coordinate and which neighbours along that axis may hold a
+// match: from iLow to iHigh, each -1, 0 or +1.
+struct AxisCells {
+  int64_t iCell;
+  int iLow;
+  int iHigh;
+};
+
+// false for a coordinate that matches nothing (NaN or infinite).
+bool MakeAxisCells(AxisCells& axis, float f) {
+  if (!std::isfinite(f)) return false;
+  const double x = static_cast<double>(f);
+  const double cell = std::floor(x * kCellsPerUnit);
+  axis.iCell = static_cast<int64_t>(std::fmax(-kCellLimit, std::fmin(kCellLimit, cell)));
+  const double lower = static_cast<double>(axis.iCell) / kCellsPerUnit;
+  const double upper = static_cast<double>(axis.iCell + 1) / kCellsPerUnit;
+  axis.iLow = (x - lower < kBorderMargin) ? -1 : 0;
+  axis.iHigh = (upper - x < kBorderMargin) ? 1 : 0;
+  return true;
+}
+
 bool MakeCellKey(CellKey& key, const float* p) {
   for (int i = 0; i < 3; ++i) {
-    if (!std::isfinite(p[i])) return false;
-    const double cell = std::floor(static_cast<double>(p[i]) * kCellsPerUnit);
-    key.c[i] = static_cast<int64_t>(std::fmax(-kCellLimit, std::fmin(kCellLimit, cell)));
+    AxisCells axis;
+    if (!MakeAxisCells(axis, p[i])) return false;
+    key.c[i] = axis.iCell;
   }
   return true;
 }
 
 // The entries of the index in list order, bucketed by grid cell, for the
 // duration of one mesh's indexing. It answers FindByPosition exactly: the
-// first entry in list order within the tolerance.
+// first entry in list order within the tolerance. Cells are kept in an open
+// addressing table; each cell chains its entries in the order they joined
+// the list, so a cell's first match is its earliest.
 class CPositionGrid {
  public:
+  explicit CPositionGrid(size_t expected) {
+    size_t size = 16;
+    while (size < expected * 2) size *= 2;
+    m_slots.assign(size, Slot{});
+    m_items.reserve(expected);
+  }
+
   void Add(CMEIndexedVertex* pEntry) {
-    const int iOrder = m_iNextOrder++;
+    const int iOrder = static_cast<int>(m_items.size());
+    m_items.push_back({pEntry, -1});
     CellKey key;
-    if (MakeCellKey(key, pEntry->POS)) m_cells[key].push_back({iOrder, pEntry});
+    if (!MakeCellKey(key, pEntry->POS)) return;
+    if (m_iUsed * 2 >= m_slots.size()) Grow();
+    Slot& slot = FindSlot(key);
+    if (slot.iFirst < 0) {
+      slot.key = key;
+      slot.iFirst = iOrder;
+      ++m_iUsed;
+    } else {
+      m_items[static_cast<size_t>(slot.iLast)].iNext = iOrder;
+    }
+    slot.iLast = iOrder;
   }
 
   CMEIndexedVertex* Find(const float* pPos) const {
-    CellKey center;
-    if (!MakeCellKey(center, pPos)) return nullptr;
-    int iBestOrder = -1;
-    CMEIndexedVertex* pBest = nullptr;
+    AxisCells axes[3];
+    for (int i = 0; i < 3; ++i) {
+      if (!MakeAxisCells(axes[i], pPos[i])) return nullptr;
+    }
+    int iBest = -1;
     CellKey key;
-    for (int dx = -1; dx <= 1; ++dx) {
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dz = -1; dz <= 1; ++dz) {
-          key.c[0] = center.c[0] + dx;
-          key.c[1] = center.c[1] + dy;
-          key.c[2] = center.c[2] + dz;
-          auto it = m_cells.find(key);
-          if (it == m_cells.end()) continue;
-          for (const Item& item : it->second) {
-            if (pBest != nullptr && item.iOrder >= iBestOrder) break;
-            if (IsWithinTolerance(item.pEntry->POS, pPos)) {
-              iBestOrder = item.iOrder;
-              pBest = item.pEntry;
+    for (int dx = axes[0].iLow; dx <= axes[0].iHigh; ++dx) {
+      for (int dy = axes[1].iLow; dy <= axes[1].iHigh; ++dy) {
+        for (int dz = axes[2].iLow; dz <= axes[2].iHigh; ++dz) {
+          key.c[0] = axes[0].iCell + dx;
+          key.c[1] = axes[1].iCell + dy;
+          key.c[2] = axes[2].iCell + dz;
+          for (int i = const_cast<CPositionGrid*>(this)->FindSlot(key).iFirst; i >= 0 && (iBest < 0 || i < iBest);
+               i = m_items[static_cast<size_t>(i)].iNext) {
+            if (IsWithinTolerance(m_items[static_cast<size_t>(i)].pEntry->POS, pPos)) {
+              iBest = i;
               break;
             }
           }
         }
       }
     }
-    return pBest;
+    return iBest >= 0 ? m_items[static_cast<size_t>(iBest)].pEntry : nullptr;
   }
 
  private:
-  struct Item {
-    int iOrder;
-    CMEIndexedVertex* pEntry;
+  struct Slot {
+    CellKey key{};
+    int iFirst = -1;  // -1: empty slot
+    int iLast = -1;
   };
-  std::unordered_map<CellKey, std::vector<Item>, CellKeyHash> m_cells;
-  int m_iNextOrder = 0;
+  struct Item {
+    CMEIndexedVertex* pEntry;
+    int iNext;  // next item of the same cell, -1 at the end
+  };
+
+  // The slot holding the key, or the empty slot where it would go.
+  Slot& FindSlot(const CellKey& key) {
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = CellKeyHash()(key) & mask;; i = (i + 1) & mask) {
+      Slot& slot = m_slots[i];
+      if (slot.iFirst < 0 || slot.key == key) return slot;
+    }
+  }
+
+  void Grow() {
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.assign(old.size() * 2, Slot{});
+    for (const Slot& slot : old) {
+      if (slot.iFirst >= 0) FindSlot(slot.key) = slot;
+    }
+  }
+
+  std::vector<Slot> m_slots;
+  std::vector<Item> m_items;
+  size_t m_iUsed = 0;
 };
 
 // Hands out the smallest unused entry ID again and again while entries are
@@ -235,14 +302,22 @@ void CMEIndexedVertexList::RemoveMeshEntries(int meshId) {
 
 void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh) {
   CMEVertexArray& vertices = mesh.m_aVertices;
-  CPositionGrid grid;
-  std::unordered_map<int, CMEIndexedVertex*> byId;
-  byId.reserve(static_cast<size_t>(m_iCount + vertices.GetSize()));
+  const size_t room = static_cast<size_t>(m_iCount) + static_cast<size_t>(vertices.GetSize());
+  CPositionGrid grid(room);
+  // Entries by ID. The index hands out IDs itself, so they stay below the
+  // number of entries it ever held at once.
+  std::vector<CMEIndexedVertex*> byId;
+  auto remember = [&](CMEIndexedVertex* p) {
+    if (p->ID < 0) return;
+    const size_t id = static_cast<size_t>(p->ID);
+    if (id >= byId.size()) byId.resize(std::max(id + 1, room + 2), nullptr);
+    if (byId[id] == nullptr) byId[id] = p;
+  };
   ForEachElement(*this, [&](CMEIndexedVertex* p) {
     grid.Add(p);
-    byId.try_emplace(p->ID, p);
+    remember(p);
   });
-  CIdCursor ids(*this, m_iCount + vertices.GetSize());
+  CIdCursor ids(*this, static_cast<int>(room));
 
   for (int i = 0; i < vertices.GetSize(); ++i) {
     ME_VERTEX& v = vertices[i];
@@ -250,9 +325,8 @@ void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh) {
     if (v.MVI >= 0) {
       // Joined to an earlier vertex at the same exact position.
       const ME_VERTEX* pFirst = vertices.FindVertex(v.MVI);
-      if (pFirst != nullptr) {
-        auto it = byId.find(pFirst->MII);
-        if (it != byId.end()) pEntry = it->second;
+      if (pFirst != nullptr && pFirst->MII >= 0 && static_cast<size_t>(pFirst->MII) < byId.size()) {
+        pEntry = byId[static_cast<size_t>(pFirst->MII)];
       }
     }
     if (pEntry == nullptr) pEntry = grid.Find(v.POS);
@@ -261,7 +335,7 @@ void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh) {
       pEntry->SetPos(v.POS);
       pEntry->ID = ids.Take();
       grid.Add(pEntry);
-      byId.try_emplace(pEntry->ID, pEntry);
+      remember(pEntry);
     }
     pEntry->m_lstEntries.AddTail(ME_VERTEXID{v.MID, v.ID});
     v.MII = pEntry->ID;
