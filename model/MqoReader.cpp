@@ -42,7 +42,13 @@ int ClampCount(int iCount, long long llBytesLeft, long long llMinBytes) {
 
 }  // namespace
 
-CMQOFile::CMQOFile() : m_bUtf8(0) {}
+CMQOFile::CMQOFile() : m_bUtf8(0), m_bIndexed(0), m_bMaterial(0), m_markMaterial{} {}
+
+int CMQOFile::OpenRead(const char* pszPath) {
+  m_bIndexed = 0;
+  m_aObjects.clear();
+  return CMETokenFile::OpenRead(pszPath);
+}
 
 int CMQOFile::ReadToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact) {
   const int iResult = NextMqo();
@@ -75,17 +81,19 @@ void CMQOFile::SkipToRunStart() {
   }
 }
 
+int CMQOFile::PassBinaryRun() {
+  if (TokFirst() != '[') return 0;
+  const int iSize = MEAtoI(Tok() + 1);
+  SkipToRunStart();
+  SkipRaw(iSize);
+  return 1;
+}
+
 int CMQOFile::ScanKeyword(int n, const char* pszKeyword) {
   RestartRead();
   int k = 0;
   while (NextMqo()) {
-    if (TokFirst() == '[') {
-      const int iSize = MEAtoI(Tok() + 1);
-      SkipToRunStart();
-      SkipRaw(iSize);
-      continue;
-    }
-    if (!MEIsKeyword(Tok(), pszKeyword)) continue;
+    if (PassBinaryRun() || !MEIsKeyword(Tok(), pszKeyword)) continue;
     if (k == n) return 1;
     ++k;
   }
@@ -99,7 +107,40 @@ int CMQOFile::SeekKeyword(int n, const char* pszKeyword) {
 
 int CMQOFile::CountKeyword(const char* pszKeyword) { return ScanKeyword(-1, pszKeyword); }
 
-int CMQOFile::GetObjectCount() { return CountKeyword("Object"); }
+void CMQOFile::BuildIndex() {
+  m_bMaterial = 0;
+  m_aObjects.clear();
+  RestartRead();
+  while (NextMqo()) {
+    if (PassBinaryRun()) continue;
+    if (MEIsKeyword(Tok(), "Object")) {
+      m_aObjects.push_back(MarkRead());
+    } else if (!m_bMaterial && MEIsKeyword(Tok(), "Material")) {
+      m_bMaterial = 1;
+      m_markMaterial = MarkRead();
+    }
+  }
+  m_bIndexed = 1;
+}
+
+int CMQOFile::SeekObject(int n) {
+  if (!m_bIndexed) BuildIndex();
+  if (n < 0 || n >= static_cast<int>(m_aObjects.size())) return 0;
+  ReturnTo(m_aObjects[static_cast<size_t>(n)]);
+  return 1;
+}
+
+int CMQOFile::SeekMaterial() {
+  if (!m_bIndexed) BuildIndex();
+  if (!m_bMaterial) return 0;
+  ReturnTo(m_markMaterial);
+  return 1;
+}
+
+int CMQOFile::GetObjectCount() {
+  BuildIndex();
+  return static_cast<int>(m_aObjects.size());
+}
 
 int CMQOFile::GetMaterialCount() {
   if (!SeekMaterial()) return -1;

@@ -3,6 +3,8 @@
 // It delivers plain records; the conversion into meshes is the importer's.
 #pragma once
 
+#include <vector>
+
 #include "ArrayBuffer.h"
 #include "Math3D.h"
 #include "TokenStream.h"
@@ -48,6 +50,9 @@ class CMQOFile : public CMETokenFile {
   CMQOFile();
   ~CMQOFile() override {}
 
+  // Opens for reading; forgets where the chunks of a previous file were.
+  int OpenRead(const char* pszPath);
+
   // The count of the Material chunk; -1 when the file has none (or when the
   // count is more than the rest of the file could hold).
   int GetMaterialCount();
@@ -69,8 +74,11 @@ class CMQOFile : public CMETokenFile {
   // passing over the binary runs of the file.
   int SeekKeyword(int n, const char* pszKeyword);
   int CountKeyword(const char* pszKeyword);
-  int SeekObject(int n) { return SeekKeyword(n, "Object"); }
-  int SeekMaterial() { return SeekKeyword(0, "Material"); }
+  // The n-th Object chunk and the Material chunk, found through an index
+  // that one pass over the file builds, so that reading every object of a
+  // file is linear in its size.
+  int SeekObject(int n);
+  int SeekMaterial();
 
  private:
   int NextMqo() { return GatherToken(METOKEN_SKIP_ALL, 0); }
@@ -80,6 +88,9 @@ class CMQOFile : public CMETokenFile {
   // After the size token of a binary run: moves to the first byte of the run,
   // whichever line end the file uses.
   void SkipToRunStart();
+  // When the current token announces a binary run ("[size]"), moves past the
+  // run and answers 1.
+  int PassBinaryRun();
   // Reads "(", n floats, ")" with the format's tokenizer; 0 at the end.
   int ReadMqoFloats(float* pfOut, int n);
   // Copies a name into a field, converting it to code page 932 when the
@@ -94,5 +105,11 @@ class CMQOFile : public CMETokenFile {
   int ReadFaces(MQO_OBJECT& rObject, CArrayBuffer<MQO_FACE>* pFaces);
   int ReadFace(MQO_OBJECT& rObject, MQO_FACE* pFace);
 
+  void BuildIndex();
+
   BOOL m_bUtf8;
+  BOOL m_bIndexed;
+  BOOL m_bMaterial;
+  MEREADMARK m_markMaterial;
+  std::vector<MEREADMARK> m_aObjects;
 };
