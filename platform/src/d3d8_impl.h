@@ -1,0 +1,182 @@
+// The objects behind the Direct3D 8 interfaces. Each device owns one OpenGL
+// context; its surfaces are OpenGL textures or renderbuffers (render targets,
+// depth buffers) or plain memory (texture levels, image surfaces), and every
+// OpenGL call runs with the device's context made current for the call only.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "d3d8.h"
+#include "gl_backend.h"
+
+namespace vesk::d3d {
+
+class Device;
+class Texture;
+
+// Reference counts of standalone objects; objects inside a container (a
+// texture's levels, a swap chain's back buffers) count on their container.
+class RefCount {
+ public:
+  ULONG Add() { return ++count_; }
+  ULONG Drop() { return --count_; }
+
+ private:
+  ULONG count_ = 1;
+};
+
+struct PixelTransfer {
+  GLenum format;
+  GLenum type;
+};
+// How OpenGL reads and writes pixels of a Direct3D format in place.
+bool TransferOf(D3DFORMAT format, PixelTransfer* transfer);
+GLenum InternalFormatOf(D3DFORMAT format);
+
+class Surface final : public IDirect3DSurface8 {
+ public:
+  enum class Kind { ColorTarget, DepthStencil, TextureLevel, Image };
+
+  // A render target or depth buffer with its own OpenGL storage.
+  static Surface* CreateTarget(Device* device, Kind kind, UINT width, UINT height, D3DFORMAT format,
+                               D3DMULTISAMPLE_TYPE multiSample, bool lockable, IUnknown* container);
+  // A level of a texture: memory, uploaded by the texture; render-target
+  // textures render into the texture's own storage instead.
+  static Surface* CreateLevel(Device* device, Texture* texture, UINT level, UINT width, UINT height,
+                              D3DFORMAT format, DWORD usage, D3DPOOL pool, GLuint renderTexture);
+  static Surface* CreateImage(Device* device, UINT width, UINT height, D3DFORMAT format);
+  ~Surface();
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice8** device) override;
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect() override;
+
+  // D3DX writes into surfaces that are not lockable for the program too.
+  HRESULT LockInternal(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags);
+
+  Kind kind() const { return kind_; }
+  const D3DSURFACE_DESC& desc() const { return desc_; }
+  Device* device() const { return device_; }
+  UINT width() const { return desc_.Width; }
+  UINT height() const { return desc_.Height; }
+  int samples() const { return samples_; }
+  bool RendersToTexture() const { return glTexture_ != 0; }
+  GLuint glTexture() const { return glTexture_; }
+  GLuint glLevel() const { return glLevel_; }
+  GLuint glRenderbuffer() const { return glRenderbuffer_; }
+  // Memory of texture levels and image surfaces, top-down rows of Pitch().
+  uint8_t* memory() { return memory_.data(); }
+  UINT Pitch() const { return pitch_; }
+  bool dirty() const { return dirty_; }
+  void ClearDirty() { dirty_ = false; }
+
+  // Copies the whole target top-down into memory laid out in the surface's
+  // format (OpenGL storage only; the device context must be current).
+  bool ReadTarget(const RECT& rect, uint8_t* destination, UINT pitch, D3DFORMAT format);
+
+ private:
+  Surface(Device* device, Kind kind, IUnknown* container);
+  bool AllocateTarget(D3DMULTISAMPLE_TYPE multiSample);
+  bool WriteTarget(const RECT& rect, const uint8_t* source, UINT pitch);
+
+  Device* device_;
+  Kind kind_;
+  IUnknown* container_;
+  RefCount refs_;
+  D3DSURFACE_DESC desc_{};
+  bool lockable_ = false;
+  GLuint glTexture_ = 0;
+  GLuint glLevel_ = 0;
+  bool ownsTexture_ = false;
+  GLuint glRenderbuffer_ = 0;
+  int samples_ = 0;
+  UINT pitch_ = 0;
+  std::vector<uint8_t> memory_;
+  bool dirty_ = false;
+  // The lock in progress.
+  bool locked_ = false;
+  RECT lockRect_{};
+  DWORD lockFlags_ = 0;
+  std::vector<uint8_t> lockBuffer_;
+};
+
+class Texture final : public IDirect3DTexture8 {
+ public:
+  static HRESULT Create(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                        D3DPOOL pool, Texture** texture);
+  ~Texture();
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice8** device) override;
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+  DWORD GetLevelCount() override { return DWORD(levels_.size()); }
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+  HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8** surfaceLevel) override;
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect(UINT level) override;
+
+  // Uploads changed levels (P8 through the device's current palette) and
+  // binds the texture to the active unit; the device context is current.
+  void Bind(unsigned paletteVersion, const uint8_t* palette);
+  GLuint glTexture() const { return glTexture_; }
+  // Sampler values last given to the OpenGL texture object.
+  std::array<GLint, 5>& samplerCache() { return samplerCache_; }
+
+ private:
+  explicit Texture(Device* device);
+
+  Device* device_;
+  RefCount refs_;
+  D3DFORMAT format_ = D3DFMT_UNKNOWN;
+  bool renderTarget_ = false;
+  GLuint glTexture_ = 0;
+  std::vector<Surface*> levels_;
+  unsigned uploadedPalette_ = 0;
+  std::array<GLint, 5> samplerCache_{};
+};
+
+class SwapChain final : public IDirect3DSwapChain8 {
+ public:
+  static HRESULT Create(Device* device, const D3DPRESENT_PARAMETERS& params, SwapChain** chain);
+  ~SwapChain();
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
+                  const struct _RGNDATA* dirtyRegion) override;
+  HRESULT GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** backBufferSurface) override;
+
+  Surface* backBuffer() const { return backBuffers_.front(); }
+  const D3DPRESENT_PARAMETERS& params() const { return params_; }
+
+ private:
+  explicit SwapChain(Device* device);
+
+  Device* device_;
+  RefCount refs_;
+  D3DPRESENT_PARAMETERS params_{};
+  std::vector<Surface*> backBuffers_;
+};
+
+// Completes windowed present parameters as Direct3D does and checks them;
+// D3D_OK or the error CreateDevice and CreateAdditionalSwapChain return.
+HRESULT CompletePresentParameters(D3DPRESENT_PARAMETERS* params, HWND fallbackWindow,
+                                  D3DFORMAT desktopFormat);
+
+// Window side of presenting: the window's client size, and drawing top-down
+// 0xAARRGGBB pixels stretched into a rectangle of its client area.
+bool WindowClientSize(HWND window, UINT* width, UINT* height);
+bool DrawPixelsToWindow(HWND window, const uint32_t* pixels, int width, int height, const RECT& destination);
+
+}  // namespace vesk::d3d

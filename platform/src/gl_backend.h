@@ -1,0 +1,60 @@
+// The OpenGL backend shared by WGL and Direct3D: one EGL display on Mesa's
+// surfaceless platform, compatibility-profile contexts that render only into
+// framebuffer objects, and what the renderer can do.
+#pragma once
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <string>
+#include <vector>
+
+namespace vesk::gl {
+
+using Context = void*;  // an EGLContext
+
+struct Capabilities {
+  std::string renderer;          // GL_RENDERER, the adapter's name
+  std::string vendor;
+  bool clipControl = false;      // depth 0..1 clip space without a matrix fix-up
+  std::vector<int> sampleCounts; // multisample counts of colour and depth targets, ascending
+  bool depth32 = false;          // 32-bit depth renderbuffers
+  int maxTextureSize = 0;
+};
+
+// False when no EGL display or no compatibility context with framebuffer
+// objects can be had; then neither WGL nor Direct3D offer anything.
+bool Available();
+const Capabilities& Caps();
+
+// A fresh context with OpenGL's initial state; nullptr on failure.
+Context CreateContext();
+void DestroyContext(Context context);
+// The calling thread's current context (nullptr when none).
+Context CurrentContext();
+// Makes the context current on the calling thread (nullptr: none).
+bool MakeCurrent(Context context);
+
+// Makes a context current for the guard's lifetime and restores the one the
+// thread had before (none included), so that Direct3D work never disturbs a
+// WGL context the program has made current.
+class ScopedContext {
+ public:
+  explicit ScopedContext(Context context);
+  ~ScopedContext();
+  ScopedContext(const ScopedContext&) = delete;
+  ScopedContext& operator=(const ScopedContext&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  Context previous_;
+  bool switched_;
+  bool ok_;
+};
+
+// glFinish itself: the platform offers its own glFinish, which also copies a
+// WGL scene into its bitmap.
+void FinishRendering();
+
+}  // namespace vesk::gl

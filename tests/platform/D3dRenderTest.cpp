@@ -1,0 +1,370 @@
+// A Direct3D device rendering into a lockable render target: the pixels read
+// back top-down must be those Direct3D draws.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EglRenderTestSupport.h"
+#include "d3dx8.h"
+
+namespace {
+
+struct LitVertex {  // FVF 0x52
+  float x, y, z, nx, ny, nz;
+  D3DCOLOR colour;
+};
+struct ColourVertex {  // FVF 0x42
+  float x, y, z;
+  D3DCOLOR colour;
+};
+struct ScreenVertex {  // FVF 0x44
+  float x, y, z, rhw;
+  D3DCOLOR colour;
+};
+struct TexturedVertex {  // FVF 0x112
+  float x, y, z, nx, ny, nz, u, v;
+};
+
+constexpr DWORD kLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
+constexpr DWORD kColourFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+constexpr DWORD kTexturedFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+static_assert(kLitFvf == 0x52 && kColourFvf == 0x42 && kScreenFvf == 0x44 && kTexturedFvf == 0x112);
+
+class D3dRender : public ::testing::Test {
+ protected:
+  static constexpr UINT kSize = 64;
+
+  void SetUp() override {
+    d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = pp.BackBufferHeight = 16;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
+              D3D_OK);
+    ASSERT_EQ(device->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+    ASSERT_EQ(device->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(target, depth), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0), D3D_OK);
+  }
+
+  void TearDown() override {
+    if (target) target->Release();
+    if (depth) depth->Release();
+    if (device) EXPECT_EQ(device->Release(), 0u);
+    if (d3d) d3d->Release();
+  }
+
+  // A camera at (0, 0, -5) looking down +z, 45 degrees, left-handed.
+  void SetCamera() {
+    D3DXMATRIX view, projection;
+    const D3DXVECTOR3 eye(0, 0, -5), at(0, 0, 0), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, 1.0f, 1.0f, 100.0f);
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+  }
+
+  std::vector<uint32_t> Finish(const std::string& name) {
+    EXPECT_EQ(device->EndScene(), D3D_OK);
+    std::vector<uint32_t> pixels(kSize * kSize);
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (UINT y = 0; y < kSize; ++y)
+      std::memcpy(&pixels[y * kSize], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, kSize * 4);
+    EXPECT_EQ(target->UnlockRect(), D3D_OK);
+    rendertest::SaveRender("d3d_" + name, pixels.data(), kSize, kSize);
+    return pixels;
+  }
+
+  static uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[y * kSize + x] & 0xFFFFFF; }
+
+  static constexpr D3DCOLOR kBackground = 0xFF102030;
+  IDirect3D8* d3d = nullptr;
+  IDirect3DDevice8* device = nullptr;
+  IDirect3DSurface8* target = nullptr;
+  IDirect3DSurface8* depth = nullptr;
+};
+
+TEST_F(D3dRender, LitTriangleIsLightTimesVertexColourPlusAmbient) {
+  struct Case {
+    const char* name;
+    D3DVECTOR direction;
+    uint32_t expected;
+  } cases[] = {
+      // 0.5 light * (1, 0.5, 0) + 0.25 ambient
+      {"lit_front", {0, 0, 1}, 0xBF8040},
+      {"lit_back", {0, 0, -1}, 0x404040},  // facing away: ambient only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    SetCamera();
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
+    light.Direction = c.direction;
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    D3DMATERIAL8 material{};
+    material.Ambient = {1, 1, 1, 1};
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRS_AMBIENT, 0xFF404040);
+    // Clockwise as seen from the camera, facing it.
+    const LitVertex triangle[] = {{-1, -1, 0, 0, 0, -1, 0xFFFF8000},
+                                  {0, 1, 0, 0, 0, -1, 0xFFFF8000},
+                                  {1, -1, 0, 0, 0, -1, 0xFFFF8000}};
+    device->SetVertexShader(kLitFvf);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(LitVertex)), D3D_OK);
+    const auto pixels = Finish(c.name);
+    EXPECT_LE(rendertest::ColourDistance(At(pixels, 32, 36), c.expected), 2) << std::hex << At(pixels, 32, 36);
+    EXPECT_EQ(At(pixels, 2, 2), kBackground & 0xFFFFFF);
+    device->BeginScene();
+  }
+}
+
+TEST_F(D3dRender, CullingDropsFacesByTheirWindingOnScreen) {
+  const ColourVertex clockwise[] = {{-1, -1, 0, 0xFFFFFFFF}, {0, 1, 0, 0xFFFFFFFF}, {1, -1, 0, 0xFFFFFFFF}};
+  const ColourVertex counterClockwise[] = {clockwise[0], clockwise[2], clockwise[1]};
+  struct Case {
+    DWORD cull;
+    const ColourVertex* vertices;
+    bool drawn;
+  } cases[] = {
+      {D3DCULL_CCW, clockwise, true},         {D3DCULL_CCW, counterClockwise, false},
+      {D3DCULL_CW, clockwise, false},         {D3DCULL_CW, counterClockwise, true},
+      {D3DCULL_NONE, counterClockwise, true},
+  };
+  SetCamera();
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetVertexShader(kColourFvf);
+  for (const Case& c : cases) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    device->SetRenderState(D3DRS_CULLMODE, c.cull);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, c.vertices, sizeof(ColourVertex));
+    const auto pixels = Finish("cull");
+    EXPECT_EQ(At(pixels, 32, 36) == 0xFFFFFF, c.drawn) << "cull " << c.cull << " clockwise "
+                                                       << (c.vertices == clockwise);
+    device->BeginScene();
+  }
+}
+
+TEST_F(D3dRender, DepthTestKeepsTheNearerQuadWhateverTheOrder) {
+  SetCamera();
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetVertexShader(kColourFvf);
+  auto quad = [&](float z, float size, D3DCOLOR colour) {
+    const ColourVertex v[] = {{-size, -size, z, colour}, {-size, size, z, colour}, {size, -size, z, colour},
+                              {size, size, z, colour}};
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColourVertex));
+  };
+  quad(0.0f, 1.0f, 0xFFFF0000);  // near, red
+  quad(1.0f, 2.0f, 0xFF00FF00);  // far and larger, green
+  auto pixels = Finish("depth");
+  EXPECT_EQ(At(pixels, 32, 32), 0xFF0000u);
+  EXPECT_EQ(At(pixels, 32, 8), 0x00FF00u);  // only the far quad reaches up here
+
+  device->BeginScene();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  quad(0.0f, 1.0f, 0xFFFF0000);
+  quad(1.0f, 2.0f, 0xFF00FF00);
+  pixels = Finish("depth_off");
+  EXPECT_EQ(At(pixels, 32, 32), 0x00FF00u);  // without the test the last one drawn wins
+}
+
+TEST_F(D3dRender, ScreenVerticesCoverThePixelsWhoseCentresTheyEnclose) {
+  device->SetVertexShader(kScreenFvf);
+  // Pixel centres lie on integer coordinates: (8, 8)-(24, 16) covers
+  // columns 8..23 and rows 8..15, counted from the top.
+  const ScreenVertex quad[] = {{8, 8, 0.5f, 1, 0xFF0000FF}, {24, 8, 0.5f, 1, 0xFF0000FF},
+                               {8, 16, 0.5f, 1, 0xFF0000FF}, {24, 16, 0.5f, 1, 0xFF0000FF}};
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+  const auto pixels = Finish("screen");
+  const uint32_t blue = 0x0000FF, none = kBackground & 0xFFFFFF;
+  const struct {
+    int x, y;
+    uint32_t expected;
+  } probes[] = {{8, 8, blue}, {23, 15, blue}, {7, 8, none}, {8, 7, none}, {24, 15, none}, {23, 16, none}};
+  for (const auto& p : probes) EXPECT_EQ(At(pixels, p.x, p.y), p.expected) << p.x << "," << p.y;
+}
+
+TEST_F(D3dRender, LinesAndPointsLandOnThePixelsTheyName) {
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetVertexShader(kColourFvf);
+  // Identity transforms: (0, 0) is the centre of pixel (32, 32).
+  const ColourVertex line[] = {{-0.5f, 0, 0.5f, 0xFFFFFF00}, {0.5f, 0, 0.5f, 0xFFFFFF00}};
+  const ColourVertex point[] = {{0.5f, 0.5f, 0.5f, 0xFF00FFFF}};
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(ColourVertex)), D3D_OK);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, point, sizeof(ColourVertex)), D3D_OK);
+  const auto pixels = Finish("lines");
+  EXPECT_EQ(At(pixels, 32, 32), 0xFFFF00u);
+  EXPECT_EQ(At(pixels, 20, 32), 0xFFFF00u);
+  EXPECT_NE(At(pixels, 32, 30), 0xFFFF00u);
+  EXPECT_EQ(At(pixels, 48, 16), 0x00FFFFu);
+}
+
+// A 2 x 2 texture over the whole target, drawn unlit: each quarter shows one
+// texel exactly, whatever the texture's format.
+TEST_F(D3dRender, TexturedQuadShowsEachTexelInEveryFormat) {
+  struct Case {
+    D3DFORMAT format;
+    std::vector<uint8_t> texels;  // rows top-down: red, green / blue, white
+    std::vector<uint32_t> expected;
+  } cases[] = {
+      {D3DFMT_A8R8G8B8,
+       {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255},
+       {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}},
+      {D3DFMT_A4R4G4B4, {0x00, 0xFF, 0xF0, 0xF0, 0x0F, 0xF0, 0xFF, 0xFF}, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}},
+      {D3DFMT_A1R5G5B5, {0x00, 0xFC, 0xE0, 0x83, 0x1F, 0x80, 0xFF, 0xFF}, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}},
+      {D3DFMT_R5G6B5, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF}, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}},
+      {D3DFMT_P8, {1, 2, 3, 0}, {0xFF0000, 0x00FF00, 0x0000FF, 0x808080}},
+  };
+  PALETTEENTRY palette[256] = {};
+  palette[0] = {128, 128, 128, 255};
+  palette[1] = {255, 0, 0, 255};
+  palette[2] = {0, 255, 0, 255};
+  palette[3] = {0, 0, 255, 255};
+  ASSERT_EQ(device->SetPaletteEntries(0, palette), D3D_OK);
+  ASSERT_EQ(device->SetCurrentTexturePalette(0), D3D_OK);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetVertexShader(kTexturedFvf);
+  const TexturedVertex quad[] = {{-1, 1, 0.5f, 0, 0, -1, 0, 0},
+                                 {1, 1, 0.5f, 0, 0, -1, 1, 0},
+                                 {-1, -1, 0.5f, 0, 0, -1, 0, 1},
+                                 {1, -1, 0.5f, 0, 0, -1, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK);
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+    D3DSURFACE_DESC desc;
+    level->GetDesc(&desc);
+    EXPECT_EQ(desc.Format, c.format);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(level->LockRect(&locked, nullptr, 0), D3D_OK);
+    const size_t rowBytes = c.texels.size() / 2;
+    for (int y = 0; y < 2; ++y)
+      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &c.texels[y * rowBytes], rowBytes);
+    ASSERT_EQ(level->UnlockRect(), D3D_OK);
+    level->Release();
+    device->SetTexture(0, texture);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+    const auto pixels = Finish("texture_" + std::to_string(c.format));
+    const int probes[4][2] = {{16, 16}, {48, 16}, {16, 48}, {48, 48}};
+    for (int i = 0; i < 4; ++i)
+      EXPECT_LE(rendertest::ColourDistance(At(pixels, probes[i][0], probes[i][1]), c.expected[i]), 1)
+          << i << " " << std::hex << At(pixels, probes[i][0], probes[i][1]);
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(texture->Release(), 0u);
+    device->BeginScene();
+  }
+}
+
+TEST(D3dLockedTarget, ReadsBackTopDownAndKeepsWhatIsWritten) {
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = pp.BackBufferHeight = 8;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.Windowed = TRUE;
+  IDirect3DDevice8* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_REF, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
+            D3D_OK);
+  IDirect3DSurface8 *target = nullptr, *hidden = nullptr;
+  ASSERT_EQ(device->CreateRenderTarget(256, 256, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+  ASSERT_EQ(device->CreateRenderTarget(256, 256, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, FALSE, &hidden), D3D_OK);
+  ASSERT_EQ(device->SetRenderTarget(target, nullptr), D3D_OK);
+  const D3DRECT topLeft{0, 0, 128, 64};
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+  device->Clear(1, &topLeft, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);  // no depth buffer
+
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(target->LockRect(&locked, nullptr, 0), D3D_OK);
+  auto pixel = [&](int x, int y) {
+    return *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4) & 0xFFFFFF;
+  };
+  std::vector<uint32_t> image(256 * 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) image[y * 256 + x] = pixel(x, y);
+  rendertest::SaveRender("d3d_locked_256", image.data(), 256, 256);
+  EXPECT_EQ(locked.Pitch, 256 * 4);
+  EXPECT_EQ(pixel(0, 0), 0xFF0000u);
+  EXPECT_EQ(pixel(127, 63), 0xFF0000u);
+  EXPECT_EQ(pixel(128, 0), 0x0000FFu);
+  EXPECT_EQ(pixel(0, 64), 0x0000FFu);
+  EXPECT_EQ(pixel(255, 255), 0x0000FFu);
+  EXPECT_EQ(target->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);  // already locked
+  // A green bar written through the lock stays in the target.
+  for (int x = 0; x < 256; ++x)
+    *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + 200 * locked.Pitch + x * 4) = 0xFF00FF00;
+  ASSERT_EQ(target->UnlockRect(), D3D_OK);
+  EXPECT_EQ(target->UnlockRect(), D3DERR_INVALIDCALL);
+
+  const RECT row{10, 200, 20, 201};
+  ASSERT_EQ(target->LockRect(&locked, &row, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(*static_cast<uint32_t*>(locked.pBits) & 0xFFFFFF, 0x00FF00u);
+  target->UnlockRect();
+  EXPECT_EQ(hidden->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);  // not lockable
+
+  hidden->Release();
+  target->Release();
+  EXPECT_EQ(device->Release(), 0u);
+  d3d->Release();
+}
+
+TEST_F(D3dRender, TargetsAndScenesFollowDirect3DsRules) {
+  IDirect3DSurface8* current = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(&current), D3D_OK);
+  EXPECT_EQ(current, target);
+  EXPECT_EQ(current->Release(), 2u);  // the test's and the device's references stay
+  EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);  // inside a scene
+
+  D3DVIEWPORT8 small{4, 4, 8, 8, 0, 1}, viewport;
+  ASSERT_EQ(device->SetViewport(&small), D3D_OK);
+  // Keeping the target and dropping the depth buffer resets the viewport.
+  ASSERT_EQ(device->SetRenderTarget(nullptr, nullptr), D3D_OK);
+  device->GetViewport(&viewport);
+  EXPECT_EQ(viewport.Width, kSize);
+  IDirect3DSurface8* none = nullptr;
+  EXPECT_EQ(device->GetDepthStencilSurface(&none), D3DERR_NOTFOUND);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+
+  IDirect3DSurface8* tooSmall = nullptr;
+  ASSERT_EQ(device->CreateDepthStencilSurface(16, 16, D3DFMT_D16, D3DMULTISAMPLE_NONE, &tooSmall), D3D_OK);
+  EXPECT_EQ(device->SetRenderTarget(target, tooSmall), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->SetRenderTarget(tooSmall, nullptr), D3DERR_INVALIDCALL);
+  tooSmall->Release();
+
+  // Texture references: the device holds one while the texture is set.
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  EXPECT_EQ(texture->GetLevelCount(), 3u);
+  device->SetTexture(0, texture);
+  IDirect3DBaseTexture8* got = nullptr;
+  ASSERT_EQ(device->GetTexture(0, &got), D3D_OK);
+  EXPECT_EQ(got, texture);
+  EXPECT_EQ(got->Release(), 2u);
+  device->SetTexture(0, nullptr);
+  EXPECT_EQ(texture->Release(), 0u);
+
+  EXPECT_EQ(device->EndScene(), D3D_OK);
+  EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);
+  const ColourVertex v[3] = {};
+  device->SetVertexShader(kColourFvf);
+  EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(ColourVertex)), D3DERR_INVALIDCALL);
+}
+
+}  // namespace
