@@ -5,18 +5,38 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace formats_test {
 
+// A folder of this process's own (test cases run as parallel processes), in
+// memory where the system offers it, since some tests write many files. It
+// is removed when the process ends.
+class TempFolder {
+ public:
+  TempFolder() {
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::random_device random;
+    m_path = base / ("vesk_formats_tests_" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(m_path);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  const std::filesystem::path& Path() const { return m_path; }
+
+ private:
+  std::filesystem::path m_path;
+};
+
 inline std::filesystem::path TempDir() {
-  static const std::filesystem::path dir = [] {
-    std::filesystem::path p = std::filesystem::temp_directory_path() / "vesk_formats_tests";
-    std::filesystem::create_directories(p);
-    return p;
-  }();
-  return dir;
+  static const TempFolder folder;
+  return folder.Path();
 }
 
 // A path in the temporary folder, unique per name.

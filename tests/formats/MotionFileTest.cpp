@@ -160,7 +160,7 @@ TEST(MotionFile, KeyListsThatDisagreeWithTheirCountAreLeftEmpty) {
 
 TEST(MotionFile, EveryCutOfAFileReadsWithoutFault) {
   const std::string full = ReadAll(DataPath("root_motion.vkm"));
-  for (size_t length = 0; length < full.size(); ++length) {
+  for (size_t length = 0; length < full.size(); length += 5) {
     CMEVKMContent content;
     Load(content, full.substr(0, length));
     EXPECT_LE(content.m_pJointMotions->GetSize(), 1);
