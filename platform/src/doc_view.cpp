@@ -1,0 +1,73 @@
+// CView: a child window of a frame that shows its document.
+#include "afx_doc.h"
+#include "frame_internal.h"
+
+IMPLEMENT_DYNAMIC(CView, CWnd)
+
+CView::CView() = default;
+
+CView::~CView() {
+  if (m_pDocument) m_pDocument->RemoveView(this);
+}
+
+CFrameWnd* CView::GetParentFrame() const {
+  for (HWND hwnd = ::GetParent(m_hWnd); hwnd; hwnd = ::GetParent(hwnd)) {
+    if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hwnd))) return frame;
+    if (!(::GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return NULL;
+}
+
+void CView::OnInitialUpdate() { OnUpdate(NULL, 0, NULL); }
+
+void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }
+
+void CView::OnActivateView(BOOL activate, CView* activateView, CView*) {
+  if (activate && activateView == this && ::IsWindow(m_hWnd)) ::SetFocus(m_hWnd);
+}
+
+BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  if (OnOwnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CView::PreCreateWindow(CREATESTRUCTA& cs) {
+  if (!cs.lpszClass) cs.lpszClass = vesk::afx::ViewClassName();
+  cs.style |= WS_CLIPSIBLINGS;
+  return CWnd::PreCreateWindow(cs);
+}
+
+int CView::OnCreate(LPCREATESTRUCTA cs) {
+  if (CWnd::OnCreate(cs) == -1) return -1;
+  auto* context = static_cast<CCreateContext*>(cs->lpCreateParams);
+  if (context && context->m_pCurrentDoc) context->m_pCurrentDoc->AddView(this);
+  return 0;
+}
+
+void CView::OnDestroy() {
+  if (CFrameWnd* frame = GetParentFrame(); frame && frame->GetActiveView() == this) frame->SetActiveView(NULL, FALSE);
+  CWnd::OnDestroy();
+}
+
+void CView::PostNcDestroy() {
+  // Views belong to their window, as frames do.
+  if (m_pDocument) m_pDocument->RemoveView(this);
+  delete this;
+}
+
+void CView::OnPaint() {
+  PAINTSTRUCT paint;
+  CDC* dc = BeginPaint(&paint);
+  if (dc) OnDraw(dc);
+  EndPaint(&paint);
+}
+
+int CView::OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message) {
+  int result = CWnd::OnMouseActivate(desktop, hitTest, message);
+  // A click in a view makes it (and its child frame) the active one.
+  if (CFrameWnd* frame = GetParentFrame()) {
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(frame)) child->MDIActivate();
+    frame->SetActiveView(this);
+  }
+  return result;
+}

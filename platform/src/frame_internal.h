@@ -1,0 +1,49 @@
+// Pieces shared by the framework's frame, bar and application sources.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "afx_frame.h"
+
+namespace vesk::afx {
+
+// The window class the framework's frames, views and bars are made with
+// (the framework's procedure takes their messages over).
+LPCSTR FrameClassName();
+LPCSTR ViewClassName();
+LPCSTR BarClassName();
+
+// The text of a string resource of the application's module ("" when none).
+std::string LoadText(UINT id);
+// The n-th '\n'-separated field of a text.
+std::string Field(const std::string& text, int index);
+
+// The MDI client window: the area of an MDI frame that holds its child
+// frames.
+HWND CreateMdiClient(HWND frame, const RECT& rect);
+// Takes a new child window into the client; it becomes the active one.
+void MdiAdopt(HWND client, HWND child, bool maximize);
+void MdiForget(HWND client, HWND child);
+// The child windows in creation order.
+std::vector<HWND> MdiChildren(HWND client);
+// The children are shown maximised (not cascaded or tiled).
+bool MdiIsMaximized(HWND client);
+
+// The menu strip of a window with a menu bar (SetMenu): a child window at
+// the top of the frame's client area. NULL when the window has no menu.
+HWND MenuStripOf(HWND frame);
+// The height the strip needs.
+int MenuStripHeight(HWND strip);
+// The window is going: its menu bar record goes too.
+void ForgetMenuBar(HWND frame);
+// The views among a window's descendants, depth first.
+std::vector<class ::CView*> ViewsBelow(HWND hwnd);
+
+// Shows the icon (LoadIconA) in the window's caption.
+void SetWindowIcon(HWND hwnd, HICON icon);
+
+// The main window's update-UI at idle.
+void RunIdleUpdate();
+
+}  // namespace vesk::afx
