@@ -1,0 +1,73 @@
+// MessageBox over QMessageBox, answered by the test hook when one is set.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "ctl_common.h"
+#include "dlg_template.h"
+#include "qt_app.h"
+
+namespace {
+
+struct Choice {
+  int id;
+  const char* label;  // UTF-8
+};
+
+std::vector<Choice> ChoicesOf(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "キャンセル"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, "中止(&A)"}, {IDRETRY, "再試行(&R)"}, {IDIGNORE, "無視(&I)"}};
+    case MB_YESNOCANCEL: return {{IDYES, "はい(&Y)"}, {IDNO, "いいえ(&N)"}, {IDCANCEL, "キャンセル"}};
+    case MB_YESNO: return {{IDYES, "はい(&Y)"}, {IDNO, "いいえ(&N)"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, "再試行(&R)"}, {IDCANCEL, "キャンセル"}};
+    default: return {{IDOK, "OK"}};
+  }
+}
+
+QMessageBox::Icon IconOf(UINT type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+}  // namespace
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  vesk::qt::EnsureApp();
+  bool present = false;
+  VeskModalRequest request{VESK_MODAL_MESSAGEBOX, owner, caption ? caption : "", text ? text : "", type, nullptr};
+  if (INT_PTR id = vesk::dlg::AskModalHook(request, &present)) return static_cast<int>(id);
+
+  HWND top = owner ? vesk::win::TopLevelOf(owner) : nullptr;
+  vesk::win::Window* w = top ? vesk::win::Find(top) : nullptr;
+  QWidget* parent = w && w->frame ? reinterpret_cast<QWidget*>(w->frame.data()) : nullptr;
+  QMessageBox box(IconOf(type), caption ? vesk::ctl::ToQt(caption) : QString::fromUtf8("エラー"),
+                  vesk::ctl::ToQt(text), QMessageBox::NoButton, parent);
+  std::vector<Choice> choices = ChoicesOf(type);
+  std::vector<QPushButton*> buttons;
+  for (const Choice& c : choices) buttons.push_back(box.addButton(QString::fromUtf8(c.label), QMessageBox::AcceptRole));
+  size_t def = std::min<size_t>((type & MB_DEFMASK) >> 8, buttons.size() - 1);
+  box.setDefaultButton(buttons[def]);
+  bool ownerWasEnabled = top && IsWindowEnabled(top);
+  if (ownerWasEnabled) EnableWindow(top, FALSE);
+  box.exec();
+  if (ownerWasEnabled && IsWindow(top)) EnableWindow(top, TRUE);
+  auto* clicked = box.clickedButton();
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (buttons[i] == clicked) return choices[i].id;
+  // Closed without a button: Cancel when there is one, else the only button.
+  for (const Choice& c : choices)
+    if (c.id == IDCANCEL) return IDCANCEL;
+  return choices.size() == 1 ? choices[0].id : IDCANCEL;
+}
+
+BOOL MessageBeep(UINT) {
+  vesk::qt::EnsureApp();
+  QApplication::beep();
+  return TRUE;
+}
