@@ -1,0 +1,256 @@
+// Dialogs from templates: layout in dialog units, the modal loop answered
+// by the test hook, and the notifications of the controls inside.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "afxcmn.h"
+#include "vesk_resource_table.h"
+#include "vesk_text.h"
+
+namespace {
+
+// Builds the compiled form of a dialog template.
+class TemplateBytes {
+ public:
+  void Int(int32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+  }
+  void Text(const std::string& utf8) {
+    std::string t = vesk::text::Utf8ToCp932Lossy(utf8);
+    bytes.insert(bytes.end(), t.begin(), t.end());
+    bytes.push_back(0);
+  }
+  std::vector<unsigned char> bytes;
+};
+
+struct ControlSpec {
+  int id;
+  const char* cls;
+  const char* text;
+  DWORD style;
+  int x, y, cx, cy;
+};
+
+std::vector<unsigned char> MakeDialog(DWORD style, int cx, int cy, const std::vector<ControlSpec>& controls) {
+  TemplateBytes b;
+  b.Int(static_cast<int32_t>(style));
+  b.Int(0);
+  b.Int(0);
+  b.Int(0);
+  b.Int(cx);
+  b.Int(cy);
+  b.Int(9);
+  b.Int(400);
+  b.Int(0);
+  b.Int(128);
+  b.Text("テスト");
+  b.Text("ＭＳ Ｐゴシック");
+  b.Text("");
+  b.Text("");
+  b.Int(static_cast<int32_t>(controls.size()));
+  for (const auto& c : controls) {
+    b.Int(c.id);
+    b.Text(c.cls);
+    b.Text(c.text);
+    b.Int(static_cast<int32_t>(c.style | WS_CHILD | WS_VISIBLE));
+    b.Int(0);
+    b.Int(c.x);
+    b.Int(c.y);
+    b.Int(c.cx);
+    b.Int(c.cy);
+  }
+  return b.bytes;
+}
+
+const std::vector<unsigned char>& SampleDialog() {
+  static const std::vector<unsigned char> data = MakeDialog(
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME, 260, 170,
+      {{1000, "SysListView32", "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 7, 120, 90},
+       {1001, "SysTreeView32", "", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER | WS_TABSTOP, 133, 7,
+        120, 90},
+       {1002, "SysTabControl32", "", WS_TABSTOP, 7, 102, 150, 40},
+       {1003, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 163, 104, 90, 12},
+       {1004, "STATIC", "ラベル", SS_LEFT, 163, 120, 90, 10},
+       {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 149, 149, 50, 14},
+       {IDCANCEL, "BUTTON", "キャンセル", BS_PUSHBUTTON | WS_TABSTOP, 203, 149, 50, 14}});
+  return data;
+}
+
+const VeskResourceEntry kEntries[] = {
+    {5, nullptr, 7001, nullptr, SampleDialog().data(), static_cast<unsigned>(SampleDialog().size())}};
+
+class DialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { VeskRegisterResources(&kEntries, kEntries, 1); }
+  void TearDown() override {
+    VeskSetModalHook(nullptr);
+    VeskPumpMessages();
+  }
+};
+
+std::string Cp(const char* utf8) { return vesk::text::Utf8ToCp932Lossy(utf8); }
+
+// Records the notifications a dialog's controls send.
+class RecordingDialog : public CDialog {
+ public:
+  RecordingDialog() : CDialog(7001u) {}
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    auto* nm = reinterpret_cast<NMHDR*>(lParam);
+    codes.push_back(static_cast<int>(nm->code));
+    if (nm->code == LVN_ITEMCHANGED) changes.push_back(*reinterpret_cast<NMLISTVIEW*>(lParam));
+    return CDialog::OnNotify(wParam, lParam, result);
+  }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    initialised = true;
+    return TRUE;
+  }
+  void OnOK() override {
+    char text[64] = "";
+    GetDlgItemTextA(m_hWnd, 1003, text, sizeof text);
+    editText = text;
+    CDialog::OnOK();
+  }
+  std::vector<int> codes;
+  std::vector<NMLISTVIEW> changes;
+  bool initialised = false;
+  std::string editText;
+};
+
+TEST_F(DialogTest, ControlsAreLaidOutInDialogUnitsOfTheTemplateFont) {
+  RecordingDialog dialog;
+  ASSERT_TRUE(dialog.Create(7001u, nullptr));
+  EXPECT_TRUE(dialog.initialised);
+  RECT unit{0, 0, 4, 8};
+  ASSERT_TRUE(MapDialogRect(dialog.m_hWnd, &unit));
+  int bx = unit.right, by = unit.bottom;
+  EXPECT_GT(bx, 3);
+  EXPECT_GT(by, 9);
+  RECT edit, client;
+  HWND e = GetDlgItem(dialog.m_hWnd, 1003);
+  ASSERT_TRUE(e);
+  GetWindowRect(e, &edit);
+  MapWindowPoints(nullptr, dialog.m_hWnd, reinterpret_cast<POINT*>(&edit), 2);
+  EXPECT_EQ(edit.left, (163 * bx + 2) / 4);
+  EXPECT_EQ(edit.top, (104 * by + 4) / 8);
+  EXPECT_EQ(edit.right - edit.left, (90 * bx + 2) / 4);
+  GetClientRect(dialog.m_hWnd, &client);
+  EXPECT_EQ(client.right, (260 * bx + 2) / 4);
+  EXPECT_EQ(client.bottom, (170 * by + 4) / 8);
+  dialog.DestroyWindow();
+}
+
+TEST_F(DialogTest, ModalDialogIsAnsweredByTheHookAfterItsFieldsAreFilled) {
+  std::vector<VeskModalKind> asked;
+  VeskSetModalHook([&](const VeskModalRequest& r) -> INT_PTR {
+    asked.push_back(r.kind);
+    SetDlgItemTextA(r.hwnd, 1003, "42");
+    return IDOK;
+  });
+  RecordingDialog dialog;
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.editText, "42");
+  EXPECT_EQ(asked, std::vector<VeskModalKind>{VESK_MODAL_DIALOG});
+  EXPECT_FALSE(IsWindow(dialog.m_hWnd));
+}
+
+TEST_F(DialogTest, MissingTemplateGivesMinusOne) {
+  CDialog dialog(9999u);
+  EXPECT_EQ(dialog.DoModal(), -1);
+}
+
+TEST_F(DialogTest, MessageBoxAndMenuAreAnsweredByTheHook) {
+  VeskSetModalHook([](const VeskModalRequest& r) -> INT_PTR {
+    if (r.kind == VESK_MODAL_MESSAGEBOX) return (r.type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+    return 2025;
+  });
+  EXPECT_EQ(MessageBoxA(nullptr, "x", "y", MB_YESNO), IDNO);
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, 2024, "a");
+  AppendMenuA(menu, MF_STRING | MF_GRAYED, 2025, "b");
+  AppendMenuA(menu, MF_STRING, 2026, "c");
+  // A greyed item cannot be chosen.
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, nullptr, nullptr), 0);
+  EnableMenuItem(menu, 2025, MF_ENABLED);
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, nullptr, nullptr), 2025);
+  DestroyMenu(menu);
+}
+
+TEST_F(DialogTest, CheckBoxListAnnouncesStateChangesOfRefillsAndClicks) {
+  RecordingDialog dialog;
+  ASSERT_TRUE(dialog.Create(7001u, nullptr));
+  CListCtrl list;
+  list.SubclassDlgItem(1000, &dialog);
+  list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  list.InsertColumn(0, "A", LVCFMT_LEFT, 60);
+  list.InsertColumn(1, "B", LVCFMT_LEFT, 60);
+  dialog.changes.clear();
+  dialog.codes.clear();
+  list.InsertItem(0, "r0");
+  list.InsertItem(1, "r1");
+  // Each new row gets the unchecked state image, and the parent hears it.
+  ASSERT_EQ(dialog.changes.size(), 2u);
+  EXPECT_EQ(dialog.changes[0].uNewState, static_cast<UINT>(INDEXTOSTATEIMAGEMASK(1)));
+  EXPECT_EQ(dialog.codes.front(), static_cast<int>(LVN_INSERTITEM));
+
+  dialog.changes.clear();
+  list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);  // no change, no notice
+  ASSERT_EQ(dialog.changes.size(), 1u);
+
+  // A click on the second row's label: the first row loses the selection
+  // and focus, then the second gains both; NM_CLICK follows.
+  CRect cell;
+  ASSERT_TRUE(list.GetSubItemRect(1, 1, LVIR_LABEL, cell));
+  dialog.changes.clear();
+  dialog.codes.clear();
+  VeskSendMouseInput(list.m_hWnd, WM_LBUTTONDOWN, cell.CenterPoint().x, cell.CenterPoint().y, MK_LBUTTON, 0);
+  VeskSendMouseInput(list.m_hWnd, WM_LBUTTONUP, cell.CenterPoint().x, cell.CenterPoint().y, 0, 0);
+  ASSERT_GE(dialog.changes.size(), 2u);
+  EXPECT_EQ(dialog.changes.front().iItem, 0);
+  EXPECT_EQ(dialog.changes.front().uNewState & LVIS_SELECTED, 0u);
+  EXPECT_EQ(dialog.changes.back().iItem, 1);
+  EXPECT_EQ(dialog.changes.back().uNewState & (LVIS_SELECTED | LVIS_FOCUSED),
+            static_cast<UINT>(LVIS_SELECTED | LVIS_FOCUSED));
+  EXPECT_EQ(dialog.codes.back(), static_cast<int>(NM_CLICK));
+  LVHITTESTINFO hit{};
+  hit.pt = cell.CenterPoint();
+  EXPECT_EQ(list.SubItemHitTest(&hit), 1);
+  EXPECT_EQ(hit.iSubItem, 1);
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+  list.UnsubclassWindow();
+  dialog.DestroyWindow();
+}
+
+TEST_F(DialogTest, SavesAPictureWithListTreeTabAndJapaneseLabels) {
+  RecordingDialog dialog;
+  ASSERT_TRUE(dialog.Create(7001u, nullptr));
+  HWND list = GetDlgItem(dialog.m_hWnd, 1000), tree = GetDlgItem(dialog.m_hWnd, 1001),
+       tab = GetDlgItem(dialog.m_hWnd, 1002);
+  std::string names[] = {Cp("名前"), Cp("モーション"), Cp("ジョイント"), Cp("メッシュ")};
+  LVCOLUMNA col{LVCF_TEXT | LVCF_WIDTH, 0, 90, names[0].data()};
+  SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
+  for (int i = 0; i < 3; ++i) {
+    LVITEMA item{LVIF_TEXT, i, 0, 0, 0, names[i + 1].data()};
+    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  TVINSERTSTRUCTA ins{TVI_ROOT, TVI_LAST, {TVIF_TEXT, nullptr, 0, 0, names[2].data()}};
+  auto root = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+  ins.hParent = root;
+  ins.item.pszText = names[3].data();
+  SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins));
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+  for (int i = 0; i < 2; ++i) {
+    TCITEMA item{TCIF_TEXT, 0, 0, names[i + 1].data()};
+    SendMessageA(tab, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+  }
+  ShowWindow(dialog.m_hWnd, SW_SHOW);
+  VeskPumpMessages();
+  EXPECT_TRUE(VeskSaveWindowImage(dialog.m_hWnd, "dialog-controls.png"));
+  dialog.DestroyWindow();
+}
+
+}  // namespace
