@@ -1,27 +1,16 @@
-// Hash keys for vertex positions: exact float equality (the same-position
-// linking of a mesh) and grid cells for the tolerance match of the
-// shared-position index.
+// Sort key for vertex positions under exact float equality, as the
+// same-position linking of a mesh compares them.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 
 // Three floats compared as floats compare: -0 equals 0.
 struct CMEPositionKey {
   uint32_t bits[3];
   bool operator==(const CMEPositionKey& o) const {
     return bits[0] == o.bits[0] && bits[1] == o.bits[1] && bits[2] == o.bits[2];
-  }
-};
-
-struct CMEPositionKeyHash {
-  size_t operator()(const CMEPositionKey& k) const {
-    uint64_t h = k.bits[0];
-    h = h * 0x9E3779B97F4A7C15ull ^ k.bits[1];
-    h = h * 0x9E3779B97F4A7C15ull ^ k.bits[2];
-    return static_cast<size_t>(h ^ (h >> 29));
   }
 };
 
