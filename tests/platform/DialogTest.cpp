@@ -8,7 +8,6 @@
 
 #include "afxcmn.h"
 #include "vesk_resource_table.h"
-#include "vesk_text.h"
 
 namespace {
 
@@ -18,8 +17,8 @@ class TemplateBytes {
   void Int(int32_t v) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
   }
-  void Text(const std::string& utf8) {
-    std::string t = vesk::text::Utf8ToCp932Lossy(utf8);
+  // Literals of the tests are already code page 932.
+  void Text(const std::string& t) {
     bytes.insert(bytes.end(), t.begin(), t.end());
     bytes.push_back(0);
   }
@@ -91,7 +90,7 @@ class DialogTest : public ::testing::Test {
   }
 };
 
-std::string Cp(const char* utf8) { return vesk::text::Utf8ToCp932Lossy(utf8); }
+std::string Cp(const char* text) { return text; }
 
 // Records the notifications a dialog's controls send.
 class RecordingDialog : public CDialog {
