@@ -222,8 +222,17 @@ class VESK_PLATFORM_API CWnd : public CCmdTarget {
   afx_msg virtual void OnCancelMode();
 
   HWND m_hWnd = NULL;
+  // Insert-after values for SetWindowPos.
+  static const CWnd wndTop;
+  static const CWnd wndBottom;
+  static const CWnd wndTopMost;
+  static const CWnd wndNoTopMost;
 
  protected:
   // The procedure that the window had before the framework took it over.
   WNDPROC m_pfnSuper = NULL;
+
+ private:
+  explicit CWnd(HWND special) : m_hWnd(special) {}
+  friend class CWndRouting;
 };

@@ -1,0 +1,34 @@
+#include "qt_app.h"
+
+#include <QApplication>
+#include <QThread>
+#include <cstring>
+#include <string_view>
+
+#include "textcodec.h"
+
+namespace vesk::qt {
+
+void EnsureApp() {
+  if (QCoreApplication::instance()) return;
+  // Qt keeps references to argc and argv for the application's lifetime.
+  static int argc = 1;
+  static char name[] = "Vesk";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+bool OnUiThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return !app || QThread::currentThread() == app->thread();
+}
+
+QString FromCp932(const char* text, int length) {
+  if (!text) return QString();
+  size_t n = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+  return text::Cp932ToQString(std::string_view(text, n));
+}
+
+std::string ToCp932(const QString& text) { return text::QStringToCp932(text); }
+
+}  // namespace vesk::qt

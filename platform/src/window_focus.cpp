@@ -1,0 +1,56 @@
+// Keyboard focus, mouse capture and the active window.
+#include "window_core.h"
+#include "window_internal.h"
+#include "window_widgets.h"
+
+namespace vesk::win {
+
+HWND g_capture = nullptr;
+HWND g_focus = nullptr;
+HWND g_active = nullptr;
+POINT g_cursorPos{0, 0};
+POINT g_messagePos{0, 0};
+
+}  // namespace vesk::win
+
+using namespace vesk::win;
+
+HWND SetFocus(HWND hwnd) {
+  if (hwnd && !IsWindow(hwnd)) return nullptr;
+  HWND old = g_focus && IsWindow(g_focus) ? g_focus : nullptr;
+  if (hwnd == old) return old;
+  g_focus = hwnd;
+  if (old) Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (!hwnd || g_focus != hwnd) return old;
+  if (Window* w = Find(hwnd)) {
+    QWidget* widget = w->control ? w->control.data() : w->clientWidget.data();
+    if (widget) {
+      g_settingFocus = true;
+      widget->setFocus(Qt::OtherFocusReason);
+      g_settingFocus = false;
+    }
+  }
+  Send(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  return old;
+}
+
+HWND GetFocus() { return g_focus && IsWindow(g_focus) ? g_focus : nullptr; }
+
+HWND GetActiveWindow() { return g_active && IsWindow(g_active) ? g_active : nullptr; }
+
+HWND SetCapture(HWND hwnd) {
+  HWND old = g_capture && IsWindow(g_capture) ? g_capture : nullptr;
+  if (!IsWindow(hwnd) || hwnd == old) return old;
+  g_capture = hwnd;
+  if (old) Send(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  return old;
+}
+
+BOOL ReleaseCapture() {
+  HWND old = g_capture;
+  g_capture = nullptr;
+  if (old && IsWindow(old)) Send(old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+HWND GetCapture() { return g_capture && IsWindow(g_capture) ? g_capture : nullptr; }
