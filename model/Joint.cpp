@@ -180,22 +180,6 @@ void CMEJointArray::Copy(const CMEJointArray& other) {
 // ---------------------------------------------------------------------------
 // CMEJointList
 
-CMEJointList::CMEJointList() { CMEJointPool::GetPool(); }
-
-CMEJointList::~CMEJointList() { CQZList<CMEJoint*>::RemoveAll(); }
-
-void CMEJointList::RemoveNodes(POSITION& pos, int n) {
-  CMEJointPool& pool = CMEJointPool::GetPool();
-  POSITION walk = pos;
-  for (int i = 0; i < n && walk != nullptr; ++i) {
-    CMEJoint* pJoint = GetAt(walk);
-    GetAt(walk) = nullptr;
-    pool.Release(pJoint);
-    walk = NextPosition(*this, walk);
-  }
-  CQZList<CMEJoint*>::RemoveNodes(pos, n);
-}
-
 void CMEJointList::RemoveAll() { CQZList<CMEJoint*>::RemoveAll(); }
 
 void CMEJointList::InitRoot() {

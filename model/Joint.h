@@ -6,6 +6,7 @@
 #include "ArrayBuffer.h"
 #include "Math3D.h"
 #include "Motion.h"
+#include "PooledList.h"
 #include "ObjectBase.h"
 #include "ObjectPool.h"
 #include "QZList.h"
@@ -118,12 +119,9 @@ class CMEJointArray : public CPtrArrayBuffer<CMEJoint> {
 };
 
 // The skeleton of a joint container; it owns its joints through the pool.
-class CMEJointList : public CQZList<CMEJoint*> {
+class CMEJointList : public CMEPooledPtrList<CMEJoint, CMEJointPool> {
  public:
-  CMEJointList();
-  ~CMEJointList() override;
-
-  void RemoveNodes(POSITION& pos, int n) override;
+  ~CMEJointList() override {}
 
   void RemoveAll();
   void InitRoot();

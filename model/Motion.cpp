@@ -130,22 +130,6 @@ CMEMotionFrame* CMEMotionFrameArray::GetMotionFrame(int motionId) const {
 // ---------------------------------------------------------------------------
 // CMEMotionFrameList
 
-CMEMotionFrameList::CMEMotionFrameList() { CMEMotionFramePool::GetPool(); }
-
-CMEMotionFrameList::~CMEMotionFrameList() { RemoveAll(); }
-
-void CMEMotionFrameList::RemoveNodes(POSITION& pos, int n) {
-  CMEMotionFramePool& pool = CMEMotionFramePool::GetPool();
-  POSITION walk = pos;
-  for (int i = 0; i < n && walk != nullptr; ++i) {
-    CMEMotionFrame* pFrame = GetAt(walk);
-    GetAt(walk) = nullptr;
-    pool.Release(pFrame);
-    walk = NextPosition(*this, walk);
-  }
-  CQZList<CMEMotionFrame*>::RemoveNodes(pos, n);
-}
-
 int CMEMotionFrameList::AddMotionFrame(int motionId) {
   CMEMotionFrame* pFrame = CMEMotionFramePool::GetPool().Take();
   if (motionId == -1) motionId = SmallestUnusedListId(*this, [](const CMEMotionFrame* p) { return p->m_iID; });

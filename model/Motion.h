@@ -7,6 +7,7 @@
 #include "KeyFrame.h"
 #include "ObjectBase.h"
 #include "ObjectPool.h"
+#include "PooledList.h"
 #include "QZList.h"
 #include "wintypes.h"
 
@@ -87,12 +88,9 @@ class CMEMotionFrameArray : public CPtrArrayBuffer<CMEMotionFrame> {
 };
 
 // A joint's motion frames; it owns them through the pool.
-class CMEMotionFrameList : public CQZList<CMEMotionFrame*> {
+class CMEMotionFrameList : public CMEPooledPtrList<CMEMotionFrame, CMEMotionFramePool> {
  public:
-  CMEMotionFrameList();
-  ~CMEMotionFrameList() override;
-
-  void RemoveNodes(POSITION& pos, int n) override;
+  ~CMEMotionFrameList() override {}
 
   // A frame from the pool with the motion id (-1: the smallest unused),
   // inserted in ascending id order. Returns the id used.

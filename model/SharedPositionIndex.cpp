@@ -228,22 +228,6 @@ void ReserveIndexedVertexPool(int n) { CMEIndexedVertexPool::GetPool().Reserve(n
 // ---------------------------------------------------------------------------
 // CMEIndexedVertexList
 
-CMEIndexedVertexList::CMEIndexedVertexList() { CMEIndexedVertexPool::GetPool(); }
-
-CMEIndexedVertexList::~CMEIndexedVertexList() { RemoveAll(); }
-
-void CMEIndexedVertexList::RemoveNodes(POSITION& pos, int n) {
-  CMEIndexedVertexPool& pool = CMEIndexedVertexPool::GetPool();
-  POSITION walk = pos;
-  for (int i = 0; i < n && walk != nullptr; ++i) {
-    CMEIndexedVertex* pEntry = GetAt(walk);
-    GetAt(walk) = nullptr;
-    pool.Release(pEntry);
-    walk = NextPosition(*this, walk);
-  }
-  CQZList<CMEIndexedVertex*>::RemoveNodes(pos, n);
-}
-
 CMEIndexedVertex* CMEIndexedVertexList::NewIndexedVertex() {
   CMEIndexedVertex* pEntry = CMEIndexedVertexPool::GetPool().Take();
   AddTail(pEntry);

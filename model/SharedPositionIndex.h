@@ -7,6 +7,7 @@
 #include "Mesh.h"
 #include "ObjectBase.h"
 #include "ObjectPool.h"
+#include "PooledList.h"
 #include "QZList.h"
 
 class CMEDumpContext;
@@ -52,12 +53,9 @@ class CMEIndexedVertexArray : public CPtrArrayBuffer<CMEIndexedVertex> {
   ~CMEIndexedVertexArray() override {}
 };
 
-class CMEIndexedVertexList : public CQZList<CMEIndexedVertex*> {
+class CMEIndexedVertexList : public CMEPooledPtrList<CMEIndexedVertex, CMEIndexedVertexPool> {
  public:
-  CMEIndexedVertexList();
-  ~CMEIndexedVertexList() override;
-
-  void RemoveNodes(POSITION& pos, int n) override;
+  ~CMEIndexedVertexList() override {}
 
   // A cleared entry from the pool, appended.
   CMEIndexedVertex* NewIndexedVertex();

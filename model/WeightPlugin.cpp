@@ -182,22 +182,6 @@ int CMEDLLWeightArray::GetWeightTypeTotal() const {
 // ---------------------------------------------------------------------------
 // CMEDLLWeightList
 
-CMEDLLWeightList::CMEDLLWeightList() { CMEDLLWeightPool::GetPool(); }
-
-CMEDLLWeightList::~CMEDLLWeightList() { RemoveAll(); }
-
-void CMEDLLWeightList::RemoveNodes(POSITION& pos, int n) {
-  CMEDLLWeightPool& pool = CMEDLLWeightPool::GetPool();
-  POSITION walk = pos;
-  for (int i = 0; i < n && walk != nullptr; ++i) {
-    CMEDLLWeight* pPlugin = GetAt(walk);
-    GetAt(walk) = nullptr;
-    pool.Release(pPlugin);
-    walk = NextPosition(*this, walk);
-  }
-  CQZList<CMEDLLWeight*>::RemoveNodes(pos, n);
-}
-
 int CMEDLLWeightList::AddWeightDll(const char* pszPath) {
   CMEDLLWeightPool& pool = CMEDLLWeightPool::GetPool();
   CMEDLLWeight* pPlugin = pool.Take();

@@ -8,6 +8,7 @@
 #include "ObjectBase.h"
 #include "ObjectPool.h"
 #include "PluginInterfaces.h"
+#include "PooledList.h"
 #include "QZList.h"
 #include "TextString.h"
 #include "wintypes.h"
@@ -94,12 +95,9 @@ class CMEDLLWeightArray : public CPtrArrayBuffer<CMEDLLWeight> {
 
 // The plug-ins of one joint container, in ascending GID order; it owns them
 // through the pool and unloads each one it lets go.
-class CMEDLLWeightList : public CQZList<CMEDLLWeight*> {
+class CMEDLLWeightList : public CMEPooledPtrList<CMEDLLWeight, CMEDLLWeightPool> {
  public:
-  CMEDLLWeightList();
-  ~CMEDLLWeightList() override;
-
-  void RemoveNodes(POSITION& pos, int n) override;
+  ~CMEDLLWeightList() override {}
 
   // Loads the library and adds it with the smallest unused GID; 1, or 0 when
   // it could not be loaded.
@@ -109,6 +107,5 @@ class CMEDLLWeightList : public CQZList<CMEDLLWeight*> {
   // their GIDs; each library then counts one more reference, so dropping the
   // copy leaves the other list's libraries loaded.
   void Copy(const CMEDLLWeightList& other);
-  void RemoveAll() { CQZList<CMEDLLWeight*>::RemoveAll(); }
   void Dump(CMEDumpContext& dc) const;
 };
