@@ -12,13 +12,9 @@
 
 using modeltest::Key;
 
-namespace {
+using modeltest::Children;
 
-std::vector<int> Children(const CMEJoint& joint) {
-  std::vector<int> ids;
-  ForEachElement(const_cast<CQZListDWORD&>(joint.GetChildIds()), [&](DWORD id) { ids.push_back(static_cast<int>(id)); });
-  return ids;
-}
+namespace {
 
 std::vector<int> JointIds(const CMEJointContainer& c) {
   std::vector<int> ids;

@@ -6,13 +6,9 @@
 #include "Joint.h"
 #include "ModelTestSupport.h"
 
-namespace {
+using modeltest::Children;
 
-std::vector<int> Children(const CMEJoint& joint) {
-  std::vector<int> ids;
-  ForEachElement(const_cast<CQZListDWORD&>(joint.GetChildIds()), [&](DWORD id) { ids.push_back(static_cast<int>(id)); });
-  return ids;
-}
+namespace {
 
 std::vector<int> Ids(const CArrayBuffer<int>& array) {
   return std::vector<int>(array.GetData(), array.GetData() + array.GetSize());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "JointContainer.h"
 #include "ListWalk.h"
@@ -55,6 +56,13 @@ inline ME_KEYFRAME* Key(CMEKeyFrameList& keys, int frame, float px, float py = 0
   pKey->POS[1] = py;
   pKey->POS[2] = pz;
   return pKey;
+}
+
+// The joint's child ids in list order.
+inline std::vector<int> Children(const CMEJoint& joint) {
+  std::vector<int> ids;
+  ForEachElement(const_cast<CQZListDWORD&>(joint.GetChildIds()), [&](DWORD id) { ids.push_back(static_cast<int>(id)); });
+  return ids;
 }
 
 }  // namespace modeltest
