@@ -138,7 +138,7 @@ int CMQOFile::SeekMaterial() {
 }
 
 int CMQOFile::GetObjectCount() {
-  BuildIndex();
+  if (!m_bIndexed) BuildIndex();
   return static_cast<int>(m_aObjects.size());
 }
 

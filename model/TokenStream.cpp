@@ -16,8 +16,6 @@ constexpr int kInBufferSize = 1 << 16;
 // The writers hand their text to the stream in pieces of about this size.
 constexpr size_t kOutFlushSize = 1 << 16;
 
-inline BOOL IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 inline int BlankBit(int c) {
   switch (c) {
     case ' ': return METOKEN_SKIP_SPACE;
@@ -26,8 +24,6 @@ inline int BlankBit(int c) {
     default: return METOKEN_SKIP_TAB;
   }
 }
-
-inline BOOL IsBracket(int c) { return c == '(' || c == ')' || c == '{' || c == '}'; }
 
 inline int FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
@@ -233,6 +229,25 @@ long long CMETokenFile::RemainingBytes() {
   return llLeft > 0 ? llLeft : 0;
 }
 
+namespace {
+
+// Byte classes of the tokenizer.
+enum { CLASS_WORD, CLASS_BLANK, CLASS_BRACKET, CLASS_QUOTE };
+
+struct METOKENCLASSES {
+  unsigned char aClass[256];
+  METOKENCLASSES() {
+    for (int c = 0; c < 256; ++c) aClass[c] = CLASS_WORD;
+    aClass[' '] = aClass['\t'] = aClass['\n'] = aClass['\r'] = CLASS_BLANK;
+    aClass['('] = aClass[')'] = aClass['{'] = aClass['}'] = CLASS_BRACKET;
+    aClass['"'] = CLASS_QUOTE;
+  }
+};
+
+const METOKENCLASSES kClasses;
+
+}  // namespace
+
 int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
   m_strToken.clear();
   m_iTerminator = -1;
@@ -241,39 +256,59 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
     m_strToken.push_back(static_cast<char>(m_byPushBack));
     return 1;
   }
-  int c;
   for (;;) {
-    c = GetByte();
+    const int c = GetByte();
     if (c < 0) return 0;
-    if (IsBlank(c)) {
+    const unsigned char cls = kClasses.aClass[c];
+    if (cls == CLASS_BLANK) {
       if (iSkipMask & BlankBit(c)) continue;
       m_strToken.push_back(static_cast<char>(c));
       return 1;
     }
-    if (IsBracket(c) || (bSemicolonAlone && c == ';')) {
+    if (cls == CLASS_BRACKET || (bSemicolonAlone && c == ';')) {
       m_strToken.push_back(static_cast<char>(c));
       return 1;
     }
     break;
   }
+  // A word: the bytes are taken from the buffer in runs. Inside double
+  // quotes every byte but the closing quote is part of the word.
+  int p = m_iInPos - 1;
   BOOL bQuoted = 0;
   for (;;) {
-    if (bQuoted) {
-      if (c == '"') bQuoted = 0;
-    } else if (IsBlank(c)) {
-      m_iTerminator = c;
+    const int iRunStart = p;
+    while (p < m_iInLength) {
+      const BYTE b = m_pIn[p];
+      if (bQuoted) {
+        ++p;
+        if (b == '"') bQuoted = 0;
+        continue;
+      }
+      const unsigned char cls = kClasses.aClass[b];
+      if (cls == CLASS_WORD) {
+        ++p;
+        continue;
+      }
+      if (cls == CLASS_QUOTE) {
+        bQuoted = 1;
+        ++p;
+        continue;
+      }
+      // A blank ends the word and belongs to no token; a bracket ends it and
+      // is the next token.
+      m_strToken.append(reinterpret_cast<const char*>(m_pIn + iRunStart), static_cast<size_t>(p - iRunStart));
+      m_iInPos = p + 1;
+      m_iTerminator = b;
+      if (cls == CLASS_BRACKET) {
+        m_iPushBack = 1;
+        m_byPushBack = b;
+      }
       return 1;
-    } else if (IsBracket(c)) {
-      m_iTerminator = c;
-      m_iPushBack = 1;
-      m_byPushBack = static_cast<BYTE>(c);
-      return 1;
-    } else if (c == '"') {
-      bQuoted = 1;
     }
-    m_strToken.push_back(static_cast<char>(c));
-    c = GetByte();
-    if (c < 0) return 0;
+    m_strToken.append(reinterpret_cast<const char*>(m_pIn + iRunStart), static_cast<size_t>(p - iRunStart));
+    m_iInPos = p;
+    if (Refill() < 0) return 0;
+    p = 0;
   }
 }
 

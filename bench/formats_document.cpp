@@ -1,0 +1,144 @@
+// Writing and reading a document file of 50,000 vertices, 100 joints and 10
+// motions (10 keys per joint and motion), in the order the document saves and
+// loads; throughput in bytes of the file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JointContainer.h"
+#include "Mesh.h"
+#include "ObjectFile.h"
+
+namespace {
+
+constexpr int kJoints = 100;
+constexpr int kMotions = 10;
+constexpr int kKeysPerMotion = 10;
+constexpr int kMeshes = 20;
+constexpr int kVerticesPerMesh = 2500;
+
+std::string BenchPath(const char* name) {
+  const std::filesystem::path dir =
+      std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+  return (dir / name).string();
+}
+
+struct Character {
+  CMEJointContainer joints;
+  std::vector<std::unique_ptr<CMEMesh>> meshes;
+};
+
+std::unique_ptr<CMEMesh> NewMesh(int id) {
+  auto mesh = std::make_unique<CMEMesh>();
+  mesh->m_txMeshName = ("メッシュ_" + std::to_string(id)).c_str();
+  mesh->m_aVertices.SetSize(kVerticesPerMesh);
+  mesh->m_aTexUVs.SetSize(kVerticesPerMesh);
+  for (int i = 0; i < kVerticesPerMesh; ++i) {
+    ME_VERTEX& v = mesh->m_aVertices[i];
+    v.POS[0] = static_cast<float>(i % 50) * 0.37f - 9.0f;
+    v.POS[1] = static_cast<float>(i / 50) * 0.41f + static_cast<float>(id);
+    v.POS[2] = static_cast<float>(i % 7) * -0.125f;
+    v.JIT[0] = i % kJoints;
+    v.JIT[1] = (i + 1) % kJoints;
+    v.WEI[0] = 0.75f;
+    v.WEI[1] = 0.25f;
+    mesh->m_aTexUVs[i].UV[0] = static_cast<float>(i % 50) / 50.0f;
+    mesh->m_aTexUVs[i].UV[1] = static_cast<float>(i / 50) / 50.0f;
+  }
+  const int faces = kVerticesPerMesh / 3;
+  mesh->m_aFaces.SetSize(faces);
+  for (int f = 0; f < faces; ++f) {
+    ME_FACE& face = mesh->m_aFaces[f];
+    face.m_byVertex = 3;
+    for (int k = 0; k < 3; ++k) face.UVR[k] = face.UTX[k] = 3 * f + k;
+    face.MAT = f & 1;
+  }
+  mesh->GetMaterials().SetSize(2);
+  for (int m = 0; m < 2; ++m) {
+    CMEMaterial* material = new CMEMaterial;
+    std::snprintf(material->m_mtMaterial.MNM, sizeof(material->m_mtMaterial.MNM), "material_%d", m);
+    material->m_mtMaterial.DEF[0] = material->m_mtMaterial.DEF[3] = 1.0f;
+    material->m_mtMaterial.POW = 5.0f;
+    mesh->GetMaterials().SetAt(m, material);
+  }
+  mesh->SetMeshId(id);
+  return mesh;
+}
+
+void BuildCharacter(Character& c) {
+  c.joints.Init();
+  for (int m = 0; m < kMotions; ++m) c.joints.AddMotion(m);
+  for (int j = 1; j < kJoints; ++j) c.joints.AddJoint((j - 1) / 2, j);
+  for (int j = 0; j < kJoints; ++j) {
+    for (int m = 0; m < kMotions; ++m) {
+      CMEKeyFrameList* keys = c.joints.GetKeyFrameList(j, m);
+      for (int k = 0; k < kKeysPerMotion; ++k) {
+        ME_KEYFRAME* key = keys->AddKeyFrame(k * 10);
+        key->POS[0] = static_cast<float>(k) * 0.5f;
+        key->QROT[1] = 0.0871557f * static_cast<float>(k % 3);
+        key->ROT = static_cast<float>(k) * 15.0f;
+      }
+    }
+  }
+  for (int i = 0; i < kMeshes; ++i) c.meshes.push_back(NewMesh(i));
+}
+
+void Save(Character& c, const std::string& path) {
+  CMEVKOFile file;
+  file.Open(path.c_str(), "wb");
+  file.WriteHeader();
+  file.WriteJoint(c.joints.GetJointList());
+  for (auto& mesh : c.meshes) file.WriteMesh(*mesh);
+  file.WriteMotionData(c.joints.GetMotionDataList());
+  file.WriteJointMotion(c.joints.GetJointList());
+}
+
+int Load(Character& c, const std::string& path) {
+  c.joints.CleanUp();
+  c.meshes.clear();
+  CMEVKOFile file;
+  if (!file.OpenRead(path.c_str())) return 0;
+  file.ReadMotionData(c.joints.GetMotionDataList());
+  file.ReadJoint(c.joints.GetJointList());
+  file.ReadJointMotion(c.joints.GetJointList());
+  const int count = file.GetMeshCount();
+  for (int i = 0; i < count; ++i) {
+    CTextString name;
+    file.ReadMeshName(name, i);
+    auto mesh = std::make_unique<CMEMesh>();
+    if (file.ReadMesh(*mesh, i, i)) c.meshes.push_back(std::move(mesh));
+  }
+  return static_cast<int>(c.meshes.size());
+}
+
+void BM_WriteDocument(benchmark::State& state) {
+  Character c;
+  BuildCharacter(c);
+  const std::string path = BenchPath("vesk_bench_write.vko");
+  for (auto _ : state) Save(c, path);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_WriteDocument)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDocument(benchmark::State& state) {
+  const std::string path = BenchPath("vesk_bench_read.vko");
+  {
+    Character c;
+    BuildCharacter(c);
+    Save(c, path);
+  }
+  Character c;
+  for (auto _ : state) {
+    if (Load(c, path) != kMeshes) state.SkipWithError("the document did not read back");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadDocument)->Unit(benchmark::kMillisecond);
+
+}  // namespace
