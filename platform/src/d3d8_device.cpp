@@ -253,8 +253,6 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
   if (!inScene_) return D3DERR_INVALIDCALL;
   inScene_ = false;
-  gl::ScopedContext scope(context_);
-  if (scope.ok()) glFlush();
   return D3D_OK;
 }
 

@@ -2,12 +2,14 @@
 // back top-down must be those Direct3D draws.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "EglRenderTestSupport.h"
 #include "d3dx8.h"
+#include "windows.h"
 
 namespace {
 
@@ -58,7 +60,9 @@ class D3dRender : public ::testing::Test {
   void TearDown() override {
     if (target) target->Release();
     if (depth) depth->Release();
-    if (device) EXPECT_EQ(device->Release(), 0u);
+    if (device) {
+      EXPECT_EQ(device->Release(), 0u);
+    }
     if (d3d) d3d->Release();
   }
 
@@ -365,6 +369,83 @@ TEST_F(D3dRender, TargetsAndScenesFollowDirect3DsRules) {
   const ColourVertex v[3] = {};
   device->SetVertexShader(kColourFvf);
   EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(ColourVertex)), D3DERR_INVALIDCALL);
+}
+
+}  // namespace
+
+namespace {
+
+// A view's swap chain: rendered off screen, then presented into a rectangle
+// of its window, or stretched over the whole client area.
+TEST(D3dSwapChain, PresentsIntoTheWindow) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = "D3dSwapChainView";
+  RegisterClassA(&wc);
+  HWND view = CreateWindowExA(0, "D3dSwapChainView", "", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(view, nullptr);
+  UpdateWindow(view);
+
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.Windowed = TRUE;
+  IDirect3DDevice8* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, view, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+  EXPECT_EQ(pp.BackBufferWidth, 120u);  // a zero size is the window's client size
+  EXPECT_EQ(pp.BackBufferHeight, 80u);
+
+  D3DPRESENT_PARAMETERS chainParams = pp;
+  chainParams.BackBufferWidth = chainParams.BackBufferHeight = 64;
+  chainParams.hDeviceWindow = view;
+  IDirect3DSwapChain8* chain = nullptr;
+  ASSERT_EQ(device->CreateAdditionalSwapChain(&chainParams, &chain), D3D_OK);
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  ASSERT_EQ(device->SetRenderTarget(back, nullptr), D3D_OK);
+  device->BeginScene();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+  const ScreenVertex quad[] = {{0, 0, 0.5f, 1, 0xFF00FF00}, {32, 0, 0.5f, 1, 0xFF00FF00},
+                               {0, 32, 0.5f, 1, 0xFF00FF00}, {32, 32, 0.5f, 1, 0xFF00FF00}};
+  device->SetVertexShader(kScreenFvf);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+  device->EndScene();
+
+  const RECT into{10, 10, 74, 74};
+  ASSERT_EQ(chain->Present(nullptr, &into, nullptr, nullptr), D3D_OK);
+  HDC dc = GetDC(view);
+  EXPECT_EQ(GetPixel(dc, 12, 12), RGB(0, 255, 0));   // the back buffer's top-left quarter
+  EXPECT_EQ(GetPixel(dc, 60, 60), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 255, 255));  // outside the rectangle: untouched
+  EXPECT_EQ(GetPixel(dc, 100, 70), RGB(255, 255, 255));
+  ReleaseDC(view, dc);
+  if (const char* folder = std::getenv("VESK_SAVE_RENDERS"))
+    VeskSaveWindowImage(view, (std::string(folder) + "/d3d_present_rect.png").c_str());
+
+  ASSERT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);  // stretched over the client area
+  dc = GetDC(view);
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(dc, 100, 70), RGB(255, 0, 0));
+  ReleaseDC(view, dc);
+  if (const char* folder = std::getenv("VESK_SAVE_RENDERS"))
+    VeskSaveWindowImage(view, (std::string(folder) + "/d3d_present_stretched.png").c_str());
+
+  // The device holds its render target, and so the chain, until it takes
+  // another one.
+  back->Release();
+  EXPECT_EQ(chain->AddRef(), 3u);
+  chain->Release();
+  IDirect3DSurface8* own = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &own), D3D_OK);
+  device->SetRenderTarget(own, nullptr);
+  own->Release();
+  EXPECT_EQ(chain->Release(), 0u);
+  EXPECT_EQ(device->Release(), 0u);
+  d3d->Release();
+  DestroyWindow(view);
 }
 
 }  // namespace

@@ -1,0 +1,368 @@
+// WGL over the EGL backend: each rendering context is an EGL context of its
+// own, and each DIB section it draws into gets a framebuffer object of the
+// bitmap's size. The bitmap's pixels go into the framebuffer when the
+// context is made current and come back when the scene is finished.
+#include "windows.h"  // first: the GL headers leave Windows' macros alone
+
+#include <EGL/egl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "gl_backend.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Pixel formats
+// ---------------------------------------------------------------------------
+constexpr DWORD kBitmapFlags = PFD_DRAW_TO_WINDOW | PFD_DRAW_TO_BITMAP | PFD_SUPPORT_GDI | PFD_SUPPORT_OPENGL |
+                               PFD_GENERIC_FORMAT;
+
+struct FormatEntry {
+  BYTE colourBits;
+  BYTE depthBits;
+  BYTE stencilBits;
+};
+const FormatEntry kFormats[] = {{24, 16, 0}, {24, 24, 8}, {32, 16, 0}, {32, 24, 8}};
+constexpr int kFormatCount = int(sizeof(kFormats) / sizeof(kFormats[0]));
+
+PIXELFORMATDESCRIPTOR Describe(int index) {
+  const FormatEntry& f = kFormats[index - 1];
+  PIXELFORMATDESCRIPTOR pfd{};
+  pfd.nSize = sizeof(pfd);
+  pfd.nVersion = 1;
+  pfd.dwFlags = kBitmapFlags;
+  pfd.iPixelType = PFD_TYPE_RGBA;
+  pfd.cColorBits = f.colourBits;
+  pfd.cRedBits = pfd.cGreenBits = pfd.cBlueBits = 8;
+  pfd.cRedShift = 16, pfd.cGreenShift = 8, pfd.cBlueShift = 0;
+  pfd.cDepthBits = f.depthBits;
+  pfd.cStencilBits = f.stencilBits;
+  pfd.iLayerType = PFD_MAIN_PLANE;
+  return pfd;
+}
+
+// The pixel formats set on DCs. Scene DCs come and go with every frame, so
+// only the most recent ones are remembered.
+class PixelFormats {
+ public:
+  void Set(HDC hdc, int format) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.remove_if([hdc](const auto& e) { return e.first == hdc; });
+    entries_.emplace_front(hdc, format);
+    if (entries_.size() > 64) entries_.pop_back();
+  }
+  int Get(HDC hdc) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& e : entries_)
+      if (e.first == hdc) return e.second;
+    return 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::list<std::pair<HDC, int>> entries_;
+};
+
+PixelFormats& Formats() {
+  static PixelFormats formats;
+  return formats;
+}
+
+// ---------------------------------------------------------------------------
+// Contexts and their bitmap targets
+// ---------------------------------------------------------------------------
+struct DibView {
+  uint8_t* bits = nullptr;
+  int width = 0, height = 0, bitCount = 0;
+  bool operator==(const DibView& o) const {
+    return bits == o.bits && width == o.width && height == o.height && bitCount == o.bitCount;
+  }
+};
+
+// The DIB section selected into a DC, through GDI's own calls.
+bool DibOfDc(HDC hdc, DibView* view) {
+  HGDIOBJ bitmap = hdc ? GetCurrentObject(hdc, OBJ_BITMAP) : nullptr;
+  DIBSECTION section;
+  if (!bitmap || GetObject(bitmap, sizeof(section), &section) != int(sizeof(section))) return false;
+  view->bits = static_cast<uint8_t*>(section.dsBm.bmBits);
+  view->width = section.dsBm.bmWidth;
+  view->height = std::abs(section.dsBm.bmHeight);
+  view->bitCount = section.dsBm.bmBitsPixel;
+  return view->bits && view->width > 0 && view->height > 0 && (view->bitCount == 24 || view->bitCount == 32);
+}
+
+struct Target {
+  DibView dib;
+  GLuint framebuffer = 0, colour = 0, depth = 0;
+};
+
+struct RenderingContext {
+  vesk::gl::Context context = nullptr;
+  int pixelFormat = 0;
+  bool everCurrent = false;
+  std::thread::id owner;  // the thread it is current on, or none
+  HDC dc = nullptr;
+  Target* target = nullptr;
+  std::vector<Target> targets;
+};
+
+std::mutex gContextsMutex;
+std::set<RenderingContext*> gContexts;
+
+thread_local RenderingContext* tCurrent = nullptr;
+thread_local HDC tCurrentDC = nullptr;
+
+bool IsContext(RenderingContext* rc) {
+  std::lock_guard<std::mutex> lock(gContextsMutex);
+  return gContexts.count(rc) != 0;
+}
+
+GLenum DibFormat(int bitCount) { return bitCount == 24 ? GL_BGR : GL_BGRA; }
+
+Target* TargetFor(RenderingContext* rc, const DibView& dib) {
+  for (Target& t : rc->targets)
+    if (t.dib == dib) return &t;
+  for (Target& t : rc->targets) {
+    // A bitmap of another size or place replaces the old one's storage.
+    glDeleteFramebuffers(1, &t.framebuffer);
+    glDeleteTextures(1, &t.colour);
+    glDeleteRenderbuffers(1, &t.depth);
+  }
+  rc->targets.clear();
+  Target t;
+  t.dib = dib;
+  const FormatEntry& format = kFormats[rc->pixelFormat - 1];
+  glGenTextures(1, &t.colour);
+  glBindTexture(GL_TEXTURE_2D, t.colour);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dib.width, dib.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenRenderbuffers(1, &t.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, format.stencilBits ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
+                        dib.width, dib.height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glGenFramebuffers(1, &t.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colour, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, format.stencilBits ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                            GL_RENDERBUFFER, t.depth);
+  rc->targets.push_back(t);
+  return &rc->targets.back();
+}
+
+// OpenGL draws over what the bitmap already shows, as Windows' generic
+// implementation draws in the bitmap's memory itself.
+void LoadBitmap(const Target& t) {
+  GLint texture = 0, alignment = 0, rowLength = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+  glBindTexture(GL_TEXTURE_2D, t.colour);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // DIB rows are padded to 4 bytes
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.dib.width, t.dib.height, DibFormat(t.dib.bitCount), GL_UNSIGNED_BYTE,
+                  t.dib.bits);
+  glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+}
+
+// Copies the scene into the bitmap, provided the DC still holds the same
+// bitmap (a bitmap deleted meanwhile must not be written).
+void StoreBitmap(RenderingContext* rc) {
+  if (!rc->target) return;
+  vesk::gl::FinishRendering();
+  DibView now;
+  if (!DibOfDc(rc->dc, &now) || !(now == rc->target->dib)) return;
+  const Target& t = *rc->target;
+  GLint readFramebuffer = 0, alignment = 0, rowLength = 0, readBuffer = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+  glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glReadPixels(0, 0, t.dib.width, t.dib.height, DibFormat(t.dib.bitCount), GL_UNSIGNED_BYTE, t.dib.bits);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
+  glReadBuffer(GLenum(readBuffer));
+  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+  glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+}
+
+void Detach(RenderingContext* rc) {
+  StoreBitmap(rc);
+  rc->owner = std::thread::id();
+  rc->dc = nullptr;
+  rc->target = nullptr;
+}
+
+RenderingContext* FromHandle(HGLRC handle) { return reinterpret_cast<RenderingContext*>(handle); }
+
+}  // namespace
+
+int ChoosePixelFormat(HDC, const PIXELFORMATDESCRIPTOR* want) {
+  if (!want) return 0;
+  const DWORD required = want->dwFlags & (PFD_DRAW_TO_WINDOW | PFD_DRAW_TO_BITMAP | PFD_SUPPORT_GDI |
+                                          PFD_SUPPORT_OPENGL);
+  if ((required & kBitmapFlags) != required || want->iPixelType != PFD_TYPE_RGBA) return 0;
+  if ((want->dwFlags & PFD_DOUBLEBUFFER) && !(want->dwFlags & PFD_DOUBLEBUFFER_DONTCARE)) return 0;
+  // The closest colour depth, then the smallest depth buffer that is deep
+  // enough (or the deepest there is), then stencil bits when asked for.
+  int best = 0;
+  long bestScore = 0;
+  for (int i = 1; i <= kFormatCount; ++i) {
+    const FormatEntry& f = kFormats[i - 1];
+    long score = 1000000 - 10000L * std::abs(int(f.colourBits) - int(want->cColorBits ? want->cColorBits : 32));
+    if (!(want->dwFlags & PFD_DEPTH_DONTCARE))
+      score -= f.depthBits >= want->cDepthBits ? 100L * (f.depthBits - want->cDepthBits) : 5000L;
+    if (f.stencilBits < want->cStencilBits) score -= 50000;
+    if (best == 0 || score > bestScore) best = i, bestScore = score;
+  }
+  return best;
+}
+
+BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR*) {
+  if (!hdc || format < 1 || format > kFormatCount) {
+    SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+    return FALSE;
+  }
+  Formats().Set(hdc, format);
+  return TRUE;
+}
+
+int GetPixelFormat(HDC hdc) { return Formats().Get(hdc); }
+
+int DescribePixelFormat(HDC, int format, UINT bytes, LPPIXELFORMATDESCRIPTOR descriptor) {
+  if (descriptor) {
+    if (format < 1 || format > kFormatCount || bytes < sizeof(PIXELFORMATDESCRIPTOR)) {
+      SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+      return 0;
+    }
+    *descriptor = Describe(format);
+  }
+  return kFormatCount;
+}
+
+HGLRC wglCreateContext(HDC hdc) {
+  const int format = GetPixelFormat(hdc);
+  if (format == 0) {
+    SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+    return nullptr;
+  }
+  vesk::gl::Context context = vesk::gl::CreateContext();
+  if (!context) {
+    SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+    return nullptr;
+  }
+  auto* rc = new RenderingContext;
+  rc->context = context;
+  rc->pixelFormat = format;
+  std::lock_guard<std::mutex> lock(gContextsMutex);
+  gContexts.insert(rc);
+  return reinterpret_cast<HGLRC>(rc);
+}
+
+BOOL wglMakeCurrent(HDC hdc, HGLRC handle) {
+  RenderingContext* rc = FromHandle(handle);
+  if (!rc) {
+    if (tCurrent) Detach(tCurrent);
+    tCurrent = nullptr, tCurrentDC = nullptr;
+    vesk::gl::MakeCurrent(nullptr);
+    return TRUE;
+  }
+  if (!IsContext(rc)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (rc->owner != std::thread::id() && rc->owner != std::this_thread::get_id()) {
+    SetLastError(ERROR_BUSY);
+    return FALSE;
+  }
+  DibView dib;
+  if (!DibOfDc(hdc, &dib)) {
+    SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+    return FALSE;
+  }
+  if (tCurrent) Detach(tCurrent);
+  tCurrent = nullptr, tCurrentDC = nullptr;
+  if (!vesk::gl::MakeCurrent(rc->context)) return FALSE;
+  rc->target = TargetFor(rc, dib);
+  rc->dc = hdc;
+  rc->owner = std::this_thread::get_id();
+  glBindFramebuffer(GL_FRAMEBUFFER, rc->target->framebuffer);
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  LoadBitmap(*rc->target);
+  if (!rc->everCurrent) {
+    // As on Windows, the viewport starts as the whole drawing surface.
+    glViewport(0, 0, dib.width, dib.height);
+    glScissor(0, 0, dib.width, dib.height);
+    rc->everCurrent = true;
+  }
+  tCurrent = rc, tCurrentDC = hdc;
+  return TRUE;
+}
+
+BOOL wglDeleteContext(HGLRC handle) {
+  RenderingContext* rc = FromHandle(handle);
+  if (!rc || !IsContext(rc)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (rc->owner != std::thread::id() && rc->owner != std::this_thread::get_id()) {
+    SetLastError(ERROR_BUSY);
+    return FALSE;
+  }
+  if (tCurrent == rc) {
+    Detach(rc);
+    tCurrent = nullptr, tCurrentDC = nullptr;
+    vesk::gl::MakeCurrent(nullptr);
+  }
+  {
+    std::lock_guard<std::mutex> lock(gContextsMutex);
+    gContexts.erase(rc);
+  }
+  vesk::gl::DestroyContext(rc->context);  // frees its framebuffers too
+  delete rc;
+  return TRUE;
+}
+
+HGLRC wglGetCurrentContext() { return reinterpret_cast<HGLRC>(tCurrent); }
+
+HDC wglGetCurrentDC() { return tCurrentDC; }
+
+BOOL wglShareLists(HGLRC, HGLRC) { return FALSE; }
+
+BOOL SwapBuffers(HDC hdc) {
+  if (tCurrent && tCurrentDC == hdc) StoreBitmap(tCurrent);
+  return TRUE;
+}
+
+// The scene is finished: its pixels go to the bitmap, as they would be in
+// the bitmap's memory on Windows.
+extern "C" VESK_PLATFORM_API void glFinish() {
+  if (tCurrent)
+    StoreBitmap(tCurrent);
+  else
+    vesk::gl::FinishRendering();
+}
+
+extern "C" VESK_PLATFORM_API void glFlush() { glFinish(); }
+
+FARPROC wglGetProcAddress(LPCSTR name) {
+  if (!name) return nullptr;
+  if (std::strcmp(name, "glFinish") == 0) return reinterpret_cast<FARPROC>(&glFinish);
+  if (std::strcmp(name, "glFlush") == 0) return reinterpret_cast<FARPROC>(&glFlush);
+  return reinterpret_cast<FARPROC>(eglGetProcAddress(name));
+}
