@@ -27,6 +27,8 @@ void MdiAdopt(HWND client, HWND child, bool maximize);
 void MdiForget(HWND client, HWND child);
 // The child windows in creation order.
 std::vector<HWND> MdiChildren(HWND client);
+// The window rectangle of a maximised child of that style.
+RECT MdiMaximizedRect(HWND client, DWORD style, DWORD exStyle);
 // The children are shown maximised (not cascaded or tiled).
 bool MdiIsMaximized(HWND client);
 

@@ -76,7 +76,9 @@ void CMDIFrameWnd::UpdateWindowList() {
       first = i;
       break;
     }
-  if (first < count && first > 0 && (GetMenuState(menu, first - 1, MF_BYPOSITION) & MF_SEPARATOR)) --first;
+  if (first < count && first > 0 && !GetSubMenu(menu, first - 1) &&
+      (GetMenuState(menu, first - 1, MF_BYPOSITION) & MF_SEPARATOR))
+    --first;
   for (int i = count - 1; i >= first; --i) DeleteMenu(menu, i, MF_BYPOSITION);
   std::vector<HWND> children = vesk::afx::MdiChildren(m_hWndMDIClient);
   if (children.empty()) return;
@@ -192,15 +194,21 @@ BOOL CMDIChildWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const REC
   CMDIFrameWnd* frame = parent ? parent : dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
   if (!frame || !::IsWindow(frame->m_hWndMDIClient)) return FALSE;
   if (title) m_strTitle = title;
-  int x = rect.left == CW_USEDEFAULT ? 0 : rect.left, y = rect.left == CW_USEDEFAULT ? 0 : rect.top;
-  int width = rect.left == CW_USEDEFAULT ? 300 : rect.right - rect.left;
-  int height = rect.left == CW_USEDEFAULT ? 200 : rect.bottom - rect.top;
+  DWORD windowStyle = style | WS_CHILD | WS_CLIPSIBLINGS;
+  // A child that will be maximised is made at its maximised size, so that
+  // its views are laid out for it from the start.
+  bool maximize = (style & WS_MAXIMIZE) || vesk::afx::MdiIsMaximized(frame->m_hWndMDIClient);
+  RECT place = rect;
+  if (maximize)
+    place = vesk::afx::MdiMaximizedRect(frame->m_hWndMDIClient, windowStyle, WS_EX_MDICHILD);
+  else if (rect.left == CW_USEDEFAULT)
+    place = RECT{0, 0, 300, 200};
   if (!CreateEx(WS_EX_MDICHILD, className ? className : vesk::afx::FrameClassName(), m_strTitle.c_str(),
-                (style | WS_CHILD | WS_CLIPSIBLINGS) & ~WS_MAXIMIZE, x, y, width, height, frame->m_hWndMDIClient,
-                NULL, context))
+                windowStyle & ~WS_MAXIMIZE, place.left, place.top, place.right - place.left,
+                place.bottom - place.top, frame->m_hWndMDIClient, NULL, context))
     return FALSE;
   // Children are maximised unless the others have been cascaded or tiled.
-  vesk::afx::MdiAdopt(frame->m_hWndMDIClient, m_hWnd, (style & WS_MAXIMIZE) != 0);
+  vesk::afx::MdiAdopt(frame->m_hWndMDIClient, m_hWnd, maximize || (GetStyle() & WS_MAXIMIZE));
   return TRUE;
 }
 

@@ -42,10 +42,11 @@ void Maximize(HWND client, HWND child) {
                SWP_NOACTIVATE);
 }
 
-void Activate(HWND client, ClientState& state, HWND child) {
+// `previous`: the child that was active; by default the front one.
+void Activate(HWND client, ClientState& state, HWND child, HWND previous = NULL, bool fresh = false) {
   auto it = std::find(state.children.begin(), state.children.end(), child);
   if (it == state.children.end()) return;
-  HWND old = ActiveOf(state);
+  HWND old = fresh ? previous : ActiveOf(state);
   state.children.erase(it);
   state.children.insert(state.children.begin(), child);
   if (state.maximized) Maximize(client, child);
@@ -163,6 +164,7 @@ void MdiAdopt(HWND client, HWND child, bool maximize) {
   if (!state) return;
   // A new child is maximised when asked, or when the others are.
   if (maximize || state->children.empty()) state->maximized = maximize || state->maximized;
+  HWND previous = ActiveOf(*state);
   state->children.push_back(child);
   state->created.push_back(child);
   if (!state->maximized) {
@@ -173,7 +175,7 @@ void MdiAdopt(HWND client, HWND child, bool maximize) {
     SetWindowPos(child, NULL, n * step, n * step, (area.right - area.left) * 3 / 4,
                  (area.bottom - area.top) * 3 / 4, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  Activate(client, *state, child);
+  Activate(client, *state, child, previous, true);
 }
 
 void MdiForget(HWND client, HWND child) {
@@ -190,6 +192,13 @@ void MdiForget(HWND client, HWND child) {
     SetWindowPos(next, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessageA(next, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), reinterpret_cast<LPARAM>(next));
   }
+}
+
+RECT MdiMaximizedRect(HWND client, DWORD style, DWORD exStyle) {
+  RECT frame;
+  GetClientRect(client, &frame);
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  return frame;
 }
 
 std::vector<HWND> MdiChildren(HWND client) {

@@ -48,13 +48,15 @@ void FillPopup(QMenu* qmenu, HMENU menu, HWND frame) {
   qmenu->clear();
   int count = GetMenuItemCount(menu);
   for (int i = 0; i < count; ++i) {
-    UINT state = GetMenuState(menu, i, MF_BYPOSITION);
+    // A pop-up's state carries its item count in the high byte.
+    HMENU sub = GetSubMenu(menu, i);
+    UINT state = GetMenuState(menu, i, MF_BYPOSITION) & (sub ? 0xFF : 0xFFFF);
     if (state & MF_SEPARATOR) {
       qmenu->addSeparator();
       continue;
     }
     QString text = vesk::qt::FromCp932(ItemText(menu, i).c_str());
-    if (HMENU sub = GetSubMenu(menu, i)) {
+    if (sub) {
       QMenu* child = qmenu->addMenu(text);
       child->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
       ConnectPopup(child, sub, i, frame);
@@ -83,10 +85,11 @@ void RebuildStrip(HWND frame, const MenuBarState& state) {
   bar->clear();
   int count = GetMenuItemCount(state.menu);
   for (int i = 0; i < count; ++i) {
-    UINT stateFlags = GetMenuState(state.menu, i, MF_BYPOSITION);
+    HMENU sub = GetSubMenu(state.menu, i);
+    UINT stateFlags = GetMenuState(state.menu, i, MF_BYPOSITION) & (sub ? 0xFF : 0xFFFF);
     if (stateFlags & MF_SEPARATOR) continue;
     QString text = vesk::qt::FromCp932(ItemText(state.menu, i).c_str());
-    if (HMENU sub = GetSubMenu(state.menu, i)) {
+    if (sub) {
       QMenu* qmenu = bar->addMenu(text);
       ConnectPopup(qmenu, sub, i, frame);
     } else {
