@@ -60,6 +60,11 @@ class CMEJointAbsoluteList : public CQZList<ME_JOINTABSOLUTE> {
   void Dump(CMEDumpContext& dc) const;
 };
 
+// Skinning in the form the preview and the views call it.
+inline void SkinMesh(const CMEJointAbsoluteArray& pose, CMEMesh& mesh, const CMEJointArray& joints) {
+  pose.SkinMesh(mesh, joints);
+}
+
 // The interpolation parameter that a key's curve makes of the linear one:
 // u itself when the plug-in is missing, answers -1 or answers NaN; any other
 // answer held to [0, 1].
