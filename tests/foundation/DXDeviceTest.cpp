@@ -14,21 +14,7 @@
 
 namespace {
 
-class DXDeviceWrapper : public ::testing::Test {
- protected:
-  void SetUp() override {
-    direct3D.Attach(&fakeD3D, 0);
-    CDXPresentParams params;
-    ASSERT_EQ(direct3D.CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, params, device),
-              1);
-    fake.log.calls.clear();
-  }
-
-  dxfake::Device fake;
-  dxfake::Direct3D fakeD3D{fake};
-  CDXDirect3D direct3D;
-  CDXDevice device;
-};
+using DXDeviceWrapper = dxfake::AttachedDevice;
 
 TEST(DXRoundSize, RaisesEachSideToAMultipleOfFour) {
   const int cases[][4] = {{301, 200, 304, 200}, {300, 201, 300, 204}, {0, 0, 0, 0}, {1, 4, 4, 4}};

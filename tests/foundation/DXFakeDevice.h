@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "DXDevice.h"
+#include "DXDirect3D.h"
 #include "d3d8.h"
 
 namespace dxfake {
@@ -291,6 +295,24 @@ class Direct3D : public Counted<IDirect3D8> {
 
  private:
   Device& device_;
+};
+
+// A device wrapper attached to a fresh fake device, its creation calls
+// cleared from the log.
+class AttachedDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    direct3D.Attach(&fakeD3D, 0);
+    ASSERT_EQ(direct3D.CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                    CDXPresentParams(), device),
+              1);
+    fake.log.calls.clear();
+  }
+
+  Device fake;
+  Direct3D fakeD3D{fake};
+  CDXDirect3D direct3D;
+  CDXDevice device;
 };
 
 }  // namespace dxfake

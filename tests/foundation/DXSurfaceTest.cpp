@@ -10,21 +10,7 @@
 
 namespace {
 
-class DXSurfaceWrapper : public ::testing::Test {
- protected:
-  void SetUp() override {
-    direct3D.Attach(&fakeD3D, 0);
-    ASSERT_EQ(direct3D.CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    CDXPresentParams(), device),
-              1);
-    fake.log.calls.clear();
-  }
-
-  dxfake::Device fake;
-  dxfake::Direct3D fakeD3D{fake};
-  CDXDirect3D direct3D;
-  CDXDevice device;
-};
+using DXSurfaceWrapper = dxfake::AttachedDevice;
 
 TEST_F(DXSurfaceWrapper, LocksAreLetGoOnEveryPath) {
   dxfake::Surface raw(fake.log, 16, 8, D3DFMT_X8R8G8B8);

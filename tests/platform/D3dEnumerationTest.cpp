@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "EglRenderTestSupport.h"
 #include "d3d8.h"
 
 namespace {
@@ -114,13 +115,7 @@ TEST_F(D3dEnumeration, CapsOfferHardwareLightingAndTheChoosersTextureOperations)
 }
 
 TEST_F(D3dEnumeration, CreateDeviceRefusesWhatDirect3DRefuses) {
-  auto params = [] {
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 32, pp.BackBufferHeight = 32;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    return pp;
-  };
+  auto params = [] { return rendertest::WindowedParams(32); };
   struct Case {
     const char* what;
     DWORD behavior;

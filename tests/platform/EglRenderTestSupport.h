@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "d3d8.h"
+
 namespace rendertest {
 
 // Channel distance of two 0x??RRGGBB pixels (alpha ignored).
@@ -20,6 +22,18 @@ inline int ColourDistance(uint32_t a, uint32_t b) {
     worst = std::max(worst, d < 0 ? -d : d);
   }
   return worst;
+}
+
+// Windowed present parameters with a square back buffer, which needs no
+// window; with an automatic depth buffer when a depth format is given.
+inline D3DPRESENT_PARAMETERS WindowedParams(UINT size, D3DFORMAT depth = D3DFMT_UNKNOWN) {
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = pp.BackBufferHeight = size;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.Windowed = TRUE;
+  pp.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN;
+  pp.AutoDepthStencilFormat = depth;
+  return pp;
 }
 
 inline uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
