@@ -8,6 +8,7 @@
 #include "IntGeometry.h"
 #include "d3dx8tex.h"
 
+class CBlitBounds;
 class CDXDevice;
 class CDXPresentParams;
 class CPixelImage;
@@ -137,3 +138,5 @@ int SetupImageForSurface(CPixelImage& image, CDXSurface& surface, const CIntPoin
 // size from (0, 0); otherwise the source rectangle's size from its corner
 // to the destination rectangle's corner.
 int CopySurfaceToImage(CPixelImage& image, CDXSurface& surface, const CIntRect& source, const CIntRect& dest);
+// Bounds of a copy from the surface (its whole rectangle) into the image.
+void SetBlitBoundsSurfaceAndImage(CBlitBounds& bounds, const CDXSurface& surface, const CPixelImage& image);

@@ -148,7 +148,8 @@ class Device : public Counted<IDirect3DDevice8> {
   HRESULT GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8**) override { return log.Record("GetBackBuffer"); }
   HRESULT CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                         IDirect3DTexture8** texture) override {
-    const HRESULT hr = log.Record("CreateTexture", Args({w, h, levels, usage, format, pool}));
+    HRESULT hr = log.Record("CreateTexture", Args({w, h, levels, usage, format, pool}));
+    if (format == D3DFMT_UNKNOWN) hr = D3DERR_INVALIDCALL;  // as the platform answers
     if (SUCCEEDED(hr)) textures.push_back(new Texture(log, w, h, format)), *texture = textures.back();
     return hr;
   }
