@@ -9,16 +9,6 @@ namespace {
 // The least bytes of one T_Joint entry in a file.
 constexpr long long kMinJointEntryBytes = 7;
 
-const char* RotTypeWord(BYTE byRotType) {
-  switch (byRotType) {
-    case ROTTYPE_BALL: return "Ball";
-    case ROTTYPE_AXISX: return "AxisX";
-    case ROTTYPE_AXISY: return "AxisY";
-    case ROTTYPE_AXISZ: return "AxisZ";
-    default: return "";
-  }
-}
-
 }  // namespace
 
 CMEVKJJoint::CMEVKJJoint()
@@ -35,9 +25,7 @@ CMEVKJJoint::CMEVKJJoint()
       m_iReserved(1) {}
 
 CMEVKJJoint* CMEVKJJointArray::GetJoint(int id) const {
-  for (int i = 0; i < m_iCount; ++i)
-    if (m_pData[i] != nullptr && m_pData[i]->m_iId == id) return m_pData[i];
-  return nullptr;
+  return FindFirst([id](const CMEVKJJoint& joint) { return joint.m_iId == id; });
 }
 
 // ---------------------------------------------------------------------------
@@ -76,31 +64,21 @@ void CMEVKJFile::PutJoint(const CMEVKJJoint& joint) {
   Put("; \n");
   if (joint.m_byJointType == JTYPE_BONE || joint.m_byJointType == JTYPE_SKIN) {
     PutIndent();
-    Put(joint.m_byJointType == JTYPE_BONE ? "T_JTYPE_Bone_Range(" : "T_JTYPE_Skin_Range(");
-    PutFloat(joint.m_byJointType == JTYPE_BONE ? joint.m_fBoneRange : joint.m_fSkinRange);
-    Put(") ; \n");
+    Put(joint.m_byJointType == JTYPE_BONE ? "T_JTYPE_Bone_Range" : "T_JTYPE_Skin_Range");
+    PutFloats(joint.m_byJointType == JTYPE_BONE ? &joint.m_fBoneRange : &joint.m_fSkinRange, 1);
+    Put(" ; \n");
   }
   PutIndent();
-  Put("T_OriginPos(");
-  PutFloat(joint.m_vOriginPos.x);
-  PutChar(' ');
-  PutFloat(joint.m_vOriginPos.y);
-  PutChar(' ');
-  PutFloat(joint.m_vOriginPos.z);
-  Put(") ; \n");
+  Put("T_OriginPos");
+  PutFloats(&joint.m_vOriginPos.x, 3);
+  Put(" ; \n");
   PutIndent();
-  Put("T_OriginRot(");
-  PutFloat(joint.m_qOriginRot.x);
-  PutChar(' ');
-  PutFloat(joint.m_qOriginRot.y);
-  PutChar(' ');
-  PutFloat(joint.m_qOriginRot.z);
-  PutChar(' ');
-  PutFloat(joint.m_qOriginRot.w);
-  Put(") ; \n");
+  Put("T_OriginRot");
+  PutFloats(&joint.m_qOriginRot.x, 4);
+  Put(" ; \n");
   PutIndent();
   Put("T_RotType ");
-  Put(RotTypeWord(joint.m_byRotType));
+  Put(MERotTypeWord(joint.m_byRotType));
   Put("; \n");
   PutIndent();
   Put("T_UserID ");
@@ -136,16 +114,7 @@ int CMEVKJFile::ReadJoints(CMEVKJJointArray& joints) {
   CMEVKJJoint extra;  // entries beyond the count are read into it and dropped
   int iFilled = 0;
   int iDepth = 0;
-  while (Next()) {
-    if (TokFirst() == '{') {
-      ++iDepth;
-      continue;
-    }
-    if (TokFirst() == '}') {
-      if (iDepth == 1) break;
-      --iDepth;
-      continue;
-    }
+  while (NextInBlock(iDepth)) {
     if (TokIs("T_RootJoint") || !TokIs("T_Joint")) continue;
     CMEVKJJoint& record = iFilled < iCount ? *joints.GetAt(iFilled) : extra;
     if (iFilled < iCount) ++iFilled;
@@ -185,6 +154,10 @@ int CMEVKJFile::CheckTree(CMEVKJJointArray& joints, int iFilled) {
 }
 
 int CMEVKJFile::ReadJoint(CMEVKJJoint& joint) {
+  const MEJOINTFIELDS fields = {&joint.m_iId,          &joint.m_txName,      &joint.m_byJointType,
+                                &joint.m_fBoneRange,    &joint.m_fSkinRange,  &joint.m_vOriginPos.x,
+                                &joint.m_qOriginRot.x,  &joint.m_byRotType,   &joint.m_iUserId,
+                                &joint.m_iParentId,     &joint.m_lstChildIds};
   int iDepth = 0;
   while (Next()) {
     if (TokFirst() == '{') {
@@ -195,60 +168,12 @@ int CMEVKJFile::ReadJoint(CMEVKJJoint& joint) {
       if (--iDepth <= 0) return 1;
       continue;
     }
-    // Each field but the rotation word is followed by a ';' that is read
-    // and not examined.
-    int iGoOn = 1;
-    BOOL bSemicolon = 1;
-    if (TokIs("T_Id")) {
-      iGoOn = ReadInt(joint.m_iId);
-    } else if (TokIs("T_Name")) {
-      iGoOn = Next();
-      const char* pText;
-      int iLength;
-      MEUnquote(pText, iLength, Tok(), TokLength());
-      joint.m_txName.Assign(pText, iLength);
-    } else if (TokIs("T_JointType")) {
-      iGoOn = Next();
-      joint.m_byJointType = MEMatchKeyword(Tok(), "Skin") ? JTYPE_SKIN : JTYPE_BONE;
-    } else if (TokIs("T_JTYPE_Bone_Range")) {
-      iGoOn = ReadFloats(&joint.m_fBoneRange, 1);
-    } else if (TokIs("T_JTYPE_Skin_Range")) {
-      iGoOn = ReadFloats(&joint.m_fSkinRange, 1);
-    } else if (TokIs("T_OriginPos")) {
-      iGoOn = ReadFloats(&joint.m_vOriginPos.x, 3);
-    } else if (TokIs("T_OriginRot")) {
-      iGoOn = ReadFloats(&joint.m_qOriginRot.x, 4);
-    } else if (TokIs("T_RotType")) {
-      iGoOn = Next();
-      joint.m_byRotType = MEMatchKeyword(Tok(), "AxisX")   ? ROTTYPE_AXISX
-                          : MEMatchKeyword(Tok(), "AxisY") ? ROTTYPE_AXISY
-                          : MEMatchKeyword(Tok(), "AxisZ") ? ROTTYPE_AXISZ
-                                                           : ROTTYPE_BALL;
-      bSemicolon = 0;
-    } else if (TokIs("T_UserID")) {
-      iGoOn = ReadInt(joint.m_iUserId);
-    } else if (TokIs("T_ParentID")) {
-      iGoOn = ReadInt(joint.m_iParentId);
-    } else if (TokIs("T_ChildID")) {
-      iGoOn = ReadChildIds(joint);
-    } else {
-      bSemicolon = 0;
-    }
-    if (!iGoOn || (bSemicolon && !Next())) return 0;
+    int iField;
+    if (!ReadJointField(fields, 1, iField)) return 0;
+    // A field is followed by its ';', read and not examined; the rotation word
+    // carries its own, and the child list ends with its brace.
+    const BOOL bSemicolon = iField != MEJOINT_ROTTYPE && iField != MEJOINT_CHILDID && iField != MEJOINT_NONE;
+    if (bSemicolon && !Next()) return 0;
   }
   return 0;
-}
-
-// The count, "{", then per child "(", position, ")", id, ";"; the closing
-// brace is the token read after it.
-int CMEVKJFile::ReadChildIds(CMEVKJJoint& joint) {
-  int iCount;
-  if (!ReadInt(iCount) || !Next()) return 0;
-  joint.m_lstChildIds.RemoveAll();
-  for (int i = 0; i < iCount; ++i) {
-    if (!Next() || !Next() || !Next() || !Next()) return 0;
-    joint.m_lstChildIds.AddTail(static_cast<DWORD>(MEAtoI(Tok())));
-    if (!Next()) return 0;
-  }
-  return 1;
 }

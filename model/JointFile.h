@@ -62,6 +62,5 @@ class CMEVKJFile : public CMETextFile {
 
  private:
   void PutJoint(const CMEVKJJoint& joint);
-  int ReadChildIds(CMEVKJJoint& joint);
   static int CheckTree(CMEVKJJointArray& joints, int iFilled);
 };

@@ -9,9 +9,7 @@ constexpr long long kMinJointEntryBytes = 7;   // T_Joint
 }  // namespace
 
 CMEVKMMotionData* CMEVKMMotionDataArray::GetMotionData(int id) const {
-  for (int i = 0; i < m_iCount; ++i)
-    if (m_pData[i] != nullptr && m_pData[i]->m_iId == id) return m_pData[i];
-  return nullptr;
+  return FindFirst([id](const CMEVKMMotionData& motion) { return motion.m_iId == id; });
 }
 
 void CMEVKMMotionDataArray::Copy(const CMEVKMMotionDataArray& other) {
@@ -23,9 +21,7 @@ void CMEVKMMotionDataArray::Copy(const CMEVKMMotionDataArray& other) {
 }
 
 CMEVKMMotionFrame* CMEVKMMotionFrameArray::GetMotionFrame(int motionId) const {
-  for (int i = 0; i < m_iCount; ++i)
-    if (m_pData[i] != nullptr && m_pData[i]->m_iMotionId == motionId) return m_pData[i];
-  return nullptr;
+  return FindFirst([motionId](const CMEVKMMotionFrame& frame) { return frame.m_iMotionId == motionId; });
 }
 
 // ---------------------------------------------------------------------------
@@ -87,39 +83,8 @@ void CMEVKMFile::PutMotionFrame(const CMEVKMMotionFrame& frame) {
     Put("T_Repeat ; \n");
   }
   for (int i = 0; i < keys.GetSize(); ++i) {
-    const ME_KEYFRAME& k = keys[i];
     PutIndent();
-    Put("T_Id ");
-    PutInt(k.ID);
-    Put(" T_Val ");
-    PutInt(k.FVAL);
-    Put(" T_Pos(");
-    PutFloat(k.POS[0]);
-    PutChar(' ');
-    PutFloat(k.POS[1]);
-    PutChar(' ');
-    PutFloat(k.POS[2]);
-    Put(") T_Rot(");
-    PutFloat(k.QROT[0]);
-    PutChar(' ');
-    PutFloat(k.QROT[1]);
-    PutChar(' ');
-    PutFloat(k.QROT[2]);
-    PutChar(' ');
-    PutFloat(k.QROT[3]);
-    Put(") T_Axs(");
-    PutFloat(k.ROT);
-    Put(") T_Sca(");
-    PutFloat(k.SCA[0]);
-    PutChar(' ');
-    PutFloat(k.SCA[1]);
-    PutChar(' ');
-    PutFloat(k.SCA[2]);
-    Put(") T_WType ");
-    PutInt(k.WTYPE);
-    Put(" T_WName ");
-    PutQuotedField(k.FNM, sizeof(k.FNM));
-    Put(" ; \n");
+    PutKeyFrame(keys[i], 1);
   }
   PutEndBlock();
   PutEndBlock();
@@ -147,15 +112,7 @@ int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
   CMEVKMMotionData extra;  // entries beyond the count are read into it
   int iNext = 0;
   int iDepth = 0;
-  while (Next()) {
-    if (TokFirst() == '{') {
-      ++iDepth;
-      continue;
-    }
-    if (TokFirst() == '}') {
-      if (--iDepth <= 0) break;
-      continue;
-    }
+  while (NextInBlock(iDepth)) {
     if (!TokIs("T_Motion")) continue;
     CMEVKMMotionData& motion = iNext < iCount ? *motions.GetAt(iNext) : extra;
     ++iNext;

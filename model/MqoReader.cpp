@@ -258,15 +258,7 @@ int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions
   if (!NextMqo()) return 1;
   StoreQuoted(rObject.m_szName, sizeof(rObject.m_szName));
   int iDepth = 0;
-  while (NextMqo()) {
-    if (TokFirst() == '{') {
-      ++iDepth;
-      continue;
-    }
-    if (TokFirst() == '}') {
-      if (--iDepth <= 0) break;
-      continue;
-    }
+  while (NextInBlock(iDepth, 0)) {
     // Chunks nested in the object (vertexattr and the like) are passed over
     // by their braces; only the object's own keywords count.
     if (iDepth != 1) continue;

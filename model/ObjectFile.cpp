@@ -20,23 +20,6 @@ constexpr long long kMinMaterialEntry = 9;  // MatName and a value
 
 constexpr int kMaxCorners = 4;
 
-const char* RotTypeWord(BYTE byRotType) {
-  switch (byRotType) {
-    case ROTTYPE_BALL: return "Ball";
-    case ROTTYPE_AXISX: return "AxisX";
-    case ROTTYPE_AXISY: return "AxisY";
-    case ROTTYPE_AXISZ: return "AxisZ";
-    default: return "";
-  }
-}
-
-BYTE RotTypeOf(const char* pszWord) {
-  if (MEMatchKeyword(pszWord, "AxisX")) return ROTTYPE_AXISX;
-  if (MEMatchKeyword(pszWord, "AxisY")) return ROTTYPE_AXISY;
-  if (MEMatchKeyword(pszWord, "AxisZ")) return ROTTYPE_AXISZ;
-  return ROTTYPE_BALL;
-}
-
 }  // namespace
 
 CMEVKOFile::CMEVKOFile() { m_Index.bBuilt = 0; }
@@ -79,31 +62,17 @@ void CMEVKOFile::PutJoint(const CMEJoint& joint) {
   if (joint.JTP == JTYPE_BONE) Put("Bone ");
   if (joint.JTP == JTYPE_SKIN) Put("Skin ");
   Put("; \n");
-  if (joint.JTP == JTYPE_BONE) {
-    Put("\t\tJTYPE_Bone_Range(");
-    PutFloat(joint.BRG);
-    Put(") ; \n");
-  } else if (joint.JTP == JTYPE_SKIN) {
-    Put("\t\tJTYPE_Skin_Range(");
-    PutFloat(joint.SRG);
-    Put(") ; \n");
+  if (joint.JTP == JTYPE_BONE || joint.JTP == JTYPE_SKIN) {
+    Put(joint.JTP == JTYPE_BONE ? "\t\tJTYPE_Bone_Range" : "\t\tJTYPE_Skin_Range");
+    PutFloats(joint.JTP == JTYPE_BONE ? &joint.BRG : &joint.SRG, 1);
+    Put(" ; \n");
   }
-  Put("\t\tOriginPos(");
-  PutFloat(joint.OPOS.x);
-  PutChar(' ');
-  PutFloat(joint.OPOS.y);
-  PutChar(' ');
-  PutFloat(joint.OPOS.z);
-  Put(") ; \n\t\tOriginRot(");
-  PutFloat(joint.ODIR.x);
-  PutChar(' ');
-  PutFloat(joint.ODIR.y);
-  PutChar(' ');
-  PutFloat(joint.ODIR.z);
-  PutChar(' ');
-  PutFloat(joint.ODIR.w);
-  Put(") ; \n\t\tRotType ");
-  Put(RotTypeWord(joint.RTP));
+  Put("\t\tOriginPos");
+  PutFloats(&joint.OPOS.x, 3);
+  Put(" ; \n\t\tOriginRot");
+  PutFloats(&joint.ODIR.x, 4);
+  Put(" ; \n\t\tRotType ");
+  Put(MERotTypeWord(joint.RTP));
   Put("; \n\t\tUserID ");
   PutInt(joint.UID);
   Put(" ; \n\t\tParentID ");
@@ -134,13 +103,9 @@ void CMEVKOFile::WriteMesh(const CMEMesh& mesh) {
   Put(" {\n");
   for (int i = 0; i < vertices.GetSize(); ++i) {
     const ME_VERTEX& v = vertices[i];
-    Put("\t\t Vec (");
-    PutFloat(v.POS[0]);
-    PutChar(' ');
-    PutFloat(v.POS[1]);
-    PutChar(' ');
-    PutFloat(v.POS[2]);
-    Put(v.Lock == 1 ? ") Lock Joint 2 (" : ") UnLock Joint 2 (");
+    Put("\t\t Vec ");
+    PutFloats(v.POS, 3);
+    Put(v.Lock == 1 ? " Lock Joint 2 (" : " UnLock Joint 2 (");
     PutInt(v.JIT[0]);
     PutChar(' ');
     PutFloat(v.WEI[0]);
@@ -157,11 +122,9 @@ void CMEVKOFile::WriteMesh(const CMEMesh& mesh) {
   PutInt(uvs.GetSize());
   Put(" {\n");
   for (int i = 0; i < uvs.GetSize(); ++i) {
-    Put("\t\tUV(");
-    PutFloat(uvs[i].UV[0]);
-    PutChar(' ');
-    PutFloat(uvs[i].UV[1]);
-    Put(") ; \n");
+    Put("\t\tUV");
+    PutFloats(uvs[i].UV, 2);
+    Put(" ; \n");
   }
   Put("\t}\n");
 
@@ -196,21 +159,18 @@ void CMEVKOFile::WriteMesh(const CMEMesh& mesh) {
     std::memset(&m, 0, sizeof(m));
     if (materials.GetAt(i) != nullptr) materials.GetAt(i)->GetMaterial(m);
     const float* colours[4] = {m.DEF, m.AMB, m.SPE, m.EMI};
-    const char* names[4] = {"Diffuse(", "Ambient(", "Specular(", "Emissive("};
+    const char* names[4] = {"Diffuse", "Ambient", "Specular", "Emissive"};
     Put("\t\t MatName ");
     PutQuotedField(m.MNM, sizeof(m.MNM));
     PutChar(' ');
     for (int c = 0; c < 4; ++c) {
       Put(names[c]);
-      for (int k = 0; k < 4; ++k) {
-        if (k > 0) PutChar(' ');
-        PutFloat(colours[c][k]);
-      }
-      Put(") ");
+      PutFloats(colours[c], 4);
+      PutChar(' ');
     }
-    Put("Power(");
-    PutFloat(m.POW);
-    Put(") ");
+    Put("Power");
+    PutFloats(&m.POW, 1);
+    PutChar(' ');
     if (m.m_byTexture == 1) {
       Put("TexName ");
       PutQuotedField(m.TNM, sizeof(m.TNM));
@@ -268,37 +228,8 @@ void CMEVKOFile::PutMotionFrame(const CMEMotionFrame& frame) {
   Put(" {\n");
   if (keys.GetRepeat() == 1) Put("\t\t\t\tRepeat ; \n");
   ForEachElement(keys, [&](const ME_KEYFRAME& k) {
-    Put("\t\t\t\tId ");
-    PutInt(k.ID);
-    Put(" Val ");
-    PutInt(k.FVAL);
-    Put(" Pos(");
-    PutFloat(k.POS[0]);
-    PutChar(' ');
-    PutFloat(k.POS[1]);
-    PutChar(' ');
-    PutFloat(k.POS[2]);
-    Put(") Rot(");
-    PutFloat(k.QROT[0]);
-    PutChar(' ');
-    PutFloat(k.QROT[1]);
-    PutChar(' ');
-    PutFloat(k.QROT[2]);
-    PutChar(' ');
-    PutFloat(k.QROT[3]);
-    Put(") Axs(");
-    PutFloat(k.ROT);
-    Put(") Sca(");
-    PutFloat(k.SCA[0]);
-    PutChar(' ');
-    PutFloat(k.SCA[1]);
-    PutChar(' ');
-    PutFloat(k.SCA[2]);
-    Put(") WType ");
-    PutInt(k.WTYPE);
-    Put(" WName ");
-    PutQuotedField(k.FNM, sizeof(k.FNM));
-    Put(" ; \n");
+    Put("\t\t\t\t");
+    PutKeyFrame(k, 0);
   });
   Put("\t\t\t}\n\t\t}\n");
 }
@@ -348,15 +279,7 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
   int iCount;
   if (!ReadInt(iCount) || iCount == 0) return 0;
   int iDepth = 0;
-  while (Next()) {
-    if (TokFirst() == '{') {
-      ++iDepth;
-      continue;
-    }
-    if (TokFirst() == '}') {
-      if (--iDepth <= 0) break;
-      continue;
-    }
+  while (NextInBlock(iDepth)) {
     if (!TokIs("Motion")) continue;
     int iId;
     if (!ReadInt(iId)) break;
@@ -403,15 +326,7 @@ int CMEVKOFile::ReadJoint(CMEJointList& joints) {
   CMEJointContainer work;
   CMEJointList& read = work.GetJointList();
   int iDepth = 0;
-  while (Next()) {
-    if (TokFirst() == '{') {
-      ++iDepth;
-      continue;
-    }
-    if (TokFirst() == '}') {
-      if (--iDepth <= 0) break;
-      continue;
-    }
+  while (NextInBlock(iDepth)) {
     if (TokIs("RootJoint") || TokIs("JointNum")) continue;
     if (TokIs("Joint") && !ReadJointEntry(read)) break;
   }
@@ -425,52 +340,15 @@ int CMEVKOFile::ReadJoint(CMEJointList& joints) {
 int CMEVKOFile::ReadJointEntry(CMEJointList& joints) {
   CMEJoint joint;
   if (!ReadInt(joint.ID) || !Next()) return 0;
+  const MEJOINTFIELDS fields = {nullptr,         &joint.JNM,  &joint.JTP, &joint.BRG,         &joint.SRG,
+                                &joint.OPOS.x,   &joint.ODIR.x, &joint.RTP, &joint.UID, &joint.m_iParentId,
+                                &joint.m_lstChildIds};
   while (TokFirst() != '}') {
-    int iGoOn = 1;
-    if (TokIs("Name")) {
-      iGoOn = Next();
-      const char* pText;
-      int iLength;
-      MEUnquote(pText, iLength, Tok(), TokLength());
-      joint.JNM.Assign(pText, iLength);
-    } else if (TokIs("JointType")) {
-      iGoOn = Next();
-      joint.JTP = MEMatchKeyword(Tok(), "Skin") ? JTYPE_SKIN : JTYPE_BONE;
-    } else if (TokIs("JTYPE_Bone_Range")) {
-      iGoOn = ReadFloats(&joint.BRG, 1);
-    } else if (TokIs("JTYPE_Skin_Range")) {
-      iGoOn = ReadFloats(&joint.SRG, 1);
-    } else if (TokIs("OriginPos")) {
-      iGoOn = ReadFloats(&joint.OPOS.x, 3);
-    } else if (TokIs("OriginRot")) {
-      iGoOn = ReadFloats(&joint.ODIR.x, 4);
-    } else if (TokIs("RotType")) {
-      iGoOn = Next();
-      joint.RTP = RotTypeOf(Tok());
-    } else if (TokIs("UserID")) {
-      iGoOn = ReadInt(joint.UID);
-    } else if (TokIs("ParentID")) {
-      iGoOn = ReadInt(joint.m_iParentId);
-    } else if (TokIs("ChildID")) {
-      iGoOn = ReadChildIds(joint);
-    }
-    if (!iGoOn || !Next()) return 0;
+    int iField;
+    if (!ReadJointField(fields, 0, iField) || !Next()) return 0;
   }
   joints.AddCopy(joint);
   return 1;
-}
-
-int CMEVKOFile::ReadChildIds(CMEJoint& joint) {
-  int iCount;
-  if (!ReadInt(iCount) || !Next()) return 0;  // the count and "{"
-  joint.RemoveAllChildren();
-  for (int i = 0; i < iCount; ++i) {
-    // "(", position, ")", child id, ";"
-    if (!Next() || !Next() || !Next() || !Next()) return 0;
-    joint.AddChild(MEAtoI(Tok()));
-    if (!Next()) return 0;
-  }
-  return Next();  // "}"
 }
 
 // ---------------------------------------------------------------------------
@@ -569,15 +447,7 @@ int CMEVKOFile::ReadMesh(CMEMesh& mesh, int n, int iMeshId) {
   mesh.m_txMeshName.Assign(pText, iLength);
   mesh.SetMeshId(iMeshId);
   int iDepth = 0;
-  while (iGotName && Next()) {
-    if (TokFirst() == '{') {
-      ++iDepth;
-      continue;
-    }
-    if (TokFirst() == '}') {
-      if (--iDepth <= 0) break;
-      continue;
-    }
+  while (iGotName && NextInBlock(iDepth)) {
     if (TokIs("Mesh")) return 0;  // the block never closed
     int iResult = 1;
     if (TokIs("NonVisible")) {
@@ -604,154 +474,119 @@ int CMEVKOFile::ReadCount(int& riCount, long long llEnd, long long llMinEntryByt
   return 1;
 }
 
-int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
+// A sub-block of a mesh: its count, checked and used to size the array, then
+// the entries up to the closing brace. The selecting keyword moves to the
+// next element; readFields reads the values of the current token into the
+// element it is given (a scratch element before the first and beyond the
+// count) and answers 1, 0 at the end of the file, or -1 for damage.
+template <class ARRAY, class ELEMENT, class FIELDS>
+int CMEVKOFile::ReadSubBlock(ARRAY& array, long long llEnd, long long llMinEntryBytes, const char* pszSelect,
+                             FIELDS readFields) {
   int iCount;
-  const int iCountResult = ReadCount(iCount, llEnd, kMinVertexEntry);
+  const int iCountResult = ReadCount(iCount, llEnd, llMinEntryBytes);
   if (iCountResult <= 0) return iCountResult;
-  CMEVertexArray& vertices = mesh.m_aVertices;
-  vertices.SetSize(iCount);
-  if (vertices.GetSize() != iCount) return -1;
-  ME_VERTEX dummy{};
-  ME_VERTEX* pVertex = &dummy;
+  array.SetSize(iCount);
+  if (array.GetSize() != iCount) return -1;
+  ELEMENT scratch{};
   int iCurrent = -1;
   if (!Next()) return 0;
   while (TokFirst() != '}') {
-    int iGoOn = 1;
-    if (TokIs("Vec")) {
-      ++iCurrent;
-      pVertex = iCurrent < iCount ? &vertices[iCurrent] : &dummy;
-      iGoOn = ReadFloats(pVertex->POS, 3);
-    } else if (TokIs("Lock")) {
-      pVertex->Lock = 1;
-    } else if (TokIs("UnLock")) {
-      pVertex->Lock = 0;
-    } else if (TokIs("Joint")) {
-      int iPairs = 0;
-      iGoOn = ReadInt(iPairs);
-      for (int k = 0; iGoOn && k < iPairs; ++k) {
-        // "(", joint id, weight, ")"
-        iGoOn = Next() && Next();
-        const int iJoint = MEAtoI(Tok());
-        iGoOn = iGoOn && Next();
-        const float fWeight = MEAtoF(Tok());
-        iGoOn = iGoOn && Next();
-        if (k < 2) {
-          pVertex->JIT[k] = iJoint;
-          pVertex->WEI[k] = fWeight;
-        }
-      }
-    }
-    if (!iGoOn || !Next()) return 0;
+    if (TokIs(pszSelect)) ++iCurrent;
+    const int iResult = readFields(iCurrent >= 0 && iCurrent < iCount ? array[iCurrent] : scratch, iCurrent);
+    if (iResult < 0) return -1;
+    if (iResult == 0 || !Next()) return 0;
   }
   return iCurrent + 1 == iCount ? 1 : -1;
 }
 
+int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
+  return ReadSubBlock<CMEVertexArray, ME_VERTEX>(
+      mesh.m_aVertices, llEnd, kMinVertexEntry, "Vec", [&](ME_VERTEX& v, int) {
+        if (TokIs("Vec")) return ReadFloats(v.POS, 3);
+        if (TokIs("Lock")) v.Lock = 1;
+        if (TokIs("UnLock")) v.Lock = 0;
+        if (!TokIs("Joint")) return 1;
+        int iPairs = 0;
+        int iGoOn = ReadInt(iPairs);
+        for (int k = 0; iGoOn && k < iPairs; ++k) {
+          // "(", joint id, weight, ")"
+          iGoOn = Next() && Next();
+          const int iJoint = MEAtoI(Tok());
+          iGoOn = iGoOn && Next();
+          const float fWeight = MEAtoF(Tok());
+          iGoOn = iGoOn && Next();
+          if (k < 2) {
+            v.JIT[k] = iJoint;
+            v.WEI[k] = fWeight;
+          }
+        }
+        return iGoOn;
+      });
+}
+
 int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
-  int iCount;
-  const int iCountResult = ReadCount(iCount, llEnd, kMinFaceEntry);
-  if (iCountResult <= 0) return iCountResult;
-  CMEFaceArray& faces = mesh.m_aFaces;
-  faces.SetSize(iCount);
-  if (faces.GetSize() != iCount) return -1;
-  ME_FACE dummy{};
-  ME_FACE* pFace = &dummy;
-  int iCurrent = -1;
-  if (!Next()) return 0;
-  while (TokFirst() != '}') {
+  return ReadSubBlock<CMEFaceArray, ME_FACE>(mesh.m_aFaces, llEnd, kMinFaceEntry, "FNum", [&](ME_FACE& f, int) {
     int iGoOn = 1;
     if (TokIs("FNum")) {
-      ++iCurrent;
-      pFace = iCurrent < iCount ? &faces[iCurrent] : &dummy;
       int iCorners = 0;
-      iGoOn = ReadInt(iCorners);
-      if (iGoOn && (iCorners < 0 || iCorners > kMaxCorners)) return -1;
-      pFace->m_byVertex = static_cast<BYTE>(iCorners);
+      if (!ReadInt(iCorners)) return 0;
+      if (iCorners < 0 || iCorners > kMaxCorners) return -1;
+      f.m_byVertex = static_cast<BYTE>(iCorners);
       for (int k = 0; iGoOn && k < iCorners; ++k) {
         // "(", vertex index, texture-coordinate index, ")"
         iGoOn = Next() && Next();
-        pFace->UVR[k] = MEAtoI(Tok());
+        f.UVR[k] = MEAtoI(Tok());
         iGoOn = iGoOn && Next();
-        pFace->UTX[k] = MEAtoI(Tok());
+        f.UTX[k] = MEAtoI(Tok());
         iGoOn = iGoOn && Next();
       }
     } else if (TokIs("Mat")) {
       // "(", material index, ")"
       iGoOn = Next() && Next();
-      pFace->MAT = MEAtoI(Tok());
+      f.MAT = MEAtoI(Tok());
       iGoOn = iGoOn && Next();
     }
-    if (!iGoOn || !Next()) return 0;
-  }
-  return iCurrent + 1 == iCount ? 1 : -1;
+    return iGoOn;
+  });
 }
 
 int CMEVKOFile::ReadTexUVs(CMEMesh& mesh, long long llEnd) {
-  int iCount;
-  const int iCountResult = ReadCount(iCount, llEnd, kMinTexUVEntry);
-  if (iCountResult <= 0) return iCountResult;
-  CMETexUVArray& uvs = mesh.m_aTexUVs;
-  uvs.SetSize(iCount);
-  if (uvs.GetSize() != iCount) return -1;
-  ME_TEXUV dummy{};
-  int iCurrent = -1;
-  if (!Next()) return 0;
-  while (TokFirst() != '}') {
-    if (TokIs("UV")) {
-      ++iCurrent;
-      ME_TEXUV& rUV = iCurrent < iCount ? uvs[iCurrent] : dummy;
-      if (!ReadFloats(rUV.UV, 2)) return 0;
-    }
-    if (!Next()) return 0;
-  }
-  return iCurrent + 1 == iCount ? 1 : -1;
+  return ReadSubBlock<CMETexUVArray, ME_TEXUV>(mesh.m_aTexUVs, llEnd, kMinTexUVEntry, "UV", [&](ME_TEXUV& uv, int) {
+    return TokIs("UV") ? ReadFloats(uv.UV, 2) : 1;
+  });
 }
 
 int CMEVKOFile::ReadMaterials(CMEMesh& mesh, long long llEnd) {
-  int iCount;
-  const int iCountResult = ReadCount(iCount, llEnd, kMinMaterialEntry);
-  if (iCountResult <= 0) return iCountResult;
   CMEMaterialArray& materials = mesh.GetMaterials();
-  materials.SetSize(iCount);
-  if (materials.GetSize() != iCount) return -1;
-  ME_MATERIAL dummy{};
-  ME_MATERIAL* pMaterial = &dummy;
-  int iCurrent = -1;
-  if (!Next()) return 0;
-  while (TokFirst() != '}') {
-    int iGoOn = 1;
-    if (TokIs("MatName")) {
-      ++iCurrent;
-      iGoOn = Next();
-      pMaterial = &dummy;
-      if (iCurrent < iCount) {
-        CMEMaterial* pNew = new CMEMaterial;
-        materials.DeleteAt(iCurrent);
-        materials.SetAt(iCurrent, pNew);
-        pMaterial = &pNew->m_mtMaterial;
-      }
-      if (TokLength() > 2) MECopyName(pMaterial->MNM, sizeof(pMaterial->MNM), Tok() + 1, TokLength() - 2);
-    } else if (TokIs("Diffuse")) {
-      iGoOn = ReadFloats(pMaterial->DEF, 4);
-    } else if (TokIs("Ambient")) {
-      iGoOn = ReadFloats(pMaterial->AMB, 4);
-    } else if (TokIs("Specular")) {
-      iGoOn = ReadFloats(pMaterial->SPE, 4);
-    } else if (TokIs("Emissive")) {
-      iGoOn = ReadFloats(pMaterial->EMI, 4);
-    } else if (TokIs("Power")) {
-      iGoOn = ReadFloats(&pMaterial->POW, 1);
-    } else if (TokIs("TexNone")) {
-      pMaterial->m_byTexture = 0;
-    } else if (TokIs("TexName")) {
-      iGoOn = Next();
-      if (TokLength() > 2) {
-        pMaterial->m_byTexture = 1;
-        MECopyName(pMaterial->TNM, sizeof(pMaterial->TNM), Tok() + 1, TokLength() - 2);
-      }
-    }
-    if (!iGoOn || !Next()) return 0;
-  }
-  return iCurrent + 1 == iCount ? 1 : -1;
+  ME_MATERIAL scratch{};
+  ME_MATERIAL* pMaterial = &scratch;
+  return ReadSubBlock<CMEMaterialArray, CMEMaterial*>(
+      materials, llEnd, kMinMaterialEntry, "MatName", [&](CMEMaterial*& rpSlot, int iCurrent) {
+        if (TokIs("MatName")) {
+          if (!Next()) return 0;
+          pMaterial = &scratch;
+          if (iCurrent < materials.GetSize()) {
+            delete rpSlot;
+            rpSlot = new CMEMaterial;
+            pMaterial = &rpSlot->m_mtMaterial;
+          }
+          if (TokLength() > 2) MECopyName(pMaterial->MNM, sizeof(pMaterial->MNM), Tok() + 1, TokLength() - 2);
+          return 1;
+        }
+        if (TokIs("Diffuse")) return ReadFloats(pMaterial->DEF, 4);
+        if (TokIs("Ambient")) return ReadFloats(pMaterial->AMB, 4);
+        if (TokIs("Specular")) return ReadFloats(pMaterial->SPE, 4);
+        if (TokIs("Emissive")) return ReadFloats(pMaterial->EMI, 4);
+        if (TokIs("Power")) return ReadFloats(&pMaterial->POW, 1);
+        if (TokIs("TexNone")) pMaterial->m_byTexture = 0;
+        if (!TokIs("TexName")) return 1;
+        if (!Next()) return 0;
+        if (TokLength() > 2) {
+          pMaterial->m_byTexture = 1;
+          MECopyName(pMaterial->TNM, sizeof(pMaterial->TNM), Tok() + 1, TokLength() - 2);
+        }
+        return 1;
+      });
 }
 
 int CMEVKOFile::FinishMesh(CMEMesh& mesh) {

@@ -73,7 +73,6 @@ class CMEVKOFile : public CMETokenFile {
   void PutMotionFrame(const CMEMotionFrame& frame);
 
   int ReadJointEntry(CMEJointList& joints);
-  int ReadChildIds(CMEJoint& joint);
   int ReadJointMotionEntry(CMEJointList& joints);
   int ReadMotionEntry(CMEMotionFrame* pFrame);
 
@@ -82,6 +81,9 @@ class CMEVKOFile : public CMETokenFile {
   int ReadFaces(CMEMesh& mesh, long long llEnd);
   int ReadTexUVs(CMEMesh& mesh, long long llEnd);
   int ReadMaterials(CMEMesh& mesh, long long llEnd);
+  template <class ARRAY, class ELEMENT, class FIELDS>
+  int ReadSubBlock(ARRAY& array, long long llEnd, long long llMinEntryBytes, const char* pszSelect,
+                   FIELDS readFields);
   // The count of a sub-block, checked against the bytes before llEnd.
   int ReadCount(int& riCount, long long llEnd, long long llMinEntryBytes);
   // Closes a mesh that the end of the file cut off, then checks every index.

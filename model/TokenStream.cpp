@@ -115,6 +115,11 @@ std::string MEUtf8ToCp932(const char* pText, int iLength) {
 #endif
 }
 
+const char* MERotTypeWord(BYTE byRotType) {
+  static const char* const kWords[4] = {"Ball", "AxisX", "AxisY", "AxisZ"};
+  return byRotType < 4 ? kWords[byRotType] : "";
+}
+
 void MEUnquote(const char*& rpText, int& riLength, const char* pszToken, int iTokenLength) {
   rpText = pszToken + (iTokenLength > 0 ? 1 : 0);
   riLength = iTokenLength >= 2 ? iTokenLength - 2 : 0;
@@ -363,6 +368,19 @@ int CMETokenFile::SkipGroup() {
   return 0;
 }
 
+int CMETokenFile::NextInBlock(int& riDepth, BOOL bSemicolonAlone) {
+  while (GatherToken(METOKEN_SKIP_ALL, bSemicolonAlone)) {
+    if (TokFirst() == '{') {
+      ++riDepth;
+    } else if (TokFirst() == '}') {
+      if (--riDepth <= 0) return 0;
+    } else {
+      return 1;
+    }
+  }
+  return 0;
+}
+
 namespace {
 
 // Fields of a key record, in the order they are tested.
@@ -422,6 +440,66 @@ int CMETokenFile::ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile) {
   return -1;
 }
 
+namespace {
+
+const char* const kJointFieldNames[2][MEJOINT_NONE] = {
+    {"Id", "Name", "JointType", "JTYPE_Bone_Range", "JTYPE_Skin_Range", "OriginPos", "OriginRot", "RotType",
+     "UserID", "ParentID", "ChildID"},
+    {"T_Id", "T_Name", "T_JointType", "T_JTYPE_Bone_Range", "T_JTYPE_Skin_Range", "T_OriginPos", "T_OriginRot",
+     "T_RotType", "T_UserID", "T_ParentID", "T_ChildID"},
+};
+
+}  // namespace
+
+int CMETokenFile::ReadJointField(const MEJOINTFIELDS& fields, BOOL bJointFile, int& riField) {
+  const char* const* names = kJointFieldNames[bJointFile ? 1 : 0];
+  int field = fields.piId != nullptr ? MEJOINT_ID : MEJOINT_NAME;
+  while (field < MEJOINT_NONE && !TokIs(names[field])) ++field;
+  riField = field;
+  switch (field) {
+    case MEJOINT_ID: return ReadInt(*fields.piId);
+    case MEJOINT_NAME: {
+      if (!Next()) return 0;
+      const char* pText;
+      int iLength;
+      MEUnquote(pText, iLength, Tok(), TokLength());
+      fields.pName->Assign(pText, iLength);
+      return 1;
+    }
+    case MEJOINT_JOINTTYPE:
+      if (!Next()) return 0;
+      *fields.pbyJointType = MEMatchKeyword(Tok(), "Skin") ? 1 : 0;
+      return 1;
+    case MEJOINT_BONERANGE: return ReadFloats(fields.pfBoneRange, 1);
+    case MEJOINT_SKINRANGE: return ReadFloats(fields.pfSkinRange, 1);
+    case MEJOINT_ORIGINPOS: return ReadFloats(fields.pfOriginPos, 3);
+    case MEJOINT_ORIGINROT: return ReadFloats(fields.pfOriginRot, 4);
+    case MEJOINT_ROTTYPE:
+      // The word may carry its semicolon (AxisX;).
+      if (!Next()) return 0;
+      *fields.pbyRotType = MEMatchKeyword(Tok(), "AxisX")   ? 1
+                           : MEMatchKeyword(Tok(), "AxisY") ? 2
+                           : MEMatchKeyword(Tok(), "AxisZ") ? 3
+                                                            : 0;
+      return 1;
+    case MEJOINT_USERID: return ReadInt(*fields.piUserId);
+    case MEJOINT_PARENTID: return ReadInt(*fields.piParentId);
+    case MEJOINT_CHILDID: {
+      // The count, "{", per child "(", position, ")", id, ";", then "}".
+      int iCount;
+      if (!ReadInt(iCount) || !Next()) return 0;
+      fields.pChildIds->RemoveAll();
+      for (int i = 0; i < iCount; ++i) {
+        if (!Next() || !Next() || !Next() || !Next()) return 0;
+        fields.pChildIds->AddTail(static_cast<DWORD>(MEAtoI(Tok())));
+        if (!Next()) return 0;
+      }
+      return Next();
+    }
+    default: return 1;
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 void CMETokenFile::Put(const char* psz) {
@@ -440,6 +518,47 @@ void CMETokenFile::PutFloat(float fValue) {
   const std::to_chars_result r =
       std::to_chars(sz, sz + sizeof(sz), static_cast<double>(fValue), std::chars_format::fixed, 6);
   m_strOut.append(sz, r.ptr);
+}
+
+void CMETokenFile::PutFloats(const float* pfValues, int n) {
+  PutChar('(');
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) PutChar(' ');
+    PutFloat(pfValues[i]);
+  }
+  PutChar(')');
+}
+
+void CMETokenFile::PutKeyFrame(const ME_KEYFRAME& key, BOOL bMotionFile) {
+  const char* const* names = kKeyFieldNames[bMotionFile ? 1 : 0];
+  Put(names[MEKEY_ID]);
+  PutChar(' ');
+  PutInt(key.ID);
+  PutChar(' ');
+  Put(names[MEKEY_VAL]);
+  PutChar(' ');
+  PutInt(key.FVAL);
+  PutChar(' ');
+  Put(names[MEKEY_POS]);
+  PutFloats(key.POS, 3);
+  PutChar(' ');
+  Put(names[MEKEY_ROT]);
+  PutFloats(key.QROT, 4);
+  PutChar(' ');
+  Put(names[MEKEY_AXS]);
+  PutFloats(&key.ROT, 1);
+  PutChar(' ');
+  Put(names[MEKEY_SCA]);
+  PutFloats(key.SCA, 3);
+  PutChar(' ');
+  Put(names[MEKEY_WTYPE]);
+  PutChar(' ');
+  PutInt(key.WTYPE);
+  PutChar(' ');
+  Put(names[MEKEY_WNAME]);
+  PutChar(' ');
+  PutQuotedField(key.FNM, sizeof(key.FNM));
+  Put(" ; \n");
 }
 
 void CMETokenFile::PutQuoted(const char* pszName) { PutQuotedField(pszName, static_cast<size_t>(-1)); }

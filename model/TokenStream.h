@@ -7,11 +7,45 @@
 #include <string>
 
 #include "ArrayBuffer.h"
+#include "QZList.h"
 #include "StdFile.h"
 #include "TextString.h"
 #include "wintypes.h"
 
 class CMEKeyFrameArray;
+struct ME_KEYFRAME;
+
+// Where the joint fields of the document and joint files are read to; a null
+// pointer leaves that field out.
+struct MEJOINTFIELDS {
+  int* piId;  // the joint file's T_Id; the document gives the id elsewhere
+  CTextString* pName;
+  BYTE* pbyJointType;
+  float* pfBoneRange;
+  float* pfSkinRange;
+  float* pfOriginPos;  // x, y, z
+  float* pfOriginRot;  // x, y, z, w
+  BYTE* pbyRotType;
+  int* piUserId;
+  int* piParentId;
+  CQZListDWORD* pChildIds;
+};
+
+// The joint fields in the order they are tested.
+enum MEJOINTFIELD {
+  MEJOINT_ID,
+  MEJOINT_NAME,
+  MEJOINT_JOINTTYPE,
+  MEJOINT_BONERANGE,
+  MEJOINT_SKINRANGE,
+  MEJOINT_ORIGINPOS,
+  MEJOINT_ORIGINROT,
+  MEJOINT_ROTTYPE,
+  MEJOINT_USERID,
+  MEJOINT_PARENTID,
+  MEJOINT_CHILDID,
+  MEJOINT_NONE,
+};
 
 // Size a reader's token buffer starts with.
 constexpr int METOKEN_BUFFER_SIZE = 2024;
@@ -44,6 +78,9 @@ void MECopyName(char* pszField, int iFieldSize, const char* pText, int iLength);
 // UTF-8 text as code page 932; characters without a code page 932 form
 // become '?'.
 std::string MEUtf8ToCp932(const char* pText, int iLength);
+// The word of a rotation type: Ball, AxisX, AxisY, AxisZ for 0 to 3, the
+// empty text for any other value.
+const char* MERotTypeWord(BYTE byRotType);
 // The text between the quotes of a quoted token: the token without its first
 // and last byte (empty for a token shorter than two bytes).
 void MEUnquote(const char*& rpText, int& riLength, const char* pszToken, int iTokenLength);
@@ -115,6 +152,15 @@ class CMETokenFile : public CStdFile {
   int ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile);
   // Reads up to the closing brace of a "{" just read; 0 at the end.
   int SkipGroup();
+  // The next token of a block that counts its braces: "{" raises the depth
+  // and "}" lowers it, neither being delivered. 0 when the block has closed
+  // (the depth came back to 0) or the file ended.
+  int NextInBlock(int& riDepth, BOOL bSemicolonAlone = 1);
+  // Reads the values of the joint field the current token names (the joint
+  // file writes its keywords with "T_" in front); riField tells which field
+  // it was, MEJOINT_NONE for none. A ChildID field is read up to and with
+  // its closing brace. 0 when the file ends.
+  int ReadJointField(const MEJOINTFIELDS& fields, BOOL bJointFile, int& riField);
 
   // Byte source.
   int GetByte() { return m_iInPos < m_iInLength ? m_pIn[m_iInPos++] : Refill(); }
@@ -145,6 +191,11 @@ class CMETokenFile : public CStdFile {
   void PutInt(int iValue);
   // "%f" of the float widened to double.
   void PutFloat(float fValue);
+  // "(", the n values separated by blanks, ")".
+  void PutFloats(const float* pfValues, int n);
+  // A key record on one line, ended by " ; \n"; the motion file writes its
+  // keywords with "T_" in front.
+  void PutKeyFrame(const ME_KEYFRAME& key, BOOL bMotionFile);
   // The name between double quotes, byte for byte; a double quote inside the
   // name (which the readers could not tell from the closing one) is written
   // as a single quote.
@@ -204,5 +255,14 @@ class CMEFileRecordArray : public CPtrArrayBuffer<X> {
     CPtrArrayBuffer<X>::SetSize(n);
     for (int i = 0; i < this->m_iCount; ++i)
       if (this->m_pData[i] == nullptr) this->m_pData[i] = new X;
+  }
+
+ protected:
+  // The first record, in index order, that satisfies the test; null when none.
+  template <class PRED>
+  X* FindFirst(PRED pred) const {
+    for (int i = 0; i < this->m_iCount; ++i)
+      if (this->m_pData[i] != nullptr && pred(*this->m_pData[i])) return this->m_pData[i];
+    return nullptr;
   }
 };
