@@ -164,6 +164,12 @@ void RouteViewportInput(HWND hwnd, QWidget* view, QWidget* viewport) {
 void ForwardMouse(QWidget* host, QEvent* event, QWidget* target) {
   auto* me = dynamic_cast<QMouseEvent*>(event);
   if (!me || !target) return;
+  // A forwarded event the widget ignored (a release outside the button)
+  // propagates back to its host: it ends here instead of going round again.
+  if (g_forwarding) {
+    me->accept();
+    return;
+  }
   QPointF local = target->mapFrom(host, me->position().toPoint());
   QMouseEvent copy(me->type(), local, me->scenePosition(), me->globalPosition(), me->button(), me->buttons(),
                    me->modifiers());

@@ -23,7 +23,10 @@ class EditWidget : public QLineEdit {
     QSignalBlocker block(this);
     setText(text);
     modified = false;
+    shown_ = this->text();
   }
+  // The program changed the text in place (EM_REPLACESEL).
+  void Remember() { shown_ = text(); }
 
   size_t limit = 30000;
   bool modified = false;
@@ -37,13 +40,17 @@ class EditWidget : public QLineEdit {
       setText(ToQt(CutToBytes(bytes, limit).c_str()));
       setCursorPosition(std::min(cursor, static_cast<int>(this->text().size())));
       NotifyCommand(hwnd_, EN_MAXTEXT);
+      // Nothing fitted: the text is as it was, so no change is told.
+      if (this->text() == shown_) return;
     }
+    shown_ = this->text();
     modified = true;
     NotifyCommand(hwnd_, EN_UPDATE);
     NotifyCommand(hwnd_, EN_CHANGE);
   }
 
   HWND hwnd_;
+  QString shown_;
 };
 
 // Byte offsets of the code page 932 text to character offsets of Qt's.
@@ -109,6 +116,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_SCROLLCARET: return TRUE;  // the line edit keeps its caret in view
     case EM_REPLACESEL:
       e->insert(ToQt(reinterpret_cast<const char*>(lParam)));
+      e->Remember();
       NotifyCommand(hwnd, EN_UPDATE);
       NotifyCommand(hwnd, EN_CHANGE);
       return 0;

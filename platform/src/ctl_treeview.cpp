@@ -395,11 +395,7 @@ void ButtonDown(TreeViewWidget* v, HWND hwnd, UINT msg, LPARAM lParam) {
   v->pressPoint = pt;
   v->dragSent = false;
   if (msg != WM_LBUTTONDOWN) return;
-  if (flags == TVHT_ONITEMBUTTON) {
-    Expand(v, h, TVE_TOGGLE, true);
-    return;
-  }
-  if (v->pressed) v->Select(h, TVGN_CARET, TVC_BYMOUSE);
+  if (flags == TVHT_ONITEMBUTTON) Expand(v, h, TVE_TOGGLE, true);
 }
 
 void MouseMove(TreeViewWidget* v, HWND hwnd, WPARAM keys, LPARAM lParam) {
@@ -423,10 +419,13 @@ void ButtonUp(TreeViewWidget* v, HWND hwnd, UINT msg, LPARAM lParam) {
   v->pressed = nullptr;
   NMHDR nm{};
   if (dragged) return;
-  NotifyParent(hwnd, &nm, msg == WM_LBUTTONUP ? NM_CLICK : NM_RCLICK);
+  // As on Windows, the click is told before the clicked item is selected
+  // (a drag never selects it), and a non-zero answer keeps the selection.
+  LRESULT handled = NotifyParent(hwnd, &nm, msg == WM_LBUTTONUP ? NM_CLICK : NM_RCLICK);
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   UINT flags = 0;
   HTREEITEM h = v->HitTest(pt, &flags);
+  if (msg == WM_LBUTTONUP && !handled && pressed && IsWindow(hwnd)) v->Select(pressed, TVGN_CARET, TVC_BYMOUSE);
   if (msg == WM_LBUTTONUP && (GetWindowLongA(hwnd, GWL_STYLE) & TVS_EDITLABELS) && h && h == pressed &&
       v->pressedWasCaret && flags == TVHT_ONITEMLABEL)
     BeginEdit(v, h);
