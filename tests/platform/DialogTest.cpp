@@ -224,6 +224,94 @@ TEST_F(DialogTest, CheckBoxListAnnouncesStateChangesOfRefillsAndClicks) {
   dialog.DestroyWindow();
 }
 
+// A dialog whose OK and Cancel only write down that they ran, and whose
+// data exchange checks the edit's number against a range.
+class KeyDialog : public CDialog {
+ public:
+  KeyDialog() : CDialog(7001u) {}
+  void OnOK() override { answers.push_back(IDOK); }
+  void OnCancel() override { answers.push_back(IDCANCEL); }
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Text(dx, 1003, number);
+    DDV_MinMaxInt(dx, number, 0, 100);
+  }
+  std::vector<int> answers;
+  int number = 7;
+};
+
+MSG KeyDown(HWND hwnd, UINT key) {
+  MSG msg{};
+  msg.hwnd = hwnd;
+  msg.message = WM_KEYDOWN;
+  msg.wParam = key;
+  return msg;
+}
+
+TEST_F(DialogTest, TabWalksTheTabStopsAndEnterAndEscapeAnswerTheDialog) {
+  KeyDialog dialog;
+  ASSERT_TRUE(dialog.Create(7001u, nullptr));
+  dialog.ShowWindow(SW_SHOW);
+  HWND first = GetDlgItem(dialog.m_hWnd, 1000);
+  SetFocus(first);
+  std::vector<int> order;
+  for (int i = 0; i < 7; ++i) {
+    MSG tab = KeyDown(GetFocus(), VK_TAB);
+    ASSERT_TRUE(IsDialogMessageA(dialog.m_hWnd, &tab));
+    order.push_back(GetDlgCtrlID(GetFocus()));
+  }
+  EXPECT_EQ(order, (std::vector<int>{1001, 1002, 1003, IDOK, IDCANCEL, 1000, 1001}));
+  // Shift+Tab goes back.
+  VeskSendKeyInput(VK_SHIFT, TRUE, nullptr);
+  MSG back = KeyDown(GetFocus(), VK_TAB);
+  IsDialogMessageA(dialog.m_hWnd, &back);
+  VeskSendKeyInput(VK_SHIFT, FALSE, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 1000);
+
+  // Enter in the edit presses the default button, Escape Cancel; other keys
+  // are left to the control.
+  SetFocus(GetDlgItem(dialog.m_hWnd, 1003));
+  MSG enter = KeyDown(GetFocus(), VK_RETURN), escape = KeyDown(GetFocus(), VK_ESCAPE), letter = KeyDown(GetFocus(), 'A');
+  EXPECT_TRUE(IsDialogMessageA(dialog.m_hWnd, &enter));
+  EXPECT_TRUE(IsDialogMessageA(dialog.m_hWnd, &escape));
+  EXPECT_FALSE(IsDialogMessageA(dialog.m_hWnd, &letter));
+  EXPECT_EQ(dialog.answers, (std::vector<int>{IDOK, IDCANCEL}));
+  dialog.DestroyWindow();
+}
+
+TEST_F(DialogTest, RangeChecksOfTheDataExchangeRefuseAndSayWhy) {
+  std::vector<std::string> said;
+  VeskSetModalHook([&](const VeskModalRequest& r) -> INT_PTR {
+    if (r.kind == VESK_MODAL_MESSAGEBOX) said.push_back(r.text ? r.text : "");
+    return IDOK;
+  });
+  KeyDialog dialog;
+  ASSERT_TRUE(dialog.Create(7001u, nullptr));
+  HWND edit = GetDlgItem(dialog.m_hWnd, 1003);
+  char shown[16] = "";
+  GetWindowTextA(edit, shown, sizeof shown);
+  EXPECT_STREQ(shown, "7");  // OnInitDialog showed the member
+
+  // As in MFC, the exchange stores a number before its range is checked;
+  // text that is no number leaves the member as it was.
+  struct Case {
+    const char* text;
+    BOOL accepted;
+    int number;
+  } const cases[] = {{"42", TRUE, 42}, {"150", FALSE, 150}, {"-1", FALSE, -1}, {"abc", FALSE, -1}, {"100", TRUE, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    said.clear();
+    SetFocus(GetDlgItem(dialog.m_hWnd, IDOK));
+    SetWindowTextA(edit, c.text);
+    EXPECT_EQ(dialog.UpdateData(TRUE), c.accepted);
+    EXPECT_EQ(dialog.number, c.number);
+    EXPECT_EQ(said.size(), c.accepted ? 0u : 1u);
+    // A refused value leaves the focus in the field to correct it.
+    if (!c.accepted) EXPECT_EQ(GetFocus(), edit);
+  }
+  dialog.DestroyWindow();
+}
+
 TEST_F(DialogTest, SavesAPictureWithListTreeTabAndJapaneseLabels) {
   RecordingDialog dialog;
   ASSERT_TRUE(dialog.Create(7001u, nullptr));
