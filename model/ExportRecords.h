@@ -165,6 +165,12 @@ static_assert(offsetof(EXPORT_JOINT, m_szName) == 40 && offsetof(EXPORT_JOINT, m
               "EXPORT_JOINT field order");
 static_assert(offsetof(EXPORT_VERTEX, m_fPos) == 8 && offsetof(EXPORT_VERTEX, m_piJointId) == 32,
               "EXPORT_VERTEX field order");
+// On 64 bits these are the sizes their size fields carry.
+static_assert(sizeof(void*) != 8 ||
+                  (sizeof(EXPORT_DATA) == 48 && sizeof(EXPORT_ARRAY) == 40 && sizeof(EXPORT_MESH) == 840 &&
+                   sizeof(EXPORT_VERTEXARRAY) == 48 && sizeof(EXPORT_VERTEX) == 72 && sizeof(EXPORT_TEXUVARRAY) == 16 &&
+                   sizeof(EXPORT_JOINT) == 336 && sizeof(EXPORT_JOINTMOTION) == 40),
+              "64-bit sizes of the export records that hold pointers");
 
 // Initialisers build into storage the caller provides and allocate what hangs
 // below; an array initialiser takes the header and a count n (a negative n is

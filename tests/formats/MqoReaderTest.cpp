@@ -5,6 +5,7 @@
 
 #include "FormatsTestUtil.h"
 #include "MqoReader.h"
+#include "windows.h"
 
 using formats_test::DataPath;
 using formats_test::ReadAll;
@@ -171,6 +172,26 @@ TEST_F(MqoFixture, BinaryVertexRunsWhateverTheLineEnd) {
     ASSERT_EQ(1, file.ReadObject(object, nullptr, nullptr, 2));
     EXPECT_EQ(7, object.m_iVisible);
   }
+}
+
+TEST_F(MqoFixture, Utf8NamesBecomeCodePage932) {
+#ifndef CP_UTF8
+  GTEST_SKIP() << "the platform layer offers no UTF-8 conversion yet";
+#endif
+  // "日本" and "材質" in UTF-8; the literals of this test are code page 932.
+  const std::string text =
+      "Metasequoia Document\r\nFormat Text Ver 1.1\r\nCodePage utf8\r\nMaterial 1 {\r\n"
+      "\t\"\xE6\x9D\x90\xE8\xB3\xAA\" col(1 1 1 1) tex(\"\xE6\x97\xA5.bmp\")\r\n}\r\n"
+      "Object \"\xE6\x97\xA5\xE6\x9C\xAC\" {\r\n\tvisible 15\r\n}\r\n";
+  Open(WriteTemp("utf8.mqo", text));
+  CArrayBuffer<MQO_MATERIAL> materials;
+  m_file.ReadMaterial(materials);
+  ASSERT_EQ(1, materials.GetSize());
+  EXPECT_STREQ("材質", materials[0].m_szName);
+  EXPECT_STREQ("日.bmp", materials[0].m_szTexture);
+  MQO_OBJECT object;
+  ASSERT_EQ(1, m_file.ReadObject(object, nullptr, nullptr, 0));
+  EXPECT_STREQ("日本", object.m_szName);
 }
 
 TEST_F(MqoFixture, NamesWithoutCodePageStayAsWritten) {
