@@ -171,6 +171,7 @@ void CMETokenFile::RestartRead() {
   Rewind();
   m_iInPos = m_iInLength = 0;
   m_llInBase = 0;
+  m_llFileLength = -1;  // the stream may have been opened anew without OpenRead
   ClearPushBack();
 }
 
