@@ -367,18 +367,24 @@ TEST_F(D3dRender, TargetsAndScenesFollowDirect3DsRules) {
 
 namespace {
 
-// A view's swap chain: rendered off screen, then presented into a rectangle
-// of its window, or stretched over the whole client area.
-TEST(D3dSwapChain, PresentsIntoTheWindow) {
+// A white pop-up window to present into.
+HWND CreateView(int width, int height) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   wc.lpszClassName = "D3dSwapChainView";
   RegisterClassA(&wc);
-  HWND view = CreateWindowExA(0, "D3dSwapChainView", "", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr,
-                              nullptr, nullptr);
-  ASSERT_NE(view, nullptr);
+  HWND view = CreateWindowExA(0, "D3dSwapChainView", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+                              nullptr, nullptr, nullptr);
   UpdateWindow(view);
+  return view;
+}
+
+// A view's swap chain: rendered off screen, then presented into a rectangle
+// of its window, or stretched over the whole client area.
+TEST(D3dSwapChain, PresentsIntoTheWindow) {
+  HWND view = CreateView(120, 80);
+  ASSERT_NE(view, nullptr);
 
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
   ASSERT_NE(d3d, nullptr);
@@ -433,6 +439,45 @@ TEST(D3dSwapChain, PresentsIntoTheWindow) {
   device->SetRenderTarget(own, nullptr);
   own->Release();
   EXPECT_EQ(chain->Release(), 0u);
+  EXPECT_EQ(device->Release(), 0u);
+  d3d->Release();
+  DestroyWindow(view);
+}
+
+// Multisampled targets cannot be locked; presenting resolves them.
+TEST(D3dSwapChain, MultisampledBackBuffersAreResolvedWhenPresented) {
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  if (d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES) != D3D_OK) {
+    d3d->Release();
+    GTEST_SKIP() << "the renderer offers no 4-sample targets";
+  }
+  HWND view = CreateView(32, 32);
+  D3DPRESENT_PARAMETERS pp = rendertest::WindowedParams(32, D3DFMT_D16);
+  pp.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+  pp.hDeviceWindow = view;
+  IDirect3DDevice8* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, view, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+  device->BeginScene();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+  const ScreenVertex triangle[] = {{0, 0, 0.5f, 1, 0xFFFFFFFF}, {32, 0, 0.5f, 1, 0xFFFFFFFF},
+                                   {0, 32, 0.5f, 1, 0xFFFFFFFF}};
+  device->SetVertexShader(kScreenFvf);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(ScreenVertex)), D3D_OK);
+  device->EndScene();
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  HDC dc = GetDC(view);
+  EXPECT_EQ(GetPixel(dc, 4, 4), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 28, 28), RGB(0, 0, 255));
+  const COLORREF edge = GetPixel(dc, 16, 16);  // centred on the diagonal: blended samples
+  EXPECT_GT(GetRValue(edge), 0);
+  EXPECT_LT(GetRValue(edge), 255);
+  ReleaseDC(view, dc);
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DLOCKED_RECT locked;
+  EXPECT_EQ(back->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);
+  back->Release();
   EXPECT_EQ(device->Release(), 0u);
   d3d->Release();
   DestroyWindow(view);

@@ -4,6 +4,8 @@
 // same scene drawn through Direct3D matching within a pixel at edges.
 #include <gtest/gtest.h>
 
+#include "windows.h"  // first, as in a Windows program: <GL/gl.h> keeps its APIENTRY
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 
 #include "EglRenderTestSupport.h"
 #include "d3dx8.h"
-#include "windows.h"
 
 namespace {
 
