@@ -1,7 +1,7 @@
 #include "TokenStream.h"
 
 #include "KeyFrame.h"
-#include "windows.h"
+#include "vesk_text.h"
 
 #include <charconv>
 #include <cstdint>
@@ -100,19 +100,7 @@ void MECopyName(char* pszField, int iFieldSize, const char* pText, int iLength) 
 
 std::string MEUtf8ToCp932(const char* pText, int iLength) {
   if (iLength <= 0) return std::string();
-#ifdef CP_UTF8
-  const int iWide = MultiByteToWideChar(CP_UTF8, 0, pText, iLength, nullptr, 0);
-  if (iWide <= 0) return std::string(pText, static_cast<size_t>(iLength));
-  std::wstring strWide(static_cast<size_t>(iWide), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, pText, iLength, strWide.data(), iWide);
-  const int iBytes = WideCharToMultiByte(932, 0, strWide.data(), iWide, nullptr, 0, nullptr, nullptr);
-  if (iBytes <= 0) return std::string();
-  std::string strOut(static_cast<size_t>(iBytes), '\0');
-  WideCharToMultiByte(932, 0, strWide.data(), iWide, strOut.data(), iBytes, nullptr, nullptr);
-  return strOut;
-#else
-  return std::string(pText, static_cast<size_t>(iLength));
-#endif
+  return vesk::text::Utf8ToCp932Lossy(std::string_view(pText, static_cast<size_t>(iLength)));
 }
 
 const char* MERotTypeWord(BYTE byRotType) {

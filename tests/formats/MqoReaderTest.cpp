@@ -5,7 +5,6 @@
 
 #include "FormatsTestUtil.h"
 #include "MqoReader.h"
-#include "windows.h"
 
 using formats_test::DataPath;
 using formats_test::ReadAll;
@@ -175,9 +174,6 @@ TEST_F(MqoFixture, BinaryVertexRunsWhateverTheLineEnd) {
 }
 
 TEST_F(MqoFixture, Utf8NamesBecomeCodePage932) {
-#ifndef CP_UTF8
-  GTEST_SKIP() << "the platform layer offers no UTF-8 conversion yet";
-#endif
   // "日本" and "材質" in UTF-8; the literals of this test are code page 932.
   const std::string text =
       "Metasequoia Document\r\nFormat Text Ver 1.1\r\nCodePage utf8\r\nMaterial 1 {\r\n"
