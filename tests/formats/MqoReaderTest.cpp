@@ -171,6 +171,15 @@ TEST_F(MqoFixture, BinaryVertexRunsWhateverTheLineEnd) {
     ASSERT_EQ(1, file.ReadObject(object, nullptr, nullptr, 2));
     EXPECT_EQ(7, object.m_iVisible);
   }
+  Open(DataPath("binary_vertices.mqo"));
+  MQO_OBJECT object;
+  CArrayBuffer<CVector3> positions;
+  CArrayBuffer<MQO_FACE> faces;
+  ASSERT_EQ(1, m_file.ReadObject(object, &positions, &faces, 0));
+  ASSERT_EQ(3, positions.GetSize());
+  EXPECT_EQ(1.0f, positions[1].x);
+  EXPECT_EQ(1.0f, positions[2].y);
+  EXPECT_EQ(0.0f, faces[0].UV[1][1]);
 }
 
 TEST_F(MqoFixture, Utf8NamesBecomeCodePage932) {
