@@ -12,7 +12,9 @@
 
 #define WINAPI
 #define CALLBACK
+#ifndef APIENTRY
 #define APIENTRY
+#endif
 #define __stdcall
 #define __cdecl
 #define FAR
