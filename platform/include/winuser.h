@@ -677,7 +677,8 @@ VESK_PLATFORM_API HWND SetCapture(HWND hwnd);
 VESK_PLATFORM_API BOOL ReleaseCapture();
 VESK_PLATFORM_API HWND GetCapture();
 // Standard cursors by IDC_* with a NULL module; a module's cursor resource
-// (RT_CURSOR: hot spot x and y as two 16-bit words, then a PNG picture).
+// (RT_CURSOR): a .cur file (PNG or 32-bit entry) or a PNG whose text chunk
+// "HotSpot" ("x,y") gives the hot spot (the centre without it).
 VESK_PLATFORM_API HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name);
 VESK_PLATFORM_API HCURSOR SetCursor(HCURSOR cursor);
 VESK_PLATFORM_API HCURSOR GetCursor();

@@ -2,6 +2,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QPixmap>
+#include <QStringList>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -48,18 +49,57 @@ bool StandardShape(uintptr_t id, Qt::CursorShape* shape) {
   return false;
 }
 
-// A cursor resource of this system: the hot spot as two little-endian
-// 16-bit words, then a PNG picture.
+QCursor CursorFromPng(const unsigned char* bytes, size_t size, int hx, int hy) {
+  QImage picture = QImage::fromData(bytes, static_cast<int>(size), "PNG");
+  if (picture.isNull()) return QCursor();
+  // A PNG of its own carries its hot spot as the text "HotSpot" ("x,y");
+  // without one the hot spot is the centre.
+  if (hx < 0) {
+    QStringList spot = picture.text(QStringLiteral("HotSpot")).split(QLatin1Char(','));
+    bool okX = false, okY = false;
+    hx = spot.size() == 2 ? spot[0].trimmed().toInt(&okX) : 0;
+    hy = spot.size() == 2 ? spot[1].trimmed().toInt(&okY) : 0;
+    if (!okX || !okY) hx = picture.width() / 2, hy = picture.height() / 2;
+  }
+  return QCursor(QPixmap::fromImage(picture), hx, hy);
+}
+
+// The first picture of a .cur file: a PNG, or a 32-bit DIB (colour rows
+// over an AND mask, height doubled).
+QCursor CursorFromCur(const unsigned char* bytes, size_t size) {
+  auto word = [&](size_t at) { return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8); };
+  auto dword = [&](size_t at) { return static_cast<size_t>(word(at) | word(at + 2) << 16); };
+  if (size < 22 || word(0) != 0 || word(2) != 2 || word(4) < 1) return QCursor();
+  int hx = static_cast<int>(word(10)), hy = static_cast<int>(word(12));
+  size_t length = dword(14), offset = dword(18);
+  if (offset > size || length > size - offset || length < 40) return QCursor();
+  const unsigned char* image = bytes + offset;
+  if (std::memcmp(image, "\x89PNG", 4) == 0) return CursorFromPng(image, length, hx, hy);
+  auto iword = [&](size_t at) { return static_cast<unsigned>(image[at] | image[at + 1] << 8); };
+  size_t header = iword(0) | iword(2) << 16;
+  int width = static_cast<int>(iword(4) | iword(6) << 16);
+  int height = static_cast<int>(iword(8) | iword(10) << 16) / 2;
+  if (iword(14) != 32 || header < 40 || width <= 0 || height <= 0 || width > 256 || height > 256 ||
+      header + static_cast<size_t>(width) * height * 4 > length)
+    return QCursor();
+  QImage picture(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(picture.scanLine(y), image + header + static_cast<size_t>(height - 1 - y) * width * 4,
+                static_cast<size_t>(width) * 4);
+  return QCursor(QPixmap::fromImage(picture), hx, hy);
+}
+
+// A module's cursor resource: a PNG or a .cur file, stored as it is.
 HCURSOR FromResource(HINSTANCE module, LPCSTR name) {
   HRSRC res = FindResourceA(module, name, RT_CURSOR);
   HGLOBAL data = res ? LoadResource(module, res) : nullptr;
   const auto* bytes = data ? static_cast<const unsigned char*>(LockResource(data)) : nullptr;
   DWORD size = res ? SizeofResource(module, res) : 0;
-  if (!bytes || size <= 4) return nullptr;
-  int hx = bytes[0] | bytes[1] << 8, hy = bytes[2] | bytes[3] << 8;
-  QImage picture = QImage::fromData(bytes + 4, static_cast<int>(size - 4), "PNG");
-  if (picture.isNull()) return nullptr;
-  return Add(QCursor(QPixmap::fromImage(picture), hx, hy));
+  if (!bytes || size < 8) return nullptr;
+  QCursor cursor = std::memcmp(bytes, "\x89PNG", 4) == 0 ? CursorFromPng(bytes, size, -1, -1)
+                                                        : CursorFromCur(bytes, size);
+  if (cursor.shape() != Qt::BitmapCursor) return nullptr;
+  return Add(cursor);
 }
 
 }  // namespace
