@@ -93,6 +93,25 @@ TEST(ObjectFile, RoundTripsEveryStoredField) {
   Document doc;
   BuildRichDocument(doc);
   const std::string saved = Save(doc);
+  // The lines the worked example does not show, as the format writes them.
+  const char* lines[] = {
+      "\tJoint 1 {\n\t\tName \"ボマソ 本 x\" ; \n\t\tJointType Skin ; \n\t\tJTYPE_Skin_Range(2.500000) ; \n"
+      "\t\tOriginPos(0.000000 10.000000 -1.500000) ; \n\t\tOriginRot(0.000000 0.500000 0.000000 0.866025) ; \n"
+      "\t\tRotType AxisZ; \n\t\tUserID 7 ; \n\t\tParentID 0 ; \n\t\tChildID 1 {\n\t\t\t(0) 2 ; \n\t\t}\n\t}\n",
+      "\t\tRotType AxisY; \n",
+      "\t\t Vec (1.000000 0.000000 0.250000) UnLock Joint 2 (1 0.750000) (2 0.250000) ; \n",
+      "\t\t Vec (0.000000 1.000000 0.250000) Lock Joint 2 (0 1.000000) (0 0.000000) ; \n",
+      "\t\t FNum 4 (3 3) (2 2) (1 1) (0 0) Mat(1) ; \n",
+      "\t\t MatName \"木目\" Diffuse(1.000000 1.000000 1.000000 1.000000) Ambient(0.125000 0.125000 0.125000 1.000000) "
+      "Specular(0.000000 0.000000 0.000000 1.000000) Emissive(0.000000 0.000000 0.000000 1.000000) Power(0.500000) "
+      "TexName \"tex\\木目.bmp\" ; \n",
+      "Mesh \"hidden\" {\n\tNonVisible\n\tVertexes 3 {\n",
+      "\tMotion 2 {\n\t\tName \"走る run\" ; \n\t\tNoExport ; \n\t}\n",
+      "\t\t\tkeyFrames 2 {\n\t\t\t\tRepeat ; \n",
+      "\t\t\t\tId 1 Val 10 Pos(0.000000 0.000000 0.000000) Rot(0.000000 0.000000 0.000000 1.000000) Axs(45.000000) "
+      "Sca(1.000000 1.000000 1.000000) WType 2 WName \"C:\\Vesk\\Weight\\Exw_Ovandir.dll\" ; \n",
+  };
+  for (const char* line : lines) EXPECT_NE(std::string::npos, saved.find(line)) << line;
   Document back;
   LoadText(back, saved);
   EXPECT_EQ(saved, Save(back));
