@@ -149,6 +149,13 @@ UINT MouseKeyFlags() {
 
 LRESULT DefaultProcessing(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
   HWND hwnd = w->hwnd;
+  if (IsCtlColorMessage(msg)) {
+    HDC hdc = reinterpret_cast<HDC>(wParam);
+    int back = IsEditOrList(msg) ? COLOR_WINDOW : COLOR_BTNFACE;
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(hdc, GetSysColor(back));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(back));
+  }
   switch (msg) {
     case WM_NCCREATE: return TRUE;
     case WM_NCCALCSIZE: {
@@ -220,19 +227,6 @@ LRESULT DefaultProcessing(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && !(g_focus && (g_focus == hwnd || IsChild(hwnd, g_focus))))
         SetFocus(hwnd);
       return 0;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: {
-      HDC hdc = reinterpret_cast<HDC>(wParam);
-      int back = IsEditOrList(msg) ? COLOR_WINDOW : COLOR_BTNFACE;
-      SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-      SetBkColor(hdc, GetSysColor(back));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(back));
-    }
     case WM_CANCELMODE:
       if (g_capture == hwnd) ReleaseCapture();
       return 0;

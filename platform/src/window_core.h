@@ -108,6 +108,7 @@ void ClientImageChanged(HWND hwnd, const QRect& rect);
 QPoint ClientOrigin(const Window* w);
 
 // Messages.
+inline bool IsCtlColorMessage(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }
 LRESULT Dispatch(Window* w, UINT msg, WPARAM wParam, LPARAM lParam);
 // Runs a message that came from Qt input or the post queue through the
 // message filter, then dispatches it. TRUE when the filter ate it.

@@ -270,6 +270,11 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM w, LPARAM l, LRESULT* r) {
   *r = 0;
+  if (vesk::win::IsCtlColorMessage(message)) {
+    *r = reinterpret_cast<LRESULT>(OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(w)),
+                                              FromHandle(reinterpret_cast<HWND>(l)), message - WM_CTLCOLORMSGBOX));
+    return TRUE;
+  }
   switch (message) {
     case WM_CREATE: *r = OnCreate(reinterpret_cast<LPCREATESTRUCTA>(l)); return TRUE;
     case WM_DESTROY: OnDestroy(); return TRUE;
@@ -317,16 +322,6 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM w, LPARAM l, LRESULT* r) {
       else OnVScroll(LOWORD(w), static_cast<short>(HIWORD(w)), bar);
       return TRUE;
     }
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-      *r = reinterpret_cast<LRESULT>(OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(w)),
-                                                FromHandle(reinterpret_cast<HWND>(l)), message - WM_CTLCOLORMSGBOX));
-      return TRUE;
     case WM_DRAWITEM:
       OnDrawItem(static_cast<int>(w), reinterpret_cast<LPDRAWITEMSTRUCT>(l));
       *r = TRUE;
