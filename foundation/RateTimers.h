@@ -7,8 +7,9 @@
 
 class CRateLimiter : public CObjectBase {
  public:
-  // ratePerSecond must be at least 1.
-  explicit CRateLimiter(int ratePerSecond) : m_dwInterval(1000 / static_cast<DWORD>(ratePerSecond)) {}
+  // A rate below 1 counts as 1 rather than dividing by zero.
+  explicit CRateLimiter(int ratePerSecond)
+      : m_dwInterval(1000 / static_cast<DWORD>(ratePerSecond < 1 ? 1 : ratePerSecond)) {}
   // 1 (and the time is kept) when a whole interval has passed since the last
   // 1; the difference is taken modulo 2^32.
   int Check(DWORD now) {

@@ -127,6 +127,7 @@ TEST(PacingHelpers, RateLimiterAndFrameRateCounter) {
   CRateLimiter wrap(100);
   EXPECT_EQ(wrap.Check(0xFFFFFFF0u), 1);
   EXPECT_EQ(wrap.Check(5), 1);
+  EXPECT_EQ(CRateLimiter(0).GetInterval(), 1000u);
 
   CFrameRateCounter counter;
   int reported = 0;
