@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the cursors and interface pictures whose images no specification
-gives, as PNG sources for the resource scripts. Run it again after changing a
+"""Draws the cursors and interface pictures that the program needs but has
+no artwork for, as PNG sources for the resource scripts. Run it again after changing a
 drawing; the PNG files are the sources the scripts name.
 
 Cursors carry their hot spot in a PNG text chunk "HotSpot" ("x,y"); the
@@ -210,7 +210,7 @@ def main():
     picture16('pictures/controller_rotation.png', rotation)
     picture16('pictures/controller_pan.png', pan)
     picture16('pictures/controller_reset.png', reset)
-    picture16('pictures/controller_perspective.png', perspective)
+    picture16('pictures/controller_3d.png', perspective)
     picture16('pictures/controller_top.png', letter('T'))
     picture16('pictures/controller_front.png', letter('F'))
     picture16('pictures/controller_left.png', letter('L'))

@@ -38,6 +38,29 @@ LRESULT ControlDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 bool CommonMessage(HWND hwnd, QWidget* widget, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // The font the control was given (NULL: the default GUI font).
 HFONT ControlFont(HWND hwnd);
+
+// Window procedure of the in-place label editor of the list and tree views:
+// an "EDIT" child subclassed over the label. Enter or focus loss ends the
+// edit with the text, Escape without; View::editor names the active editor
+// and End(view, keep) finishes it.
+template <class View, WNDPROC* Super, void (*End)(View*, bool)>
+LRESULT CALLBACK LabelEditorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  WNDPROC super = *Super;
+  auto* v = WidgetOf<View>(GetParent(hwnd));
+  if (v && v->editor == hwnd) {
+    if (msg == WM_GETDLGCODE) return CallWindowProcA(super, hwnd, msg, wParam, lParam) | DLGC_WANTALLKEYS;
+    if (msg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+      End(v, wParam == VK_RETURN);
+      return 0;
+    }
+    if (msg == WM_KILLFOCUS) {
+      LRESULT r = CallWindowProcA(super, hwnd, msg, wParam, lParam);
+      End(v, true);
+      return r;
+    }
+  }
+  return CallWindowProcA(super, hwnd, msg, wParam, lParam);
+}
 QFont ControlQFont(HWND hwnd);
 
 QString ToQt(const char* cp932);

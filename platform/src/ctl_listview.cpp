@@ -389,8 +389,8 @@ BOOL ItemRect(ListViewWidget* v, int index, int subItem, int code, RECT* out) {
 // it with the text, Escape without.
 void EndLabelEdit(ListViewWidget* v, bool keep);
 
-LRESULT CALLBACK LabelEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 WNDPROC g_editSuper = nullptr;
+constexpr WNDPROC LabelEditProc = LabelEditorProc<ListViewWidget, &g_editSuper, EndLabelEdit>;
 
 HWND BeginLabelEdit(ListViewWidget* v, int row) {
   if (!v->Row(row)) return nullptr;
@@ -433,23 +433,6 @@ void EndLabelEdit(ListViewWidget* v, bool keep) {
     v->Row(row)->setText(0, ToQt(buffer));
 }
 
-LRESULT CALLBACK LabelEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  WNDPROC super = g_editSuper;
-  auto* v = WidgetOf<ListViewWidget>(GetParent(hwnd));
-  if (v && v->editor == hwnd) {
-    if (msg == WM_GETDLGCODE) return CallWindowProcA(super, hwnd, msg, wParam, lParam) | DLGC_WANTALLKEYS;
-    if (msg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
-      EndLabelEdit(v, wParam == VK_RETURN);
-      return 0;
-    }
-    if (msg == WM_KILLFOCUS) {
-      LRESULT r = CallWindowProcA(super, hwnd, msg, wParam, lParam);
-      EndLabelEdit(v, true);
-      return r;
-    }
-  }
-  return CallWindowProcA(super, hwnd, msg, wParam, lParam);
-}
 
 // Mouse -----------------------------------------------------------------------
 

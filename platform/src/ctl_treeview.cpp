@@ -324,24 +324,8 @@ HIMAGELIST DragImage(TreeViewWidget* v, HTREEITEM h) {
 
 WNDPROC g_editSuper = nullptr;
 void EndEdit(TreeViewWidget* v, bool keep);
+constexpr WNDPROC LabelEditProc = LabelEditorProc<TreeViewWidget, &g_editSuper, EndEdit>;
 
-LRESULT CALLBACK LabelEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  WNDPROC super = g_editSuper;
-  auto* v = WidgetOf<TreeViewWidget>(GetParent(hwnd));
-  if (v && v->editor == hwnd) {
-    if (msg == WM_GETDLGCODE) return CallWindowProcA(super, hwnd, msg, wParam, lParam) | DLGC_WANTALLKEYS;
-    if (msg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
-      EndEdit(v, wParam == VK_RETURN);
-      return 0;
-    }
-    if (msg == WM_KILLFOCUS) {
-      LRESULT r = CallWindowProcA(super, hwnd, msg, wParam, lParam);
-      EndEdit(v, true);
-      return r;
-    }
-  }
-  return CallWindowProcA(super, hwnd, msg, wParam, lParam);
-}
 
 HWND BeginEdit(TreeViewWidget* v, HTREEITEM h) {
   QTreeWidgetItem* item = v->Item(h);

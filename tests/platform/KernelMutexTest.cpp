@@ -163,10 +163,9 @@ class CrossProcessMutex : public ::testing::Test {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(NULL, path, sizeof path);
     m_folder = fs::path(std::string(path, length)).parent_path();
-    m_madeLog = fs::create_directory(m_folder / "Log");
-  }
-  void TearDown() override {
-    if (m_madeLog) fs::remove_all(m_folder / "Log");
+    // The folder stays afterwards: the tests of this fixture run as parallel
+    // processes, and one must not take the folder away from another.
+    fs::create_directories(m_folder / "Log");
   }
 
   // Exit code of the probe program: 0 acquired, 2 timed out.
@@ -177,7 +176,6 @@ class CrossProcessMutex : public ::testing::Test {
   }
 
   fs::path m_folder;
-  bool m_madeLog = false;
 };
 
 TEST_F(CrossProcessMutex, CMainFrameHoldsAgainstAnotherProcess) {
