@@ -41,7 +41,7 @@ case "${1:-test}" in
   build) build ;;
   test)
     build
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 300 -j "$(nproc)"
     ;;
   run)
     build
