@@ -67,19 +67,23 @@ int CMEKeyFrameArray::GetMaxFrame() const {
   return m_iCount > 0 ? iMax : -1;
 }
 
-void CMEKeyFrameArray::FindSurroundingKeys(int frame, ME_KEYFRAME& prev, ME_KEYFRAME& next) const {
-  if (m_iCount == 0) {
+namespace {
+// The two keys around a frame among count keys sorted by FVAL, at(i) giving
+// the i-th; shared by the array and the list so both search alike.
+template <class AT>
+void SurroundingKeys(int count, int repeat, AT at, int frame, ME_KEYFRAME& prev, ME_KEYFRAME& next) {
+  if (count == 0) {
     InitKeyFrame(prev);
     prev.FVAL = frame;
     CopyWhole(next, prev);
     return;
   }
-  const ME_KEYFRAME& first = m_pData[0];
-  const ME_KEYFRAME& last = m_pData[m_iCount - 1];
+  const ME_KEYFRAME& first = at(0);
+  const ME_KEYFRAME& last = at(count - 1);
   DWORD dwFrame = FrameKey(frame);
   DWORD dwOffset = 0;
   const DWORD dwLength = FrameKey(last.FVAL);
-  if (m_iRepeat == 1 && dwLength > 0 && dwFrame > dwLength) {
+  if (repeat == 1 && dwLength > 0 && dwFrame > dwLength) {
     dwOffset = dwLength * (dwFrame / dwLength);
     dwFrame = dwFrame % dwLength;
   }
@@ -91,16 +95,22 @@ void CMEKeyFrameArray::FindSurroundingKeys(int frame, ME_KEYFRAME& prev, ME_KEYF
     next.FVAL = static_cast<int>(FrameKey(next.FVAL) + dwOffset);
     return;
   }
-  int iPrev = m_iCount - 1;
+  int iPrev = count - 1;
   int iNext = iPrev;
   if (dwFrame < FrameKey(last.FVAL)) {
-    while (iPrev > 0 && FrameKey(m_pData[iPrev].FVAL) > dwFrame) --iPrev;
-    iNext = std::min(iPrev + 1, m_iCount - 1);
+    while (iPrev > 0 && FrameKey(at(iPrev).FVAL) > dwFrame) --iPrev;
+    iNext = std::min(iPrev + 1, count - 1);
   }
-  CopyWhole(prev, m_pData[iPrev]);
-  CopyWhole(next, m_pData[iNext]);
+  CopyWhole(prev, at(iPrev));
+  CopyWhole(next, at(iNext));
   prev.FVAL = static_cast<int>(FrameKey(prev.FVAL) + dwOffset);
   next.FVAL = static_cast<int>(FrameKey(next.FVAL) + dwOffset);
+}
+}  // namespace
+
+void CMEKeyFrameArray::FindSurroundingKeys(int frame, ME_KEYFRAME& prev, ME_KEYFRAME& next) const {
+  SurroundingKeys(
+      m_iCount, m_iRepeat, [this](int i) -> const ME_KEYFRAME& { return m_pData[i]; }, frame, prev, next);
 }
 
 // ---------------------------------------------------------------------------
@@ -189,6 +199,19 @@ void CMEKeyFrameList::GetArray(CMEKeyFrameArray& array) const {
   ME_KEYFRAME* pEnd = pBegin + array.GetSize();
   // Keys are inserted in frame order, so the sort is usually already done.
   if (!std::is_sorted(pBegin, pEnd, IsBefore)) std::stable_sort(pBegin, pEnd, IsBefore);
+}
+
+void CMEKeyFrameList::FindSurroundingKeys(int frame, ME_KEYFRAME& prev, ME_KEYFRAME& next) const {
+  // Posing asks this of every joint for every frame drawn: the keys are put
+  // in frame order by pointer, so no record is copied but the two returned.
+  thread_local std::vector<const ME_KEYFRAME*> order;
+  order.clear();
+  ForEachElement(const_cast<CMEKeyFrameList&>(*this), [&](const ME_KEYFRAME& k) { order.push_back(&k); });
+  auto before = [](const ME_KEYFRAME* a, const ME_KEYFRAME* b) { return IsBefore(*a, *b); };
+  if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
+  SurroundingKeys(
+      static_cast<int>(order.size()), m_iRepeat, [&](int i) -> const ME_KEYFRAME& { return *order[i]; }, frame,
+      prev, next);
 }
 
 void CMEKeyFrameList::CopyToArray(CMEKeyFrameArray& array, BOOL bExact) const {

@@ -76,6 +76,8 @@ class CMEKeyFrameList : public CQZList<ME_KEYFRAME> {
   // Stable sort by FVAL into the array, with the Repeat flag; an empty list
   // leaves the array untouched.
   void GetArray(CMEKeyFrameArray& array) const;
+  // As the sorted array's FindSurroundingKeys, without making the array.
+  void FindSurroundingKeys(int frame, ME_KEYFRAME& prev, ME_KEYFRAME& next) const;
   // List order; bExact 0 only grows the array.
   void CopyToArray(CMEKeyFrameArray& array, BOOL bExact) const;
   // GWID from FNM after a document has been read; FNM from GWID before one

@@ -124,10 +124,8 @@ int EvalJointAtFrame(const CMEJoint& joint, CVector3& pos, CQuaternion& rot, CVe
     SetRestLocal(pos, rot, scale);
     return 0;
   }
-  CMEKeyFrameArray keys;
-  pFrame->GetKeyFrameList().GetArray(keys);
   ME_KEYFRAME prev, next;
-  keys.FindSurroundingKeys(frame, prev, next);
+  pFrame->GetKeyFrameList().FindSurroundingKeys(frame, prev, next);
   const float t = InterpolationParameter(prev, next, frame, plugins);
 
   CVector3::Lerp(pos, prev.POS[0], prev.POS[1], prev.POS[2], next.POS[0], next.POS[1], next.POS[2], t);

@@ -126,6 +126,41 @@ TEST(SurroundingKeys, WithRepeat) {
   ExpectSurrounding(lone, Surrounding{35, 0, 0, 0, 0});
 }
 
+// Posing searches the list itself: it must find the very keys the sorted
+// array does, also in a list read out of order, with keys sharing a frame.
+TEST(SurroundingKeys, ListFindsWhatTheSortedArrayFinds) {
+  for (int iRepeat : {0, 1}) {
+    CMEKeyFrameArray written;
+    written.SetSize(5);
+    const int frames[5] = {30, 10, 20, 10, 30};
+    for (int i = 0; i < 5; ++i) {
+      InitKeyFrame(written[i]);
+      written[i].FVAL = frames[i];
+      written[i].POS[0] = static_cast<float>(i);
+    }
+    written.m_iRepeat = iRepeat;
+    CMEKeyFrameList list;
+    list.SetArray(written);
+    CMEKeyFrameArray sorted;
+    list.GetArray(sorted);
+    for (int frame : {0, 5, 10, 15, 20, 25, 30, 35, 45, 60, 75, -1}) {
+      SCOPED_TRACE(::testing::Message() << "repeat " << iRepeat << " frame " << frame);
+      ME_KEYFRAME fromList[2], fromArray[2];
+      list.FindSurroundingKeys(frame, fromList[0], fromList[1]);
+      sorted.FindSurroundingKeys(frame, fromArray[0], fromArray[1]);
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(fromList[k].FVAL, fromArray[k].FVAL);
+        EXPECT_EQ(fromList[k].POS[0], fromArray[k].POS[0]);
+      }
+    }
+  }
+  CMEKeyFrameList empty;
+  ME_KEYFRAME prev, next;
+  empty.FindSurroundingKeys(17, prev, next);
+  EXPECT_EQ(prev.FVAL, 17);
+  EXPECT_EQ(next.SCA[2], 1.0f);
+}
+
 TEST(SurroundingKeys, EmptyArrayGivesDefaultKeysAtTheFrame) {
   CMEKeyFrameArray empty;
   ME_KEYFRAME prev, next;
