@@ -116,24 +116,17 @@ int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
     if (!TokIs("T_Motion")) continue;
     CMEVKMMotionData& motion = iNext < iCount ? *motions.GetAt(iNext) : extra;
     ++iNext;
-    BOOL bEnded = 0;
-    while (!bEnded && Next()) {
-      if (TokFirst() == '{') {
-        ++iDepth;
-      } else if (TokFirst() == '}') {
-        --iDepth;
-        bEnded = 1;
-      } else if (TokIs("T_Name")) {
-        if (!Next()) break;
-        const char* pText;
-        int iLength;
-        MEUnquote(pText, iLength, Tok(), TokLength());
-        motion.m_txName.Assign(pText, iLength);
-      } else if (TokIs("T_Id")) {
-        if (!ReadInt(motion.m_iId)) break;
-      }
-    }
-    if (!bEnded) break;
+    const int iClosed = ReadEntryBody(iDepth, [&] {
+      if (TokIs("T_Id")) return ReadInt(motion.m_iId);
+      if (!TokIs("T_Name")) return 1;
+      if (!Next()) return 0;
+      const char* pText;
+      int iLength;
+      MEUnquote(pText, iLength, Tok(), TokLength());
+      motion.m_txName.Assign(pText, iLength);
+      return 1;
+    });
+    if (!iClosed) break;
   }
   return 1;
 }

@@ -289,15 +289,10 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
       pRecord = motions.GetMotionData(iId);
       pRecord->EXPORT = 1;
     }
-    BOOL bEnded = 0;
-    while (!bEnded && Next()) {
-      if (TokFirst() == '{') {
-        ++iDepth;
-      } else if (TokFirst() == '}') {
-        --iDepth;
-        bEnded = 1;
-      } else if (TokIs("Name")) {
-        if (!Next()) break;
+    // An entry whose id is refused is read all the same and dropped.
+    const int iClosed = ReadEntryBody(iDepth, [&] {
+      if (TokIs("Name")) {
+        if (!Next()) return 0;
         if (pRecord != nullptr) {
           const char* pText;
           int iLength;
@@ -305,13 +300,14 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
           std::memset(pRecord->NAME, 0, sizeof(pRecord->NAME));
           MECopyName(pRecord->NAME, sizeof(pRecord->NAME), pText, iLength);
         }
-      } else if (TokIs("Export")) {
-        if (pRecord != nullptr) pRecord->EXPORT = 1;
-      } else if (TokIs("NoExport")) {
-        if (pRecord != nullptr) pRecord->EXPORT = 0;
+      } else if (pRecord != nullptr && TokIs("Export")) {
+        pRecord->EXPORT = 1;
+      } else if (pRecord != nullptr && TokIs("NoExport")) {
+        pRecord->EXPORT = 0;
       }
-    }
-    if (!bEnded) break;
+      return 1;
+    });
+    if (!iClosed) break;
   }
   return 1;
 }

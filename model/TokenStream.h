@@ -156,6 +156,23 @@ class CMETokenFile : public CStdFile {
   // and "}" lowers it, neither being delivered. 0 when the block has closed
   // (the depth came back to 0) or the file ended.
   int NextInBlock(int& riDepth, BOOL bSemicolonAlone = 1);
+  // The body of one entry of such a block, up to its closing brace: braces
+  // are counted into riDepth, any other token goes to field(), which answers
+  // 0 when the file ended inside it. 1 when the entry closed, 0 at the end.
+  template <class FIELD>
+  int ReadEntryBody(int& riDepth, FIELD field) {
+    while (Next()) {
+      if (TokFirst() == '{') {
+        ++riDepth;
+      } else if (TokFirst() == '}') {
+        --riDepth;
+        return 1;
+      } else if (!field()) {
+        return 0;
+      }
+    }
+    return 0;
+  }
   // Reads the values of the joint field the current token names (the joint
   // file writes its keywords with "T_" in front); riField tells which field
   // it was, MEJOINT_NONE for none. A ChildID field is read up to and with
