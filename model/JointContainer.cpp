@@ -122,19 +122,21 @@ void CMEJointContainer::RebuildChildLists() {
   std::unordered_map<int, CMEJoint*> byId;
   ForEachElement(*m_pJoints, [&](CMEJoint* p) { byId.emplace(p->ID, p); });
   std::unordered_map<int, std::vector<int>> children;
+  // A joint has one parent, so one set tells whether it is in its parent's
+  // list yet; searching the lists would make a wide tree from a file quadratic.
+  std::unordered_set<int> placed;
   ForEachElement(*m_pJoints, [&](CMEJoint* p) {
     std::vector<int>& kept = children[p->ID];
     ForEachElement(p->m_lstChildIds, [&](DWORD dwChild) {
       const int child = static_cast<int>(dwChild);
       auto it = byId.find(child);
       if (child == 0 || it == byId.end() || it->second->m_iParentId != p->ID) return;
-      if (std::find(kept.begin(), kept.end(), child) == kept.end()) kept.push_back(child);
+      if (placed.insert(child).second) kept.push_back(child);
     });
   });
   ForEachElement(*m_pJoints, [&](CMEJoint* p) {
     if (p->ID == 0) return;
-    std::vector<int>& kept = children[p->m_iParentId];
-    if (std::find(kept.begin(), kept.end(), p->ID) == kept.end()) kept.push_back(p->ID);
+    if (placed.insert(p->ID).second) children[p->m_iParentId].push_back(p->ID);
   });
   ForEachElement(*m_pJoints, [&](CMEJoint* p) {
     p->RemoveAllChildren();
