@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "gdi_objects.h"
 #include "gdi_paint.h"
@@ -49,32 +50,36 @@ bool SourceOf(DC* dc, Source& s) {
   return false;
 }
 
-// The destination pixels of a transfer, left to right and top to bottom,
-// each sampled from the source with GDI's mirroring rule: an extent's sign
-// gives its direction, and a negative extent covers origin + extent + 1 ..
-// origin.
-QImage BuildTile(const Source& s, int sx, int sy, int sw, int sh, int dw, int dh) {
+// The destination pixels of a transfer that land in `part` (a rectangle of
+// the destination area, which spans |dw| x |dh|), left to right and top to
+// bottom, each sampled from the source with GDI's mirroring rule: an
+// extent's sign gives its direction, and a negative extent covers
+// origin + extent + 1 .. origin. Only the part that reaches the destination
+// is built, so an extent far beyond the picture costs nothing.
+QImage BuildTile(const Source& s, int sx, int sy, int sw, int sh, int dw, int dh, const QRect& part) {
   int w = std::abs(dw), h = std::abs(dh);
-  QImage tile(w, h, QImage::Format_RGB32);
+  QImage tile(part.size(), QImage::Format_RGB32);
+  if (tile.isNull()) return tile;
   int asw = std::abs(sw), ash = std::abs(sh);
   int stepX = sw < 0 ? -1 : 1, stepY = sh < 0 ? -1 : 1;
-  std::vector<int> columns(w);
-  for (int c = 0; c < w; ++c) {
-    int i = dw > 0 ? c : w - 1 - c;
+  std::vector<int> columns(static_cast<size_t>(part.width()));
+  for (int c = 0; c < part.width(); ++c) {
+    int i = dw > 0 ? part.left() + c : w - 1 - (part.left() + c);
     columns[c] = sx + static_cast<int>(static_cast<long long>(i) * asw / w) * stepX;
   }
-  bool plain = w == asw && stepX == 1 && dw > 0 && s.bitmap && s.bitmap->bpp == 32 && sx >= 0 &&
-               sx + w <= s.width;
-  for (int r = 0; r < h; ++r) {
-    int i = dh > 0 ? r : h - 1 - r;
+  // An unscaled, unmirrored copy reads whole source runs.
+  bool plain = w == asw && stepX == 1 && dw > 0 && s.bitmap && s.bitmap->bpp == 32 && columns.front() >= 0 &&
+               columns.back() < s.width;
+  for (int r = 0; r < part.height(); ++r) {
+    int i = dh > 0 ? part.top() + r : h - 1 - (part.top() + r);
     int y = sy + static_cast<int>(static_cast<long long>(i) * ash / h) * stepY;
     auto* out = reinterpret_cast<QRgb*>(tile.scanLine(r));
     if (plain && y >= 0 && y < s.height) {
-      const auto* in = reinterpret_cast<const uint32_t*>(s.bitmap->Row(y)) + sx;
-      for (int c = 0; c < w; ++c) out[c] = in[c] | 0xFF000000u;
+      const auto* in = reinterpret_cast<const uint32_t*>(s.bitmap->Row(y)) + columns.front();
+      for (int c = 0; c < part.width(); ++c) out[c] = in[c] | 0xFF000000u;
       continue;
     }
-    for (int c = 0; c < w; ++c) out[c] = s.Pixel(columns[c], y);
+    for (int c = 0; c < part.width(); ++c) out[c] = s.Pixel(columns[c], y);
   }
   return tile;
 }
@@ -143,13 +148,18 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
   DC* s = FindDC(src);
   Source source;
   if (!s || !SourceOf(s, source) || srcWidth == 0 || srcHeight == 0) return FALSE;
-  QImage tile = BuildTile(source, srcX, srcY, srcWidth, srcHeight, width, height);
-  if (rop == SRCCOPY && d->kind == DcKind::Memory && WriteDirect(d, tile, left, top)) return TRUE;
+  Source destination;
+  if (!SourceOf(d, destination)) return TRUE;  // nothing to draw on
+  QRect visible = area.intersected(QRect(0, 0, destination.width, destination.height));
+  if (visible.isEmpty()) return TRUE;
+  QImage tile = BuildTile(source, srcX, srcY, srcWidth, srcHeight, width, height, visible.translated(-left, -top));
+  if (tile.isNull()) return FALSE;
+  if (rop == SRCCOPY && d->kind == DcKind::Memory && WriteDirect(d, tile, visible.left(), visible.top())) return TRUE;
   DcPainter p(d);
   if (!p.ok()) return TRUE;
   p.painter().setCompositionMode(mode);
-  p.painter().drawImage(area.topLeft(), tile);
-  p.touched(area);
+  p.painter().drawImage(visible.topLeft(), tile);
+  p.touched(visible);
   return TRUE;
 }
 

@@ -301,8 +301,9 @@ QRegion Canvas::clip() const {
     any = true;
   }
   if (!any) return QRegion();
-  // An empty clip must still clip everything away.
-  return r.isEmpty() ? QRegion(-1, -1, 0, 0) : r;
+  // An empty clip must still clip everything away, yet an empty QRegion
+  // reads as "no clip" (isNull is isEmpty): one pixel outside any picture.
+  return r.isEmpty() ? QRegion(-1, -1, 1, 1) : r;
 }
 
 Canvas::~Canvas() {

@@ -9,6 +9,7 @@
 
 #include "ctl_common.h"
 #include "gdi_objects.h"
+#include "gdi_paint.h"
 #include "qt_app.h"
 
 namespace {
@@ -175,11 +176,11 @@ BOOL ImageList_Draw(HIMAGELIST handle, int index, HDC hdc, int x, int y, UINT st
   QImage picture = vesk::ctl::ImageListPicture(handle, index);
   vesk::gdi::DC* dc = vesk::gdi::FindDC(hdc);
   if (picture.isNull() || !dc) return FALSE;
-  vesk::gdi::Canvas canvas(dc);
-  if (!canvas.valid()) return FALSE;
-  QPainter p(&canvas.image());
-  QRegion clip = canvas.clip();
-  if (!clip.isEmpty()) p.setClipRegion(clip);
+  // The context's painter: bottom-up DIB sections and the clip as for any
+  // drawing, but pictures are laid over what is there, whatever the pen's mix.
+  vesk::gdi::DcPainter p(dc);
+  if (!p.ok()) return FALSE;
+  p.painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (style & ILD_MASK) {
     QImage mask(picture.size(), QImage::Format_ARGB32);
     for (int yy = 0; yy < picture.height(); ++yy)
@@ -187,14 +188,13 @@ BOOL ImageList_Draw(HIMAGELIST handle, int index, HDC hdc, int x, int y, UINT st
         mask.setPixel(xx, yy, qAlpha(picture.pixel(xx, yy)) ? 0xFF000000u : 0xFFFFFFFFu);
     picture = mask;
   }
-  p.drawImage(x, y, picture);
+  p.painter().drawImage(x, y, picture);
   if (style & (ILD_BLEND25 | ILD_BLEND50)) {
-    p.setOpacity((style & ILD_BLEND50) ? 0.5 : 0.25);
-    p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    p.fillRect(QRect(x, y, picture.width(), picture.height()), QColor(0, 0, 128));
+    p.painter().setOpacity((style & ILD_BLEND50) ? 0.5 : 0.25);
+    p.painter().setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    p.painter().fillRect(QRect(x, y, picture.width(), picture.height()), QColor(0, 0, 128));
   }
-  p.end();
-  canvas.touched(QRect(x, y, picture.width(), picture.height()));
+  p.touched(QRect(x, y, picture.width(), picture.height()));
   return TRUE;
 }
 

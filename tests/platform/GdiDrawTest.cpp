@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "afxwin.h"
+#include "commctrl.h"
 
 namespace {
 
@@ -125,6 +126,61 @@ TEST(GdiPixels, StretchBltWithNegativeHeightTurnsThePictureUpsideDown) {
     EXPECT_EQ(GetPixel(dest.dc, 0, 9 - y), RGB(y * 20, 0, 0)) << y;
     EXPECT_EQ(GetPixel(dest.dc, 19, 9 - y), RGB(y * 20, 0, 0)) << y;
   }
+}
+
+// Only the pixels that land in the picture are worked out: an extent far
+// beyond it (a view's scroll range, a mirrored copy hanging off one edge)
+// must still copy the right source pixels into the part that shows.
+TEST(GdiPixels, TransfersBeyondThePictureCopyOnlyWhatShows) {
+  Surface src(4, 1), dest(4, 2);
+  for (int x = 0; x < 4; ++x) SetPixel(src.dc, x, 0, RGB(x * 60, 0, 0));
+  // Mirrored: destination x = 5 - source x, so columns 2 and 3 show source 3 and 2.
+  EXPECT_TRUE(StretchBlt(dest.dc, 5, 0, -4, 1, src.dc, 0, 0, 4, 1, SRCCOPY));
+  EXPECT_EQ(GetPixel(dest.dc, 2, 0), RGB(180, 0, 0));
+  EXPECT_EQ(GetPixel(dest.dc, 3, 0), RGB(120, 0, 0));
+  EXPECT_EQ(GetPixel(dest.dc, 1, 0), kWhite);
+  // Starting left of the picture, unscaled: destination x = source x - 2.
+  EXPECT_TRUE(BitBlt(dest.dc, -2, 1, 4, 1, src.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(GetPixel(dest.dc, 0, 1), RGB(120, 0, 0));
+  EXPECT_EQ(GetPixel(dest.dc, 1, 1), RGB(180, 0, 0));
+  EXPECT_EQ(GetPixel(dest.dc, 2, 1), kWhite);
+  // An enormous stretch: the picture shows the source's first pixel.
+  EXPECT_TRUE(StretchBlt(dest.dc, 0, 0, 1 << 20, 1 << 20, src.dc, 0, 0, 4, 1, SRCCOPY));
+  EXPECT_EQ(GetPixel(dest.dc, 3, 1), RGB(0, 0, 0));
+  EXPECT_TRUE(StretchBlt(dest.dc, -10, -10, 4, 4, src.dc, 0, 0, 4, 1, SRCCOPY));
+}
+
+// A clip that covers nothing lets nothing through, whether the region is
+// empty or lies outside the picture.
+TEST(GdiPixels, AnEmptyClipLetsNothingThrough) {
+  for (RECT clip : {RECT{0, 0, 0, 0}, RECT{10, 10, 12, 12}}) {
+    Surface s(4, 4);
+    HRGN region = CreateRectRgnIndirect(&clip);
+    SelectClipRgn(s.dc, region);
+    RECT box;
+    EXPECT_EQ(GetClipBox(s.dc, &box), NULLREGION) << clip.left;
+    RECT all{0, 0, 4, 4};
+    HBRUSH red = CreateSolidBrush(kRed);
+    FillRect(s.dc, &all, red);
+    EXPECT_TRUE(PixelsOf(s.dc, 4, 4, kRed).empty()) << clip.left;
+    SelectClipRgn(s.dc, nullptr);
+    DeleteObject(red);
+    DeleteObject(region);
+  }
+}
+
+// Image-list pictures keep their rows' order in a bottom-up DIB section.
+TEST(GdiPixels, ImageListPicturesLandUprightInBottomUpSections) {
+  Surface picture(2, -2), dest(4, 4);
+  for (int x = 0; x < 2; ++x) SetPixel(picture.dc, x, 0, kRed), SetPixel(picture.dc, x, 1, kBlue);
+  HIMAGELIST list = ImageList_Create(2, 2, ILC_COLOR32, 1, 1);
+  ASSERT_EQ(ImageList_Add(list, picture.bitmap, nullptr), 0);
+  EXPECT_TRUE(ImageList_Draw(list, 0, dest.dc, 1, 1, ILD_NORMAL));
+  EXPECT_EQ(GetPixel(dest.dc, 1, 0), kWhite);
+  EXPECT_EQ(GetPixel(dest.dc, 1, 1), kRed);
+  EXPECT_EQ(GetPixel(dest.dc, 2, 2), kBlue);
+  EXPECT_EQ(GetPixel(dest.dc, 1, 3), kWhite);
+  ImageList_Destroy(list);
 }
 
 TEST(DibSections, RowsFollowTheWindowsLayout) {

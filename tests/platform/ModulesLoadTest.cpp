@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "winbase.h"
@@ -76,7 +77,7 @@ TEST(ModulesLoad, MissingLibrariesAndEntriesGiveWindowsFailures) {
   EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
 
   // A file that is no library: refused, never run.
-  fs::path broken = fs::temp_directory_path() / "VeskBroken.so";
+  fs::path broken = fs::temp_directory_path() / ("VeskBroken" + std::to_string(std::random_device{}()) + ".so");
   std::ofstream(broken) << "not an ELF file";
   EXPECT_EQ(LoadLibraryA(broken.string().c_str()), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
