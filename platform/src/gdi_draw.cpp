@@ -78,13 +78,16 @@ void DcPainter::ThinLine(QPoint from, QPoint to, const QColor& color) {
     return;
   }
   // Bresenham's walk, stopping before the end point; runs of one row are
-  // filled together.
+  // filled together. Views draw lines that reach far beyond the picture:
+  // rows outside it are walked but never painted.
   int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
   int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
   int err = dx + dy;
   int runStart = x0, runY = y0, x = x0, y = y0;
+  const int rows = height(), columns = width();
   auto flush = [&](int lastX) {
     int a = std::min(runStart, lastX), b = std::max(runStart, lastX);
+    if (runY < 0 || runY >= rows || b < 0 || a >= columns) return;
     FillRect(QRect(a, runY, b - a + 1, 1), color);
   };
   while (!(x == x1 && y == y1)) {

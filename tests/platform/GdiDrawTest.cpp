@@ -77,6 +77,7 @@ TEST(GdiPixels, LinesLeaveOutTheirEndPoint) {
       {{4, 1}, {4, 7}, 6, {4, 6}},   // down
       {{1, 1}, {6, 6}, 5, {5, 5}},   // diagonal
       {{3, 3}, {3, 3}, 0, {0, 0}},   // nothing at all
+      {{1, -1000000}, {3, 1000000}, 12, {2, 11}},  // steep, crossing the picture from far outside
   };
   for (const Case& c : cases) {
     Surface s(12, 12);
