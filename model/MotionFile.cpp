@@ -139,39 +139,29 @@ int CMEVKMFile::ReadJointMotion(CMEVKMJointMotionArray& joints) {
   if (joints.GetSize() != iCount) return 0;
   if (!Next()) return 1;  // the block's "{"
   int iNext = 0;
-  while (Next()) {
-    if (TokFirst() == '}') break;
-    if (TokFirst() == '{') {
-      if (!SkipGroup()) break;
-      continue;
-    }
-    if (!TokIs("T_Joint")) continue;
+  ReadGroupBody([&] {
+    if (!TokIs("T_Joint")) return 1;
     CMEVKMJointMotion extra;
     CMEVKMJointMotion& joint = iNext < iCount ? *joints.GetAt(iNext) : extra;
     ++iNext;
-    if (!ReadJointEntry(joint)) break;
-  }
+    return ReadJointEntry(joint);
+  });
   return 1;
 }
 
 // A T_Joint entry, the stream standing behind its keyword; 0 at the end.
 int CMEVKMFile::ReadJointEntry(CMEVKMJointMotion& joint) {
   if (!Next()) return 0;  // "{"
-  while (Next()) {
-    if (TokFirst() == '}') return 1;
-    if (TokFirst() == '{') {
-      if (!SkipGroup()) return 0;
-    } else if (TokIs("T_Name")) {
-      if (!Next()) return 0;
-      const char* pText;
-      int iLength;
-      MEUnquote(pText, iLength, Tok(), TokLength());
-      joint.m_txJointName.Assign(pText, iLength);
-    } else if (TokIs("T_Motiones")) {
-      if (!ReadMotionList(*joint.m_pMotionFrames)) return 0;
-    }
-  }
-  return 0;
+  return ReadGroupBody([&] {
+    if (TokIs("T_Motiones")) return ReadMotionList(*joint.m_pMotionFrames);
+    if (!TokIs("T_Name")) return 1;
+    if (!Next()) return 0;
+    const char* pText;
+    int iLength;
+    MEUnquote(pText, iLength, Tok(), TokLength());
+    joint.m_txJointName.Assign(pText, iLength);
+    return 1;
+  });
 }
 
 int CMEVKMFile::ReadMotionList(CMEVKMMotionFrameArray& frames) {
@@ -181,32 +171,20 @@ int CMEVKMFile::ReadMotionList(CMEVKMMotionFrameArray& frames) {
   frames.SetSize(iCount);
   if (!Next()) return 0;  // "{"
   int iNext = 0;
-  while (Next()) {
-    if (TokFirst() == '}') return 1;
-    if (TokFirst() == '{') {
-      if (!SkipGroup()) return 0;
-      continue;
-    }
-    if (!TokIs("T_Motion")) continue;
+  return ReadGroupBody([&] {
+    if (!TokIs("T_Motion")) return 1;
     CMEVKMMotionFrame extra;
     CMEVKMMotionFrame& frame = iNext < frames.GetSize() ? *frames.GetAt(iNext) : extra;
     ++iNext;
-    if (!ReadMotionEntry(frame)) return 0;
-  }
-  return 0;
+    return ReadMotionEntry(frame);
+  });
 }
 
 int CMEVKMFile::ReadMotionEntry(CMEVKMMotionFrame& frame) {
   if (!Next()) return 0;  // "{"
-  while (Next()) {
-    if (TokFirst() == '}') return 1;
-    if (TokFirst() == '{') {
-      if (!SkipGroup()) return 0;
-    } else if (TokIs("T_Id")) {
-      if (!ReadInt(frame.m_iMotionId)) return 0;
-    } else if (TokIs("T_keyFrames")) {
-      if (ReadKeyList(*frame.m_pKeyFrames, 1) == 0) return 0;
-    }
-  }
-  return 0;
+  return ReadGroupBody([&] {
+    if (TokIs("T_Id")) return ReadInt(frame.m_iMotionId);
+    if (TokIs("T_keyFrames")) return ReadKeyList(*frame.m_pKeyFrames, 1) == 0 ? 0 : 1;
+    return 1;
+  });
 }

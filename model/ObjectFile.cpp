@@ -354,14 +354,7 @@ int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
   if (!m_Index.bBuilt) BuildIndex();
   if (!SeekIndexed(m_Index.bJointMotion, m_Index.markJointMotion)) return 0;
   if (!Next()) return 1;  // the block's "{"
-  while (Next()) {
-    if (TokFirst() == '}') break;
-    if (TokFirst() == '{') {
-      if (!SkipGroup()) break;
-      continue;
-    }
-    if (TokIs("Joint") && !ReadJointMotionEntry(joints)) break;
-  }
+  ReadGroupBody([&] { return TokIs("Joint") ? ReadJointMotionEntry(joints) : 1; });
   return 1;
 }
 
@@ -369,13 +362,8 @@ int CMEVKOFile::ReadJointMotionEntry(CMEJointList& joints) {
   int iId;
   if (!ReadInt(iId) || !Next()) return 0;  // the id and "{"
   CMEJoint* pJoint = joints.GetJoint(iId);
-  while (Next()) {
-    if (TokFirst() == '}') return 1;
-    if (TokFirst() == '{') {
-      if (!SkipGroup()) return 0;
-      continue;
-    }
-    if (!TokIs("MotionId")) continue;
+  return ReadGroupBody([&] {
+    if (!TokIs("MotionId")) return 1;
     int iMotionId;
     if (!ReadInt(iMotionId) || !Next()) return 0;  // the id and "{"
     CMEMotionFrame* pFrame = nullptr;
@@ -383,27 +371,21 @@ int CMEVKOFile::ReadJointMotionEntry(CMEJointList& joints) {
       pJoint->AddMotionFrame(iMotionId);
       pFrame = pJoint->GetMotionFrames().GetMotionFrame(iMotionId);
     }
-    if (!ReadMotionEntry(pFrame)) return 0;
-  }
-  return 0;
+    return ReadMotionEntry(pFrame);
+  });
 }
 
 int CMEVKOFile::ReadMotionEntry(CMEMotionFrame* pFrame) {
-  while (Next()) {
-    if (TokFirst() == '}') return 1;
-    if (TokFirst() == '{') {
-      if (!SkipGroup()) return 0;
-      continue;
-    }
-    if (!TokIs("keyFrames")) continue;
+  return ReadGroupBody([&] {
+    if (!TokIs("keyFrames")) return 1;
     // The records replace the frame's key frames only when the list closed
     // with as many records as its count.
     CMEKeyFrameArray keys;
     const int iResult = ReadKeyList(keys, 0);
     if (iResult == 0) return 0;
     if (iResult == 1 && pFrame != nullptr) pFrame->GetKeyFrameList().SetArray(keys);
-  }
-  return 0;
+    return 1;
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -156,6 +156,21 @@ class CMETokenFile : public CStdFile {
   // and "}" lowers it, neither being delivered. 0 when the block has closed
   // (the depth came back to 0) or the file ended.
   int NextInBlock(int& riDepth, BOOL bSemicolonAlone = 1);
+  // The rest of a group whose "{" has been read, up to its closing brace:
+  // nested groups are passed over, any other token goes to field(), which
+  // answers 0 to stop (the file ended inside it). 1 when the group closed.
+  template <class FIELD>
+  int ReadGroupBody(FIELD field) {
+    while (Next()) {
+      if (TokFirst() == '}') return 1;
+      if (TokFirst() == '{') {
+        if (!SkipGroup()) return 0;
+      } else if (!field()) {
+        return 0;
+      }
+    }
+    return 0;
+  }
   // The body of one entry of such a block, up to its closing brace: braces
   // are counted into riDepth, any other token goes to field(), which answers
   // 0 when the file ended inside it. 1 when the entry closed, 0 at the end.
