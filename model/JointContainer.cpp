@@ -378,9 +378,10 @@ void CMEJointContainer::DeformMesh(CMEMesh& mesh) const {
   }
   CMEJointAbsoluteArray pose;
   m_pPoseCache->GetArray(pose);
-  CMEJointArray view(FALSE);
-  m_pJoints->GetJointView(view);
-  pose.SkinMesh(mesh, view);
+  // Skinning reads only the pose records; the joints' view would be sorted
+  // for every mesh and never looked at.
+  const CMEJointArray noJoints(FALSE);
+  pose.SkinMesh(mesh, noJoints);
 }
 
 CMEJoint* CMEJointContainer::GetMeshParentJoint(const CMEMesh& mesh) const {
