@@ -38,7 +38,9 @@ CQuaternion& CQuaternion::FromMatrix(CQuaternion& out, const CMatrix4& matrix) {
     const float k = 4.0f * x;
     return Set(out, x, (m[4] + m[1]) / k, (m[8] + m[2]) / k, (m[6] - m[9]) / k);
   }
-  if (m[0] < m[5] && m[5] > m[10]) {
+  // Y leads whenever it beats Z: with X and Y tied above Z (a half turn about
+  // a diagonal of the XY plane) the Z branch would divide by a zero z.
+  if (m[5] > m[10]) {
     const float y = 0.5f * std::sqrt(m[5] - m[0] - m[10] + 1.0f);
     const float k = 4.0f * y;
     return Set(out, (m[4] + m[1]) / k, y, (m[9] + m[6]) / k, (m[8] - m[2]) / k);

@@ -1,6 +1,7 @@
 #include "TextString.h"
 
 #include <charconv>
+#include <cstddef>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -99,6 +100,8 @@ void CTextString::Assign(const char* p, int iLength) {
     return;
   }
   m_Buffer.SetSize(iNeeded);
+  // Storage is whole 256-byte steps; near INT_MAX no step fits and it stays short.
+  if (m_Buffer.m_iCount < iNeeded) return;
   std::memmove(m_Buffer.m_pData, p, uLength);
   m_Buffer.m_pData[uLength] = 0;
 }
@@ -260,13 +263,19 @@ int CTextString::Append(const char* psz) {
   const int iLength = GetLength();
   const size_t uAdd = std::strlen(psz);
   if (uAdd >= static_cast<size_t>(INT_MAX - iLength)) return GetLength();
-  // Joined in a temporary first: psz may point into this string's own text.
-  CArrayBuffer<BYTE> joined;
-  joined.SetSize(iLength + static_cast<int>(uAdd) + 1);
-  std::memcpy(joined.m_pData, GetPtr(), static_cast<size_t>(iLength));
-  std::memcpy(joined.m_pData + iLength, psz, uAdd);
-  Assign(reinterpret_cast<const char*>(joined.m_pData), -1);
-  return GetLength();
+  // Appended in place: dumps and path building append in loops. psz may point
+  // into this string's own storage, which growing moves but keeps byte for
+  // byte, so such a source is found again by its offset.
+  const BYTE* pOld = m_Buffer.m_pData;
+  const bool bOwn = pOld != nullptr && reinterpret_cast<const BYTE*>(psz) >= pOld &&
+                    reinterpret_cast<const BYTE*>(psz) < pOld + m_Buffer.m_iCount;
+  const ptrdiff_t iOffset = bOwn ? reinterpret_cast<const BYTE*>(psz) - pOld : 0;
+  m_Buffer.SetSize(iLength + static_cast<int>(uAdd) + 1);
+  if (m_Buffer.m_iCount < iLength + static_cast<int>(uAdd) + 1) return iLength;
+  const BYTE* pSource = bOwn ? m_Buffer.m_pData + iOffset : reinterpret_cast<const BYTE*>(psz);
+  std::memmove(m_Buffer.m_pData + iLength, pSource, uAdd);
+  m_Buffer.m_pData[iLength + static_cast<int>(uAdd)] = 0;
+  return iLength + static_cast<int>(uAdd);
 }
 
 CTextString CTextString::Concat(const char* psz) const {

@@ -45,7 +45,11 @@ CTextStringList::POSITION CTextStringList::AddTail(const CTextString& text) {
 }
 
 CTextStringList::POSITION CTextStringList::AddTail(const char* psz) {
-  return AddTail(CTextString(psz));
+  // Copied straight into the pooled string: a temporary would allocate.
+  CTextString* pString = GetTextStringPool().Take();
+  POSITION pos = CQZList<CTextString*>::AddTail(pString);
+  *pString = psz;
+  return pos;
 }
 
 void CTextStringList::Join(CArrayBuffer<BYTE>& rArray, BOOL bSeparate) const {

@@ -306,11 +306,11 @@ TEST(Quaternion, FromMatrixRecoversTheRotationInEveryBranch) {
   EXPECT_NEAR(q.w, 0.0f, 1e-6f);
 
   // Large turns about each axis reach the X, Y and Z branches; a small one
-  // the trace branch.
-  const CQuaternion cases[] = {{0.98f, 0.1f, -0.1f, 0.15f},
-                               {0.1f, -0.97f, 0.2f, 0.1f},
-                               {-0.2f, 0.1f, 0.96f, -0.15f},
-                               {0.2f, 0.3f, -0.1f, 0.9f}};
+  // the trace branch; half turns about diagonals tie two diagonal elements.
+  const CQuaternion cases[] = {{0.98f, 0.1f, -0.1f, 0.15f},   {0.1f, -0.97f, 0.2f, 0.1f},
+                               {-0.2f, 0.1f, 0.96f, -0.15f},  {0.2f, 0.3f, -0.1f, 0.9f},
+                               {1.0f, 1.0f, 0.0f, 0.0f},      {1.0f, 0.0f, 1.0f, 0.0f},
+                               {0.0f, 1.0f, 1.0f, 0.0f}};
   for (const CQuaternion& raw : cases) {
     CQuaternion expected, back;
     CQuaternion::Normalize(expected, raw);

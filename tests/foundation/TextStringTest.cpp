@@ -87,6 +87,10 @@ TEST(TextString, AssignAndAppendFromOwnText) {
   EXPECT_EQ(Text(s), "qqqq");
   EXPECT_EQ(s.Append(nullptr), -1);
   EXPECT_EQ(Text(s), "qqqq");
+  // Without growth the source and the appended bytes share one block.
+  s.SetAt(0, 'a');
+  EXPECT_EQ(s.Append(s.GetPtr(1)), 7);
+  EXPECT_EQ(Text(s), "aqqqqqq");
 }
 
 TEST(TextString, CopyToCutsToTheBuffer) {
