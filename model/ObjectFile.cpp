@@ -17,6 +17,7 @@ constexpr long long kMinVertexEntry = 5;    // Vec and a value
 constexpr long long kMinFaceEntry = 6;      // FNum and a value
 constexpr long long kMinTexUVEntry = 4;     // UV and a value
 constexpr long long kMinMaterialEntry = 9;  // MatName and a value
+constexpr long long kMinJointPairBytes = 5;  // "(0 0)"
 
 constexpr int kMaxCorners = 4;
 
@@ -486,6 +487,10 @@ int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
         if (!TokIs("Joint")) return 1;
         int iPairs = 0;
         int iGoOn = ReadInt(iPairs);
+        // A pair count the block cannot hold would read on through every mesh
+        // after it, and again for each of them.
+        const long long llMostPairs = (llEnd - TellRead()) / kMinJointPairBytes;
+        if (iPairs > llMostPairs) iPairs = llMostPairs > 0 ? static_cast<int>(llMostPairs) : 0;
         for (int k = 0; iGoOn && k < iPairs; ++k) {
           // "(", joint id, weight, ")"
           iGoOn = Next() && Next();
