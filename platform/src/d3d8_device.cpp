@@ -369,13 +369,6 @@ HRESULT Device::PresentSurface(Surface* surface, const RECT* sourceRect, const R
   if (source.left >= source.right || source.top >= source.bottom) return D3DERR_INVALIDCALL;
   if (!window) return D3DERR_INVALIDCALL;
   const int w = source.right - source.left, h = source.bottom - source.top;
-  std::vector<uint32_t> pixels(size_t(w) * h);
-  {
-    gl::ScopedContext scope(context_);
-    if (!scope.ok() ||
-        !surface->ReadTarget(source, reinterpret_cast<uint8_t*>(pixels.data()), UINT(w) * 4, D3DFMT_X8R8G8B8))
-      return D3DERR_INVALIDCALL;
-  }
   RECT destination;
   if (destRect) {
     destination = *destRect;
@@ -384,7 +377,11 @@ HRESULT Device::PresentSurface(Surface* surface, const RECT* sourceRect, const R
     if (!WindowClientSize(window, &clientWidth, &clientHeight)) return D3DERR_INVALIDCALL;
     destination = RECT{0, 0, LONG(clientWidth), LONG(clientHeight)};
   }
-  return DrawPixelsToWindow(window, pixels.data(), w, h, destination) ? D3D_OK : D3DERR_INVALIDCALL;
+  auto readFrame = [&](uint8_t* pixels) {
+    gl::ScopedContext scope(context_);
+    return scope.ok() && surface->ReadTarget(source, pixels, UINT(w) * 4, D3DFMT_X8R8G8B8);
+  };
+  return DrawPixelsToWindow(window, w, h, destination, readFrame) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 const uint8_t* Device::CurrentPalette() const {

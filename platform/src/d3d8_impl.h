@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -175,8 +176,11 @@ HRESULT CompletePresentParameters(D3DPRESENT_PARAMETERS* params, HWND fallbackWi
                                   D3DFORMAT desktopFormat);
 
 // Window side of presenting: the window's client size, and drawing top-down
-// 0xAARRGGBB pixels stretched into a rectangle of its client area.
+// 0xAARRGGBB pixels stretched into a rectangle of its client area. `fill`
+// writes the width x height pixels (rows of width * 4 bytes) straight into
+// the bitmap that is drawn, so a frame is not copied once more on its way.
 bool WindowClientSize(HWND window, UINT* width, UINT* height);
-bool DrawPixelsToWindow(HWND window, const uint32_t* pixels, int width, int height, const RECT& destination);
+bool DrawPixelsToWindow(HWND window, int width, int height, const RECT& destination,
+                        const std::function<bool(uint8_t* pixels)>& fill);
 
 }  // namespace vesk::d3d

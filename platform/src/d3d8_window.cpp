@@ -2,7 +2,6 @@
 // any other drawing of the program does.
 #include "windows.h"  // first: the GL headers leave Windows' macros alone
 
-#include <cstring>
 
 #include "d3d8_impl.h"
 
@@ -16,7 +15,8 @@ bool WindowClientSize(HWND window, UINT* width, UINT* height) {
   return true;
 }
 
-bool DrawPixelsToWindow(HWND window, const uint32_t* pixels, int width, int height, const RECT& destination) {
+bool DrawPixelsToWindow(HWND window, int width, int height, const RECT& destination,
+                        const std::function<bool(uint8_t* pixels)>& fill) {
   HDC windowDc = GetDC(window);
   if (!windowDc) return false;
   BITMAPINFO info{};
@@ -30,8 +30,7 @@ bool DrawPixelsToWindow(HWND window, const uint32_t* pixels, int width, int heig
   HDC memoryDc = CreateCompatibleDC(windowDc);
   HBITMAP bitmap = memoryDc ? CreateDIBSection(memoryDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
   bool drawn = false;
-  if (bitmap && bits) {
-    std::memcpy(bits, pixels, size_t(width) * height * 4);
+  if (bitmap && bits && fill(static_cast<uint8_t*>(bits))) {
     HGDIOBJ old = SelectObject(memoryDc, bitmap);
     const int destWidth = destination.right - destination.left, destHeight = destination.bottom - destination.top;
     if (destWidth == width && destHeight == height)
