@@ -39,21 +39,27 @@ float InterpolationParameter(const ME_KEYFRAME& prev, const ME_KEYFRAME& next, i
   return ShapeInterpolation(plugins, next.GWID, next.WTYPE, u);
 }
 
-// The key's rotation as a quaternion: QROT for a ball joint, the angle about
-// the joint's hinge axis otherwise.
-void KeyRotation(CQuaternion& out, const ME_KEYFRAME& key, const CMEJoint& joint) {
-  if (joint.RTP < ROTTYPE_AXISX || joint.RTP > ROTTYPE_AXISZ) {
-    CQuaternion::Set(out, key.QROT[0], key.QROT[1], key.QROT[2], key.QROT[3]);
-    return;
-  }
+bool IsHingeJoint(const CMEJoint& joint) { return joint.RTP >= ROTTYPE_AXISX && joint.RTP <= ROTTYPE_AXISZ; }
+
+// The hinge axis of an axis joint, from its origin rotation.
+CVector3 HingeAxis(const CMEJoint& joint) {
   CQuaternion conjugate;
   CQuaternion::Conjugate(conjugate, joint.ODIR);
   CMatrix4 frame;
   CMatrix4::FromQuaternion(frame, conjugate);
   CVector3 axes[3];  // rows 2, 1, 0 (Z, Y, X)
   CMatrix4::GetAxes(axes[0], axes[1], axes[2], frame);
-  const CVector3& axis = axes[3 - joint.RTP];  // AxisX row 0, AxisY row 1, AxisZ row 2
-  CQuaternion::FromAxisAngle(out, axis, key.ROT * kDegreesToRadians);
+  return axes[3 - joint.RTP];  // AxisX row 0, AxisY row 1, AxisZ row 2
+}
+
+// The key's rotation as a quaternion: QROT for a ball joint, the angle about
+// the joint's hinge axis (pAxis) otherwise.
+void KeyRotation(CQuaternion& out, const ME_KEYFRAME& key, const CVector3* pAxis) {
+  if (pAxis == nullptr) {
+    CQuaternion::Set(out, key.QROT[0], key.QROT[1], key.QROT[2], key.QROT[3]);
+    return;
+  }
+  CQuaternion::FromAxisAngle(out, *pAxis, key.ROT * kDegreesToRadians);
 }
 
 // S x R x T: scale, then the rotation, then the translation.
@@ -131,8 +137,11 @@ int EvalJointAtFrame(const CMEJoint& joint, CVector3& pos, CQuaternion& rot, CVe
   CVector3::Lerp(pos, prev.POS[0], prev.POS[1], prev.POS[2], next.POS[0], next.POS[1], next.POS[2], t);
   CVector3::Lerp(scale, prev.SCA[0], prev.SCA[1], prev.SCA[2], next.SCA[0], next.SCA[1], next.SCA[2], t);
   CQuaternion qa, qb, blended;
-  KeyRotation(qa, prev, joint);
-  KeyRotation(qb, next, joint);
+  // Both keys turn about the same axis: it is worked out once.
+  const bool bHinge = IsHingeJoint(joint);
+  const CVector3 axis = bHinge ? HingeAxis(joint) : kOrigin;
+  KeyRotation(qa, prev, bHinge ? &axis : nullptr);
+  KeyRotation(qb, next, bHinge ? &axis : nullptr);
   CQuaternion::Slerp(blended, qa, qb, t);
   CQuaternion::Normalize(rot, blended);
   return 1;
