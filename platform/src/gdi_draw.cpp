@@ -69,30 +69,36 @@ void DcPainter::FillRectWithBrush(const QRect& rect, HBRUSH brush) {
 
 void DcPainter::ThinLine(QPoint from, QPoint to, const QColor& color) {
   int x0 = from.x(), y0 = from.y(), x1 = to.x(), y1 = to.y();
+  const int rows = height(), columns = width();
+  // A straight line keeps the same pixels inside the picture when its ends
+  // are pulled in to just outside it, and its extent can no longer overflow.
   if (y0 == y1) {
+    x0 = std::clamp(x0, -1, columns), x1 = std::clamp(x1, -1, columns);
     FillRect(x0 <= x1 ? QRect(x0, y0, x1 - x0, 1) : QRect(x1 + 1, y0, x0 - x1, 1), color);
     return;
   }
   if (x0 == x1) {
+    y0 = std::clamp(y0, -1, rows), y1 = std::clamp(y1, -1, rows);
     FillRect(y0 <= y1 ? QRect(x0, y0, 1, y1 - y0) : QRect(x0, y1 + 1, 1, y0 - y1), color);
     return;
   }
   // Bresenham's walk, stopping before the end point; runs of one row are
   // filled together. Views draw lines that reach far beyond the picture:
-  // rows outside it are walked but never painted.
-  int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-  int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-  int err = dx + dy;
+  // rows outside it are walked but never painted, and the walk ends once it
+  // has passed the picture's far side.
+  long long dx = std::llabs(static_cast<long long>(x1) - x0), dy = -std::llabs(static_cast<long long>(y1) - y0);
+  int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  long long err = dx + dy;
   int runStart = x0, runY = y0, x = x0, y = y0;
-  const int rows = height(), columns = width();
   auto flush = [&](int lastX) {
     int a = std::min(runStart, lastX), b = std::max(runStart, lastX);
     if (runY < 0 || runY >= rows || b < 0 || a >= columns) return;
+    a = std::max(a, 0), b = std::min(b, columns - 1);
     FillRect(QRect(a, runY, b - a + 1, 1), color);
   };
   while (!(x == x1 && y == y1)) {
     int px = x;
-    int e2 = 2 * err;
+    long long e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
       x += sx;
@@ -105,6 +111,10 @@ void DcPainter::ThinLine(QPoint from, QPoint to, const QColor& color) {
       flush(px);
       runStart = x;
       runY = y;
+    }
+    if ((sy > 0 ? y >= rows : y < 0) || (sx > 0 ? x >= columns : x < 0)) {
+      flush(x);  // the run under way, whose visible part may be long
+      return;
     }
   }
 }

@@ -78,6 +78,9 @@ TEST(GdiPixels, LinesLeaveOutTheirEndPoint) {
       {{1, 1}, {6, 6}, 5, {5, 5}},   // diagonal
       {{3, 3}, {3, 3}, 0, {0, 0}},   // nothing at all
       {{1, -1000000}, {3, 1000000}, 12, {2, 11}},  // steep, crossing the picture from far outside
+      {{-5, 3}, {2000000000, 4}, 12, {11, 3}},     // shallow, leaving far to the right
+      {{-2000000000, 7}, {2000000000, 7}, 12, {11, 7}},  // wider than an int can measure
+      {{11, 1000000}, {9, -1000000}, 12, {10, 0}},  // steep, upwards and leftwards
   };
   for (const Case& c : cases) {
     Surface s(12, 12);
