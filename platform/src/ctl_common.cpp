@@ -179,6 +179,20 @@ void ForwardMouse(QWidget* host, QEvent* event, QWidget* target) {
   g_forwarding = saved;
 }
 
+HWND CreateLabelEditor(HWND view, const char* text, const RECT& r, WNDPROC proc, WNDPROC* super) {
+  HWND edit = CreateWindowExA(0, "EDIT", text, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top,
+                              r.right - r.left, r.bottom - r.top, view, nullptr, nullptr, nullptr);
+  if (!edit) return nullptr;
+  SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont(view)), 0);
+  *super = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+  return edit;
+}
+
+void FocusLabelEditor(HWND edit) {
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  SetFocus(edit);
+}
+
 }  // namespace vesk::ctl
 
 void VeskRegisterControlClasses() {

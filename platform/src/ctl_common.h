@@ -39,6 +39,13 @@ bool CommonMessage(HWND hwnd, QWidget* widget, UINT msg, WPARAM wParam, LPARAM l
 // The font the control was given (NULL: the default GUI font).
 HFONT ControlFont(HWND hwnd);
 
+// Creates the in-place label editor of a list or tree view over `r` (view
+// client coordinates) with the view's font, subclassed by `proc` (the old
+// procedure goes to *super); NULL when it cannot be made.
+HWND CreateLabelEditor(HWND view, const char* text, const RECT& r, WNDPROC proc, WNDPROC* super);
+// Hands the editor the keyboard with its whole text selected.
+void FocusLabelEditor(HWND edit);
+
 // Window procedure of the in-place label editor of the list and tree views:
 // an "EDIT" child subclassed over the label. Enter or focus loss ends the
 // edit with the text, Escape without; View::editor names the active editor

@@ -404,15 +404,11 @@ HWND BeginLabelEdit(ListViewWidget* v, int row) {
   if (NotifyParent(v->hwnd(), &info.hdr, LVN_BEGINLABELEDITA)) return nullptr;
   RECT r{};
   ItemRect(v, row, 0, LVIR_LABEL, &r);
-  HWND edit = CreateWindowExA(0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left,
-                              r.top, r.right - r.left, r.bottom - r.top, v->hwnd(), nullptr, nullptr, nullptr);
+  HWND edit = CreateLabelEditor(v->hwnd(), text.c_str(), r, LabelEditProc, &g_editSuper);
   if (!edit) return nullptr;
-  SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont(v->hwnd())), 0);
-  g_editSuper = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LabelEditProc)));
   v->editor = edit;
   v->editRow = row;
-  SendMessageA(edit, EM_SETSEL, 0, -1);
-  SetFocus(edit);
+  FocusLabelEditor(edit);
   return edit;
 }
 

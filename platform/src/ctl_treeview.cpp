@@ -338,15 +338,13 @@ HWND BeginEdit(TreeViewWidget* v, HTREEITEM h) {
   info.item.pszText = text.data();
   if (NotifyParent(v->hwnd(), &info.hdr, TVN_BEGINLABELEDITA)) return nullptr;
   QRect r = v->LabelRect(item);
-  HWND edit = CreateWindowExA(0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left(),
-                              r.top(), std::max(r.width() + 40, 60), r.height() + 2, v->hwnd(), nullptr, nullptr, nullptr);
+  // Wider than the label, so that a longer name can be typed.
+  RECT area{r.left(), r.top(), r.left() + std::max(r.width() + 40, 60), r.top() + r.height() + 2};
+  HWND edit = CreateLabelEditor(v->hwnd(), text.c_str(), area, LabelEditProc, &g_editSuper);
   if (!edit) return nullptr;
-  SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont(v->hwnd())), 0);
-  g_editSuper = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LabelEditProc)));
   v->editor = edit;
   v->editItem = h;
-  SendMessageA(edit, EM_SETSEL, 0, -1);
-  SetFocus(edit);
+  FocusLabelEditor(edit);
   return edit;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ class ParentWnd : public CWnd {
         if (nm->code == TVN_SELCHANGEDA) treeAction = reinterpret_cast<NMTREEVIEWA*>(lParam)->action;
         if (nm->code == TVN_SELCHANGEDA) caretAtChange = Caret(nm->hwndFrom);
         if (nm->code == NM_CLICK) caretAtClick = Caret(nm->hwndFrom);
+        if (nm->code == LVN_ENDLABELEDITA || nm->code == TVN_ENDLABELEDITA) {
+          // Both records put the item's text at the same place behind the header.
+          const char* text = nm->code == LVN_ENDLABELEDITA ? reinterpret_cast<NMLVDISPINFOA*>(lParam)->item.pszText
+                                                           : reinterpret_cast<NMTVDISPINFOA*>(lParam)->item.pszText;
+          endLabel = text ? text : "(cancelled)";
+          return acceptLabel;
+        }
         break;
       }
       case WM_HSCROLL: log.push_back("TB_" + std::to_string(LOWORD(wParam))); break;
@@ -63,6 +71,10 @@ class ParentWnd : public CWnd {
       case LVN_DELETEALLITEMS: return "LVN_DELETEALLITEMS";
       case LVN_ITEMCHANGING: return "LVN_ITEMCHANGING";
       case LVN_ITEMCHANGED: return "LVN_ITEMCHANGED";
+      case LVN_BEGINLABELEDITA: return "LVN_BEGINLABELEDIT";
+      case LVN_ENDLABELEDITA: return "LVN_ENDLABELEDIT";
+      case TVN_BEGINLABELEDITA: return "TVN_BEGINLABELEDIT";
+      case TVN_ENDLABELEDITA: return "TVN_ENDLABELEDIT";
       default: return "WM_NOTIFY " + std::to_string(static_cast<int>(code));
     }
   }
@@ -74,6 +86,8 @@ class ParentWnd : public CWnd {
   std::vector<std::string> log;
   LRESULT checkAtClick = -1;
   UINT treeAction = 0;
+  std::string endLabel;
+  LRESULT acceptLabel = TRUE;
   HTREEITEM caretAtClick = NULL, caretAtChange = NULL;
 };
 
@@ -264,6 +278,71 @@ TEST_F(ControlNotifyTest, ListViewTellsInsertsStateChangesAndDeletions) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), "LVN_DELETEALLITEMS");
   EXPECT_EQ(ctrl->GetItemCount(), 0);
+}
+
+// The in-place label editor of both views: it starts with the whole label
+// selected and the keyboard; Enter ends it with the text, which the view keeps
+// when the parent agrees; Escape ends it without a text.
+TEST_F(ControlNotifyTest, LabelEditorsEndWithTheTextOnEnterAndWithoutOnEscape) {
+  HWND list = Make(WC_LISTVIEWA, LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 300, 120), 100);
+  CListCtrl* listCtrl = static_cast<CListCtrl*>(CWnd::FromHandle(list));
+  listCtrl->InsertColumn(0, "name", LVCFMT_LEFT, 100);
+  listCtrl->InsertItem(0, "before");
+  HWND tree = Make(WC_TREEVIEWA, TVS_EDITLABELS, CRect(0, 130, 300, 290), 101);
+  CTreeCtrl* treeCtrl = static_cast<CTreeCtrl*>(CWnd::FromHandle(tree));
+  HTREEITEM item = treeCtrl->InsertItem("before");
+
+  struct View {
+    const char* begin;
+    const char* end;
+    std::function<HWND()> edit;
+    std::function<std::string()> label;
+  };
+  const View views[] = {
+      {"LVN_BEGINLABELEDIT", "LVN_ENDLABELEDIT",
+       [&] { return reinterpret_cast<HWND>(::SendMessageA(list, LVM_EDITLABELA, 0, 0)); },
+       [&] {
+         char text[64] = "";
+         listCtrl->GetItemText(0, 0, text, sizeof text);
+         return std::string(text);
+       }},
+      {"TVN_BEGINLABELEDIT", "TVN_ENDLABELEDIT",
+       [&] { return reinterpret_cast<HWND>(::SendMessageA(tree, TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item))); },
+       [&] {
+         char text[64] = "";
+         treeCtrl->GetItemText(item, text, sizeof text);
+         return std::string(text);
+       }},
+  };
+  for (const View& view : views) {
+    SCOPED_TRACE(view.begin);
+    parent.log.clear();
+    HWND edit = view.edit();
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(Text(edit), view.label());
+    DWORD start = 0, end = 0;
+    ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, view.label().size());
+
+    SetWindowTextA(edit, "after");
+    ::SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_EQ(parent.endLabel, "after");
+    EXPECT_EQ(view.label(), "after");
+    Log log = parent.Take();
+    EXPECT_NE(std::find(log.begin(), log.end(), view.begin), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), view.end), log.end());
+
+    edit = view.edit();
+    ASSERT_TRUE(edit);
+    SetWindowTextA(edit, "dropped");
+    ::SendMessageA(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_EQ(parent.endLabel, "(cancelled)");
+    EXPECT_EQ(view.label(), "after");
+  }
 }
 
 }  // namespace
