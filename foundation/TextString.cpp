@@ -331,8 +331,11 @@ char* CTextString::MakeLower() {
 // The sign comes before the padding and is not counted in the width. Zero is
 // written as the digit 0 in every form. The width is capped at 254, the most
 // the formatter ever offered, so no width can make it allocate without bound.
+// Widths and decimal counts beyond this make no sensible field; holding them
+// keeps the padding arithmetic and the text's size bounded.
+static constexpr int kMaxWidth = 254;
+
 int CTextString::FormatInt(int iValue, int iWidth, int iFlags) {
-  static constexpr int kMaxWidth = 254;
   if (iWidth > kMaxWidth) iWidth = kMaxWidth;
   char digits[16];
   const unsigned int uMagnitude = iValue < 0 ? 0u - static_cast<unsigned int>(iValue) : static_cast<unsigned int>(iValue);
@@ -397,7 +400,9 @@ std::string RoundedDigits(double dMagnitude, int iDecimals, int& rDecimalPoint) 
 // Width counts digits only (neither the point nor the sign). Exactly zero and
 // NaN show as 0 with W-1 fraction zeros; infinity shows as inf.
 void CTextString::FormatFloat(float fValue, int iWidth, int iDecimals, int iFlags) {
+  if (iWidth > kMaxWidth) iWidth = kMaxWidth;
   if (iDecimals < 0) iDecimals = 0;
+  if (iDecimals > kMaxWidth) iDecimals = kMaxWidth;
   const char cPad = (iFlags & TSFMT_ZEROPAD) ? '0' : ' ';
   std::string out;
   const bool bNegative = fValue < 0.0f;

@@ -275,6 +275,19 @@ TEST(TextString, FormatFloatOfInfinityAndNanIsDefined) {
   EXPECT_EQ(Text(s), "340282346638528859811704183484516925440.00000");
 }
 
+// A width or decimal count from an unchecked caller cannot overflow the
+// padding arithmetic or ask for gigabytes: both are held to 254.
+TEST(TextString, FormatFloatHoldsHugeWidthsAndDecimals) {
+  CTextString s;
+  s.FormatFloat(1.5f, INT_MAX, 1, 4);
+  EXPECT_EQ(Text(s).size(), 255u);
+  EXPECT_EQ(Text(s).substr(Text(s).size() - 3), "1.5");
+  s.FormatFloat(0.0f, INT_MAX, 0, 1);
+  EXPECT_EQ(Text(s), "0." + std::string(253, '0'));
+  s.FormatFloat(0.25f, 0, INT_MAX, 1);
+  EXPECT_EQ(Text(s), "0.25" + std::string(252, '0'));
+}
+
 namespace {
 
 // Switches the C library to German number conventions (decimal comma), as the
