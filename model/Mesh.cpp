@@ -317,6 +317,7 @@ void CMEMesh::Dump(CMEDumpContext& dc) const {
 CMEMeshList::~CMEMeshList() { RemoveAll(); }
 
 void CMEMeshList::RemoveNodes(POSITION& pos, int n) {
+  m_iIdsCount = -1;
   POSITION walk = pos;
   for (int i = 0; i < n && walk != nullptr; ++i) {
     delete GetAt(walk);
@@ -348,7 +349,22 @@ CMEMesh* CMEMeshList::RemoveMesh(int meshId) {
 }
 
 int CMEMeshList::GetNewMeshId() const {
-  return SmallestUnusedListId(*this, [](const CMEMesh* p) { return p->m_iMeshId; });
+  // The nodes added since the last call must be the last ones, right after
+  // the last node read then; otherwise the whole list is read again.
+  const int iAdded = m_iIdsCount >= 0 ? m_iCount - m_iIdsCount : -1;
+  const NODE* pNode = m_Tail.pPrev;
+  for (int i = 0; i < iAdded; ++i) pNode = pNode->pPrev;
+  const NODE* pExpected = m_iIdsCount > 0 ? m_pIdsLast : &m_Head;
+  if (iAdded < 0 || pNode != pExpected) {
+    m_newIds.Clear();
+    pNode = &m_Head;
+  }
+  for (pNode = pNode->pNext; pNode != &m_Tail; pNode = pNode->pNext) {
+    if (pNode->data != nullptr) m_newIds.Add(pNode->data->m_iMeshId);
+  }
+  m_iIdsCount = m_iCount;
+  m_pIdsLast = m_Tail.pPrev;
+  return m_newIds.Smallest();
 }
 
 int CMEMeshList::GetSelectedVertices(CMEVertexIdList& out, int visibleOnly) const {

@@ -1,6 +1,8 @@
 #include "ObjectFile.h"
 
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Joint.h"
 #include "JointContainer.h"
@@ -279,15 +281,19 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
   if (!SeekIndexed(m_Index.bMotionData, m_Index.markMotionData)) return 0;
   int iCount;
   if (!ReadInt(iCount) || iCount == 0) return 0;
+  // The ids taken so far, so that a block of very many motions is not
+  // searched once per entry.
+  std::unordered_set<int> taken;
+  ForEachElement(motions, [&](const ME_MOTIONFRAMEDATA& d) { taken.insert(d.ID); });
   int iDepth = 0;
   while (NextInBlock(iDepth)) {
     if (!TokIs("Motion")) continue;
     int iId;
     if (!ReadInt(iId)) break;
     ME_MOTIONFRAMEDATA* pRecord = nullptr;
-    if (iId >= 0 && motions.GetMotionData(iId) == nullptr) {
+    if (iId >= 0 && taken.insert(iId).second) {
       motions.AddMotionData(iId);
-      pRecord = motions.GetMotionData(iId);
+      pRecord = &CMEMotionFrameDataList::GetAt(motions.GetTailPosition());  // appended last
       pRecord->EXPORT = 1;
     }
     // An entry whose id is refused is read all the same and dropped.
@@ -355,25 +361,42 @@ int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
   if (!m_Index.bBuilt) BuildIndex();
   if (!SeekIndexed(m_Index.bJointMotion, m_Index.markJointMotion)) return 0;
   if (!Next()) return 1;  // the block's "{"
-  ReadGroupBody([&] { return TokIs("Joint") ? ReadJointMotionEntry(joints) : 1; });
+  // The first joint with each id, as CMEJointList::GetJoint finds it, without
+  // searching the list once per entry.
+  std::unordered_map<int, CMEJoint*> byId;
+  ForEachElement(joints, [&](CMEJoint* p) { byId.emplace(p->ID, p); });
+  ReadGroupBody([&] {
+    if (!TokIs("Joint")) return 1;
+    int iId;
+    if (!ReadInt(iId) || !Next()) return 0;  // the id and "{"
+    const auto it = byId.find(iId);
+    return ReadJointMotionEntry(it != byId.end() ? it->second : nullptr);
+  });
   return 1;
 }
 
-int CMEVKOFile::ReadJointMotionEntry(CMEJointList& joints) {
-  int iId;
-  if (!ReadInt(iId) || !Next()) return 0;  // the id and "{"
-  CMEJoint* pJoint = joints.GetJoint(iId);
-  return ReadGroupBody([&] {
+// The motion entries of one joint (null: a joint not in the list, read and
+// dropped). The frames are made as they are read and inserted together at the
+// end, each where AddMotionFrame would have put it, so that a joint with very
+// many motions reads in time linear in them, not quadratic.
+int CMEVKOFile::ReadJointMotionEntry(CMEJoint* pJoint) {
+  std::unordered_set<int> taken;
+  if (pJoint != nullptr) ForEachElement(pJoint->GetMotionFrames(), [&](const CMEMotionFrame* p) { taken.insert(p->m_iID); });
+  std::vector<CMEMotionFrame*> added;
+  const int iClosed = ReadGroupBody([&] {
     if (!TokIs("MotionId")) return 1;
     int iMotionId;
     if (!ReadInt(iMotionId) || !Next()) return 0;  // the id and "{"
     CMEMotionFrame* pFrame = nullptr;
-    if (pJoint != nullptr && iMotionId >= 0 && pJoint->GetMotionFrames().GetMotionFrame(iMotionId) == nullptr) {
-      pJoint->AddMotionFrame(iMotionId);
-      pFrame = pJoint->GetMotionFrames().GetMotionFrame(iMotionId);
+    if (pJoint != nullptr && iMotionId >= 0 && taken.insert(iMotionId).second) {
+      pFrame = CMEMotionFramePool::GetPool().Take();
+      pFrame->SetId(iMotionId);
+      added.push_back(pFrame);
     }
     return ReadMotionEntry(pFrame);
   });
+  if (pJoint != nullptr) pJoint->GetMotionFrames().InsertMotionFrames(added);
+  return iClosed;
 }
 
 int CMEVKOFile::ReadMotionEntry(CMEMotionFrame* pFrame) {
