@@ -19,7 +19,6 @@ constexpr long long kMinVertexEntry = 5;    // Vec and a value
 constexpr long long kMinFaceEntry = 6;      // FNum and a value
 constexpr long long kMinTexUVEntry = 4;     // UV and a value
 constexpr long long kMinMaterialEntry = 9;  // MatName and a value
-constexpr long long kMinJointPairBytes = 5;  // "(0 0)"
 
 constexpr int kMaxCorners = 4;
 
@@ -507,26 +506,29 @@ int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
         if (TokIs("Vec")) return ReadFloats(v.POS, 3);
         if (TokIs("Lock")) v.Lock = 1;
         if (TokIs("UnLock")) v.Lock = 0;
+        // A pair the count did not take stands here on its own: the count
+        // disagrees with its pairs.
+        if (TokFirst() == '(') return -1;
         if (!TokIs("Joint")) return 1;
         int iPairs = 0;
-        int iGoOn = ReadInt(iPairs);
-        // A pair count the block cannot hold would read on through every mesh
-        // after it, and again for each of them.
-        const long long llMostPairs = (llEnd - TellRead()) / kMinJointPairBytes;
-        if (iPairs > llMostPairs) iPairs = llMostPairs > 0 ? static_cast<int>(llMostPairs) : 0;
-        for (int k = 0; iGoOn && k < iPairs; ++k) {
-          // "(", joint id, weight, ")"
-          iGoOn = Next() && Next();
-          const int iJoint = MEAtoI(Tok());
-          iGoOn = iGoOn && Next();
+        if (!ReadInt(iPairs)) return 0;
+        if (iPairs < 0) return -1;
+        // Each pair is "(", joint id, weight, ")"; a count larger than the
+        // pairs written meets another token where a pair should open.
+        for (int k = 0; k < iPairs; ++k) {
+          if (!Next()) return 0;
+          if (TokFirst() != '(') return -1;
+          int iJoint;
+          if (!ReadInt(iJoint) || !Next()) return 0;
           const float fWeight = MEAtoF(Tok());
-          iGoOn = iGoOn && Next();
+          if (!Next()) return 0;
+          if (TokFirst() != ')') return -1;
           if (k < 2) {
             v.JIT[k] = iJoint;
             v.WEI[k] = fWeight;
           }
         }
-        return iGoOn;
+        return 1;
       });
 }
 

@@ -474,16 +474,40 @@ int CMETokenFile::ReadJointField(const MEJOINTFIELDS& fields, BOOL bJointFile, i
     case MEJOINT_USERID: return ReadInt(*fields.piUserId);
     case MEJOINT_PARENTID: return ReadInt(*fields.piParentId);
     case MEJOINT_CHILDID: {
-      // The count, "{", per child "(", position, ")", id, ";", then "}".
+      // The count, "{", per child "(", position, ")", id, ";", then "}". The
+      // ids are read up to the group's own closing brace, whatever the count
+      // says: a count read as written could run on through every joint after
+      // it. The list only repeats what the parent ids say, and the tree check
+      // rebuilds it from them, so a count that disagrees is no reason to drop
+      // the joint.
       int iCount;
-      if (!ReadInt(iCount) || !Next()) return 0;
+      if (!ReadInt(iCount)) return 0;
       fields.pChildIds->RemoveAll();
-      for (int i = 0; i < iCount; ++i) {
-        if (!Next() || !Next() || !Next() || !Next()) return 0;
-        fields.pChildIds->AddTail(static_cast<DWORD>(MEAtoI(Tok())));
-        if (!Next()) return 0;
+      if (!Next()) return 0;
+      if (TokFirst() != '{') {
+        // No group follows: a brace or parenthesis read here belongs to the
+        // entry, so it is given back.
+        if (TokLength() == 1 && (TokFirst() == '}' || TokFirst() == '(' || TokFirst() == ')')) {
+          m_iPushBack = 1;
+          m_byPushBack = static_cast<BYTE>(TokFirst());
+        }
+        return 1;
       }
-      return Next();
+      BOOL bAfterPosition = 0;
+      for (;;) {
+        if (!Next()) return 0;
+        const char c = TokFirst();
+        if (c == '}') return 1;
+        if (c == '{') {
+          if (!SkipGroup()) return 0;
+        } else if (c == ')') {
+          bAfterPosition = 1;
+          continue;
+        } else if (bAfterPosition && c != '(' && c != ';') {
+          fields.pChildIds->AddTail(static_cast<DWORD>(MEAtoI(Tok())));
+        }
+        bAfterPosition = 0;
+      }
     }
     default: return 1;
   }
