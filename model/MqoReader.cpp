@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 
 namespace {
@@ -32,12 +33,6 @@ float LittleEndianFloat(const BYTE* p) {
   float f;
   std::memcpy(&f, &u, sizeof(f));
   return f;
-}
-
-int ClampCount(int iCount, long long llBytesLeft, long long llMinBytes) {
-  if (iCount < 0) return 0;
-  const long long llMost = llBytesLeft / llMinBytes;
-  return iCount > llMost ? static_cast<int>(llMost) : iCount;
 }
 
 }  // namespace
@@ -109,10 +104,23 @@ int CMQOFile::CountKeyword(const char* pszKeyword) { return ScanKeyword(-1, pszK
 
 void CMQOFile::BuildIndex() {
   m_bMaterial = 0;
+  m_bUtf8 = 0;
   m_aObjects.clear();
   RestartRead();
+  // The code page is declared in the header, before the first chunk opens;
+  // looking for it here, once per file, spares every later read a rewind.
+  int iHeaderTokens = 0;
   while (NextMqo()) {
     if (PassBinaryRun()) continue;
+    if (iHeaderTokens >= 0) {
+      if (TokFirst() == '{' || ++iHeaderTokens > 64) {
+        iHeaderTokens = -1;
+      } else if (MEIsKeyword(Tok(), "CodePage")) {
+        iHeaderTokens = -1;
+        if (!NextMqo()) break;
+        if (MEIsKeyword(Tok(), "utf8")) m_bUtf8 = 1;
+      }
+    }
     if (MEIsKeyword(Tok(), "Object")) {
       m_aObjects.push_back(MarkRead());
     } else if (!m_bMaterial && MEIsKeyword(Tok(), "Material")) {
@@ -150,18 +158,6 @@ int CMQOFile::GetMaterialCount() {
   return iCount;
 }
 
-void CMQOFile::DetectCodePage() {
-  m_bUtf8 = 0;
-  RestartRead();
-  // The declaration stands in the header, before the first chunk opens.
-  for (int i = 0; i < 64 && NextMqo(); ++i) {
-    if (TokFirst() == '{') break;
-    if (!MEIsKeyword(Tok(), "CodePage")) continue;
-    if (NextMqo() && MEIsKeyword(Tok(), "utf8")) m_bUtf8 = 1;
-    break;
-  }
-}
-
 void CMQOFile::StoreName(char* pszField, int iFieldSize, const char* pText, int iLength) {
   if (m_bUtf8) {
     const std::string strCp932 = MEUtf8ToCp932(pText, iLength);
@@ -193,7 +189,6 @@ int CMQOFile::ReadMaterial(CArrayBuffer<MQO_MATERIAL>& rMaterials) {
     rMaterials.SetSize(0);
     return 0;
   }
-  DetectCodePage();
   rMaterials.SetSize(iCount);
   if (rMaterials.GetSize() != iCount) return 0;
   SeekMaterial();
@@ -253,135 +248,189 @@ int CMQOFile::ReadMaterialLine(MQO_MATERIAL& rMaterial) {
 int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces,
                          int n) {
   std::memset(&rObject, 0, sizeof(rObject));
-  DetectCodePage();
   if (!SeekObject(n)) return 0;
   if (!NextMqo()) return 1;
   StoreQuoted(rObject.m_szName, sizeof(rObject.m_szName));
   int iDepth = 0;
-  while (NextInBlock(iDepth, 0)) {
+  int iRead = MQO_READ_ON;
+  while (iRead == MQO_READ_ON && NextInBlock(iDepth, 0)) {
     // Chunks nested in the object (vertexattr and the like) are passed over
     // by their braces; only the object's own keywords count.
     if (iDepth != 1) continue;
-    int iGoOn = 1;
     if (MEIsKeyword(Tok(), "visible")) {
-      iGoOn = NextMqo();
+      iRead = NextMqo() ? MQO_READ_ON : MQO_READ_CUT;
       rObject.m_iVisible = MEAtoI(Tok());
     } else if (MEIsKeyword(Tok(), "BVertex")) {
-      iGoOn = ReadBinaryVertices(rObject, pPositions);
+      iRead = ReadBinaryVertices(rObject, pPositions);
       ++iDepth;  // the chunk's "{" was passed over; its "}" will be counted
     } else if (MEIsKeyword(Tok(), "vertex")) {
-      iGoOn = ReadTextVertices(rObject, pPositions);
+      iRead = ReadTextVertices(rObject, pPositions);
     } else if (MEIsKeyword(Tok(), "face")) {
-      iGoOn = ReadFaces(rObject, pFaces);
+      iRead = ReadFaces(rObject, pFaces);
     }
-    if (!iGoOn) break;
   }
-  return 1;
+  if (iRead != MQO_READ_DAMAGED) return 1;
+  // Counts that disagree with what the chunk holds: nothing of the object is
+  // delivered but its name and visibility, so the importer can name it.
+  rObject.m_iVertexNum = rObject.m_iFaceNum = rObject.m_iCornerNum = 0;
+  if (pPositions != nullptr) pPositions->SetSize(0);
+  if (pFaces != nullptr) pFaces->SetSize(0);
+  return 0;
+}
+
+// The count of a chunk: damaged when negative or more than the rest of the
+// file could hold.
+int CMQOFile::ReadChunkCount(int& riCount, long long llMinEntryBytes) {
+  if (!NextMqo()) return MQO_READ_CUT;
+  riCount = MEAtoI(Tok());
+  if (riCount < 0 || riCount > RemainingBytes() / llMinEntryBytes) return MQO_READ_DAMAGED;
+  return MQO_READ_ON;
+}
+
+// Reads the next token, which must be the one-byte token c.
+int CMQOFile::ExpectMqo(char c) {
+  if (!NextMqo()) return MQO_READ_CUT;
+  return TokLength() == 1 && TokFirst() == c ? MQO_READ_ON : MQO_READ_DAMAGED;
 }
 
 int CMQOFile::ReadTextVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions) {
-  if (!NextMqo()) return 0;
-  const int iCount = ClampCount(MEAtoI(Tok()), RemainingBytes(), kMinVertexLineBytes);
+  int iCount;
+  int iRead = ReadChunkCount(iCount, kMinVertexLineBytes);
+  if (iRead != MQO_READ_ON) return iRead;
   rObject.m_iVertexNum = iCount;
-  if (pPositions != nullptr) pPositions->SetSize(iCount);
-  if (!NextMqo()) return 0;  // "{"
+  if (pPositions != nullptr) {
+    pPositions->SetSize(iCount);
+    if (pPositions->GetSize() != iCount) return MQO_READ_DAMAGED;
+  }
+  if ((iRead = ExpectMqo('{')) != MQO_READ_ON) return iRead;
+  // Three numbers per vertex; a brace among them means fewer lines than the
+  // count, a number after them more.
   for (int i = 0; i < iCount; ++i) {
     float f[3];
     for (int k = 0; k < 3; ++k) {
-      if (!NextMqo()) return 0;
-      f[k] = MEAtoF(Tok());
+      const int iGot = pPositions != nullptr ? NextFloat(f[k], 0) : NextWord(0);
+      if (iGot == 0) return MQO_READ_CUT;
+      if (iGot < 0) return MQO_READ_DAMAGED;
     }
     if (pPositions != nullptr) CVector3::Set((*pPositions)[i], f[0], f[1], f[2]);
   }
-  return NextMqo();  // "}"
+  return ExpectMqo('}');
 }
 
 int CMQOFile::ReadBinaryVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions) {
-  if (!NextMqo()) return 0;  // the chunk's count
+  if (!NextMqo()) return MQO_READ_CUT;  // the chunk's count
   do {
-    if (!NextMqo()) return 0;
+    if (!NextMqo()) return MQO_READ_CUT;
+    if (TokFirst() == '}') return MQO_READ_DAMAGED;  // the chunk closed without its vectors
   } while (!MEIsKeyword(Tok(), "Vector"));
-  if (!NextMqo()) return 0;
-  const int iWritten = MEAtoI(Tok());
-  if (!NextMqo()) return 0;  // the size token, [bytes]
+  int iCount;
+  int iRead = ReadChunkCount(iCount, kBinaryVectorBytes);
+  if (iRead != MQO_READ_ON) return iRead;
+  if (!NextMqo()) return MQO_READ_CUT;  // the size token, [bytes]
+  if (TokFirst() != '[' || MEAtoI(Tok() + 1) != static_cast<long long>(iCount) * kBinaryVectorBytes)
+    return MQO_READ_DAMAGED;
   SkipToRunStart();
-  const int iCount = ClampCount(iWritten, RemainingBytes(), kBinaryVectorBytes);
+  if (static_cast<long long>(iCount) * kBinaryVectorBytes > RemainingBytes()) return MQO_READ_DAMAGED;
   rObject.m_iVertexNum = iCount;
   if (pPositions == nullptr) {
     SkipRaw(static_cast<long long>(iCount) * kBinaryVectorBytes);
-    return 1;
+    return MQO_READ_ON;
   }
   pPositions->SetSize(iCount);
+  if (pPositions->GetSize() != iCount) return MQO_READ_DAMAGED;
   BYTE aVector[kBinaryVectorBytes];
   for (int i = 0; i < iCount; ++i) {
-    if (ReadRaw(aVector, kBinaryVectorBytes) != kBinaryVectorBytes) return 0;
+    if (ReadRaw(aVector, kBinaryVectorBytes) != kBinaryVectorBytes) return MQO_READ_CUT;
     CVector3::Set((*pPositions)[i], LittleEndianFloat(aVector), LittleEndianFloat(aVector + 4),
                   LittleEndianFloat(aVector + 8));
   }
-  return 1;
+  return MQO_READ_ON;
 }
 
 int CMQOFile::ReadFaces(MQO_OBJECT& rObject, CArrayBuffer<MQO_FACE>* pFaces) {
-  if (!NextMqo()) return 0;
-  const int iCount = ClampCount(MEAtoI(Tok()), RemainingBytes(), kMinFaceLineBytes);
+  int iCount;
+  int iRead = ReadChunkCount(iCount, kMinFaceLineBytes);
+  if (iRead != MQO_READ_ON) return iRead;
   rObject.m_iFaceNum = iCount;
-  if (pFaces != nullptr) pFaces->SetSize(iCount);
-  if (!NextMqo()) return 0;  // "{"
-  if (!NextMqo()) return 0;  // the first face's corner count
-  for (int i = 0; i < iCount; ++i) {
-    MQO_FACE* pFace = pFaces != nullptr ? &(*pFaces)[i] : nullptr;
-    if (!ReadFace(rObject, pFace)) return 0;
+  if (pFaces != nullptr) {
+    pFaces->SetSize(iCount);
+    if (pFaces->GetSize() != iCount) return MQO_READ_DAMAGED;
   }
-  return 1;  // the current token, the chunk's "}", is dropped
+  if ((iRead = ExpectMqo('{')) != MQO_READ_ON) return iRead;
+  // Each face leaves the token after its line current: the next face's
+  // corner count, or the chunk's "}" after the last.
+  if (!NextMqo()) return MQO_READ_CUT;
+  MQO_FACE work;
+  for (int i = 0; i < iCount; ++i) {
+    MQO_FACE& rFace = pFaces != nullptr ? (*pFaces)[i] : work;
+    if ((iRead = ReadFace(rObject, rFace, pFaces != nullptr)) != MQO_READ_ON) return iRead;
+  }
+  return TokLength() == 1 && TokFirst() == '}' ? MQO_READ_ON : MQO_READ_DAMAGED;
+}
+
+// The entries of a group whose "(" is read next, up to its ")": at most
+// iKeep are stored, all are counted into riEntries. A brace inside, or the
+// group not opening, is damage.
+template <class T>
+int CMQOFile::ReadMqoGroup(T* pOut, int iKeep, int& riEntries, BOOL bValues) {
+  riEntries = 0;
+  int iRead = ExpectMqo('(');
+  if (iRead != MQO_READ_ON) return iRead;
+  for (;;) {
+    T value{};
+    int iGot;
+    if (!bValues) {
+      iGot = NextWord(0);
+    } else if constexpr (std::is_same_v<T, int>) {
+      iGot = NextInt(value, 0);
+    } else {
+      iGot = NextFloat(value, 0);
+    }
+    if (iGot == 0) return MQO_READ_CUT;
+    if (iGot < 0) return TokFirst() == ')' ? MQO_READ_ON : MQO_READ_DAMAGED;
+    if (riEntries < iKeep) pOut[riEntries] = value;
+    ++riEntries;
+  }
 }
 
 // One face line by position: corner count, V(...), optionally M(...) and
-// UV(...); further attributes are passed over by their parentheses. The
-// corner count is current on entry; the token after the line is current on
-// return.
-int CMQOFile::ReadFace(MQO_OBJECT& rObject, MQO_FACE* pFace) {
-  MQO_FACE work;
-  std::memset(&work, 0, sizeof(work));
-  MQO_FACE& rFace = pFace != nullptr ? *pFace : work;
+// UV(...); further attributes are passed over by their parentheses. Each
+// group must hold what the corner count says. The corner count is current on
+// entry; the token after the line is current on return.
+int CMQOFile::ReadFace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bValues) {
+  std::memset(&rFace, 0, sizeof(rFace));
   rFace.m_iMaterial = -1;
+  const unsigned char c0 = static_cast<unsigned char>(TokFirst());
+  if (TokLength() == 0 || c0 == '{' || c0 == '}' || c0 == '(' || c0 == ')') return MQO_READ_DAMAGED;  // fewer faces
   const int iCorners = MEAtoI(Tok());
   rObject.m_iCornerNum = static_cast<int>(static_cast<uint32_t>(rObject.m_iCornerNum) + static_cast<uint32_t>(iCorners));
   rFace.m_dwVertexNum = static_cast<DWORD>(iCorners);
-  if (!NextMqo() || !NextMqo()) return 0;  // V and "("
-  for (int k = 0; k < iCorners; ++k) {
-    if (!NextMqo()) return 0;
-    if (k < 4) rFace.V[k] = MEAtoI(Tok());
-  }
-  if (!NextMqo() || !NextMqo()) return 0;  // ")", then the next attribute
+  if (!NextMqo()) return MQO_READ_CUT;  // V
+  int iEntries;
+  int iRead = ReadMqoGroup(rFace.V, 4, iEntries, bValues);
+  if (iRead != MQO_READ_ON) return iRead;
+  if (iEntries != iCorners) return MQO_READ_DAMAGED;
+  if (!NextMqo()) return MQO_READ_CUT;
   for (;;) {
     const unsigned char c = static_cast<unsigned char>(TokFirst());
     const BOOL bWord = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (!bWord) return 1;  // the next face's corner count, or the chunk's "}"
+    if (!bWord) return MQO_READ_ON;  // the next face's corner count, or the chunk's "}"
     if (MEIsKeyword(Tok(), "M")) {
-      if (!NextMqo() || !NextMqo()) return 0;
-      rFace.m_iMaterial = MEAtoI(Tok());
-      if (!NextMqo() || !NextMqo()) return 0;  // ")", then the next attribute
+      int iMaterial = -1;
+      if ((iRead = ReadMqoGroup(&iMaterial, 1, iEntries, bValues)) != MQO_READ_ON) return iRead;
+      if (iEntries != 1) return MQO_READ_DAMAGED;
+      rFace.m_iMaterial = iMaterial;
     } else if (MEIsKeyword(Tok(), "UV")) {
-      if (!NextMqo()) return 0;
-      for (int k = 0; k < iCorners; ++k) {
-        float f[2];
-        for (int j = 0; j < 2; ++j) {
-          if (!NextMqo()) return 0;
-          f[j] = MEAtoF(Tok());
-        }
-        if (k < 4) {
-          rFace.UV[k][0] = f[0];
-          rFace.UV[k][1] = f[1];
-        }
-      }
-      if (!NextMqo() || !NextMqo()) return 0;
+      if ((iRead = ReadMqoGroup(&rFace.UV[0][0], 8, iEntries, bValues)) != MQO_READ_ON) return iRead;
+      if (static_cast<long long>(iEntries) != 2LL * iCorners) return MQO_READ_DAMAGED;
     } else {
-      if (!NextMqo()) return 0;
-      if (TokFirst() != '(') continue;
+      if (!NextMqo()) return MQO_READ_CUT;
+      if (TokFirst() != '(') continue;  // an attribute without a group
       do {
-        if (!NextMqo()) return 0;
+        if (!NextMqo()) return MQO_READ_CUT;
+        if (TokFirst() == '{' || TokFirst() == '}' || TokFirst() == '(') return MQO_READ_DAMAGED;
       } while (TokFirst() != ')');
-      if (!NextMqo()) return 0;
     }
+    if (!NextMqo()) return MQO_READ_CUT;
   }
 }

@@ -61,7 +61,12 @@ class CMQOFile : public CMETokenFile {
   // Number of Object chunks.
   int GetObjectCount();
   // Reads the n-th (0-based) Object chunk; with null arrays only the header.
-  // 0 when there is no n-th chunk.
+  // 0 when there is no n-th chunk, and 0 for a damaged one: a count that
+  // disagrees with the lines of its chunk or that the file could not hold,
+  // a V(...), M(...) or UV(...) group that disagrees with the face's corner
+  // count or does not close. A damaged object delivers only its name and
+  // visibility (counts 0, arrays emptied). A chunk cut off by the end of the
+  // file keeps what was read and answers 1.
   int ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces, int n);
 
   // The tokenizer of the format: a semicolon is an ordinary byte.
@@ -97,14 +102,20 @@ class CMQOFile : public CMETokenFile {
   // file declares UTF-8 text.
   void StoreName(char* pszField, int iFieldSize, const char* pText, int iLength);
   void StoreQuoted(char* pszField, int iFieldSize);
-  // Looks at the header for "CodePage utf8".
-  void DetectCodePage();
+  // How reading a chunk went: on, cut off by the end of the file (what was
+  // read is kept), or damaged (the object is refused).
+  enum { MQO_READ_CUT = 0, MQO_READ_ON = 1, MQO_READ_DAMAGED = 2 };
   int ReadMaterialLine(MQO_MATERIAL& rMaterial);
+  int ReadChunkCount(int& riCount, long long llMinEntryBytes);
+  int ExpectMqo(char c);
   int ReadTextVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions);
   int ReadBinaryVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions);
   int ReadFaces(MQO_OBJECT& rObject, CArrayBuffer<MQO_FACE>* pFaces);
-  int ReadFace(MQO_OBJECT& rObject, MQO_FACE* pFace);
+  int ReadFace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bValues);
+  template <class T>
+  int ReadMqoGroup(T* pOut, int iKeep, int& riEntries, BOOL bValues);
 
+  // One pass over the file: where the chunks stand, and the code page.
   void BuildIndex();
 
   BOOL m_bUtf8;

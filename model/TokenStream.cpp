@@ -46,13 +46,13 @@ BOOL MEIsKeyword(const char* pszToken, const char* pszKeyword) {
   return MEMatchKeyword(pszToken, pszKeyword) && std::strlen(pszToken) == std::strlen(pszKeyword);
 }
 
-int MEAtoI(const char* psz) {
-  while (IsCSpace(*psz)) ++psz;
+int MEParseInt(const char* p, const char* pEnd) {
+  while (p < pEnd && IsCSpace(*p)) ++p;
   bool bNegative = false;
-  if (*psz == '-' || *psz == '+') bNegative = (*psz++ == '-');
+  if (p < pEnd && (*p == '-' || *p == '+')) bNegative = (*p++ == '-');
   long long llValue = 0;
-  for (; *psz >= '0' && *psz <= '9'; ++psz) {
-    llValue = llValue * 10 + (*psz - '0');
+  for (; p < pEnd && *p >= '0' && *p <= '9'; ++p) {
+    llValue = llValue * 10 + (*p - '0');
     if (llValue > (1LL << 32)) llValue = 1LL << 32;  // saturates; clamped below
   }
   if (bNegative) llValue = -llValue;
@@ -61,17 +61,16 @@ int MEAtoI(const char* psz) {
   return static_cast<int>(llValue);
 }
 
-float MEAtoF(const char* psz) {
-  while (IsCSpace(*psz)) ++psz;
+float MEParseFloat(const char* p, const char* pEnd) {
+  while (p < pEnd && IsCSpace(*p)) ++p;
   bool bNegative = false;
-  if (*psz == '-' || *psz == '+') bNegative = (*psz++ == '-');
-  if (*psz == '-' || *psz == '+') return 0.0f;
-  const char* pEnd = psz + std::strlen(psz);
+  if (p < pEnd && (*p == '-' || *p == '+')) bNegative = (*p++ == '-');
+  if (p < pEnd && (*p == '-' || *p == '+')) return 0.0f;
   double dValue = 0.0;
-  const std::from_chars_result r = std::from_chars(psz, pEnd, dValue, std::chars_format::general);
+  const std::from_chars_result r = std::from_chars(p, pEnd, dValue, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
     // Too large gives infinity, too small zero, as the runtime's atof does.
-    const char* pExp = psz;
+    const char* pExp = p;
     while (pExp < r.ptr && *pExp != 'e' && *pExp != 'E') ++pExp;
     const bool bTiny = pExp + 1 < r.ptr && pExp[1] == '-';
     dValue = bTiny ? 0.0 : std::numeric_limits<double>::infinity();
@@ -80,6 +79,10 @@ float MEAtoF(const char* psz) {
   }
   return static_cast<float>(bNegative ? -dValue : dValue);
 }
+
+int MEAtoI(const char* psz) { return MEParseInt(psz, psz + std::strlen(psz)); }
+
+float MEAtoF(const char* psz) { return MEParseFloat(psz, psz + std::strlen(psz)); }
 
 void MECopyName(char* pszField, int iFieldSize, const char* pText, int iLength) {
   if (iFieldSize <= 0) return;
@@ -123,6 +126,7 @@ CMETokenFile::CMETokenFile()
       m_iInLength(0),
       m_llInBase(0),
       m_llFileLength(-1),
+      m_llBytesRead(0),
       m_iTerminator(-1) {}
 
 CMETokenFile::~CMETokenFile() {
@@ -137,6 +141,7 @@ int CMETokenFile::OpenRead(const char* pszPath) {
   m_iInPos = m_iInLength = 0;
   m_llInBase = 0;
   m_llFileLength = -1;
+  m_llBytesRead = 0;
   return 1;
 }
 
@@ -151,6 +156,7 @@ int CMETokenFile::Refill() {
   m_iInPos = 0;
   const int iRead = Read(m_pIn, kInBufferSize);
   m_iInLength = iRead > 0 ? iRead : 0;
+  m_llBytesRead += m_iInLength;
   if (m_iInLength == 0) return -1;
   return m_pIn[m_iInPos++];
 }
@@ -304,6 +310,61 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
     if (Refill() < 0) return 0;
     p = 0;
   }
+}
+
+template <class STORE>
+int CMETokenFile::NextNumberWord(BOOL bSemicolonAlone, STORE store) {
+  if (m_iPushBack == 0) {
+    // Blanks before the word.
+    for (;;) {
+      if (m_iInPos >= m_iInLength) {
+        if (Refill() < 0) {
+          m_strToken.clear();
+          m_iTerminator = -1;
+          return 0;
+        }
+        --m_iInPos;  // Refill delivered the byte; look at it below
+      }
+      if (kClasses.aClass[m_pIn[m_iInPos]] != CLASS_BLANK) break;
+      ++m_iInPos;
+    }
+    const BYTE first = m_pIn[m_iInPos];
+    if (kClasses.aClass[first] == CLASS_WORD && !(bSemicolonAlone && first == ';')) {
+      // The common case: a word that ends inside the buffer, parsed where it
+      // lies. Quotes and words running past the buffer take the general way.
+      int p = m_iInPos;
+      while (p < m_iInLength && kClasses.aClass[m_pIn[p]] == CLASS_WORD) ++p;
+      if (p < m_iInLength && kClasses.aClass[m_pIn[p]] != CLASS_QUOTE) {
+        const BYTE b = m_pIn[p];
+        store(reinterpret_cast<const char*>(m_pIn + m_iInPos), reinterpret_cast<const char*>(m_pIn + p));
+        m_strToken.clear();
+        m_iInPos = p + 1;
+        m_iTerminator = b;
+        if (kClasses.aClass[b] == CLASS_BRACKET) {
+          m_iPushBack = 1;
+          m_byPushBack = b;
+        }
+        return 1;
+      }
+    }
+  }
+  if (!GatherToken(METOKEN_SKIP_ALL, bSemicolonAlone)) return 0;
+  const char c = TokFirst();
+  if (TokLength() == 1 && (c == '(' || c == ')' || c == '{' || c == '}' || (bSemicolonAlone && c == ';'))) return -1;
+  store(m_strToken.data(), m_strToken.data() + m_strToken.size());
+  return 1;
+}
+
+int CMETokenFile::NextInt(int& riValue, BOOL bSemicolonAlone) {
+  return NextNumberWord(bSemicolonAlone, [&](const char* p, const char* pEnd) { riValue = MEParseInt(p, pEnd); });
+}
+
+int CMETokenFile::NextFloat(float& rfValue, BOOL bSemicolonAlone) {
+  return NextNumberWord(bSemicolonAlone, [&](const char* p, const char* pEnd) { rfValue = MEParseFloat(p, pEnd); });
+}
+
+int CMETokenFile::NextWord(BOOL bSemicolonAlone) {
+  return NextNumberWord(bSemicolonAlone, [](const char*, const char*) {});
 }
 
 void CMETokenFile::DeliverToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact) const {

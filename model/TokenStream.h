@@ -71,6 +71,9 @@ BOOL MEIsKeyword(const char* pszToken, const char* pszKeyword);
 // integer out of range is clamped to the 32-bit range.
 int MEAtoI(const char* psz);
 float MEAtoF(const char* psz);
+// The same over the bytes from p up to pEnd.
+int MEParseInt(const char* p, const char* pEnd);
+float MEParseFloat(const char* p, const char* pEnd);
 // Copies at most iFieldSize - 1 bytes of the text into a fixed field and
 // terminates it. A cut never leaves the lead byte of a code page 932
 // double-byte character without its second byte.
@@ -106,6 +109,10 @@ class CMETokenFile : public CStdFile {
   int SeekKeyword(int n, const CTextString& strKeyword);
   int SeekKeyword(int n, const char* pszKeyword);
 
+  // Bytes taken from the file since it was opened (rewinds and seeks read
+  // bytes again); tells how often a reader goes over its file.
+  long long GetBytesRead() const { return m_llBytesRead; }
+
   int m_iPushBack;
   BYTE m_byPushBack;
 
@@ -135,6 +142,16 @@ class CMETokenFile : public CStdFile {
   // when the file ended it or the token was a single-byte token.
   int LastTerminator() const { return m_iTerminator; }
   void DeliverToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact) const;
+
+  // The next token (all blanks skipped) read as a number where it lies in
+  // the buffer, without keeping its text: 1 with the value of a word, -1
+  // for a one-byte token (a brace or parenthesis, with bSemicolonAlone a
+  // semicolon too), which is then in m_strToken, 0 at the end of the file.
+  // The values are those of MEAtoI and MEAtoF of the same token.
+  int NextInt(int& riValue, BOOL bSemicolonAlone);
+  int NextFloat(float& rfValue, BOOL bSemicolonAlone);
+  // The same without reading the value: only the kind of token.
+  int NextWord(BOOL bSemicolonAlone);
 
   // Reads n + 2 tokens, "(", n numbers, ")", and takes the numbers by
   // position; 0 when the file ends first.
@@ -241,12 +258,15 @@ class CMETokenFile : public CStdFile {
 
  private:
   int Refill();
+  template <class STORE>
+  int NextNumberWord(BOOL bSemicolonAlone, STORE store);
 
   BYTE* m_pIn;
   int m_iInPos;
   int m_iInLength;
   long long m_llInBase;
   long long m_llFileLength;
+  long long m_llBytesRead;
   int m_iTerminator;
   std::string m_strOut;
 };
