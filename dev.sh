@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libegl-dev libgles-dev libglu1-mesa-dev
   libegl-mesa0 libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libc6 locales
 )

@@ -1,6 +1,7 @@
 #include "Mesh.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -257,36 +258,33 @@ void CMEMesh::CalcBoundingBox() {
 }
 
 void CMEMesh::LinkSamePositionVertices() {
-  // Sorting the unlinked vertices by exact position (and array order within
-  // a position) gives what comparing every pair gives: each one points to the
-  // earliest unlinked vertex at its exact position.
-  struct Item {
+  // One pass in array order with a hash table of exact positions gives what
+  // comparing every pair gives: each unlinked vertex points to the earliest
+  // unlinked vertex at its exact position.
+  const int iCount = m_aVertices.GetSize();
+  size_t size = 16;
+  while (size < static_cast<size_t>(iCount) * 2) size *= 2;
+  const size_t mask = size - 1;
+  std::vector<int> slots(size, -1);  // the vertex the position links to
+  std::vector<CMEPositionKey> keys(size);
+  for (int i = 0; i < iCount; ++i) {
+    ME_VERTEX& v = m_aVertices[i];
     CMEPositionKey key;
-    int iIndex;
-  };
-  std::vector<Item> items;
-  items.reserve(static_cast<size_t>(m_aVertices.GetSize()));
-  for (int i = 0; i < m_aVertices.GetSize(); ++i) {
-    const ME_VERTEX& v = m_aVertices[i];
-    CMEPositionKey key;
-    if (v.MVI == -1 && MakeExactPositionKey(key, v.POS)) items.push_back({key, i});  // NaN equals nothing
-  }
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    if (!(a.key == b.key)) return std::lexicographical_compare(a.key.bits, a.key.bits + 3, b.key.bits, b.key.bits + 3);
-    return a.iIndex < b.iIndex;
-  });
-  for (size_t start = 0; start < items.size();) {
-    size_t end = start + 1;
-    while (end < items.size() && items[end].key == items[start].key) ++end;
-    int iTarget = items[start].iIndex;
-    for (size_t k = start + 1; k < end; ++k) {
-      ME_VERTEX& v = m_aVertices[items[k].iIndex];
-      v.MVI = m_aVertices[iTarget].ID;
-      // A target whose ID is -1 leaves v unlinked, so v becomes the target of
-      // the vertices after it, as in the pairwise rule.
-      if (v.MVI == -1) iTarget = items[k].iIndex;
+    if (v.MVI != -1 || !MakeExactPositionKey(key, v.POS)) continue;  // NaN equals nothing
+    uint64_t h = (static_cast<uint64_t>(key.bits[0]) * 0x9E3779B97F4A7C15ull) ^
+                 (static_cast<uint64_t>(key.bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                 (static_cast<uint64_t>(key.bits[2]) * 0x165667B19E3779F9ull);
+    size_t slot = static_cast<size_t>(h ^ (h >> 29)) & mask;
+    while (slots[slot] >= 0 && !(keys[slot] == key)) slot = (slot + 1) & mask;
+    if (slots[slot] < 0) {
+      slots[slot] = i;
+      keys[slot] = key;
+      continue;
     }
-    start = end;
+    v.MVI = m_aVertices[slots[slot]].ID;
+    // A target whose ID is -1 leaves v unlinked, so v becomes the target of
+    // the vertices after it, as in the pairwise rule.
+    if (v.MVI == -1) slots[slot] = i;
   }
 }
 

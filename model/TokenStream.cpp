@@ -61,12 +61,38 @@ int MEParseInt(const char* p, const char* pEnd) {
   return static_cast<int>(llValue);
 }
 
+namespace {
+
+// Decimal numbers of at most 15 digits without exponent, the form the files
+// write, are converted exactly: the digits as an integer below 2^53 and the
+// power of ten up to 10^22 are both exact doubles, so their quotient is the
+// correctly rounded value from_chars gives. false for any other form.
+bool ParseShortDecimal(const char* p, const char* pEnd, double& rValue) {
+  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  uint64_t digits = 0;
+  int iDigits = 0;
+  int iFraction = 0;
+  for (; p < pEnd && *p >= '0' && *p <= '9'; ++p, ++iDigits) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+  if (p < pEnd && *p == '.') {
+    for (++p; p < pEnd && *p >= '0' && *p <= '9'; ++p, ++iDigits, ++iFraction)
+      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  if (iDigits == 0 || iDigits > 15) return false;
+  if (p < pEnd && (*p == 'e' || *p == 'E')) return false;
+  rValue = static_cast<double>(digits) / kPowers[iFraction];
+  return true;
+}
+
+}  // namespace
+
 float MEParseFloat(const char* p, const char* pEnd) {
   while (p < pEnd && IsCSpace(*p)) ++p;
   bool bNegative = false;
   if (p < pEnd && (*p == '-' || *p == '+')) bNegative = (*p++ == '-');
   if (p < pEnd && (*p == '-' || *p == '+')) return 0.0f;
   double dValue = 0.0;
+  if (ParseShortDecimal(p, pEnd, dValue)) return static_cast<float>(bNegative ? -dValue : dValue);
   const std::from_chars_result r = std::from_chars(p, pEnd, dValue, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
     // Too large gives infinity, too small zero, as the runtime's atof does.
