@@ -272,7 +272,13 @@ struct METOKENCLASSES {
 
 const METOKENCLASSES kClasses;
 
+static_assert(CLASS_WORD == METOKEN_CLASS_WORD && CLASS_BLANK == METOKEN_CLASS_BLANK &&
+                  CLASS_BRACKET == METOKEN_CLASS_BRACKET && CLASS_QUOTE == METOKEN_CLASS_QUOTE,
+              "one set of byte classes");
+
 }  // namespace
+
+const unsigned char* METokenClasses() { return kClasses.aClass; }
 
 int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
   m_strToken.clear();
@@ -379,6 +385,34 @@ int CMETokenFile::NextNumberWord(BOOL bSemicolonAlone, STORE store) {
   if (TokLength() == 1 && (c == '(' || c == ')' || c == '{' || c == '}' || (bSemicolonAlone && c == ';'))) return -1;
   store(m_strToken.data(), m_strToken.data() + m_strToken.size());
   return 1;
+}
+
+int CMETokenFile::PeekTokenByte() {
+  if (m_iPushBack == 1) return m_byPushBack;
+  for (;;) {
+    if (m_iInPos >= m_iInLength) {
+      if (Refill() < 0) return -1;
+      --m_iInPos;  // Refill delivered the byte; it stays unread
+    }
+    const BYTE b = m_pIn[m_iInPos];
+    if (kClasses.aClass[b] != CLASS_BLANK) return b;
+    ++m_iInPos;
+  }
+}
+
+BOOL CMETokenFile::PeekLine(const char*& rpBegin, const char*& rpEnd) const {
+  if (m_iPushBack == 1 || m_iInPos >= m_iInLength) return 0;
+  const void* pLineFeed = std::memchr(m_pIn + m_iInPos, '\n', static_cast<size_t>(m_iInLength - m_iInPos));
+  if (pLineFeed == nullptr) return 0;
+  rpBegin = reinterpret_cast<const char*>(m_pIn + m_iInPos);
+  rpEnd = static_cast<const char*>(pLineFeed);
+  return 1;
+}
+
+void CMETokenFile::SkipLine(const char* pEnd) {
+  m_iInPos = static_cast<int>(reinterpret_cast<const BYTE*>(pEnd) - m_pIn) + 1;
+  m_strToken.clear();
+  m_iTerminator = '\n';
 }
 
 int CMETokenFile::NextInt(int& riValue, BOOL bSemicolonAlone) {

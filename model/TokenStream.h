@@ -4,6 +4,7 @@
 // block writer of the joint and motion files.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "ArrayBuffer.h"
@@ -152,6 +153,21 @@ class CMETokenFile : public CStdFile {
   int NextFloat(float& rfValue, BOOL bSemicolonAlone);
   // The same without reading the value: only the kind of token.
   int NextWord(BOOL bSemicolonAlone);
+  // Skips blanks and answers the first byte of the next token without
+  // reading it (a pending brace or parenthesis first); -1 at the end.
+  int PeekTokenByte();
+  // The rest of the current line when it lies whole in the buffer and no
+  // token is pending: from the read position up to (without) its line feed.
+  // A reader may parse it in place and then move past it with SkipLine.
+  BOOL PeekLine(const char*& rpBegin, const char*& rpEnd) const;
+  void SkipLine(const char* pEnd);
+  // Walks the rest of the file split into tokens as GatherToken splits them
+  // (every blank skipped, a semicolon an ordinary byte), but reads a word
+  // only when its first byte is marked in abKeep: then the word is the
+  // current token, and onWord() may look at it and move the read position
+  // on (past a binary run). Every other byte is only looked at once.
+  template <class F>
+  void ScanKeptWords(const bool* abKeep, F onWord);
 
   // Reads n + 2 tokens, "(", n numbers, ")", and takes the numbers by
   // position; 0 when the file ends first.
@@ -318,3 +334,58 @@ class CMEFileRecordArray : public CPtrArrayBuffer<X> {
     return nullptr;
   }
 };
+
+// The byte classes of the token rules, for the scanning template below.
+enum { METOKEN_CLASS_WORD, METOKEN_CLASS_BLANK, METOKEN_CLASS_BRACKET, METOKEN_CLASS_QUOTE };
+const unsigned char* METokenClasses();
+
+template <class F>
+void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord) {
+  const unsigned char* aClass = METokenClasses();
+  m_iPushBack = 0;  // a pending brace or parenthesis only ends a word
+  BOOL bWordMayStart = 1;
+  BOOL bQuoted = 0;
+  for (;;) {
+    if (m_iInPos >= m_iInLength) {
+      if (Refill() < 0) return;
+      --m_iInPos;
+    }
+    const BYTE* p = m_pIn + m_iInPos;
+    const BYTE* const pEnd = m_pIn + m_iInLength;
+    BOOL bKept = 0;
+    while (p < pEnd) {
+      if (bQuoted) {
+        const void* pQuote = std::memchr(p, '"', static_cast<size_t>(pEnd - p));
+        if (pQuote == nullptr) {
+          p = pEnd;
+          break;
+        }
+        p = static_cast<const BYTE*>(pQuote) + 1;
+        bQuoted = 0;
+        continue;
+      }
+      const unsigned char cls = aClass[*p];
+      if (cls == METOKEN_CLASS_WORD) {
+        if (bWordMayStart && abKeep[*p]) {
+          bKept = 1;
+          break;
+        }
+        bWordMayStart = 0;
+      } else if (cls == METOKEN_CLASS_QUOTE) {
+        bQuoted = 1;
+        bWordMayStart = 0;
+      } else {
+        bWordMayStart = 1;
+      }
+      ++p;
+    }
+    m_iInPos = static_cast<int>(p - m_pIn);
+    if (!bKept) continue;
+    // The word is read by the token reader itself, which knows quotes and
+    // words that run past the buffer.
+    if (!GatherToken(METOKEN_SKIP_ALL, 0)) return;
+    onWord();
+    m_iPushBack = 0;
+    bWordMayStart = 1;
+  }
+}

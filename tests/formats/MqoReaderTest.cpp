@@ -130,6 +130,39 @@ TEST_F(MqoFixture, ReadsObjectHeadersAndContents) {
   EXPECT_EQ(2, faces[3].m_iMaterial);
 }
 
+// The header pass keeps what it read for the import's second read; that read
+// and any read after it give what a read without a header pass gives.
+TEST_F(MqoFixture, ReadsAfterTheHeaderPassGiveTheSameObjects) {
+  const std::string path = WriteTemp("order.mqo", ReadAll(DataPath("two_objects.mqo")) + BinaryFile("\r\n"));
+  auto read = [](CMQOFile& file, int n, MQO_OBJECT& object, CArrayBuffer<CVector3>& positions,
+                 CArrayBuffer<MQO_FACE>& faces) { return file.ReadObject(object, &positions, &faces, n); };
+  CMQOFile direct;
+  ASSERT_EQ(1, direct.OpenRead(path.c_str()));
+  Open(path);
+  const int objects = m_file.GetObjectCount();
+  ASSERT_EQ(5, objects);
+  for (int i = 0; i < objects; ++i) {
+    MQO_OBJECT header;
+    m_file.ReadObject(header, nullptr, nullptr, i);
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < objects; ++i) {
+      SCOPED_TRACE(i);
+      MQO_OBJECT a, b;
+      CArrayBuffer<CVector3> pa, pb;
+      CArrayBuffer<MQO_FACE> fa, fb;
+      pa.SetSize(9);  // whatever the caller's arrays held is replaced
+      pb.SetSize(9);
+      EXPECT_EQ(read(direct, i, a, pa, fa), read(m_file, i, b, pb, fb));
+      EXPECT_EQ(0, std::memcmp(&a, &b, sizeof(a)));
+      ASSERT_EQ(pa.GetSize(), pb.GetSize());
+      ASSERT_EQ(fa.GetSize(), fb.GetSize());
+      if (pa.GetSize() > 0) EXPECT_EQ(0, std::memcmp(pa.GetData(), pb.GetData(), sizeof(CVector3) * pa.GetSize()));
+      if (fa.GetSize() > 0) EXPECT_EQ(0, std::memcmp(fa.GetData(), fb.GetData(), sizeof(MQO_FACE) * fa.GetSize()));
+    }
+  }
+}
+
 TEST_F(MqoFixture, LineFeedOnlyFilesReadTheSame) {
   Open(WriteTemp("lf.mqo", StripCr(ReadAll(DataPath("two_objects.mqo")))));
   CArrayBuffer<MQO_MATERIAL> materials;
