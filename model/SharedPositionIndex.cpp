@@ -35,11 +35,11 @@ struct CellKey {
 };
 
 struct CellKeyHash {
-  size_t operator()(const CellKey& k) const {
+  uint64_t operator()(const CellKey& k) const {
     uint64_t h = static_cast<uint64_t>(k.c[0]) * 0x9E3779B97F4A7C15ull;
     h = (h ^ static_cast<uint64_t>(k.c[1])) * 0xC2B2AE3D27D4EB4Full;
     h = (h ^ static_cast<uint64_t>(k.c[2])) * 0x165667B19E3779F9ull;
-    return static_cast<size_t>(h ^ (h >> 32));
+    return h ^ (h >> 32);
   }
 };
 
@@ -98,9 +98,10 @@ class CPositionGrid {
     CellKey key;
     if (!MakeCellKey(key, pEntry->POS)) return;
     if (m_iUsed * 2 >= m_slots.size()) Grow();
-    Slot& slot = FindSlot(key);
+    const uint64_t hash = CellKeyHash()(key);
+    Slot& slot = FindSlot(hash);
     if (slot.iFirst < 0) {
-      slot.key = key;
+      slot.hash = hash;
       slot.iFirst = iOrder;
       ++m_iUsed;
     } else {
@@ -122,7 +123,7 @@ class CPositionGrid {
           key.c[0] = axes[0].iCell + dx;
           key.c[1] = axes[1].iCell + dy;
           key.c[2] = axes[2].iCell + dz;
-          for (int i = const_cast<CPositionGrid*>(this)->FindSlot(key).iFirst; i >= 0 && (iBest < 0 || i < iBest);
+          for (int i = const_cast<CPositionGrid*>(this)->FindSlot(CellKeyHash()(key)).iFirst; i >= 0 && (iBest < 0 || i < iBest);
                i = m_items[static_cast<size_t>(i)].iNext) {
             if (IsWithinTolerance(m_items[static_cast<size_t>(i)].pEntry->POS, pPos)) {
               iBest = i;
@@ -136,8 +137,10 @@ class CPositionGrid {
   }
 
  private:
+  // A slot holds the cells whose keys hash alike: two cells sharing one
+  // chain only make Find test a few more entries, each exactly.
   struct Slot {
-    CellKey key{};
+    uint64_t hash = 0;
     int iFirst = -1;  // -1: empty slot
     int iLast = -1;
   };
@@ -146,12 +149,12 @@ class CPositionGrid {
     int iNext;  // next item of the same cell, -1 at the end
   };
 
-  // The slot holding the key, or the empty slot where it would go.
-  Slot& FindSlot(const CellKey& key) {
+  // The slot holding the hash, or the empty slot where it would go.
+  Slot& FindSlot(uint64_t hash) {
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = CellKeyHash()(key) & mask;; i = (i + 1) & mask) {
+    for (size_t i = static_cast<size_t>(hash ^ (hash >> 31)) & mask;; i = (i + 1) & mask) {
       Slot& slot = m_slots[i];
-      if (slot.iFirst < 0 || slot.key == key) return slot;
+      if (slot.iFirst < 0 || slot.hash == hash) return slot;
     }
   }
 
@@ -160,7 +163,7 @@ class CPositionGrid {
     old.swap(m_slots);
     m_slots.assign(old.size() * 2, Slot{});
     for (const Slot& slot : old) {
-      if (slot.iFirst >= 0) FindSlot(slot.key) = slot;
+      if (slot.iFirst >= 0) FindSlot(slot.hash) = slot;
     }
   }
 
@@ -332,6 +335,9 @@ void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh) {
   if (lookup.m_iCount != m_iCount) {
     lookup.Rebuild(*this, static_cast<size_t>(m_iCount) + static_cast<size_t>(vertices.GetSize()));
   }
+  // One hold of the pool lock for the whole mesh: the list insertions below
+  // would otherwise take and release it once per vertex.
+  CQZPoolLock lock;
   for (int i = 0; i < vertices.GetSize(); ++i) {
     ME_VERTEX& v = vertices[i];
     CMEIndexedVertex* pEntry = nullptr;
