@@ -342,7 +342,13 @@ const unsigned char* METokenClasses();
 template <class F>
 void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord) {
   const unsigned char* aClass = METokenClasses();
+  // The bytes worth stopping at: the first bytes of kept words, and quotes.
+  bool abStop[256];
+  for (int c = 0; c < 256; ++c) abStop[c] = abKeep[c] && aClass[c] == METOKEN_CLASS_WORD;
+  abStop[static_cast<unsigned char>('"')] = true;
   m_iPushBack = 0;  // a pending brace or parenthesis only ends a word
+  // Whether a word may start at the first byte looked at next (after a
+  // refill, a kept word or a skipped run the byte before it is not in view).
   BOOL bWordMayStart = 1;
   BOOL bQuoted = 0;
   for (;;) {
@@ -350,7 +356,8 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord) {
       if (Refill() < 0) return;
       --m_iInPos;
     }
-    const BYTE* p = m_pIn + m_iInPos;
+    const BYTE* const pStart = m_pIn + m_iInPos;
+    const BYTE* p = pStart;
     const BYTE* const pEnd = m_pIn + m_iInLength;
     BOOL bKept = 0;
     while (p < pEnd) {
@@ -364,20 +371,26 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord) {
         bQuoted = 0;
         continue;
       }
-      const unsigned char cls = aClass[*p];
-      if (cls == METOKEN_CLASS_WORD) {
-        if (bWordMayStart && abKeep[*p]) {
-          bKept = 1;
-          break;
-        }
-        bWordMayStart = 0;
-      } else if (cls == METOKEN_CLASS_QUOTE) {
+      while (p < pEnd && !abStop[*p]) ++p;
+      if (p == pEnd) break;
+      if (*p == '"') {
         bQuoted = 1;
-        bWordMayStart = 0;
-      } else {
-        bWordMayStart = 1;
+        ++p;
+        continue;
+      }
+      // A kept byte begins a word only after a blank or a bracket.
+      const BOOL bStarts =
+          p == pStart ? bWordMayStart
+                      : (aClass[p[-1]] == METOKEN_CLASS_BLANK || aClass[p[-1]] == METOKEN_CLASS_BRACKET);
+      if (bStarts) {
+        bKept = 1;
+        break;
       }
       ++p;
+    }
+    if (p > pStart) {
+      const unsigned char last = aClass[p[-1]];
+      bWordMayStart = last == METOKEN_CLASS_BLANK || last == METOKEN_CLASS_BRACKET;
     }
     m_iInPos = static_cast<int>(p - m_pIn);
     if (!bKept) continue;
