@@ -258,7 +258,10 @@ long long CMETokenFile::RemainingBytes() {
 namespace {
 
 // Byte classes of the tokenizer.
-enum { CLASS_WORD, CLASS_BLANK, CLASS_BRACKET, CLASS_QUOTE };
+constexpr int CLASS_WORD = METOKEN_CLASS_WORD;
+constexpr int CLASS_BLANK = METOKEN_CLASS_BLANK;
+constexpr int CLASS_BRACKET = METOKEN_CLASS_BRACKET;
+constexpr int CLASS_QUOTE = METOKEN_CLASS_QUOTE;
 
 struct METOKENCLASSES {
   unsigned char aClass[256];
@@ -271,10 +274,6 @@ struct METOKENCLASSES {
 };
 
 const METOKENCLASSES kClasses;
-
-static_assert(CLASS_WORD == METOKEN_CLASS_WORD && CLASS_BLANK == METOKEN_CLASS_BLANK &&
-                  CLASS_BRACKET == METOKEN_CLASS_BRACKET && CLASS_QUOTE == METOKEN_CLASS_QUOTE,
-              "one set of byte classes");
 
 }  // namespace
 
