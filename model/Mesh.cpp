@@ -263,10 +263,13 @@ void CMEMesh::LinkSamePositionVertices() {
   // unlinked vertex at its exact position.
   const int iCount = m_aVertices.GetSize();
   size_t size = 16;
-  while (size < static_cast<size_t>(iCount) * 2) size *= 2;
+  while (size < static_cast<size_t>(iCount) + static_cast<size_t>(iCount) / 2) size *= 2;
   const size_t mask = size - 1;
-  std::vector<int> slots(size, -1);  // the vertex the position links to
-  std::vector<CMEPositionKey> keys(size);
+  struct Slot {
+    CMEPositionKey key;
+    int iTarget;  // the vertex the position links to; -1: empty
+  };
+  std::vector<Slot> table(size, Slot{{}, -1});
   for (int i = 0; i < iCount; ++i) {
     ME_VERTEX& v = m_aVertices[i];
     CMEPositionKey key;
@@ -275,16 +278,15 @@ void CMEMesh::LinkSamePositionVertices() {
                  (static_cast<uint64_t>(key.bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
                  (static_cast<uint64_t>(key.bits[2]) * 0x165667B19E3779F9ull);
     size_t slot = static_cast<size_t>(h ^ (h >> 29)) & mask;
-    while (slots[slot] >= 0 && !(keys[slot] == key)) slot = (slot + 1) & mask;
-    if (slots[slot] < 0) {
-      slots[slot] = i;
-      keys[slot] = key;
+    while (table[slot].iTarget >= 0 && !(table[slot].key == key)) slot = (slot + 1) & mask;
+    if (table[slot].iTarget < 0) {
+      table[slot] = Slot{key, i};
       continue;
     }
-    v.MVI = m_aVertices[slots[slot]].ID;
+    v.MVI = m_aVertices[table[slot].iTarget].ID;
     // A target whose ID is -1 leaves v unlinked, so v becomes the target of
     // the vertices after it, as in the pairwise rule.
-    if (v.MVI == -1) slots[slot] = i;
+    if (v.MVI == -1) table[slot].iTarget = i;
   }
 }
 
