@@ -1,5 +1,6 @@
 // Entry points of the QRL export plug-in ("Export" folder): the description
 // the host lists, and the export with its options dialog.
+#include <algorithm>
 #include <cstring>
 
 #include "ExportRecords.h"
@@ -18,7 +19,7 @@ int g_bPerMesh = 0;
 // Copies the text and its NUL into a field of the host's zeroed block.
 template <size_t N>
 void PutText(char (&field)[N], const char* pszText) {
-  const size_t length = strnlen(pszText, N - 1);
+  const size_t length = std::min(std::strlen(pszText), N - 1);
   std::memcpy(field, pszText, length);
   field[length] = 0;
 }
