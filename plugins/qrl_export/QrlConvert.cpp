@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ExportRecordRead.h"
 #include "Math3D.h"
 #include "SafeFileSave.h"
 #include "vesk_text.h"
@@ -14,58 +15,12 @@ namespace {
 
 const char kErrorCaption[] = "エラー";
 
-// ---------------------------------------------------------------------------
-// Reading the records. A missing table reads as an empty one.
-
-int CountOf(const EXPORT_ARRAY* pArray) {
-  return pArray != nullptr && pArray->m_pData != nullptr && pArray->m_iNum > 0 ? pArray->m_iNum : 0;
-}
-
-template <class T>
-const T* ElementsOf(const EXPORT_ARRAY* pArray) {
-  return CountOf(pArray) > 0 ? GetExportElements<T>(pArray) : nullptr;
-}
-
-int VertexCountOf(const EXPORT_MESH& mesh) {
-  const EXPORT_VERTEXARRAY* pArray = mesh.m_pdtVertexArray;
-  return pArray != nullptr && pArray->m_pdtVertex != nullptr && pArray->m_iNum > 0 ? pArray->m_iNum : 0;
-}
-
-int UVCountOf(const EXPORT_MESH& mesh) {
-  const EXPORT_TEXUVARRAY* pArray = mesh.m_pdtTexUVArray;
-  return pArray != nullptr && pArray->m_pfUV != nullptr && pArray->m_iNum > 0 ? pArray->m_iNum : 0;
-}
-
-// Corners a face is written with: at most 4; a face of fewer than 3 is no
-// surface and is left out (0).
-int CornersOf(const EXPORT_FACE& face) {
-  const int iCorners = face.m_iVertexNum > 4 ? 4 : face.m_iVertexNum;
-  return iCorners >= 3 ? iCorners : 0;
-}
-
-int FaceCountOf(const EXPORT_MESH& mesh) {
-  const EXPORT_FACE* pFaces = ElementsOf<EXPORT_FACE>(mesh.m_pdtFaceArray);
-  int iCount = 0;
-  for (int i = 0; i < CountOf(mesh.m_pdtFaceArray); ++i) {
-    if (CornersOf(pFaces[i]) > 0) ++iCount;
-  }
-  return iCount;
-}
-
-const EXPORT_JOINT* FindJoint(const EXPORT_DATA& data, int iId) {
-  const EXPORT_JOINT* pJoints = ElementsOf<EXPORT_JOINT>(data.m_pdtJointArray);
-  for (int i = 0; i < CountOf(data.m_pdtJointArray); ++i) {
-    if (pJoints[i].m_iId == iId) return &pJoints[i];
-  }
-  return nullptr;
-}
-
 // The joint's child ids that name joints of the table, in order.
 std::vector<int> KnownChildren(const EXPORT_DATA& data, const EXPORT_JOINT& joint) {
   std::vector<int> children;
   const int* pIds = ElementsOf<int>(joint.m_pdtChildArray);
   for (int i = 0; i < CountOf(joint.m_pdtChildArray); ++i) {
-    if (FindJoint(data, pIds[i]) != nullptr) children.push_back(pIds[i]);
+    if (FindExportJoint(data, pIds[i]) != nullptr) children.push_back(pIds[i]);
   }
   return children;
 }
@@ -251,10 +206,7 @@ void CQrlImageBuilder::ReserveGeometry(int iVertices, int iUVs, int iFaces) {
 void CQrlImageBuilder::AppendMesh(const EXPORT_MESH& mesh) {
   const int iVertices = VertexCountOf(mesh);
   const EXPORT_VERTEXARRAY* pVertexArray = mesh.m_pdtVertexArray;
-  // The host gives every vertex the same number of influences; the format
-  // keeps two.
-  int iInfluences = iVertices > 0 ? pVertexArray->m_iJointNum : 0;
-  if (iInfluences > 2) iInfluences = 2;
+  const int iInfluences = InfluenceCountOf(mesh);
   for (int i = 0; i < iVertices; ++i) {
     const EXPORT_VERTEX& source = pVertexArray->m_pdtVertex[i];
     QRL_VERTEX& vertex = m_image.m_aVertex[m_iVertexOffset + i];
@@ -402,14 +354,6 @@ BYTE QrlColorByte(float fComponent) {
   if (!(fComponent > 0.0f)) return 0;  // NaN too
   if (fComponent >= 1.0f) return 255;
   return static_cast<BYTE>(static_cast<int>(fComponent * 255.0));
-}
-
-const EXPORT_JOINTMOTION* FindExportJointMotion(int iMotionId, const EXPORT_ARRAY* pJointMotions) {
-  const EXPORT_JOINTMOTION* pEntries = ElementsOf<EXPORT_JOINTMOTION>(pJointMotions);
-  for (int i = 0; i < CountOf(pJointMotions); ++i) {
-    if (pEntries[i].m_iMotionId == iMotionId) return &pEntries[i];
-  }
-  return nullptr;
 }
 
 void MakePerMeshPath(CTextString& rOut, const char* pszPath, int n) {

@@ -17,9 +17,6 @@ int ExportQrlSingleFile(const EXPORT_DATA* pData, const char* pszPath, HWND hOwn
 // table writes nothing and succeeds.
 int ExportQrlPerMesh(const EXPORT_DATA* pData, const char* pszPath, HWND hOwner);
 
-// The first entry of a joint's per-motion list for the motion, or null.
-const EXPORT_JOINTMOTION* FindExportJointMotion(int iMotionId, const EXPORT_ARRAY* pJointMotions);
-
 // The file name of mesh n: the chosen path's folder, its name without the
 // extension, "_" and n, then the extension when the path had one.
 void MakePerMeshPath(CTextString& rOut, const char* pszPath, int n);
