@@ -252,7 +252,8 @@ void CQrlImageBuilder::AddJoints() {
     joint.byId = static_cast<BYTE>(source.m_iId & 0xFF);
     joint.byParentId = static_cast<BYTE>(source.m_iParentId & 0xFF);
     CMatrix4 inverseRest;
-    CMatrix4::Translation(inverseRest, -source.m_fPos[0], -source.m_fPos[1], -source.m_fPos[2]);
+    // 0 - x, not -x: a joint at the origin gets +0, as everywhere else.
+    CMatrix4::Translation(inverseRest, 0.0f - source.m_fPos[0], 0.0f - source.m_fPos[1], 0.0f - source.m_fPos[2]);
     std::memcpy(joint.fInvRest, inverseRest.m, sizeof(joint.fInvRest));
     CopyQrlText(joint.szName, sizeof(joint.szName), source.m_szName);
     const std::vector<int> children = KnownChildren(m_data, source);
