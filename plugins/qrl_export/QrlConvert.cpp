@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ExportKeyMatrix.h"
 #include "ExportRecordRead.h"
 #include "Math3D.h"
 #include "SafeFileSave.h"
@@ -262,21 +263,6 @@ void CQrlImageBuilder::AddJoints() {
   }
 }
 
-// S x R x T of one key: the key's scale, the rotation of its conjugated
-// quaternion (the row-vector form of the key's rotation, not normalised), and
-// the translation by the key's position plus the joint's place in its parent.
-void KeyMatrix(float* pMatrix, const EXPORT_KEYFRAME& key, const EXPORT_JOINT& joint) {
-  CMatrix4 scaling, rotation, translation, sr, result;
-  const CQuaternion conjugate{-key.m_fRot[0], -key.m_fRot[1], -key.m_fRot[2], key.m_fRot[3]};
-  CMatrix4::Scaling(scaling, key.m_fScale[0], key.m_fScale[1], key.m_fScale[2]);
-  CMatrix4::FromQuaternion(rotation, conjugate);
-  CMatrix4::Translation(translation, key.m_fPos[0] + joint.m_fOffset[0], key.m_fPos[1] + joint.m_fOffset[1],
-                        key.m_fPos[2] + joint.m_fOffset[2]);
-  CMatrix4::Multiply(sr, scaling, rotation);
-  CMatrix4::Multiply(result, sr, translation);
-  std::memcpy(pMatrix, result.m, sizeof(result.m));
-}
-
 void CQrlImageBuilder::AddMotions() {
   const EXPORT_MOTION* pMotions = ElementsOf<EXPORT_MOTION>(m_data.m_pdtMotionArray);
   const EXPORT_JOINT* pJoints = ElementsOf<EXPORT_JOINT>(m_data.m_pdtJointArray);
@@ -300,7 +286,7 @@ void CQrlImageBuilder::AddMotions() {
         QRL_KEY& key = pTrack->m_aKey[k];
         key.wFrame = static_cast<WORD>(pKeys[k].m_iFrame & 0xFFFF);
         if (key.wFrame > pMotion->m_wLength) pMotion->m_wLength = key.wFrame;
-        KeyMatrix(key.fMatrix, pKeys[k], pJoints[j]);
+        ExportKeyMatrix(key.fMatrix, pKeys[k], pJoints[j]);
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ExportKeyMatrix.h"
 #include "ExportRecordRead.h"
 #include "Math3D.h"
 
@@ -28,18 +29,6 @@ std::string CXFileExporter::BuildText() {
   WriteRootFrame();
   WriteAnimationSets();
   return m_writer.GetText();
-}
-
-void CXFileExporter::KeyMatrix(float* pMatrix, const EXPORT_KEYFRAME& key, const EXPORT_JOINT& joint) {
-  CMatrix4 scaling, rotation, translation, sr, result;
-  const CQuaternion conjugate{-key.m_fRot[0], -key.m_fRot[1], -key.m_fRot[2], key.m_fRot[3]};
-  CMatrix4::Scaling(scaling, key.m_fScale[0], key.m_fScale[1], key.m_fScale[2]);
-  CMatrix4::FromQuaternion(rotation, conjugate);
-  CMatrix4::Translation(translation, joint.m_fOffset[0] + key.m_fPos[0], joint.m_fOffset[1] + key.m_fPos[1],
-                        joint.m_fOffset[2] + key.m_fPos[2]);
-  CMatrix4::Multiply(sr, scaling, rotation);
-  CMatrix4::Multiply(result, sr, translation);
-  std::memcpy(pMatrix, result.m, sizeof(result.m));
 }
 
 // Every name is taken once, the root's first, so that a joint, material or
@@ -266,6 +255,6 @@ void CXFileExporter::WriteAnimation(const EXPORT_MOTION& motion, const EXPORT_JO
 
 void CXFileExporter::WriteKey(const EXPORT_KEYFRAME& key, const EXPORT_JOINT& joint, bool bLast) {
   float matrix[16];
-  KeyMatrix(matrix, key, joint);
+  ExportKeyMatrix(matrix, key, joint);
   m_writer.Line(Int(key.m_iFrame) + ";16;" + CXTextWriter::Matrix(matrix) + (bLast ? ";" : ","));
 }

@@ -20,11 +20,6 @@ class CXFileExporter {
   // The whole text of the file.
   std::string BuildText();
 
-  // The matrix of one key: scale, then the rotation of the key's conjugated
-  // quaternion (not normalised), then the translation by the joint's place in
-  // its parent plus the key's position. Row by row.
-  static void KeyMatrix(float* pMatrix, const EXPORT_KEYFRAME& key, const EXPORT_JOINT& joint);
-
  private:
   void NameObjects();
   void WriteRootFrame();
