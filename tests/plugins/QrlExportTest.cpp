@@ -456,25 +456,23 @@ TEST_F(QrlExportTest, FilesThatCannotBeWrittenFailWithAMessageOwnedByTheOwnerAnd
   ASSERT_NE(hOwner, nullptr);
   // A folder that does not exist; a target that is a folder (written, then
   // not put in place); one file per mesh where only the second target is a
-  // folder. The last runs without an owner: the click that ticks the box
-  // is real input, which the layer does not yet deliver to a dialog whose
-  // owner it disabled.
+  // folder.
   std::filesystem::create_directory(m_folder.Path() / "taken.qrl");
   std::filesystem::create_directory(m_folder.Path() / "per_1.qrl");
   struct Case {
     std::string target;
     bool perMesh;
     std::string named;
-    HWND owner;
   };
-  for (const Case& c : {Case{"missing/out.qrl", false, "missing/out.qrl", hOwner},
-                        Case{"taken.qrl", false, "taken.qrl", hOwner}, Case{"per.qrl", true, "per_1.qrl", nullptr}}) {
+  for (const Case& c : {Case{"missing/out.qrl", false, "missing/out.qrl"}, Case{"taken.qrl", false, "taken.qrl"},
+                        Case{"per.qrl", true, "per_1.qrl"}}) {
     SCOPED_TRACE(c.target);
     CModalAnswers answers(IDOK, c.perMesh ? kPerMeshBox : 0);
     CExportRecords records(GoldenCharacter());
-    EXPECT_EQ(RunExport(kQrlPlugin, records.Data(), m_folder / c.target, c.owner), 0);
+    EXPECT_EQ(RunExport(kQrlPlugin, records.Data(), m_folder / c.target, hOwner), 0);
+    EXPECT_EQ(answers.dialogChecks, c.perMesh ? std::vector<int>{BST_CHECKED} : std::vector<int>{});
     ASSERT_EQ(answers.messages.size(), 1u);
-    EXPECT_EQ(answers.messages[0].owner, c.owner);
+    EXPECT_EQ(answers.messages[0].owner, hOwner);
     EXPECT_EQ(answers.messages[0].text.rfind("ファイルを書き込めませんでした", 0), 0u);
     EXPECT_NE(answers.messages[0].text.find(c.named), std::string::npos);
   }
