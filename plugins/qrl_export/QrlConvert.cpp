@@ -1,6 +1,5 @@
 #include "QrlConvert.h"
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -38,7 +37,8 @@ bool NameHasKeyword(const char* pszName, const char* pszKeyword) {
 }
 
 // ---------------------------------------------------------------------------
-// Limits of the format, checked before anything is built or written.
+// Messages, and the limits of the format, checked before anything is built
+// or written.
 
 void ShowError(HWND hOwner, const char* pszWhat, const char* pszDetail) {
   CTextString text(pszWhat);
@@ -192,6 +192,8 @@ void CQrlImageBuilder::AddMaterials() {
 }
 
 BYTE CQrlImageBuilder::RoleOf(int iMaterial) const {
+  // "No role material" is -1 too; a face without a material plays no role.
+  if (iMaterial < 0) return QRLROLE_NORMAL;
   if (iMaterial == m_iNullIndex) return QRLROLE_NULL;
   if (iMaterial == m_iRideIndex) return QRLROLE_RIDE;
   if (iMaterial == m_iHitIndex) return QRLROLE_HIT;
