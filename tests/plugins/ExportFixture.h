@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ExportRecords.h"
@@ -42,6 +43,8 @@ struct FxKey {
 };
 
 struct FxJoint {
+  FxJoint(int iId, int iParent, std::string strName) : id(iId), parent(iParent), name(std::move(strName)) {}
+
   int id;
   int parent;
   std::string name;

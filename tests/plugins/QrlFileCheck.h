@@ -182,7 +182,9 @@ class CQrlReader {
         continue;
       }
       EXPECT_LT(face.vertex[i], f.vertexCount) << "vertex index";
-      if (f.uvCount > 0) EXPECT_LT(face.uv[i], f.uvCount) << "UV index";
+      if (f.uvCount > 0) {
+        EXPECT_LT(face.uv[i], f.uvCount) << "UV index";
+      }
     }
     face.material = U8(m_at + 18);
     face.role = U8(m_at + 19);
@@ -197,7 +199,9 @@ class CQrlReader {
     QrlMaterialRead m;
     m.texture = U8(m_at);
     m.textureName = Text(m_at + 1, 64, "texture name");
-    if (m.texture != 1) EXPECT_EQ(m.textureName, "") << "texture name without a texture";
+    if (m.texture != 1) {
+      EXPECT_EQ(m.textureName, "") << "texture name without a texture";
+    }
     for (int i = 0; i < 4; ++i) m.color[i] = U8(m_at + 65 + i);
     ExpectZero(m_at + 69, 7, "material reserved");
     m_at += 76;
@@ -211,7 +215,9 @@ class CQrlReader {
     for (int i = 0; i < 10; ++i) j.children[i] = U8(m_at + 2 + i);
     for (int i = 0; i < 16; ++i) {
       j.invRest[i] = F32(m_at + 12 + 4 * i);
-      if (i < 12 || i == 15) EXPECT_EQ(j.invRest[i], i % 5 == 0 ? 1.0f : 0.0f) << "inverse rest element " << i;
+      if (i < 12 || i == 15) {
+        EXPECT_EQ(j.invRest[i], i % 5 == 0 ? 1.0f : 0.0f) << "inverse rest element " << i;
+      }
     }
     ExpectZero(m_at + 76, 2, "joint reserved");
     j.name = Text(m_at + 78, 22, "joint name");
@@ -234,7 +240,9 @@ class CQrlReader {
       if (!Need(8, "a track")) return false;
       QrlTrackRead track;
       track.joint = U8(m_at);
-      if (t < f.jointCount) EXPECT_EQ(track.joint, f.joints[t].id) << "tracks in joint order";
+      if (t < f.jointCount) {
+        EXPECT_EQ(track.joint, f.joints[t].id) << "tracks in joint order";
+      }
       ExpectZero(m_at + 1, 1, "track reserved");
       const int keys = U16(m_at + 2);
       EXPECT_EQ(U16(m_at + 4), 0) << "track items";

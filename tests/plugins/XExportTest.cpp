@@ -211,7 +211,9 @@ TEST_F(XExportTest, TheMeshGoesIntoTheFrameItsJointNamesOrUnderTheRoot) {
     EXPECT_STREQ(holder->mName.C_Str(), c.node);
     EXPECT_EQ(FaceCount(m_scene), 2u);
     // Under the root frame the mesh follows the whole joint hierarchy.
-    if (c.joint != 1) EXPECT_LT(text.find(" Frame Root {"), text.find(" Mesh {"));
+    if (c.joint != 1) {
+      EXPECT_LT(text.find(" Frame Root {"), text.find(" Mesh {"));
+    }
   }
 }
 
@@ -234,7 +236,7 @@ TEST_F(XExportTest, UnsafeAndRepeatedNamesBecomeSafeAndUniqueEverywhereTheyAreUs
   const std::string text = Export(character);
   ASSERT_NE(m_scene, nullptr);
   EXPECT_EQ(TreeText(m_scene->mRootNode), "SCENL_ROOT(Root(Spine(_(__2(_2nd(SCENL_ROOT_2(a_b(_word(Frame)))))))))");
-  for (const std::string& name : {"__2", "_2nd", "SCENL_ROOT_2", "a_b"}) {
+  for (const std::string name : {"__2", "_2nd", "SCENL_ROOT_2", "a_b"}) {
     EXPECT_TRUE(Has(text, "\"" + name + "\";")) << name;
     EXPECT_EQ(BoneWeights(m_scene).count(name), 1u) << name;
   }
