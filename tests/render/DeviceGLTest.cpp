@@ -11,6 +11,7 @@
 #include "DibSurface.h"
 #include "Mesh.h"
 #include "PixelImage.h"
+#include "RenderDeviceServer.h"
 #include "RenderTarget.h"
 #include "RenderTestSupport.h"
 
@@ -277,6 +278,25 @@ TEST_F(DeviceGLTest, ScenesWithoutTargetOrBeforeTheFirstSceneAreReportedAndDrawN
   fresh.EndScene();
   EXPECT_GE(checks.Errors(), 4);
   EXPECT_FALSE(fresh.IsInit());
+}
+
+TEST_F(DeviceGLTest, ATargetThatCouldNotBeMadeIsSkippedQuietly) {
+  CRenderDeviceServer server;
+  ASSERT_TRUE(server.Create(nullptr));
+  CRenderTarget failed;
+  EXPECT_EQ(server.CreateRenderTarget(&failed, nullptr, CIntPoint(-4, 512)), 1);
+  EXPECT_FALSE(failed.IsUsable(DEVICE_DEVTYPE_GL));
+  ASSERT_TRUE(Frame([] {}));  // past the device's first scene
+  CheckCounter checks;
+  device.SetRenderTarget(&failed);
+  device.m_byRendMode = RENDTYPE_NORMAL;
+  EXPECT_EQ(device.BeginScene_Normal(), 0);
+  device.StartDraw();
+  AddFrontTriangle(device, DEVVERTYPE_2, 0xFFFFFFFF, {}, nullptr);
+  device.EndDraw();
+  device.EndScene();
+  EXPECT_EQ(checks.Errors(), 0);
+  EXPECT_FALSE(g_VertexServer_Tri.IsRestVertex());
 }
 
 TEST_F(DeviceGLTest, RecordedStateIsPushedAtEveryBatch) {
