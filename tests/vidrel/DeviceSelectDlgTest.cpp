@@ -2,6 +2,7 @@
 // they showed when refilled, and OK answers what is selected.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -52,6 +53,15 @@ RECT WindowRect(HWND hwnd) {
   RECT r;
   GetWindowRect(hwnd, &r);
   return r;
+}
+
+// With VESK_SAVE_RENDERS naming a folder, a picture of the dialog for a
+// person to look at.
+void SavePicture(HWND dialog, const char* name) {
+  if (const char* folder = std::getenv("VESK_SAVE_RENDERS")) {
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    VeskSaveWindowImage(dialog, path.c_str());
+  }
 }
 
 void Click(HWND button) {
@@ -141,6 +151,7 @@ TEST_F(DeviceSelectDlgTest, TheDetailsButtonGrowsTheDialogAndOpensTheDetailedPar
     HWND details = GetDlgItem(dialog, IDC_DETAILS_CHECK);
     HWND samples = GetDlgItem(dialog, IDC_MULTISAMPLE_COMBO);
     const RECT brief = WindowRect(dialog);
+    SavePicture(dialog, "device_select_short");
     Click(details);
     EXPECT_EQ(SendMessageA(details, BM_GETCHECK, 0, 0), BST_CHECKED);
     const RECT full = WindowRect(dialog);
@@ -148,6 +159,7 @@ TEST_F(DeviceSelectDlgTest, TheDetailsButtonGrowsTheDialogAndOpensTheDetailedPar
     EXPECT_GE(full.bottom, WindowRect(samples).bottom);
     EXPECT_TRUE(IsWindowEnabled(samples));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_DEPTHSTENCIL_COMBO)));
+    SavePicture(dialog, "device_select_full");
     Click(details);
     EXPECT_EQ(WindowRect(dialog).bottom, brief.bottom);
     EXPECT_FALSE(IsWindowEnabled(samples));
