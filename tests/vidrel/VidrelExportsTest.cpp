@@ -190,7 +190,7 @@ TEST_F(VidrelExports, CreateExPassesTheShaderRequirementByTheOptionsSize) {
 // given at creation.
 TEST_F(VidrelExports, TheSelectionDialogRunsOverTheOwnerAndAnswersOnOk) {
   CWnd owner;
-  ASSERT_TRUE(owner.CreateEx(0, NULL, "owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), NULL, 0));
+  ASSERT_TRUE(owner.CreateEx(0, NULL, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, NULL, NULL, NULL));
   FakeDirect3D d3d({TypicalAdapter()});
   HDEVICEENUM handle = create(owner.m_hWnd, &d3d);
   HWND seenOwner = nullptr;
