@@ -181,8 +181,10 @@ void CCTTextureFormatCmb::Refill(const CDepthStencilInfo* pDepth, BOOL bWindowed
   BeginRefill();
   if (pDepth) {
     const CFormatList& formats = pDepth->GetTextureFormats(bWindowed);
-    for (int i = 0; i < formats.GetSize(); ++i) AddItem(GetColorFormatName(formats.GetAt(i)->m_Format),
-                                                        formats.GetAt(i)->m_Format);
+    for (int i = 0; i < formats.GetSize(); ++i) {
+      const D3DFORMAT format = formats.GetAt(i)->m_Format;
+      AddItem(GetColorFormatName(format), format);
+    }
   }
   RestoreSelection();
 }
@@ -191,8 +193,10 @@ void CCTMultiSampleCmb::Refill(const CDepthStencilInfo* pDepth, BOOL bWindowed) 
   BeginRefill();
   if (pDepth) {
     const CMultiSampleList& types = pDepth->GetMultiSamples(bWindowed);
-    for (int i = 0; i < types.GetSize(); ++i) AddItem(GetMultiSampleName(types.GetAt(i)->m_Type),
-                                                      types.GetAt(i)->m_Type);
+    for (int i = 0; i < types.GetSize(); ++i) {
+      const D3DMULTISAMPLE_TYPE type = types.GetAt(i)->m_Type;
+      AddItem(GetMultiSampleName(type), type);
+    }
   }
   RestoreSelection();
 }

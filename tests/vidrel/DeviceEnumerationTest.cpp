@@ -192,13 +192,11 @@ TEST(DeviceEnumeration, ThePlatformsAdapterGivesHardwareHalAndSoftwareRef) {
   ASSERT_EQ(handle->GetAdapters().GetSize(), 1);
   const CAdapterInfo& adapter = *handle->GetAdapters().GetAt(0);
   ASSERT_EQ(TypesOf(adapter), (std::vector<D3DDEVTYPE>{D3DDEVTYPE_HAL, D3DDEVTYPE_REF}));
-  const struct {
-    DWORD behaviour;
-  } expected[] = {{0x40}, {0x20}};
+  const DWORD behaviours[] = {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_SOFTWARE_VERTEXPROCESSING};
   for (int d = 0; d < 2; ++d) {
     const CModeInfo& first = *adapter.m_Devices.GetAt(d)->m_Modes.GetAt(0);
     EXPECT_EQ(first.m_Format, x8);
-    EXPECT_EQ(first.m_dwBehavior, expected[d].behaviour);
+    EXPECT_EQ(first.m_dwBehavior, behaviours[d]);
     const std::vector<D3DFORMAT> depths = DepthsOf(first);
     ASSERT_GE(depths.size(), 4u);
     EXPECT_EQ(std::vector<D3DFORMAT>(depths.begin(), depths.begin() + 3),
