@@ -10,7 +10,7 @@ BOOL CWNDModePanel::Create(CWnd* pParent) {
   CMainFrame::AddRunState("CWNDModePanel::Create");
   CRect frame;
   pParent->GetWindowRect(&frame);
-  const CRect rect(frame.left + 40, frame.top + 120, frame.left + 40 + 120, frame.top + 120 + 90);
+  const CRect rect(frame.left + 40, frame.top + 120, frame.left + 40 + 170, frame.top + 120 + 110);
   if (!CreateEx(WS_EX_TOOLWINDOW, nullptr, "モード", WS_POPUP | WS_CAPTION, rect, pParent, 0)) return FALSE;
   m_bIsCreate = 1;
   return TRUE;
