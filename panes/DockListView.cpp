@@ -1,0 +1,67 @@
+#include "DockListView.h"
+
+#include "FrameHelpers.h"
+#include "PaneDoc.h"
+#include "afx_frame.h"
+
+// Creation common to the three panes: the bar with its styles.
+BOOL DockPaneCreate(CSizingControlBar& rBar, const char* pszTitle, CFrameWnd* pFrame) {
+  if (!rBar.CSizingControlBar::Create(pszTitle, pFrame, CSize(100, 100), TRUE, kDockPaneId,
+                                      WS_CHILD | WS_VISIBLE | CBRS_TOP))
+    return 0;
+  rBar.SetBarStyle(rBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+  return 1;
+}
+
+// Docking on every side, placed at the frame's dock bar of the pane's side.
+void DockPaneDock(CSizingControlBar& rBar, CFrameWnd* pFrame, UINT uDockBar) {
+  rBar.EnableDocking(CBRS_ALIGN_ANY);
+  pFrame->DockControlBar(&rBar, uDockBar);
+}
+
+CDockListView::CDockListView() : m_pDoc(nullptr), m_bIsCreate(0) {}
+
+CDockListView::~CDockListView() {}
+
+BOOL CDockListView::Create(CFrameWnd* pFrame) {
+  CMainFrame::AddRunState("CDockListView::Create");
+  if (!DockPaneCreate(*this, "情報リストビュー", pFrame)) return 0;
+  m_Font.Create();
+  m_Tab.Create(this);
+  DockPaneDock(*this, pFrame, AFX_IDW_DOCKBAR_LEFT);
+  m_bIsCreate = 1;
+  return 1;
+}
+
+int CDockListView::SetActiveDoc(CVeskDoc* pDoc) {
+  CMainFrame::AddRunState("CDockListView::SetActiveDoc");
+  m_pDoc = pDoc;
+  m_Tab.SetActiveDoc(pDoc);
+  return UpdateDocData(PANE_UPD_EDIT, nullptr);
+}
+
+int CDockListView::UpdateDocData(BYTE byKind, void* pSender) {
+  CMainFrame::AddRunState("CDockListView::UpdateDocData");
+  if (!IsWindowVisibleStyle(this)) return 0;
+  m_Tab.UpdateDocData(pSender, byKind);
+  return 1;
+}
+
+int CDockListView::OnCreate(LPCREATESTRUCTA pCreate) {
+  CMainFrame::AddRunState("CDockListView::OnCreate");
+  return CSizingControlBar::OnCreate(pCreate) == -1 ? -1 : 0;
+}
+
+void CDockListView::OnSize(UINT nType, int cx, int cy) {
+  CMainFrame::AddRunState("CDockListView::OnSize");
+  CSizingControlBar::OnSize(nType, cx, cy);
+  if (!m_bIsCreate) return;
+  CRect rect;
+  GetClientRect(&rect);
+  m_Tab.MoveWindow(&rect);
+}
+
+void CDockListView::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+  CSizingControlBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
+  UpdateDialogControls(pTarget, bDisableIfNoHndler);
+}

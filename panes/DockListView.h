@@ -1,0 +1,35 @@
+// The information pane, docked at the frame's left: the tab control with
+// the joint, motion and mesh pages. A hidden pane ignores change
+// notifications; the frame refreshes it when it shows it again.
+#pragma once
+
+#include "CTDockViewModeTab.h"
+#include "GdiWrappers.h"
+#include "sizecbar.h"
+
+class CVeskDoc;
+
+// Every pane docks with the same control id.
+inline constexpr UINT kDockPaneId = 123;
+
+BOOL DockPaneCreate(CSizingControlBar& rBar, const char* pszTitle, CFrameWnd* pFrame);
+void DockPaneDock(CSizingControlBar& rBar, CFrameWnd* pFrame, UINT uDockBar);
+
+class CDockListView : public CSizingControlBar {
+ public:
+  CDockListView();
+  ~CDockListView() override;
+
+  BOOL Create(CFrameWnd* pFrame);
+  int SetActiveDoc(CVeskDoc* pDoc);
+  int UpdateDocData(BYTE byKind, void* pSender);
+
+  int OnCreate(LPCREATESTRUCTA pCreate) override;
+  void OnSize(UINT nType, int cx, int cy) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+
+  CMyFont m_Font;
+  CCTDockViewModeTab m_Tab;
+  CVeskDoc* m_pDoc;
+  int m_bIsCreate;
+};
