@@ -70,6 +70,9 @@ void CMEMotionFrameDataList::Dump(CMEDumpContext& dc) const {
 
 void CMEMotionFrame::Reset() {
   m_lstKeyFrames.RemoveAll();
+  // A frame comes back from the pool for a new motion or joint; a Repeat flag
+  // left from its last use would make that motion repeat unasked.
+  m_lstKeyFrames.SetRepeat(0);
   m_iID = 0;
 }
 
