@@ -77,8 +77,8 @@ void CDGJointMove::EnableControles(int bEnable) {
   CMainFrame::AddRunState("CDGJointMove::EnableControles");
   if (!m_hWnd) return;
   if (!bEnable) {
-    for (CCTFloatEdit& rEdit : m_edPos) rEdit.SetValue(0.0f, 0);
-    for (int i = 0; i < 4; ++i) m_edRot[i].SetValue(i == 3 ? 1.0f : 0.0f, 0);
+    for (CCTFloatEdit& rEdit : m_edPos) rEdit.SetValue(0.0f, 1);
+    for (int i = 0; i < 4; ++i) m_edRot[i].SetValue(i == 3 ? 1.0f : 0.0f, 1);
   }
   WndSetEnable(m_btRotReset.GetSafeHwnd(), bEnable);
   WndSetEnable(m_btPosReset.GetSafeHwnd(), bEnable);
