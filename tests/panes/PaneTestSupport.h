@@ -17,6 +17,7 @@
 
 #include "../formats/DocumentFixtures.h"
 #include "ComMode.h"
+#include "DTUndo.h"
 #include "JointContainer.h"
 #include "MainFrame.h"
 #include "MeshContainer.h"
@@ -84,6 +85,8 @@ class PaneTest : public ::testing::Test {
     doc.GetJointContainer()->Copy(source.joints);
     int id = 0;
     for (auto& mesh : source.meshes) {
+      // Vertex ids as a file gives them: their index.
+      for (int i = 0; i < mesh->m_aVertices.m_iCount; ++i) mesh->m_aVertices.m_pData[i].ID = i;
       mesh->SetMeshId(id++);
       doc.GetMeshContainer()->AddMesh(mesh.release());
     }
