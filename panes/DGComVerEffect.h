@@ -23,8 +23,11 @@ class CDG_COM_Joint_VerEffect_Base : public CDGPaneChild {
 
   void DoDataExchange(CDataExchange* pDX) override;
 
-  // Slider positions are the range in thousandths, truncated.
-  static int RangeToSlider(float fRange) { return static_cast<int>(fRange * 1000.0f); }
+  // Slider positions are the range in thousandths, truncated. The product
+  // is taken at full precision: 33 x 0.001 stored as a float is just below
+  // 0.033 and comes back as 32 (rounding the product to a float first would
+  // give 33 again).
+  static int RangeToSlider(float fRange) { return static_cast<int>(static_cast<double>(fRange) * 1000.0); }
   static float SliderToRange(int iPos) { return static_cast<float>(iPos) * 0.001f; }
 
   CMyFont m_Font;
