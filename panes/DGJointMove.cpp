@@ -53,6 +53,9 @@ BOOL CDGJointMove::Create(CWnd* pParent) {
     m_edRot[i].SetRange(-360.0f, 360.0f);
     m_edRot[i].SetNotify(this, WM_CHANGERANGE, kRotIds[i]);
   }
+  // Every field shows a number from the start, a zero included.
+  for (CCTFloatEdit& rEdit : m_edPos) rEdit.SetValue(0.0f, 1);
+  for (int i = 0; i < 4; ++i) m_edRot[i].SetValue(i == 3 ? 1.0f : 0.0f, 1);
   m_bIsCreate = 1;
   return 1;
 }
