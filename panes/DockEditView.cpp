@@ -54,6 +54,7 @@ int CDockEditView::SetActiveDoc(CVeskDoc* pDoc) {
 int CDockEditView::UpdateDocData(BYTE byKind, void* pSender) {
   CMainFrame::AddRunState("CDockEditView::UpdateDocData");
   if (!IsWindowVisibleStyle(this)) return 0;
+  ++m_iRefreshCount;
   ForEachPanel([byKind, pSender](auto& rPanel) { rPanel.UpdateDocData(byKind, pSender); });
   return 1;
 }

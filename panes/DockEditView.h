@@ -28,6 +28,8 @@ class CDockEditView : public CSizingControlBar {
 
   CVeskDoc* m_pDoc;
   int m_bIsCreate;
+  // Notifications passed on to the contents (a hidden pane passes none).
+  int m_iRefreshCount = 0;
   CWND_COM_Joint_Pos* m_pJointPos;
   CWND_COM_Joint_Bind* m_pJointBind;
   CWND_COM_Joint_Sel* m_pJointSel;

@@ -43,6 +43,7 @@ int CDockListView::SetActiveDoc(CVeskDoc* pDoc) {
 int CDockListView::UpdateDocData(BYTE byKind, void* pSender) {
   CMainFrame::AddRunState("CDockListView::UpdateDocData");
   if (!IsWindowVisibleStyle(this)) return 0;
+  ++m_iRefreshCount;
   m_Tab.UpdateDocData(pSender, byKind);
   return 1;
 }

@@ -32,4 +32,6 @@ class CDockListView : public CSizingControlBar {
   CCTDockViewModeTab m_Tab;
   CVeskDoc* m_pDoc;
   int m_bIsCreate;
+  // Notifications passed on to the contents (a hidden pane passes none).
+  int m_iRefreshCount = 0;
 };

@@ -29,6 +29,7 @@ int CDockTimeTableView::SetActiveDoc(CVeskDoc* pDoc) {
 int CDockTimeTableView::UpdateDocData(BYTE byKind, void* pSender) {
   CMainFrame::AddRunState("CDockTimeTableView::UpdateDocData");
   if (!IsWindowVisibleStyle(this)) return 0;
+  ++m_iRefreshCount;
   m_pTimeTable->UpdateDocData(byKind, pSender);
   return 1;
 }

@@ -23,5 +23,7 @@ class CDockTimeTableView : public CSizingControlBar {
 
   CVeskDoc* m_pDoc;
   int m_bIsCreate;
+  // Notifications passed on to the contents (a hidden pane passes none).
+  int m_iRefreshCount = 0;
   CWNDTimeTableView* m_pTimeTable;
 };
