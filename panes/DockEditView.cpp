@@ -38,6 +38,7 @@ BOOL CDockEditView::Create(CFrameWnd* pFrame) {
   CMainFrame::AddRunState("CDockEditView::Create");
   if (!DockPaneCreate(*this, "エディットビュー", pFrame)) return 0;
   DockPaneDock(*this, pFrame, AFX_IDW_DOCKBAR_RIGHT);
+  SetDockedExtent(kDockSideExtent);
   ForEachPanel([this](auto& rPanel) { rPanel.Create(this); });
   m_bIsCreate = 1;
   ResizeWnd();

@@ -29,7 +29,12 @@ BOOL CDockListView::Create(CFrameWnd* pFrame) {
   m_Font.Create();
   m_Tab.Create(this);
   DockPaneDock(*this, pFrame, AFX_IDW_DOCKBAR_LEFT);
+  SetDockedExtent(kDockSideExtent);
   m_bIsCreate = 1;
+  // Docking sized the bar before the tab could follow.
+  CRect rect;
+  GetClientRect(&rect);
+  m_Tab.MoveWindow(&rect);
   return 1;
 }
 

@@ -11,6 +11,10 @@ class CVeskDoc;
 
 // Every pane docks with the same control id.
 inline constexpr UINT kDockPaneId = 123;
+// The docked extent a pane starts with: the bar's own default of 100 pixels
+// leaves the pages no room; the user drags the edge from there.
+inline constexpr int kDockSideExtent = 240;
+inline constexpr int kDockBottomExtent = 160;
 
 BOOL DockPaneCreate(CSizingControlBar& rBar, const char* pszTitle, CFrameWnd* pFrame);
 void DockPaneDock(CSizingControlBar& rBar, CFrameWnd* pFrame, UINT uDockBar);

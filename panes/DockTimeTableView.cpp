@@ -13,6 +13,7 @@ BOOL CDockTimeTableView::Create(CFrameWnd* pFrame) {
   CMainFrame::AddRunState("CDockTimeTableView::Create");
   if (!DockPaneCreate(*this, "キーフレームビュー", pFrame)) return 0;
   DockPaneDock(*this, pFrame, AFX_IDW_DOCKBAR_BOTTOM);
+  SetDockedExtent(kDockBottomExtent);
   m_pTimeTable->Create(this);
   m_bIsCreate = 1;
   UpdateSize();
