@@ -105,6 +105,7 @@ BOOL CDGJointCom::Create(CWnd* pParent) {
   m_edName.ShowWindow(SW_SHOW);
   m_edUserId.SetRange(0, 65535);
   m_edUserId.SetNotify(this, WM_CHANGERANGE, IDC_ED_USERID);
+  m_edUserId.SetValue(0, 1);  // shows a number from the start, a zero included
   m_edUserId.ShowWindow(SW_SHOW);
   m_cbRotType.Init();
   m_cbRotType.ShowWindow(SW_SHOW);
