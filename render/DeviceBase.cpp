@@ -89,7 +89,7 @@ void CDeviceBase::AddDrawVertex(BYTE byDrawFunc, const CArrayBuffer<DT_DEVVERTEX
   if (!CMainFrame::CheckErrorParam(corners > 0 ? 1 : 0, "DEVPT_:byDrawFunc", byDrawFunc, -1, -1)) return;
   const BYTE* p = reinterpret_cast<const BYTE*>(vertices.GetData());
   for (int i = 0; i + corners <= vertices.GetSize(); i += corners) {
-    AddDrawVertex(DEVVERTYPE_2, byDrawFunc, p + i * sizeof(DT_DEVVERTEX2), pMaterial);
+    QueuePrimitive(DEVVERTYPE_2, byDrawFunc, p + i * sizeof(DT_DEVVERTEX2), pMaterial);
   }
 }
 
@@ -100,12 +100,16 @@ void CDeviceBase::AddDrawVertex(BYTE byDrawFunc, const CArrayBuffer<DT_DEVVERTEX
   if (!CMainFrame::CheckErrorParam(corners > 0 ? 1 : 0, "DEVPT_:byDrawFunc", byDrawFunc, -1, -1)) return;
   const BYTE* p = reinterpret_cast<const BYTE*>(vertices.GetData());
   for (int i = 0; i + corners <= vertices.GetSize(); i += corners) {
-    AddDrawVertex(DEVVERTYPE_6, byDrawFunc, p + i * sizeof(DT_DEVVERTEX6), pMaterial);
+    QueuePrimitive(DEVVERTYPE_6, byDrawFunc, p + i * sizeof(DT_DEVVERTEX6), pMaterial);
   }
 }
 
 void CDeviceBase::AddDrawVertex(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, CMEMaterial* pMaterial) {
   CMainFrame::AddRunState("CDeviceBase::AddDrawVertex");
+  QueuePrimitive(byVerType, byDrawFunc, pCorners, pMaterial);
+}
+
+void CDeviceBase::QueuePrimitive(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, CMEMaterial* pMaterial) {
   switch (byDrawFunc) {
     case DEVPT_LINE: g_VertexServer_Line.AddDrawVertex_Line(byVerType, pCorners, pMaterial); break;
     case DEVPT_FACELINE: g_VertexServer_Line.AddDrawVertex_FaceLine(byVerType, pCorners, pMaterial); break;

@@ -68,7 +68,9 @@ class CDeviceBase : public CObjectBase {
   BYTE m_byRendMode;
 
  protected:
-  void AddDrawVertexArray(BYTE byVerType, BYTE byDrawFunc, const BYTE* pVertices, int count);
+  // The pointer form without its trace entry: an array form traces once
+  // for all of its primitives.
+  void QueuePrimitive(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, CMEMaterial* pMaterial);
 
   CCamera m_Camera;
 };

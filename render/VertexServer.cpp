@@ -129,11 +129,13 @@ void CVertexServer_TriBase::AddDrawVertex_Tri(BYTE byVerType, const void* pCorne
 void CVertexServer_TriBase::AddDrawVertex_Face(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial) {
   CMainFrame::AddRunState("CVertexServer_Tri::AddDrawVertex_Face");
   if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2 | VERMASK_6)) return;
+  // Each triangle is queued as AddDrawVertex_Tri queues it, without a
+  // second trace entry: faces are the bulk of every frame.
   const int vertexSize = GetDevVertexSize(byVerType);
   BYTE triangle[3 * sizeof(DT_DEVVERTEX1)];
   for (const BYTE* corners : kFaceTriCorners) {
     ExpandCorners(triangle, pCorners, vertexSize, corners, 3);
-    AddDrawVertex_Tri(byVerType, triangle, pMaterial);
+    Queue(byVerType, triangle, 3, 1, pMaterial);
   }
 }
 
