@@ -217,3 +217,42 @@ TEST_F(EditPaneTest, MotionMovePanelStartsOnKeyFramesAndSwitchesPages) {
   tab.GetWindowRect(&after);
   EXPECT_EQ(after.Size(), before.Size());
 }
+
+// Real input on the slider: a drag of the thumb and a click in the channel
+// are each one gesture with one undo snapshot, drag steps of kind 2 and a
+// committed end of kind 3.
+TEST_F(EditPaneTest, SliderGesturesThroughRealInput) {
+  pane_->SetActiveDoc(doc_.get());
+  SetCommand(COMMODE_EDITJOINT, EDCOMMAND_VEF);
+  Joints().GetJoint(2)->BRG = 0.0f;
+  SelectJoint(2);
+  CSliderCtrl& slider = Bone().m_slRange;
+  ASSERT_TRUE(slider.IsWindowVisible());
+  ASSERT_EQ(slider.GetPos(), 0);
+  CRect rect;
+  slider.GetClientRect(&rect);
+  const int y = rect.Height() / 2;
+  reports_.clear();
+  HWND hwnd = slider.GetSafeHwnd();
+  VeskSendMouseInput(hwnd, WM_LBUTTONDOWN, 3, y, MK_LBUTTON, 0);
+  for (int x = 10; x <= rect.Width() / 2; x += 10) VeskSendMouseInput(hwnd, WM_MOUSEMOVE, x, y, MK_LBUTTON, 0);
+  VeskSendMouseInput(hwnd, WM_LBUTTONUP, rect.Width() / 2, y, 0, 0);
+  Pump();
+  const float dragged = Joints().GetJoint(2)->BRG;
+  EXPECT_GT(dragged, 0.0f);
+  EXPECT_GE(CountKind(UPDDOC_DRAG), 1);
+  EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+  EXPECT_EQ(reports_.back().kind, UPDDOC_EDIT);
+  EXPECT_EQ(WindowText(Bone().m_edRange).substr(0, 3), std::to_string(dragged).substr(0, 3));
+  doc_->OnEditUndo();
+  EXPECT_EQ(Joints().GetJoint(2)->BRG, 0.0f);
+
+  // A click in the channel far right of the thumb.
+  reports_.clear();
+  Click(hwnd, rect.Width() - 3, y);
+  EXPECT_GT(Joints().GetJoint(2)->BRG, 0.0f);
+  EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+  doc_->OnEditUndo();
+  EXPECT_EQ(Joints().GetJoint(2)->BRG, 0.0f);
+  EXPECT_EQ(CDG_COM_Joint_VerEffect_BoneJoint::s_bIsDrag, 0);
+}

@@ -7,6 +7,7 @@
 #include "DockListView.h"
 #include "FrameHelpers.h"
 #include "ListWalk.h"
+#include "afxdlgs.h"
 
 class InformationPaneTest : public PaneTest {
  protected:
@@ -277,4 +278,37 @@ TEST_F(InformationPaneTest, DuplicateAndDeleteKeepOneFramePerMotion) {
   EXPECT_NE(Joints().GetMotionData(0), nullptr);
   EXPECT_EQ(framesPerJoint(), std::vector<int>(4, 2));
   EXPECT_TRUE(boxes_.empty());
+}
+
+// The mesh page's add button asks for a Metasequoia file; a cancelled
+// dialog, or a file the document does not import, changes nothing.
+TEST_F(InformationPaneTest, MeshAddAsksForAMetasequoiaFile) {
+  pane_->SetActiveDoc(doc_.get());
+  ShowPage(2);
+  struct Answer {
+    int calls = 0;
+    std::string defExt, filter;
+    int result = IDCANCEL;
+  } answer;
+  VeskSetFileDialogAnswer(
+      [](OPENFILENAMEA* ofn, BOOL open, void* context) -> int {
+        auto* a = static_cast<Answer*>(context);
+        ++a->calls;
+        EXPECT_TRUE(open);
+        a->defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
+        for (const char* p = ofn->lpstrFilter; p && *p; p += std::strlen(p) + 1) a->filter += std::string(p) + "|";
+        if (a->result == IDOK) std::strcpy(ofn->lpstrFile, "/nonexistent/figure.mqo");
+        return a->result;
+      },
+      &answer);
+  ClickCenter(Tab().m_btMeshAdd);
+  EXPECT_EQ(answer.calls, 1);
+  EXPECT_EQ(answer.defExt, "MQO");
+  EXPECT_EQ(answer.filter, "メタセコイア オブジェクト ファイル (*.MQO)|*.mqo|");
+  answer.result = IDOK;
+  ClickCenter(Tab().m_btMeshAdd);
+  EXPECT_EQ(answer.calls, 2);
+  VeskSetFileDialogAnswer(nullptr, nullptr);
+  EXPECT_EQ(MeshList().GetItemCount(), 2);
+  EXPECT_EQ(doc_->GetUpdateCount(), 0);
 }
