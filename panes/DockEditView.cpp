@@ -54,7 +54,11 @@ int CDockEditView::SetActiveDoc(CVeskDoc* pDoc) {
 
 int CDockEditView::UpdateDocData(BYTE byKind, void* pSender) {
   CMainFrame::AddRunState("CDockEditView::UpdateDocData");
-  if (!IsWindowVisibleStyle(this)) return 0;
+  if (!IsWindowVisibleStyle(this)) {
+    m_bIsStale = 1;
+    return 0;
+  }
+  m_bIsStale = 0;
   ++m_iRefreshCount;
   ForEachPanel([byKind, pSender](auto& rPanel) { rPanel.UpdateDocData(byKind, pSender); });
   return 1;
@@ -82,4 +86,12 @@ void CDockEditView::OnSize(UINT nType, int cx, int cy) {
 void CDockEditView::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
   CSizingControlBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
   UpdateDialogControls(pTarget, bDisableIfNoHndler);
+}
+
+void CDockEditView::OnWindowPosChanged(WINDOWPOS* pPos) {
+  CSizingControlBar::OnWindowPosChanged(pPos);
+  // Shown again after missing changes: the contents read the document afresh.
+  if (!(pPos->flags & SWP_SHOWWINDOW) || !m_bIsStale || !m_pDoc) return;
+  m_bIsStale = 0;
+  ForEachPanel([](auto& rPanel) { rPanel.UpdateDocData(PANE_UPD_EDIT, nullptr); });
 }

@@ -47,7 +47,11 @@ int CDockListView::SetActiveDoc(CVeskDoc* pDoc) {
 
 int CDockListView::UpdateDocData(BYTE byKind, void* pSender) {
   CMainFrame::AddRunState("CDockListView::UpdateDocData");
-  if (!IsWindowVisibleStyle(this)) return 0;
+  if (!IsWindowVisibleStyle(this)) {
+    m_bIsStale = 1;
+    return 0;
+  }
+  m_bIsStale = 0;
   ++m_iRefreshCount;
   m_Tab.UpdateDocData(pSender, byKind);
   return 1;
@@ -70,4 +74,12 @@ void CDockListView::OnSize(UINT nType, int cx, int cy) {
 void CDockListView::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
   CSizingControlBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
   UpdateDialogControls(pTarget, bDisableIfNoHndler);
+}
+
+void CDockListView::OnWindowPosChanged(WINDOWPOS* pPos) {
+  CSizingControlBar::OnWindowPosChanged(pPos);
+  // Shown again after missing changes: the contents read the document afresh.
+  if (!(pPos->flags & SWP_SHOWWINDOW) || !m_bIsStale || !m_pDoc) return;
+  m_bIsStale = 0;
+  m_Tab.UpdateDocData(nullptr, PANE_UPD_EDIT);
 }

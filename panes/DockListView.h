@@ -30,6 +30,7 @@ class CDockListView : public CSizingControlBar {
 
   int OnCreate(LPCREATESTRUCTA pCreate) override;
   void OnSize(UINT nType, int cx, int cy) override;
+  void OnWindowPosChanged(WINDOWPOS* pPos) override;
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
   CMyFont m_Font;
@@ -38,4 +39,6 @@ class CDockListView : public CSizingControlBar {
   int m_bIsCreate;
   // Notifications passed on to the contents (a hidden pane passes none).
   int m_iRefreshCount = 0;
+  // A notification was ignored while hidden: shown again, the pane catches up.
+  int m_bIsStale = 0;
 };

@@ -29,7 +29,11 @@ int CDockTimeTableView::SetActiveDoc(CVeskDoc* pDoc) {
 
 int CDockTimeTableView::UpdateDocData(BYTE byKind, void* pSender) {
   CMainFrame::AddRunState("CDockTimeTableView::UpdateDocData");
-  if (!IsWindowVisibleStyle(this)) return 0;
+  if (!IsWindowVisibleStyle(this)) {
+    m_bIsStale = 1;
+    return 0;
+  }
+  m_bIsStale = 0;
   ++m_iRefreshCount;
   m_pTimeTable->UpdateDocData(byKind, pSender);
   return 1;
@@ -63,4 +67,12 @@ void CDockTimeTableView::OnSize(UINT nType, int cx, int cy) {
 void CDockTimeTableView::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
   CSizingControlBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
   UpdateDialogControls(pTarget, bDisableIfNoHndler);
+}
+
+void CDockTimeTableView::OnWindowPosChanged(WINDOWPOS* pPos) {
+  CSizingControlBar::OnWindowPosChanged(pPos);
+  // Shown again after missing changes: the contents read the document afresh.
+  if (!(pPos->flags & SWP_SHOWWINDOW) || !m_bIsStale || !m_pDoc) return;
+  m_bIsStale = 0;
+  m_pTimeTable->UpdateDocData(PANE_UPD_EDIT, nullptr);
 }

@@ -19,11 +19,14 @@ class CDockTimeTableView : public CSizingControlBar {
 
   int OnCreate(LPCREATESTRUCTA pCreate) override;
   void OnSize(UINT nType, int cx, int cy) override;
+  void OnWindowPosChanged(WINDOWPOS* pPos) override;
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
   CVeskDoc* m_pDoc;
   int m_bIsCreate;
   // Notifications passed on to the contents (a hidden pane passes none).
   int m_iRefreshCount = 0;
+  // A notification was ignored while hidden: shown again, the pane catches up.
+  int m_bIsStale = 0;
   CWNDTimeTableView* m_pTimeTable;
 };

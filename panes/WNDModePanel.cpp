@@ -149,9 +149,7 @@ BOOL CWNDModePanel::Create(CWnd* pParent) {
     m_btCommand[i].Create("", kModeButtonStyle, CRect(0, 0, 0, 0), this, IDC_BT_COM_0 + i);
     PlaceControl(m_btCommand[i], table, 20 + i);
   }
-  FRAME_RECT option;
-  table.GetRect(option, 30);
-  m_wndOptionBind.Create(this, CRect(option.x, option.y, option.x + option.cx, option.y + option.cy));
+  Mode_Joint_Create(table);
   m_bIsCreate = 1;
   return 1;
 }
@@ -201,8 +199,11 @@ void CWNDModePanel::Mode_Motion_Init() {
   }
 }
 
-void CWNDModePanel::Mode_Joint_Create() {
+void CWNDModePanel::Mode_Joint_Create(const CFrameRectTable& rTable) {
   CMainFrame::AddRunState("CWNDModePanel::Mode_Joint_Create");
+  FRAME_RECT option;
+  rTable.GetRect(option, 30);
+  m_wndOptionBind.Create(this, CRect(option.x, option.y, option.x + option.cx, option.y + option.cy));
 }
 
 void CWNDModePanel::Mode_Joint_SetActiveDoc() {

@@ -62,7 +62,8 @@ class CWNDModePanel : public CWnd {
   void OnBtCom_3() { OnBtCom(3); }
 
   void Mode_Joint_Init();
-  void Mode_Joint_Create();
+  // The BIND option pane inside record 30 of the panel's layout.
+  void Mode_Joint_Create(const CFrameRectTable& rTable);
   void Mode_Joint_SetActiveDoc();
   void Mode_Joint_UpdateDocData(BYTE byKind, void* pSender);
   void Mode_Joint_Bt(int iCommand);

@@ -77,10 +77,10 @@ TEST_F(InformationPaneTest, HiddenPaneIgnoresChangesAndIsRefreshedWhenShown) {
   EXPECT_EQ(pane_->UpdateDocData(UPDDOC_EDIT, nullptr), 0);
   Notify(UPDDOC_EDIT);
   EXPECT_EQ(MotionList().GetItemCount(), 2);
-  // What the frame does when it shows a pane again.
+  // Shown again, it catches up at once.
   frame_->ShowControlBar(pane_, TRUE, FALSE);
-  EXPECT_EQ(pane_->UpdateDocData(UPDDOC_EDIT, frame_), 1);
   EXPECT_EQ(MotionList().GetItemCount(), 3);
+  EXPECT_EQ(pane_->UpdateDocData(UPDDOC_EDIT, frame_), 1);
 }
 
 TEST_F(InformationPaneTest, AddButtonsOnlyOnTheirOwnPage) {
