@@ -1,6 +1,7 @@
 // The program as it starts: the application object, the main frame with
 // its bars and panes, the child frame with four views, the command line,
 // the profile and the recent files, and the frame's own commands.
+#include "MqoReader.h"
 #include "ProgramTestSupport.h"
 
 namespace {
@@ -354,4 +355,42 @@ TEST_F(ProgramTest, TheSampleCharacterIsBoundAndAnimated) {
     for (int k = 0; k < 3; ++k) moved = std::max(moved, std::abs(mesh->m_aVertices[i].PW[k] - mesh->m_aVertices[i].POS[k]));
   EXPECT_GT(moved, 1.0f);
   EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(ProgramTest, TheSampleModelReadsAsMetasequoia) {
+  CMQOFile file;
+  ASSERT_TRUE(file.OpenRead((std::string(VESK_SAMPLES_DIR) + "/figure.mqo").c_str()));
+  CArrayBuffer<MQO_MATERIAL> materials;
+  ASSERT_EQ(file.GetMaterialCount(), 2);
+  file.ReadMaterial(materials);
+  EXPECT_STREQ(materials[1].m_szName, "服");
+  ASSERT_EQ(file.GetObjectCount(), 1);
+  MQO_OBJECT object;
+  CArrayBuffer<CVector3> positions;
+  CArrayBuffer<MQO_FACE> faces;
+  ASSERT_TRUE(file.ReadObject(object, &positions, &faces, 0));
+  EXPECT_EQ(positions.GetSize(), 816);
+  EXPECT_EQ(faces.GetSize(), 884);
+}
+
+TEST_F(ProgramTest, ClosingAModifiedDocumentAsksToSaveIt) {
+  ASSERT_TRUE(Start({Sample()}));
+  CVeskDoc* doc = ActiveDoc();
+  doc->StockJointData(2);
+  doc->GetJointContainer()->GetJoint(2)->BRG = 1.0f;
+  doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT);
+
+  boxAnswer_ = IDCANCEL;
+  Main()->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+  VeskPumpMessages();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("への変更を保存しますか"), std::string::npos) << boxes_[0];
+  ASSERT_EQ(Docs().size(), 1u);
+
+  boxAnswer_ = IDNO;
+  Main()->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+  VeskPumpMessages();
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_TRUE(Docs().empty());
+  EXPECT_EQ(Main()->m_pActiveDoc, nullptr);
 }
