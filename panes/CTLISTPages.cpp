@@ -1,6 +1,7 @@
 #include "CTLISTPages.h"
 
 #include <cstdio>
+#include <string>
 
 #include "ListWalk.h"
 #include "PaneDoc.h"
@@ -63,13 +64,17 @@ void ShowPopupMenu(CWnd& rOwner, const NMHDR* pNotify, std::initializer_list<MEN
 
 // --- CCTLISTNameEdit -----------------------------------------------------------
 
-CCTLISTNameEdit::CCTLISTNameEdit(int iNameColumn)
-    : m_iNameColumn(iNameColumn), m_IMP_iEditColumn(-1), m_IMP_dwSavedStyle(0), m_IMP_iItem(-1), m_IMP_iSubItem(-1) {}
+CCTLISTNameEdit::CCTLISTNameEdit(int iNameColumn, const char* pszClass)
+    : m_iNameColumn(iNameColumn), m_pszClass(pszClass), m_IMP_iEditColumn(-1), m_IMP_dwSavedStyle(0), m_IMP_iItem(-1), m_IMP_iSubItem(-1) {}
 
 CCTLISTNameEdit::~CCTLISTNameEdit() {}
 
+void CCTLISTNameEdit::Trace(const char* pszMethod) const {
+  CMainFrame::AddRunState((std::string(m_pszClass) + "::" + pszMethod).c_str());
+}
+
 int CCTLISTNameEdit::PrepareLabelEdit(NMLVDISPINFOA* pNotify, LRESULT& rAnswer) {
-  CMainFrame::AddRunState("CCTLISTNameEdit::PrepareLabelEdit");
+  Trace("PrepareLabelEdit");
   LVHITTESTINFO hit{};
   GetCursorPos(&hit.pt);
   ScreenToClient(&hit.pt);
@@ -86,7 +91,7 @@ int CCTLISTNameEdit::PrepareLabelEdit(NMLVDISPINFOA* pNotify, LRESULT& rAnswer) 
 }
 
 LRESULT CCTLISTNameEdit::OnBeginlabeledit(NMLVDISPINFOA* pNotify) {
-  CMainFrame::AddRunState("CCTLISTNameEdit::OnBeginlabeledit");
+  Trace("OnBeginlabeledit");
   LRESULT answer = 0;
   PrepareLabelEdit(pNotify, answer);
   return answer;
@@ -99,7 +104,7 @@ void CCTLISTNameEdit::GetEditRect(int iItem, int iSubItem, CRect& rRect) {
 }
 
 void CCTLISTNameEdit::BeginLabelEdit(int iItem, int iSubItem) {
-  CMainFrame::AddRunState("CCTLISTNameEdit::BeginLabelEdit");
+  Trace("BeginLabelEdit");
   CMainFrame::CheckErrorParam(iSubItem == m_iNameColumn, "INDEX_:m_IMP_iSubItem", iSubItem, -1, -1);
   m_IMP_iItem = iItem;
   m_IMP_iSubItem = iSubItem;
@@ -121,7 +126,7 @@ void CCTLISTNameEdit::BeginLabelEdit(int iItem, int iSubItem) {
 }
 
 void CCTLISTNameEdit::OnKeyUp(UINT nChar, UINT nRepeat, UINT nFlags) {
-  CMainFrame::AddRunState("CCTLISTNameEdit::OnKeyUp");
+  Trace("OnKeyUp");
   if (nChar != kKeyEnter && nChar != kKeyEscape) {
     CListCtrl::OnKeyUp(nChar, nRepeat, nFlags);
     return;
@@ -134,7 +139,7 @@ void CCTLISTNameEdit::OnKeyUp(UINT nChar, UINT nRepeat, UINT nFlags) {
 }
 
 void CCTLISTNameEdit::OnKillFocusEdit() {
-  CMainFrame::AddRunState("CCTLISTNameEdit::OnKillFocusEdit");
+  Trace("OnKillFocusEdit");
   if (!IsEditing()) return;
   CTextString text;
   m_IMP_Edit.GetText(text);
@@ -155,7 +160,7 @@ void CCTLISTNameEdit::OnKillFocusEdit() {
 }
 
 void CCTLISTNameEdit::CancelEdit() {
-  CMainFrame::AddRunState("CCTLISTNameEdit::CancelEdit");
+  Trace("CancelEdit");
   if (!IsEditing()) return;
   // Marked ended first: destroying the editor takes its focus, which must
   // not commit a second time.
@@ -178,7 +183,7 @@ BOOL CCTLISTNameEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
 // --- CCTLISTMesh -------------------------------------------------------------------
 
 CCTLISTMesh::CCTLISTMesh()
-    : CCTLISTNameEdit(1), m_bIsUpdating(0), m_pDoc(nullptr), m_bIsCreate(0), m_iSelMeshId(-1) {}
+    : CCTLISTNameEdit(1, "CCTLISTMesh"), m_bIsUpdating(0), m_pDoc(nullptr), m_bIsCreate(0), m_iSelMeshId(-1) {}
 
 CCTLISTMesh::~CCTLISTMesh() {}
 
@@ -315,7 +320,7 @@ BOOL CCTLISTMesh::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 // --- CCTLISTMotion -----------------------------------------------------------------
 
-CCTLISTMotion::CCTLISTMotion() : CCTLISTNameEdit(2), m_pDoc(nullptr), m_bIsCreate(0), m_bIsUpdating(0) {}
+CCTLISTMotion::CCTLISTMotion() : CCTLISTNameEdit(2, "CCTLISTMotion"), m_pDoc(nullptr), m_bIsCreate(0), m_bIsUpdating(0) {}
 
 CCTLISTMotion::~CCTLISTMotion() {}
 

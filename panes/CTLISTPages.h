@@ -16,7 +16,8 @@ class CCTLISTNameEdit : public CListCtrl {
  public:
   enum { IDC_INPLACE_EDIT = 2124 };
 
-  explicit CCTLISTNameEdit(int iNameColumn);
+  // pszClass: the list's class name, for the run-state trace.
+  CCTLISTNameEdit(int iNameColumn, const char* pszClass);
   ~CCTLISTNameEdit() override;
 
   // 1 when the request was answered here (no editing by the control).
@@ -35,7 +36,11 @@ class CCTLISTNameEdit : public CListCtrl {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  protected:
+  // Reports "<list class>::<method>" to the run-state trace.
+  void Trace(const char* pszMethod) const;
+
   const int m_iNameColumn;
+  const char* const m_pszClass;
   int m_IMP_iEditColumn;  // -1 when no rename runs
   DWORD m_IMP_dwSavedStyle;
   CInPlaceEdit m_IMP_Edit;

@@ -1,5 +1,7 @@
 #include "DGJointCom.h"
 
+#include <string>
+
 #include "PaneDoc.h"
 #include "WndHelpers.h"
 #include "panes_ids.h"
@@ -14,8 +16,12 @@ CCTJointFieldCmb::CCTJointFieldCmb(const char* pszClass, std::initializer_list<c
 
 CCTJointFieldCmb::~CCTJointFieldCmb() {}
 
+void CCTJointFieldCmb::Trace(const char* pszMethod) const {
+  CMainFrame::AddRunState((std::string(m_pszClass) + "::" + pszMethod).c_str());
+}
+
 void CCTJointFieldCmb::Init() {
-  CMainFrame::AddRunState(m_pszClass);
+  Trace("Init");
   for (int i = 0; i < m_iItemCount; ++i) {
     const int iIndex = AddString(m_pszItems[i]);
     SetItemData(iIndex, static_cast<DWORD_PTR>(i));
@@ -24,13 +30,13 @@ void CCTJointFieldCmb::Init() {
 }
 
 void CCTJointFieldCmb::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState(m_pszClass);
+  Trace("SetActiveDoc");
   m_pDoc = pDoc;
   UpdateDocData(PANE_UPD_SELECT, nullptr);
 }
 
 int CCTJointFieldCmb::UpdateDocData(BYTE, void* pSender) {
-  CMainFrame::AddRunState(m_pszClass);
+  Trace("UpdateDocData");
   if (pSender == this) return 0;
   const int bEnable = m_pDoc != nullptr && (!m_bIsInit || m_pDoc->m_iSelJointId >= 0);
   if (bEnable) UpdateDocDataSub();
@@ -39,7 +45,7 @@ int CCTJointFieldCmb::UpdateDocData(BYTE, void* pSender) {
 }
 
 void CCTJointFieldCmb::UpdateDocDataSub() {
-  CMainFrame::AddRunState(m_pszClass);
+  Trace("UpdateDocDataSub");
   CMEJoint* pJoint = PaneSelectedJoint(m_pDoc);
   if (!pJoint) return;
   for (int i = 0; i < GetCount(); ++i) {
@@ -50,7 +56,7 @@ void CCTJointFieldCmb::UpdateDocDataSub() {
 }
 
 void CCTJointFieldCmb::OnSelchange() {
-  CMainFrame::AddRunState(m_pszClass);
+  Trace("OnSelchange");
   if (!m_pDoc) return;
   CMEJoint* pJoint = PaneSelectedJoint(m_pDoc);
   const int iSel = GetCurSel();

@@ -30,7 +30,10 @@ class CCTJointFieldCmb : public CComboBox {
   int m_bIsInit;
 
  private:
-  const char* m_pszClass;  // for the trace
+  // Reports "<combo class>::<method>" to the run-state trace.
+  void Trace(const char* pszMethod) const;
+
+  const char* m_pszClass;
   const char* m_pszItems[4];
   int m_iItemCount;
   BYTE CMEJoint::*m_pField;
