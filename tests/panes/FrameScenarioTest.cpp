@@ -70,9 +70,9 @@ TEST_F(FrameScenarioTest, EditsInThePanesSurviveSaveAndOpen) {
   Click(tree, label.CenterPoint());
   ASSERT_EQ(doc->m_iSelJointId, 2);
   tree.SetFocus();
-  CEdit* editor = tree.EditLabel(item);
+  HWND editor = reinterpret_cast<HWND>(tree.SendMessage(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item)));
   ASSERT_NE(editor, nullptr);
-  editor->SetWindowText("spine");
+  ::SetWindowTextA(editor, "spine");
   Key(VK_RETURN);
   EXPECT_EQ(joints.GetJoint(2)->JNM, "spine");
 

@@ -26,9 +26,10 @@ class JointPageTest : public PaneTest {
   // Renames the item through the tree's own label editor and Enter.
   void Rename(HTREEITEM item, const char* text) {
     Tree().SetFocus();
-    CEdit* editor = Tree().EditLabel(item);
+    // The editor's window itself: the tree makes it, no CEdit object is ours.
+    HWND editor = reinterpret_cast<HWND>(Tree().SendMessage(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item)));
     ASSERT_NE(editor, nullptr);
-    editor->SetWindowText(text);
+    ::SetWindowTextA(editor, text);
     Key(VK_RETURN);
   }
 
