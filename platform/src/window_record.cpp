@@ -145,17 +145,18 @@ Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle, bool owned) {
 void MakeWidgets(Window* w) {
   QWidget* qtParent = nullptr;
   Qt::WindowFlags flags = Qt::Widget;
+  Window* owner = nullptr;
   if (w->IsChild()) {
     qtParent = Find(w->parent)->clientWidget;
   } else {
-    Window* owner = Find(w->owner);
-    qtParent = owner ? owner->frame.data() : nullptr;
+    owner = Find(w->owner);
     flags = TopLevelFlags(w->style, w->exStyle, owner != nullptr);
   }
   auto* frame = new FrameWidget(w->hwnd, qtParent, flags);
   w->frame = frame;
   w->clientWidget = new ClientWidget(w->hwnd, frame);
   if (!w->IsChild()) frame->setWindowTitle(vesk::qt::FromCp932(w->text.c_str()));
+  if (owner) SetTransientOwner(frame, owner->frame);
   if (w->style & WS_DISABLED) frame->setEnabled(false);
 }
 
@@ -518,7 +519,11 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, size_t extraSize) {
     case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
     case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
     case GWLP_HWNDPARENT:
-      if (!w->IsChild()) w->owner = reinterpret_cast<HWND>(value);
+      if (!w->IsChild()) {
+        w->owner = reinterpret_cast<HWND>(value);
+        Window* owner = Find(w->owner);
+        SetTransientOwner(w->frame, owner ? owner->frame.data() : nullptr);
+      }
       break;
     default: return WriteExtra(w, index, extraSize, value);
   }
