@@ -36,3 +36,12 @@ endfunction()
 
 # Resource tables of a module (vesk_add_resources), when the platform offers them.
 include(VeskResources OPTIONAL)
+
+# The sanitizer build runs the whole suite a second time in CI: lightly
+# optimised, so that it builds and runs quickly and its reports keep their
+# frames.
+if(VESK_SANITIZE)
+  foreach(lang C CXX)
+    string(REPLACE "-O2" "-O1" CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
+endif()

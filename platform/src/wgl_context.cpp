@@ -200,11 +200,43 @@ void StoreBitmap(RenderingContext* rc) {
   glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
 }
 
+// Another thread may claim the context once its owner is cleared, so that
+// happens only after EGL has let go of it on this thread.
+void Release(RenderingContext* rc) {
+  std::lock_guard<std::mutex> lock(gContextsMutex);
+  rc->owner = std::thread::id();
+}
+
+// The scene goes to the bitmap; the context stays current in EGL.
 void Detach(RenderingContext* rc) {
   StoreBitmap(rc);
-  rc->owner = std::thread::id();
   rc->dc = nullptr;
   rc->target = nullptr;
+}
+
+// Leaves the thread with no context.
+void DropCurrent() {
+  RenderingContext* was = tCurrent;
+  if (was) Detach(was);
+  tCurrent = nullptr, tCurrentDC = nullptr;
+  vesk::gl::MakeCurrent(nullptr);
+  if (was) Release(was);
+}
+
+// Checks and takes the context for this thread in one step: FALSE with the
+// error set when it is no context or current on another thread.
+bool Claim(RenderingContext* rc) {
+  std::lock_guard<std::mutex> lock(gContextsMutex);
+  if (!gContexts.count(rc)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  if (rc->owner != std::thread::id() && rc->owner != std::this_thread::get_id()) {
+    SetLastError(ERROR_BUSY);
+    return false;
+  }
+  rc->owner = std::this_thread::get_id();
+  return true;
 }
 
 RenderingContext* FromHandle(HGLRC handle) { return reinterpret_cast<RenderingContext*>(handle); }
@@ -276,30 +308,26 @@ HGLRC wglCreateContext(HDC hdc) {
 BOOL wglMakeCurrent(HDC hdc, HGLRC handle) {
   RenderingContext* rc = FromHandle(handle);
   if (!rc) {
-    if (tCurrent) Detach(tCurrent);
-    tCurrent = nullptr, tCurrentDC = nullptr;
-    vesk::gl::MakeCurrent(nullptr);
+    DropCurrent();
     return TRUE;
-  }
-  if (!IsContext(rc)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (rc->owner != std::thread::id() && rc->owner != std::this_thread::get_id()) {
-    SetLastError(ERROR_BUSY);
-    return FALSE;
   }
   DibView dib;
   if (!DibOfDc(hdc, &dib)) {
-    SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+    SetLastError(IsContext(rc) ? ERROR_INVALID_PIXEL_FORMAT : ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (tCurrent) Detach(tCurrent);
+  if (rc != tCurrent && !Claim(rc)) return FALSE;
+  RenderingContext* was = tCurrent;
+  if (was) Detach(was);
   tCurrent = nullptr, tCurrentDC = nullptr;
-  if (!vesk::gl::MakeCurrent(rc->context)) return FALSE;
+  if (!vesk::gl::MakeCurrent(rc->context)) {
+    if (was && was != rc) Release(was);
+    Release(rc);
+    return FALSE;
+  }
+  if (was && was != rc) Release(was);
   rc->target = TargetFor(rc, dib);
   rc->dc = hdc;
-  rc->owner = std::this_thread::get_id();
   glBindFramebuffer(GL_FRAMEBUFFER, rc->target->framebuffer);
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -316,21 +344,23 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC handle) {
 
 BOOL wglDeleteContext(HGLRC handle) {
   RenderingContext* rc = FromHandle(handle);
-  if (!rc || !IsContext(rc)) {
+  if (!rc) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (rc->owner != std::thread::id() && rc->owner != std::this_thread::get_id()) {
-    SetLastError(ERROR_BUSY);
-    return FALSE;
-  }
-  if (tCurrent == rc) {
-    Detach(rc);
-    tCurrent = nullptr, tCurrentDC = nullptr;
-    vesk::gl::MakeCurrent(nullptr);
-  }
+  if (tCurrent == rc) DropCurrent();
   {
+    // Taken out of the set under the lock, so no other thread can claim it
+    // from here on; one current elsewhere stays.
     std::lock_guard<std::mutex> lock(gContextsMutex);
+    if (!gContexts.count(rc)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    if (rc->owner != std::thread::id()) {
+      SetLastError(ERROR_BUSY);
+      return FALSE;
+    }
     gContexts.erase(rc);
   }
   vesk::gl::DestroyContext(rc->context);  // frees its framebuffers too

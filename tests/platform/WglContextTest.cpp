@@ -10,7 +10,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EglRenderTestSupport.h"
@@ -292,6 +294,31 @@ TEST(WglContext, ContextsAndBitmapsStaySeparate) {
   EXPECT_EQ(second.GlPixel(8, 8), 0x00FF00u);
   EXPECT_TRUE(wglDeleteContext(a));
   EXPECT_TRUE(wglDeleteContext(b));
+}
+
+// Checking the owner and taking the context is one step: while another
+// thread has it current, it can be neither made current here nor deleted.
+TEST(WglContext, AContextIsCurrentOnOneThreadAtATime) {
+  SceneBitmap mine(8, 8, 32), theirs(8, 8, 32);
+  HGLRC rc = CreateSceneContext(mine.dc(), 32);
+  ASSERT_TRUE(rc);
+  std::promise<bool> held;
+  std::promise<void> letGo;
+  std::thread worker([&] {
+    held.set_value(wglMakeCurrent(theirs.dc(), rc));
+    letGo.get_future().wait();
+    wglMakeCurrent(nullptr, nullptr);
+  });
+  ASSERT_TRUE(held.get_future().get());
+  EXPECT_FALSE(wglMakeCurrent(mine.dc(), rc));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_BUSY));
+  EXPECT_FALSE(wglDeleteContext(rc));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_BUSY));
+  letGo.set_value();
+  worker.join();
+  EXPECT_TRUE(wglMakeCurrent(mine.dc(), rc));
+  EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
+  EXPECT_TRUE(wglDeleteContext(rc));
 }
 
 // The render devices draw one scene through either API; what they draw must
