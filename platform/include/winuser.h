@@ -817,3 +817,6 @@ VESK_PLATFORM_API BOOL VeskSendDeviceKeyInput(UINT virtualKey, BOOL down, LPCSTR
 VESK_PLATFORM_API BOOL VeskGetModalButtonRect(LPCSTR label, RECT* screen);
 // Saves what the window shows now (children included) as a PNG file.
 VESK_PLATFORM_API BOOL VeskSaveWindowImage(HWND hwnd, LPCSTR path);
+// Draws what the window shows, its frame and children included, into the
+// context at its origin.
+VESK_PLATFORM_API BOOL PrintWindow(HWND hwnd, HDC hdc, UINT flags);

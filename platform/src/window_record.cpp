@@ -138,6 +138,12 @@ bool InTree(HWND root, HWND hwnd) {
 Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle, bool owned) {
   Qt::WindowFlags f = (exStyle & WS_EX_TOOLWINDOW) || owned ? Qt::Tool : Qt::Window;
   if ((style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
+  // The caption's buttons are the ones the styles ask for (a dialog has
+  // neither minimise nor maximise).
+  f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (style & WS_SYSMENU) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (style & WS_MINIMIZEBOX) f |= Qt::WindowMinimizeButtonHint;
+  if (style & WS_MAXIMIZEBOX) f |= Qt::WindowMaximizeButtonHint;
   if (exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
   return f;
 }

@@ -185,11 +185,15 @@ class AnswerDialogWnd : public CDialog {
   bool answered = false;
 };
 
-// Runs a modal dialog owned by a top-level window; `act` plays the user.
-INT_PTR RunOwnedDialog(HWND owner, const std::function<void(HWND dialog)>& act) {
+void RegisterAnswerDialog() {
   static bool registered = false;
   if (!registered) VeskRegisterResources(&kEntries, kEntries, 1);
   registered = true;
+}
+
+// Runs a modal dialog owned by a top-level window; `act` plays the user.
+INT_PTR RunOwnedDialog(HWND owner, const std::function<void(HWND dialog)>& act) {
+  RegisterAnswerDialog();
   CWnd* ownerWnd = CWnd::FromHandle(owner);
   AnswerDialogWnd dialog(ownerWnd);
   g_act = [&dialog, &act] {
@@ -295,4 +299,17 @@ TEST_F(UserInputFrameworkTest, ClickOnTheMenuStripOpensItsPopup) {
   VeskPumpMessages();
   ASSERT_FALSE(g_popups.empty());
   EXPECT_EQ(g_popups.front(), 0);
+}
+
+// Not run by default: a modal dialog, then a message box, both owned by the
+// note application's main window, wait for a real user (or xdotool under
+// Xvfb, for the pictures in docs/): Enter answers the dialog, "はい" the box.
+TEST_F(UserInputFrameworkTest, DISABLED_AUserAnswersADialogAndAMessageBox) {
+  ASSERT_TRUE(Start());
+  VeskSetModalHook(nullptr);
+  RegisterAnswerDialog();
+  AnswerDialogWnd dialog(Main());
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(MessageBoxA(Main()->m_hWnd, "ノート1 への変更を保存しますか?", "ノート", MB_YESNOCANCEL | MB_ICONQUESTION),
+            IDYES);
 }
