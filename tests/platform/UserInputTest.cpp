@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -175,6 +176,9 @@ class AnswerDialogWnd : public CDialog {
   }
   void OnOK() override {
     answered = true;
+    char text[64] = "";
+    GetDlgItemTextA(m_hWnd, 1003, text, sizeof text);
+    typed = text;
     CDialog::OnOK();
   }
   void OnCancel() override {
@@ -183,6 +187,7 @@ class AnswerDialogWnd : public CDialog {
   }
   HWND shown = nullptr;
   bool answered = false;
+  std::string typed;
 };
 
 void RegisterAnswerDialog() {
@@ -219,6 +224,9 @@ TEST_F(UserInputTest, ModalDialogWithAnOwnerTakesAClickAndEnter) {
                            [](HWND dialog) {
                              SetFocus(GetDlgItem(dialog, 1003));
                              PressKey('A', "a");
+                             char typed[16] = "";
+                             GetDlgItemTextA(dialog, 1003, typed, sizeof typed);
+                             EXPECT_STREQ(typed, "a");
                              PressKey(VK_RETURN, "\r");
                            }),
             IDOK);
@@ -310,6 +318,7 @@ TEST_F(UserInputFrameworkTest, DISABLED_AUserAnswersADialogAndAMessageBox) {
   RegisterAnswerDialog();
   AnswerDialogWnd dialog(Main());
   EXPECT_EQ(dialog.DoModal(), IDOK);
+  std::printf("typed into the dialog: %s\n", dialog.typed.c_str());
   EXPECT_EQ(MessageBoxA(Main()->m_hWnd, "ノート1 への変更を保存しますか?", "ノート", MB_YESNOCANCEL | MB_ICONQUESTION),
             IDYES);
 }
