@@ -141,6 +141,14 @@ VESK_PLATFORM_API BOOL SetCurrentDirectoryA(LPCSTR path);
 VESK_PLATFORM_API BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);
 VESK_PLATFORM_API BOOL RemoveDirectoryA(LPCSTR path);
 VESK_PLATFORM_API BOOL DeleteFileA(LPCSTR path);
+// Renames a file within one file system (what a save that first writes a
+// temporary file needs). Without MOVEFILE_REPLACE_EXISTING an existing target
+// fails with ERROR_ALREADY_EXISTS; a folder is never replaced.
+// MOVEFILE_COPY_ALLOWED is not offered (a move across file systems fails).
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_COPY_ALLOWED 0x00000002
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+VESK_PLATFORM_API BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
 VESK_PLATFORM_API DWORD GetFileAttributesA(LPCSTR path);
 
 #define FindFirstFile FindFirstFileA
@@ -150,6 +158,7 @@ VESK_PLATFORM_API DWORD GetFileAttributesA(LPCSTR path);
 #define CreateDirectory CreateDirectoryA
 #define RemoveDirectory RemoveDirectoryA
 #define DeleteFile DeleteFileA
+#define MoveFileEx MoveFileExA
 #define GetFileAttributes GetFileAttributesA
 
 // ---------------------------------------------------------------------------

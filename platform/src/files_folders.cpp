@@ -1,8 +1,9 @@
-// Current folder, folder creation and removal, file attributes.
+// Current folder, folder creation and removal, file moves and attributes.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "files_path.h"
@@ -92,6 +93,32 @@ BOOL DeleteFileA(LPCSTR path) {
     }
     return unlink(p);
   });
+}
+
+BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
+  if (!existing || !target) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto from = ToNativePath(existing);
+  auto to = ToNativePath(target);
+  if (!from || !to) return FALSE;
+  struct stat info;
+  if (lstat(to->c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return FALSE;
+    }
+  }
+  if (rename(from->c_str(), to->c_str()) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
 }
 
 DWORD GetFileAttributesA(LPCSTR path) {

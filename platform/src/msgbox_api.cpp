@@ -62,6 +62,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (choices[i].id == IDCANCEL || choices.size() == 1) box.setEscapeButton(buttons[i]);
   bool ownerWasEnabled = top && IsWindowEnabled(top);
   if (ownerWasEnabled) EnableWindow(top, FALSE);
+  // The box is a Qt child of the owner's frame, which Qt disabled along with
+  // the owner; as on Windows, the box itself takes input.
+  box.setEnabled(true);
   box.exec();
   if (ownerWasEnabled && IsWindow(top)) EnableWindow(top, TRUE);
   auto* clicked = box.clickedButton();

@@ -1,0 +1,44 @@
+#include "DGWorkProgress.h"
+
+#include "AppResource.h"
+#include "MainFrame.h"
+
+CDGWorkProgress::CDGWorkProgress() : CDialog(IDD, nullptr) {}
+
+CDGWorkProgress::~CDGWorkProgress() {
+  if (::IsWindow(m_hWnd)) DestroyWindow();
+}
+
+BOOL CDGWorkProgress::Create(CWnd* parent) {
+  CMainFrame::AddRunState("CDGWorkProgress::Create");
+  if (!CDialog::Create(IDD, parent)) return FALSE;
+  CenterWindow(parent);
+  return TRUE;
+}
+
+BOOL CDGWorkProgress::OnInitDialog() {
+  CMainFrame::AddRunState("CDGWorkProgress::OnInitDialog");
+  CDialog::OnInitDialog();
+  m_ctrlProgress.SetRange(0, 100);
+  return TRUE;
+}
+
+void CDGWorkProgress::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, IDC_PROGRESS_WORK, m_ctrlProgress);
+  DDX_Control(dx, IDC_STATIC_WORKNAME, m_ctrlWorkName);
+}
+
+void CDGWorkProgress::SetRate(int rate) {
+  CMainFrame::AddRunState("CDGWorkProgress::SetRate");
+  if (::IsWindow(m_ctrlProgress.m_hWnd)) m_ctrlProgress.SetPos(rate);
+}
+
+int CDGWorkProgress::GetRate() const {
+  return ::IsWindow(m_ctrlProgress.m_hWnd) ? m_ctrlProgress.GetPos() : 0;
+}
+
+void CDGWorkProgress::SetWorkName(LPCSTR name) {
+  CMainFrame::AddRunState("CDGWorkProgress::SetWorkName");
+  if (::IsWindow(m_ctrlWorkName.m_hWnd)) m_ctrlWorkName.SetWindowText(name);
+}

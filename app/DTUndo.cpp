@@ -1,0 +1,361 @@
+#include "DTUndo.h"
+
+#include <cstring>
+
+#include "ComMode.h"
+#include "DumpContext.h"
+#include "ListWalk.h"
+#include "MainFrame.h"
+#include "MeshContainer.h"
+#include "ShellDump.h"
+#include "VeskDoc.h"
+
+CDTUndo::CDTUndo()
+    : m_bMEV_Visible(0),
+      m_i_KF_JointId(0),
+      m_i_KF_MotionId(0),
+      m_i_KF_KeyFrameId(0),
+      m_i_KA_JointId(0),
+      m_i_KA_MotionId(0),
+      m_i_KA_KeyFrameId(0),
+      m_i_JA_JointId(0),
+      m_i_MA_MotionId(0),
+      m_i_MO_JointId(0),
+      m_dwLastUpdateType(UTYPE_NONE) {
+  CMainFrame::AddRunState("CDTUndo::CDTUndo");
+  std::memset(&m_dtKF_KeyFrame, 0, sizeof(m_dtKF_KeyFrame));
+  std::memset(&m_dtMFD_MotionFrameData, 0, sizeof(m_dtMFD_MotionFrameData));
+}
+
+CDTUndo::~CDTUndo() {
+  CMainFrame::AddRunState("CDTUndo::~CDTUndo");
+  CleanUp();
+}
+
+// --- snapshots -----------------------------------------------------------------
+
+void CDTUndo::StockKeyFrame(int jointId, int motionId, int keyFrameId, CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::StockKeyFrame");
+  CleanUp();
+  m_i_KF_JointId = jointId;
+  m_i_KF_MotionId = motionId;
+  m_i_KF_KeyFrameId = keyFrameId;
+  if (ME_KEYFRAME* key = doc->GetJointContainer()->GetKeyFrame(jointId, motionId, keyFrameId))
+    CopyKeyFrame(m_dtKF_KeyFrame, *key, -1, -1);
+  m_dwLastUpdateType = UTYPE_KF;
+}
+
+// Kinds 2 and 4 keep only ids and leave the stores of an earlier snapshot to
+// the next clean-up.
+void CDTUndo::StockKeyFrameAdd(int jointId, int motionId, int keyFrameId, CVeskDoc* doc) {
+  (void)doc;
+  CMainFrame::AddRunState("CDTUndo::StockKeyFrameAdd");
+  m_i_KA_JointId = jointId;
+  m_i_KA_MotionId = motionId;
+  m_i_KA_KeyFrameId = keyFrameId;
+  m_dwLastUpdateType = UTYPE_KA;
+}
+
+void CDTUndo::StockJointData(int jointId, CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::StockJointData");
+  CleanUp();
+  if (CMEJoint* joint = doc->GetJointContainer()->GetJoint(jointId)) m_JD_Joint.Copy(*joint);
+  m_dwLastUpdateType = UTYPE_JD;
+}
+
+void CDTUndo::StockJointAdd(int jointId, CVeskDoc* doc) {
+  (void)doc;
+  CMainFrame::AddRunState("CDTUndo::StockJointAdd");
+  m_i_JA_JointId = jointId;
+  m_dwLastUpdateType = UTYPE_JA;
+}
+
+void CDTUndo::StockJointStructes(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::StockJointStructes");
+  CleanUp();
+  m_JST_JointCont.Copy(*doc->GetJointContainer());
+  m_dwLastUpdateType = UTYPE_JST;
+}
+
+void CDTUndo::StockMotionFrameData(int motionId, CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::StockMotionFrameData");
+  CleanUp();
+  if (ME_MOTIONFRAMEDATA* data = doc->GetJointContainer()->GetMotionData(motionId)) m_dtMFD_MotionFrameData = *data;
+  m_dwLastUpdateType = UTYPE_MFD;
+}
+
+void CDTUndo::StockMotionFrame(int jointId, int motionId, CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::StockMotionFrame");
+  CleanUp();
+  m_i_MO_JointId = jointId;
+  if (CMEMotionFrame* frame = doc->GetJointContainer()->GetMotionFrame(jointId, motionId))
+    m_MO_MotionFrame.Copy(*frame);
+  m_dwLastUpdateType = UTYPE_MO;
+}
+
+void CDTUndo::StockMotionFrameAdd(int motionId, CVeskDoc* doc) {
+  (void)doc;
+  CMainFrame::AddRunState("CDTUndo::StockMotionFrameAdd");
+  CleanUp();
+  m_i_MA_MotionId = motionId;
+  m_dwLastUpdateType = UTYPE_MA;
+}
+
+void CDTUndo::StoreVertices(CVeskDoc* doc, int visibleOnly, CMEVertexList& vertices, CQZListDWORD& meshIds) {
+  ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    if (visibleOnly == 1 && !mesh->m_iVisible) return;
+    meshIds.AddTail(static_cast<DWORD>(mesh->GetMeshId()));
+    for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i) vertices.AddTail(mesh->m_aVertices[i]);
+  });
+}
+
+void CDTUndo::StockMeshVertex(int visibleOnly, CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::StockMeshVertex");
+  CleanUp();
+  StoreVertices(doc, visibleOnly, m_MEV_LISTVertex, m_MEV_LISTMeshId);
+  m_bMEV_Visible = visibleOnly;
+  m_dwLastUpdateType = UTYPE_MEV;
+}
+
+void CDTUndo::StockMeshAddWork(const CQZListDWORD& meshIds, CVeskDoc* doc) {
+  (void)doc;
+  CMainFrame::AddRunState("CDTUndo::StockMeshAddWork");
+  CleanUp();
+  ForEachElement(meshIds, [&](const DWORD& id) { m_MSA_LISTMeshId.AddTail(id); });
+  m_dwLastUpdateType = UTYPE_MSA;
+}
+
+void CDTUndo::StockMeshDeleteWork(CMEMesh* mesh, CVeskDoc* doc) {
+  (void)doc;
+  CMainFrame::AddRunState("CDTUndo::StockMeshDeleteWork");
+  CleanUp();
+  if (mesh) m_MSD_LISTMesh.AddTail(mesh);
+  m_dwLastUpdateType = UTYPE_MSD;
+}
+
+// Every mesh's vertices are kept, hidden ones too: the gestures that take
+// this snapshot (deleting motions or joints, replacing the skeleton) rebind
+// vertices of every mesh.
+void CDTUndo::StockDeleteWork(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::StockDeleteWork");
+  CleanUp();
+  m_DEL_JointCont.Copy(*doc->GetJointContainer());
+  StoreVertices(doc, 0, m_DEL_LISTVertex, m_DEL_LISTMeshId);
+  m_dwLastUpdateType = UTYPE_DEL;
+}
+
+// --- undo ------------------------------------------------------------------------
+
+int CDTUndo::Undo(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::Undo");
+  switch (m_dwLastUpdateType) {
+    case UTYPE_KF: KF_Undo(doc); break;
+    case UTYPE_KA: KA_Undo(doc); break;
+    case UTYPE_JD: JD_Undo(doc); break;
+    case UTYPE_JA: JA_Undo(doc); break;
+    case UTYPE_JST: JST_Undo(doc); break;
+    case UTYPE_MFD: MFD_Undo(doc); break;
+    case UTYPE_MO: MO_Undo(doc); break;
+    case UTYPE_MA: MA_Undo(doc); break;
+    case UTYPE_MEV: MEV_Undo(doc); break;
+    case UTYPE_MSA: MSA_Undo(doc); break;
+    case UTYPE_MSD: MSD_Undo(doc); break;
+    case UTYPE_DEL: DEL_Undo(doc); break;
+    default:
+      CMainFrame::CheckErrorParam(0, "UTYPE_:m_dwLastUpdateType", static_cast<int>(m_dwLastUpdateType), -1, -1);
+      break;
+  }
+  m_dwLastUpdateType = UTYPE_NONE;
+  CleanUp();
+  CComMode* hub = doc->GetComMode();
+  hub->SetUpdateStateUndo(1);
+  hub->UpdateDocDatas(this, UPDDOC_EDIT);
+  return 1;
+}
+
+void CDTUndo::Discard() {
+  CMainFrame::AddRunState("CDTUndo::Discard");
+  m_dwLastUpdateType = UTYPE_NONE;
+  CleanUp();
+}
+
+void CDTUndo::KF_Undo(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::KF_Undo");
+  if (ME_KEYFRAME* key = doc->GetJointContainer()->GetKeyFrame(m_i_KF_JointId, m_i_KF_MotionId, m_i_KF_KeyFrameId))
+    CopyKeyFrame(*key, m_dtKF_KeyFrame, -1, -1);
+  doc->DoUpdateKeyFrame();
+}
+
+void CDTUndo::KA_Undo(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::KA_Undo");
+  if (CMEKeyFrameList* keys = doc->GetJointContainer()->GetKeyFrameList(m_i_KA_JointId, m_i_KA_MotionId))
+    keys->DeleteKeyFrame(m_i_KA_KeyFrameId);
+  doc->DoUpdateKeyFrame();
+}
+
+void CDTUndo::JD_Undo(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::JD_Undo");
+  const int id = m_JD_Joint.GetId();
+  if (CMEJoint* joint = doc->GetJointContainer()->GetJoint(id)) joint->Copy(m_JD_Joint);
+  doc->DoUpdateJoint(id);
+}
+
+void CDTUndo::JA_Undo(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::JA_Undo");
+  CArrayBuffer<int> deleted;
+  doc->GetJointContainer()->DeleteJoint(deleted, m_i_JA_JointId, 1);
+  doc->DoDeleteJoint(deleted);
+}
+
+void CDTUndo::JST_Undo(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::JST_Undo");
+  doc->GetJointContainer()->Copy(m_JST_JointCont);
+  doc->DoUpdateJoint(-1);
+}
+
+void CDTUndo::MFD_Undo(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::MFD_Undo");
+  if (ME_MOTIONFRAMEDATA* data = doc->GetJointContainer()->GetMotionData(m_dtMFD_MotionFrameData.ID))
+    *data = m_dtMFD_MotionFrameData;
+  doc->DoUpdateMotion();
+}
+
+void CDTUndo::MO_Undo(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::MO_Undo");
+  if (CMEMotionFrame* frame = doc->GetJointContainer()->GetMotionFrame(m_i_MO_JointId, m_MO_MotionFrame.GetId()))
+    frame->Copy(m_MO_MotionFrame);
+  doc->DoUpdateKeyFrame();
+}
+
+void CDTUndo::MA_Undo(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::MA_Undo");
+  doc->GetJointContainer()->DeleteMotion(m_i_MA_MotionId);
+  doc->DoUpdateMotion();
+}
+
+void CDTUndo::MEV_Undo(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::MEV_Undo");
+  RestoreVertices(doc, m_MEV_LISTVertex, m_MEV_LISTMeshId);
+  doc->DoUpdateMesh();
+}
+
+void CDTUndo::MSA_Undo(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::MSA_Undo");
+  ForEachElement(m_MSA_LISTMeshId, [&](const DWORD& id) { doc->GetMeshContainer()->DeleteMesh(static_cast<int>(id)); });
+  doc->DoUpdateMesh();
+}
+
+void CDTUndo::MSD_Undo(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::MSD_Undo");
+  CMEMeshContainer* meshes = doc->GetMeshContainer();
+  // The store gives each mesh up: the node keeps a null, so emptying the
+  // list deletes nothing the document now owns.
+  ForEachElement(m_MSD_LISTMesh, [&](CMEMesh*& mesh) {
+    if (!mesh) return;
+    CMEMesh* restored = mesh;
+    mesh = nullptr;
+    restored->SetMeshId(meshes->GetNewMeshId());
+    meshes->AddMesh(restored);
+  });
+  doc->DoUpdateMesh();
+}
+
+void CDTUndo::DEL_Undo(CVeskDoc* doc) {
+  CMainFrame::AddRunState("CDTUndo::DEL_Undo");
+  doc->GetJointContainer()->Copy(m_DEL_JointCont);
+  RestoreVertices(doc, m_DEL_LISTVertex, m_DEL_LISTMeshId);
+  doc->DoUpdateMesh();
+  doc->DoUpdateJoint(-1);
+  doc->DoUpdateKeyFrame();
+  doc->DoUpdateMotion();
+}
+
+void CDTUndo::RestoreVertices(CVeskDoc* doc, const CMEVertexList& vertices, const CQZListDWORD& meshIds) {
+  CMEMeshList& meshes = doc->GetMeshContainer()->GetMeshList();
+  ForEachElement(meshIds, [&](const DWORD& storedId) {
+    const int meshId = static_cast<int>(storedId);
+    CMEVertexArray stored;
+    vertices.GetMeshVertices(stored, meshId);
+    CMEMesh* mesh = meshes.GetMesh(meshId);
+    if (!CMainFrame::CheckErrorParam(mesh != nullptr, "pMesh", meshId, -1, -1)) return;
+    CMEVertexArray* dest = &mesh->m_aVertices;
+    if (!CMainFrame::CheckError(dest != nullptr, "pARYVertexDest", "")) return;
+    if (!CMainFrame::CheckErrorParam(dest->GetSize() == stored.GetSize(),
+                                     "pARYVertexDest->GetSize() == ARYVertex.GetSize()", dest->GetSize(),
+                                     stored.GetSize(), -1))
+      return;
+    for (int i = 0; i < stored.GetSize(); ++i) (*dest)[i] = stored[i];
+  });
+}
+
+// --- clean-up ----------------------------------------------------------------------
+
+void CDTUndo::CleanUp() {
+  KF_CleanUp();
+  KA_CleanUp();
+  JD_CleanUp();
+  MEV_CleanUp();
+  DEL_CleanUp();
+  JA_CleanUp();
+  MA_CleanUp();
+  MSA_CleanUp();
+  MSD_CleanUp();
+  MFD_CleanUp();
+  MO_CleanUp();
+  JST_CleanUp();
+}
+
+void CDTUndo::JD_CleanUp() { m_JD_Joint.Reset(); }
+void CDTUndo::JST_CleanUp() { m_JST_JointCont.CleanUp(); }
+void CDTUndo::MO_CleanUp() { m_MO_MotionFrame.Reset(); }
+
+void CDTUndo::MEV_CleanUp() {
+  m_MEV_LISTVertex.RemoveAll();
+  m_MEV_LISTMeshId.RemoveAll();
+}
+
+void CDTUndo::MSA_CleanUp() { m_MSA_LISTMeshId.RemoveAll(); }
+void CDTUndo::MSD_CleanUp() { m_MSD_LISTMesh.RemoveAll(); }
+
+void CDTUndo::DEL_CleanUp() {
+  m_DEL_JointCont.CleanUp();
+  m_DEL_LISTVertex.RemoveAll();
+  m_DEL_LISTMeshId.RemoveAll();
+}
+
+// --- dump ------------------------------------------------------------------------------
+
+void CDTUndo::Dump(CMEDumpContext& dc) {
+  DumpText(dc, "CDTUndo");
+  dc.Indent();
+  DumpValue(dc, "m_dwLastUpdateType:", static_cast<int>(m_dwLastUpdateType));
+  auto section = [&](const char* heading, auto dumpBody) {
+    DumpText(dc, heading);
+    dc.Indent();
+    dumpBody();
+    dc.Unindent();
+  };
+  section("m_DEL_JointCont", [&] { m_DEL_JointCont.Dump(dc); });
+  section("m_DEL_LISTVertex", [&] { m_DEL_LISTVertex.Dump(dc); });
+  section("m_DEL_LISTMeshId", [&] { DumpDWORDList(dc, m_DEL_LISTMeshId); });
+  section("m_MSD_LISTMesh", [&] { m_MSD_LISTMesh.Dump(dc); });
+  section("m_MSA_LISTMeshId", [&] { DumpDWORDList(dc, m_MSA_LISTMeshId); });
+  section("m_MEV_LISTVertex", [&] { m_MEV_LISTVertex.Dump(dc); });
+  section("m_MEV_LISTMeshId", [&] { DumpDWORDList(dc, m_MEV_LISTMeshId); });
+  DumpFlag(dc, "m_bMEV_Visible:", m_bMEV_Visible);
+  DumpValue(dc, "m_i_KF_JointId:", m_i_KF_JointId);
+  DumpValue(dc, "m_i_KF_MotionId:", m_i_KF_MotionId);
+  DumpValue(dc, "m_i_KF_KeyFrameId:", m_i_KF_KeyFrameId);
+  section("m_dtKF_KeyFrame", [&] { DumpKeyFrame(dc, m_dtKF_KeyFrame); });
+  DumpValue(dc, "m_i_KA_JointId:", m_i_KA_JointId);
+  DumpValue(dc, "m_i_KA_MotionId:", m_i_KA_MotionId);
+  DumpValue(dc, "m_i_KA_KeyFrameId:", m_i_KA_KeyFrameId);
+  section("m_JD_Joint", [&] { m_JD_Joint.Dump(dc); });
+  section("m_JST_JointCont", [&] { m_JST_JointCont.Dump(dc); });
+  DumpValue(dc, "m_i_JA_JointId:", m_i_JA_JointId);
+  DumpValue(dc, "m_i_MA_MotionId:", m_i_MA_MotionId);
+  DumpValue(dc, "m_i_MO_JointId:", m_i_MO_JointId);
+  section("m_MO_MotionFrame", [&] { m_MO_MotionFrame.Dump(dc); });
+  section("m_dtMFD_MotionFrameData", [&] { DumpMotionFrameData(dc, m_dtMFD_MotionFrameData); });
+  dc.Unindent();
+}

@@ -1,0 +1,108 @@
+// The document of one open character: the model (joints, motions, meshes),
+// its command-mode hub, its one undo step, the selection, and the update
+// counter from which the modified flag follows.
+#pragma once
+
+#include "ArrayBuffer.h"
+#include "BoundedCounter.h"
+#include "QZList.h"
+#include "TextString.h"
+#include "afx_doc.h"
+
+class CComMode;
+class CDTUndo;
+class CMEDumpContext;
+class CMEJointContainer;
+class CMEMesh;
+class CMEMeshContainer;
+
+class CVeskDoc : public CDocument {
+  DECLARE_DYNCREATE(CVeskDoc)
+ public:
+  CVeskDoc();
+  ~CVeskDoc() override;
+
+  CMEJointContainer* GetJointContainer() const { return m_pJointCont; }
+  CMEMeshContainer* GetMeshContainer() const { return m_pMeshCont; }
+  CComMode* GetComMode() const { return m_pComMode; }
+  CDTUndo* GetDTUndo() const { return m_pDTUndo; }
+
+  // --- framework ---
+  void Serialize(CArchive& ar) override;
+  BOOL OnNewDocument() override;
+  BOOL OnOpenDocument(LPCSTR path) override;
+  BOOL OnSaveDocument(LPCSTR path) override;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+
+  // --- selection; none of these notifies any window ---
+  void SetSelJointId(int jointId);
+  void SetSelKeyFrameId(int keyFrameId);
+  void SetSelMotionId(int motionId);
+  void SetFrameTimeVal(int frame);
+
+  // --- recomputation after a change ---
+  void UpdateMesh();
+  void DoUpdateKeyFrame();
+  void DoUpdateMotion();
+  void DoUpdateJoint(int jointId);
+  void DoDeleteJoint(int jointId);
+  void DoDeleteJoint(const CArrayBuffer<int>& jointIds);
+  void DoUpdateMesh();
+  void DoDeleteMesh(int meshId);
+
+  // --- undo snapshots, taken before the model changes ---
+  void StockKeyFrame(int jointId, int motionId, int keyFrameId);
+  void StockKeyFrameAdd(int jointId, int motionId, int keyFrameId);
+  void StockJointData(int jointId);
+  void StockJointAdd(int jointId);
+  void StockJointStructes();
+  void StockMotionFrameData(int motionId);
+  void StockMotionFrame(int jointId, int motionId);
+  void StockMotionFrameAdd(int motionId);
+  void StockMeshVertex(int visibleOnly);
+  void StockMeshAddWork(const CQZListDWORD& meshIds);
+  void StockMeshDeleteWork(CMEMesh* mesh);
+  void StockDeleteWork();
+  void StockMeshData(int meshId);
+
+  // --- update counter ---
+  void IncUpdateCount();
+  void DecUpdateCount();
+  void ResetUpdateCount();
+  void UpdateModefiedFlag();
+  int GetUpdateCount() const { return m_CNTUpdate.GetValue(); }
+
+  // --- undo commands ---
+  void OnEditUndo();
+  void OnUpdateEditUndo(CCmdUI* cmdUI);
+
+  // --- files ---
+  void InitWeightDll();
+  int FileSave(LPCSTR path);
+  int _LoadVko(LPCSTR path);
+  int _LoadQmo(LPCSTR path);
+  // Loads the textures of the mesh's materials, relative to the folder.
+  void _LoadMesh_Texture(CMEMesh* mesh, LPCSTR folder);
+
+  // --- diagnostics ---
+  void OutputDump();
+  void Dump(CMEDumpContext& dc);
+
+  CBoundedCounter m_CNTUpdate;
+  int m_iSelJointId;
+  int m_iSelKeyFrameId;
+  int m_iFrameTimeVal;
+  int m_iKeyFrameUpper;
+  int m_iSelMotionFrame;
+  CMEJointContainer* m_pJointCont;
+  CMEMeshContainer* m_pMeshCont;
+  CComMode* m_pComMode;
+  CDTUndo* m_pDTUndo;
+  int m_iMESH_OldCom;
+  CPathString m_strLastExportPath;
+
+ private:
+  // Reads the document file into the (emptied) model; 0 when the file is
+  // not a sound document.
+  int ReadVko(LPCSTR path);
+};

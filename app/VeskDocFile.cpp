@@ -1,0 +1,207 @@
+// Opening and saving the document file.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "Cp932Text.h"
+#include "DGWorkProgress.h"
+#include "DTUndo.h"
+#include "JointContainer.h"
+#include "MainFrame.h"
+#include "MeshContainer.h"
+#include "ObjectFile.h"
+#include "RenderDeviceServer.h"
+#include "VeskDoc.h"
+#include "afx_app.h"
+
+namespace {
+
+const char kReadFailed[] = "ファイルの読み込みに失敗しました";
+const char kWriteFailed[] = "ファイルの書き込みに失敗しました";
+
+// The text after the last '.', upper-cased without touching the second
+// bytes of double-byte characters; empty without a '.'.
+void GetUpperExtension(LPCSTR path, CTextString& out) {
+  CTextString text(path);
+  int dot = text.ReverseFind('.');
+  if (dot < 0) {
+    out = "";
+    return;
+  }
+  text.GetRight(out, text.GetLength() - dot - 1);
+  vesk_cp932::MakeUpper(out.GetPtr());
+}
+
+// Just after opening: 1 when the file begins with the document header's first two words.
+int HasDocumentHeader(CMEVKOFile& file) {
+  CArrayBuffer<BYTE> token;
+  if (!file.ReadToken(token, 1) || std::strcmp(reinterpret_cast<const char*>(token.GetData()), "Vesk") != 0)
+    return 0;
+  if (!file.ReadToken(token, 1) || std::strcmp(reinterpret_cast<const char*>(token.GetData()), "Object") != 0)
+    return 0;
+  return 1;
+}
+
+}  // namespace
+
+BOOL CVeskDoc::OnOpenDocument(LPCSTR path) {
+  CMainFrame::AddRunState("CVeskDoc::OnOpenDocument");
+  if (!CDocument::OnOpenDocument(path)) return FALSE;
+  CTextString extension;
+  GetUpperExtension(path, extension);
+  int loaded = 0;
+  if (extension == "VKO") {
+    loaded = _LoadVko(path);
+  } else if (extension == "QMO") {
+    loaded = _LoadQmo(path);
+  } else {
+    // The framework would close the new window without a word; the user is
+    // told why the file did not open.
+    AfxMessageBox((CTextString(path) + " は Vesk のドキュメントではありません").GetPtr());
+  }
+  if (!loaded) return FALSE;
+  SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+BOOL CVeskDoc::OnSaveDocument(LPCSTR path) {
+  CMainFrame::AddRunState("CVeskDoc::OnSaveDocument");
+  // The framework's own save step would truncate the file before anything
+  // is written; the file is replaced only once the new one is complete.
+  if (!FileSave(path)) return FALSE;
+  ResetUpdateCount();
+  return TRUE;
+}
+
+int CVeskDoc::_LoadQmo(LPCSTR path) {
+  (void)path;
+  CMainFrame::AddRunState("CVeskDoc::_LoadQmo");
+  AfxMessageBox("QMO ファイルの読み込みには対応していません");
+  return 0;
+}
+
+int CVeskDoc::_LoadVko(LPCSTR path) {
+  CMainFrame::AddRunState("CVeskDoc::_LoadVko");
+  if (!ReadVko(path)) {
+    AfxMessageBox(kReadFailed);
+    return 0;
+  }
+  return 1;
+}
+
+// The file is read into a model of its own, which replaces the document's
+// only when the whole file proved sound: a failed open leaves the document
+// as it was.
+int CVeskDoc::ReadVko(LPCSTR path) {
+  CMEVKOFile file;
+  if (!file.OpenRead(path) || !HasDocumentHeader(file)) return 0;
+
+  auto joints = std::make_unique<CMEJointContainer>();
+  joints->Copy(*m_pJointCont);  // the curve plug-ins
+  joints->CleanUp();
+  joints->GetMotionDataList().RemoveAll();
+  auto meshes = std::make_unique<CMEMeshContainer>();
+
+  CDGWorkProgress progress;
+  progress.Create(gpMainFrame);
+  progress.ShowWindow(SW_SHOW);
+  progress.SetWindowText("モーションの読み込み");
+  progress.SetWorkName("");
+  file.ReadMotionData(joints->GetMotionDataList());
+  progress.SetRate(10);
+
+  progress.SetWindowText("ジョイントの読み込み");
+  progress.SetWorkName("");
+  if (!file.ReadJoint(joints->GetJointList())) return 0;
+  file.ReadJointMotion(joints->GetJointList());
+  progress.SetRate(20);
+
+  CTextString folder;
+  if (!CTextString(path).GetDirectory(folder)) folder = ".";
+
+  const int meshCount = file.GetMeshCount();
+  const int step = meshCount > 0 ? 80 / meshCount : 0;
+  int rate = 20;
+  progress.SetWindowText("メッシュの読み込み");
+  for (int i = 0; i < meshCount; ++i) {
+    CTextString name;
+    file.ReadMeshName(name, i);
+    progress.SetWorkName(name.GetPtr());
+    auto* mesh = new CMEMesh;
+    if (file.ReadMesh(*mesh, i, i)) {
+      progress.SetWorkName((name + " 最適化").GetPtr());
+      _LoadMesh_Texture(mesh, folder.GetPtr());
+      meshes->AddMesh(mesh);
+    } else {
+      delete mesh;
+    }
+    rate += step;
+    progress.SetRate(rate);
+  }
+
+  if (!joints->ValidateJointTree(&meshes->GetMeshList())) return 0;
+
+  delete m_pJointCont;
+  m_pJointCont = joints.release();
+  delete m_pMeshCont;
+  m_pMeshCont = meshes.release();
+  m_pJointCont->SortJoints();
+  m_pJointCont->UpdatePose(-1, 0);
+  m_pJointCont->ResolveWeightDllIds();
+  UpdateMesh();
+  return 1;
+}
+
+int CVeskDoc::FileSave(LPCSTR path) {
+  CMainFrame::AddRunState("CVeskDoc::FileSave");
+  m_pJointCont->StoreWeightDllNames();
+
+  // Written next to the target, then renamed over it: the old file stays
+  // whole until the new one is complete.
+  CTextString temporary = CTextString(path) + ".vesktmp";
+  {
+    CMEVKOFile file;
+    if (!file.Open(temporary.GetPtr(), "wb")) {
+      AfxMessageBox((CTextString(path) + "を開けません").GetPtr());
+      return 0;
+    }
+    file.WriteHeader();
+    file.WriteJoint(m_pJointCont->GetJointList());
+    CMEMeshList& meshes = m_pMeshCont->GetMeshList();
+    for (auto pos = meshes.GetHeadPosition(); pos != nullptr;) {
+      file.WriteMesh(*CMEMeshList::GetAt(pos));
+      if (!meshes.GetNext(pos, pos)) break;
+    }
+    file.WriteMotionData(m_pJointCont->GetMotionDataList());
+    file.WriteJointMotion(m_pJointCont->GetJointList());
+    // Every write went through the stream: one flush and its error state
+    // tell whether all of them reached the file.
+    const bool written = std::fflush(file.GetStream()) == 0 && std::ferror(file.GetStream()) == 0;
+    file.Close();
+    if (!written) {
+      DeleteFileA(temporary.GetPtr());
+      AfxMessageBox(kWriteFailed);
+      return 0;
+    }
+  }
+  if (!MoveFileExA(temporary.GetPtr(), path, MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileA(temporary.GetPtr());
+    AfxMessageBox(kWriteFailed);
+    return 0;
+  }
+  m_pDTUndo->Discard();
+  return 1;
+}
+
+void CVeskDoc::_LoadMesh_Texture(CMEMesh* mesh, LPCSTR folder) {
+  CMainFrame::AddRunState("CVeskDoc::_LoadMesh_Texture");
+  // Textures are made by the render devices of the main frame; without a
+  // frame the materials keep their texture names for the next save.
+  if (!gpMainFrame || !gpMainFrame->GetRenderDeviceServer()) return;
+  CMEMaterialArray& materials = mesh->GetMaterials();
+  for (int i = 0; i < materials.GetSize(); ++i) {
+    CMEMaterial* material = materials[i];
+    if (material && material->m_mtMaterial.m_byTexture == 1)
+      gpMainFrame->GetRenderDeviceServer()->CreateMaterial(material, folder);
+  }
+}

@@ -1,0 +1,451 @@
+// The edit view's frame on the model benchmark's character (50,000
+// vertices in five meshes of 2,500 quads, 100 joints): four 512 x 512 views
+// drawn through the OpenGL device as the edit view draws them (filled faces,
+// wire frame, origin axes, bone frames and joint marks, a mark on every
+// vertex), against a bare OpenGL program that draws the same lit triangles
+// from vertex arrays into four framebuffer objects and reads them back. Both
+// run in this one program, so their ratio is measured on the same machine
+// and load; BM_Ratio reports it.
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DeviceGL.h"
+#include "DibSurface.h"
+#include "GdiWrappers.h"
+#include "JointContainer.h"
+#include "ListWalk.h"
+#include "MarkShapes.h"
+#include "MeshContainer.h"
+#include "RenderTarget.h"
+#include "RunStateTrace.h"
+#include "VertexServer.h"
+#include "winbase.h"
+#include "wingl.h"
+
+namespace {
+
+constexpr int kJoints = 100;
+constexpr int kVertices = 50000;
+constexpr int kMeshes = 5;
+constexpr int kViewSize = 512;
+constexpr int kViews = 4;
+constexpr DWORD kBackground = 0xFF505050;
+constexpr float kMeshColor[4] = {0.8f, 0.7f, 0.6f, 1.0f};
+
+// The character of the model benchmark: quads over a grid, every corner its
+// own vertex, skinned to a chain of joints.
+CMEMesh* QuadGridMesh(int meshId, int rows, int columns, float y0, float spacing) {
+  CMEMesh* pMesh = new CMEMesh;
+  const int iQuads = rows * columns;
+  pMesh->m_aVertices.SetSize(iQuads * 4);
+  pMesh->m_aFaces.SetSize(iQuads);
+  const int corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  for (int q = 0; q < iQuads; ++q) {
+    const int r = q / columns;
+    const int c = q % columns;
+    ME_FACE& face = pMesh->m_aFaces[q];
+    face.ID = static_cast<WORD>(q);
+    face.m_byVertex = 4;
+    for (int k = 0; k < 4; ++k) {
+      const int i = q * 4 + k;
+      ME_VERTEX& v = pMesh->m_aVertices[i];
+      v.ID = i;
+      v.POS[0] = (c + corners[k][1]) * spacing;
+      v.POS[1] = y0 + (r + corners[k][0]) * spacing;
+      v.POS[2] = (c % 7) * 0.01f;
+      v.MVI = -1;
+      v.WEI[0] = 1.0f;
+      face.UVR[k] = i;
+    }
+  }
+  pMesh->SetMeshId(meshId);
+  auto* pMaterial = new CMEMaterial;
+  std::memcpy(pMaterial->m_mtMaterial.DEF, kMeshColor, sizeof kMeshColor);
+  pMesh->GetMaterials().Add(pMaterial);
+  return pMesh;
+}
+
+struct Character {
+  CMEJointContainer joints;
+  CMEMeshContainer meshes;
+
+  Character() {
+    joints.Init();
+    for (int i = 1; i < kJoints; ++i) {
+      joints.AddJoint((i - 1) / 3, -1);
+      CMEJoint& joint = *joints.GetJoint(i);
+      joint.OPOS = {0.1f * (i % 5), 0.2f * i, 0.0f};
+      joint.JTP = static_cast<BYTE>(i % 3 == 0 ? JTYPE_SKIN : JTYPE_BONE);
+      joint.BRG = 0.3f;
+      joint.SRG = 0.25f;
+    }
+    const int iQuadsPerMesh = kVertices / kMeshes / 4;
+    for (int m = 0; m < kMeshes; ++m) {
+      CMEMesh* pMesh = QuadGridMesh(m, iQuadsPerMesh / 50, 50, m * 4.0f, 0.08f);
+      for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
+        ME_VERTEX& v = pMesh->m_aVertices[i];
+        v.JIT[0] = 1 + static_cast<int>(v.POS[1] / 0.2f) % (kJoints - 1);
+      }
+      meshes.AddMesh(pMesh);
+    }
+    joints.UpdatePose(-1, 0);
+    ForEachElement(meshes.GetMeshList(), [&](CMEMesh* p) { joints.DeformMesh(*p); });
+  }
+};
+
+Character& SharedCharacter() {
+  static Character* pCharacter = new Character;
+  return *pCharacter;
+}
+
+// Four cameras around the character's front (its faces are seen from -Z).
+void ViewCamera(CCamera& camera, int view) {
+  const float yaw[kViews] = {0.0f, 0.5f, -0.6f, 0.2f};
+  const float pitch[kViews] = {0.0f, 0.3f, -0.2f, 0.6f};
+  const float distance[kViews] = {26.0f, 28.0f, 24.0f, 18.0f};
+  CMatrix4 rotation;
+  CMatrix4::RotationYawPitchRoll(rotation, CVector3{pitch[view], yaw[view], 0.0f});
+  CVector3 z{0, 0, 1}, y{0, 1, 0}, x;
+  CVector3::Transform(z, z, rotation);
+  CVector3::Transform(y, y, rotation);
+  CVector3::Cross(x, y, z);
+  const CVector3 centre{2.0f, 10.0f, 0.0f};
+  const float m[16] = {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0,
+                       centre.x - z.x * distance[view], centre.y - z.y * distance[view],
+                       centre.z - z.z * distance[view], 1};
+  camera.SetProState(45.0f, 1.0f, 1.0f, 1000.0f);
+  camera.SetCameraMatrix(DEVICE_DEVTYPE_DX, m);
+  camera.SetCameraMatrix(DEVICE_DEVTYPE_GL, m);
+}
+
+DWORD PackColor(const float* rgba) {
+  return DWORD(rgba[3] * 255) << 24 | DWORD(rgba[0] * 255) << 16 | DWORD(rgba[1] * 255) << 8 | DWORD(rgba[2] * 255);
+}
+
+// The edit view's drawing of one frame into its target.
+enum { PART_FACES = 1, PART_WIRE = 2, PART_JOINTS = 4, PART_MARKS = 8, PART_ALL = 15 };
+
+class EditViews {
+ public:
+  explicit EditViews(int parts = PART_ALL) : m_iParts(parts) {
+    for (int v = 0; v < kViews; ++v) {
+      m_Targets[v] = std::make_unique<CRenderTarget>();
+      m_Device.CreateRenderTarget(m_Targets[v].get(), nullptr, CIntPoint(kViewSize, kViewSize));
+      ViewCamera(m_Cameras[v], v);
+    }
+  }
+
+  void Frame(Character& ch) {
+    for (int v = 0; v < kViews; ++v) View(ch, v);
+  }
+
+  // A scene begun, cleared and ended in each view, one small triangle drawn:
+  // what a frame costs besides its geometry.
+  void EmptyFrame(int batches = 1) {
+    CDeviceGL& d = m_Device;
+    for (int v = 0; v < kViews; ++v) {
+      d.SetRenderTarget(m_Targets[v].get());
+      d.m_byRendMode = RENDTYPE_NORMAL;
+      if (!d.BeginScene_Normal()) continue;
+      d.StartDraw();
+      d.ClearRenderTarget(kBackground);
+      d.ClearZBuffer(1.0f);
+      d.SetCameraState(&m_Cameras[v]);
+      const DT_DEVVERTEX0 tri[3] = {{0, 0, 0, 0, 0, 1, 0xFFFFFFFF, 0},
+                                    {0, 1, 0, 0, 0, 1, 0xFFFFFFFF, 0},
+                                    {1, 1, 0, 0, 0, 1, 0xFFFFFFFF, 0}};
+      for (int b = 0; b < batches; ++b) {
+        d.AddDrawVertex(DEVVERTYPE_0, DEVPT_TRI, tri, nullptr);
+        d.Draw();
+      }
+      d.EndDraw();
+      d.EndScene();
+    }
+  }
+
+ private:
+  void View(Character& ch, int v) {
+    CDeviceGL& d = m_Device;
+    d.SetRenderTarget(m_Targets[v].get());
+    d.m_byRendMode = RENDTYPE_NORMAL;
+    if (!d.BeginScene_Normal()) return;
+    d.SetTargetDevice(&d);
+    d.StartDraw();
+    d.ClearRenderTarget(kBackground);
+    d.ClearZBuffer(1.0f);
+    d.ClearStencil(0);
+    d.SetLight(&m_Light);
+    d.SetCameraState(&m_Cameras[v]);
+    d.AddDrawVertex(DEVPT_LINE, m_Origin, nullptr);
+    if (m_iParts & PART_FACES) ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) { DrawMesh(*pMesh); });
+    if (m_iParts & PART_JOINTS) DrawJoints(ch, m_Cameras[v]);
+    if (m_iParts & PART_MARKS) {
+      ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) { DrawVertexMarks(*pMesh, m_Cameras[v]); });
+    }
+    d.EndDraw();
+    d.EndScene();
+  }
+
+  void DrawMesh(CMEMesh& mesh) {
+    CMEMaterialArray& materials = mesh.GetMaterials();
+    for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
+      const ME_FACE& face = mesh.m_aFaces[f];
+      if (face.MAT < 0 || face.MAT >= materials.GetSize() || face.m_byVertex != 4) continue;
+      const DWORD color = PackColor(materials.GetAt(face.MAT)->m_mtMaterial.DEF);
+      DT_DEVVERTEX0 corners[4];
+      DT_DEVVERTEX2 outline[4];
+      for (int k = 0; k < 4; ++k) {
+        const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
+        corners[k] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], color, 0};
+        outline[k] = DT_DEVVERTEX2{v.PW[0], v.PW[1], v.PW[2], 0xFFCCCCCC};
+      }
+      m_Device.AddDrawVertex(DEVVERTYPE_0, DEVPT_FACE, corners, nullptr);
+      if (m_iParts & PART_WIRE) m_Device.AddDrawVertex(DEVVERTYPE_2, DEVPT_FACELINE, outline, nullptr);
+    }
+  }
+
+  void DrawJoints(Character& ch, const CCamera& camera) {
+    CMatrix4 placement;
+    camera.GetCameraMatrix(DEVICE_DEVTYPE_GL, placement);
+    ForEachElement(ch.joints.GetJointList(), [&](CMEJoint* pJoint) {
+      const CMEJoint* pParent = ch.joints.GetJoint(pJoint->GetParentId());
+      if (pParent != nullptr && pParent != pJoint) {
+        const CVector3 from = pParent->OPOS, to = pJoint->OPOS;
+        CVector3 dir, angles;
+        CVector3::Subtract(dir, to, from);
+        CMatrix4 m, r, t;
+        CMatrix4::Scaling(m, 1, 1, CVector3::Length(dir));
+        CVector3::DirectionToAngles(angles, dir);
+        CMatrix4::RotationYawPitchRoll(r, angles);
+        CMatrix4::Multiply(m, m, r);
+        CMatrix4::TranslationV(t, from);
+        CMatrix4::Multiply(m, m, t);
+        m_Bone.Calc(m);
+        m_Device.AddDrawVertex(DEVPT_LINE, m_Bone, nullptr);
+      }
+      m_Mark.Calc(pJoint->OPOS, CQuaternion{0, 0, 0, 1}, placement);
+      m_Device.AddDrawVertex(DEVPT_LINE, m_Mark, nullptr);
+    });
+  }
+
+  void DrawVertexMarks(CMEMesh& mesh, const CCamera& camera) {
+    CMatrix4 projection, view, placement;
+    camera.GetProjMatrix(DEVICE_DEVTYPE_GL, projection.m);
+    camera.GetViewMatrix(DEVICE_DEVTYPE_GL, view.m);
+    camera.GetCameraMatrix(DEVICE_DEVTYPE_GL, placement);
+    const CVector3 eye{placement.m[12], placement.m[13], placement.m[14]};
+    const CVector3 axis{placement.m[8], placement.m[9], placement.m[10]};
+    for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) {
+      const ME_VERTEX& v = mesh.m_aVertices[i];
+      // One mark per position of the mesh: later vertices at a position
+      // already marked are passed over.
+      if (v.MVI >= 0) continue;
+      const CVector3 p{v.PW[0], v.PW[1], v.PW[2]};
+      CVector3 d;
+      CVector3::Subtract(d, p, eye);
+      if (CVector3::Dot(d, axis) < 0.0f) continue;
+      CIntPoint s;
+      WorldToScreen(s, p, CIntPoint(kViewSize, kViewSize), projection, view);
+      if (s.x < 0 || s.y < 0 || s.x >= kViewSize || s.y >= kViewSize) continue;
+      m_VertexMark.CalcVertex(s);
+      m_Device.AddDrawVertex(DEVPT_FACE2D, m_VertexMark, nullptr);
+    }
+  }
+
+  int m_iParts;
+  CDeviceGL m_Device;
+  std::unique_ptr<CRenderTarget> m_Targets[kViews];
+  CCamera m_Cameras[kViews];
+  CLight m_Light;
+  COriginAxisVertex m_Origin;
+  CBoneFrameVertex m_Bone;
+  CJointMarkVertex m_Mark;
+  CVertexSelMarkVertex2d m_VertexMark;
+};
+
+// A bare OpenGL program: one context, four framebuffer objects, the same
+// lit triangles from vertex arrays, each target read back.
+class BareViews {
+ public:
+  explicit BareViews(Character& ch) {
+    CDIBHeader32 header;
+    header.SetSize(16, 16);
+    m_Surface.Create(header);
+    m_DC.SelectSurface(m_Surface);
+    PIXELFORMATDESCRIPTOR pfd{};
+    pfd.nSize = sizeof pfd;
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
+    pfd.cColorBits = 32;
+    pfd.cDepthBits = 16;
+    SetPixelFormat(m_DC.GetHDC(), ChoosePixelFormat(m_DC.GetHDC(), &pfd), &pfd);
+    m_hGLRC = wglCreateContext(m_DC.GetHDC());
+    wglMakeCurrent(m_DC.GetHDC(), m_hGLRC);
+    genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(wglGetProcAddress("glGenFramebuffers"));
+    bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(wglGetProcAddress("glBindFramebuffer"));
+    genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(wglGetProcAddress("glGenRenderbuffers"));
+    bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(wglGetProcAddress("glBindRenderbuffer"));
+    renderbufferStorage =
+        reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(wglGetProcAddress("glRenderbufferStorage"));
+    framebufferRenderbuffer =
+        reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(wglGetProcAddress("glFramebufferRenderbuffer"));
+    for (int v = 0; v < kViews; ++v) {
+      GLuint buffers[2];
+      genRenderbuffers(2, buffers);
+      bindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+      renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kViewSize, kViewSize);
+      bindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+      renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kViewSize, kViewSize);
+      genFramebuffers(1, &m_Fbo[v]);
+      bindFramebuffer(GL_FRAMEBUFFER, m_Fbo[v]);
+      framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+      framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+      ViewCamera(m_Cameras[v], v);
+    }
+    // The same triangles: each quad's 0-1-2 and 2-3-0.
+    ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
+      for (int f = 0; f < pMesh->m_aFaces.GetSize(); ++f) {
+        const ME_FACE& face = pMesh->m_aFaces[f];
+        for (int k : {0, 1, 2, 2, 3, 0}) {
+          const ME_VERTEX& v = pMesh->m_aVertices[face.UVR[k]];
+          m_Vertices.insert(m_Vertices.end(), {v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2]});
+        }
+      }
+    });
+    m_Pixels.resize(kViewSize * kViewSize * 4);
+  }
+  ~BareViews() {
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(m_hGLRC);
+  }
+
+  void Frame() {
+    wglMakeCurrent(m_DC.GetHDC(), m_hGLRC);
+    for (int v = 0; v < kViews; ++v) {
+      bindFramebuffer(GL_FRAMEBUFFER, m_Fbo[v]);
+      glViewport(0, 0, kViewSize, kViewSize);
+      glClearColor(0.31f, 0.31f, 0.31f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_DEPTH_TEST);
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CW);
+      glEnable(GL_LIGHTING);
+      glEnable(GL_LIGHT0);
+      glEnable(GL_COLOR_MATERIAL);
+      glMatrixMode(GL_PROJECTION);
+      glLoadIdentity();
+      gluPerspective(45.0, 1.0, 0.01, 1000.0);
+      CMatrix4 placement, view;
+      m_Cameras[v].GetCameraMatrix(DEVICE_DEVTYPE_GL, placement);
+      m_Cameras[v].GetViewMatrix(DEVICE_DEVTYPE_GL, view.m);
+      glMatrixMode(GL_MODELVIEW);
+      glLoadMatrixf(view.m);
+      const GLfloat direction[4] = {placement.m[8], placement.m[9], placement.m[10], 0.0f};
+      glLightfv(GL_LIGHT0, GL_POSITION, direction);
+      glColor4fv(kMeshColor);
+      glEnableClientState(GL_VERTEX_ARRAY);
+      glEnableClientState(GL_NORMAL_ARRAY);
+      glVertexPointer(3, GL_FLOAT, 24, m_Vertices.data());
+      glNormalPointer(GL_FLOAT, 24, m_Vertices.data() + 3);
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_Vertices.size() / 6));
+      glDisableClientState(GL_VERTEX_ARRAY);
+      glDisableClientState(GL_NORMAL_ARRAY);
+      glReadPixels(0, 0, kViewSize, kViewSize, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
+    }
+    bindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+ private:
+  CDIBTargetSurface m_Surface;
+  CGdiMemoryDC m_DC;
+  HGLRC m_hGLRC = nullptr;
+  GLuint m_Fbo[kViews] = {};
+  CCamera m_Cameras[kViews];
+  std::vector<float> m_Vertices;
+  std::vector<unsigned char> m_Pixels;
+  PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
+  PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+  PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
+  PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
+  PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
+  PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
+};
+
+// The program reports every traced operation to its run-state trace.
+struct TraceInstalled {
+  TraceInstalled() { gpRunStateTrace = &trace; }
+  ~TraceInstalled() { gpRunStateTrace = nullptr; }
+  CRunStateTrace trace;
+};
+
+void BM_EditViewsOpenGL(benchmark::State& state) {
+  TraceInstalled trace;
+  Character& ch = SharedCharacter();
+  EditViews views;
+  for (auto _ : state) views.Frame(ch);
+}
+BENCHMARK(BM_EditViewsOpenGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The frame with only some of its layers: where the time goes.
+void BM_EditViewLayers(benchmark::State& state) {
+  std::unique_ptr<TraceInstalled> trace(state.range(1) ? new TraceInstalled : nullptr);
+  Character& ch = SharedCharacter();
+  EditViews views(static_cast<int>(state.range(0)));
+  for (auto _ : state) views.Frame(ch);
+}
+BENCHMARK(BM_EditViewLayers)
+    ->Args({PART_FACES, 1})
+    ->Args({PART_FACES, 0})
+    ->Args({PART_FACES | PART_WIRE, 1})
+    ->Args({PART_JOINTS, 1})
+    ->Args({PART_MARKS, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+void BM_SceneOverhead(benchmark::State& state) {
+  EditViews views;
+  for (auto _ : state) views.EmptyFrame(static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_SceneOverhead)->Arg(1)->Arg(40)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BareOpenGL(benchmark::State& state) {
+  BareViews bare(SharedCharacter());
+  for (auto _ : state) bare.Frame();
+}
+BENCHMARK(BM_BareOpenGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Both, interleaved frame by frame so that both see the same load; the
+// counters give each one's mean time and their ratio.
+void BM_Ratio(benchmark::State& state) {
+  TraceInstalled trace;
+  Character& ch = SharedCharacter();
+  EditViews views;
+  BareViews bare(ch);
+  double ours = 0.0, theirs = 0.0;
+  LARGE_INTEGER frequency, t0, t1, t2;
+  QueryPerformanceFrequency(&frequency);
+  const double msPerTick = 1000.0 / static_cast<double>(frequency.QuadPart);
+  for (auto _ : state) {
+    QueryPerformanceCounter(&t0);
+    views.Frame(ch);
+    QueryPerformanceCounter(&t1);
+    bare.Frame();
+    QueryPerformanceCounter(&t2);
+    ours += static_cast<double>(t1.QuadPart - t0.QuadPart) * msPerTick;
+    theirs += static_cast<double>(t2.QuadPart - t1.QuadPart) * msPerTick;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["device_ms"] = ours / n;
+  state.counters["bare_ms"] = theirs / n;
+  state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+}
+BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace

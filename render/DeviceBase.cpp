@@ -1,0 +1,157 @@
+#include "DeviceBase.h"
+
+#include "MainFrame.h"
+#include "PixelImage.h"
+#include "VertexServer.h"
+
+namespace {
+
+// Per draw function: corners read, the vertex kinds accepted are checked by
+// the server's own add operation.
+constexpr BYTE kCornerCount[DEVPT_NUM] = {2, 4, 3, 3, 4, 1, 2, 4, 3};
+
+CVertexServerBase* const kServersInAttachOrder[] = {&g_VertexServer_Line, &g_VertexServer_Point,
+                                                    &g_VertexServer_Line2D, &g_VertexServer_Tri,
+                                                    &g_VertexServer_Tri2D};
+CVertexServerBase* const kServersInDrawOrder[] = {&g_VertexServer_Tri, &g_VertexServer_Line, &g_VertexServer_Point,
+                                                  &g_VertexServer_Line2D, &g_VertexServer_Tri2D};
+
+}  // namespace
+
+int GetDrawFuncCornerCount(BYTE byDrawFunc) { return byDrawFunc < DEVPT_NUM ? kCornerCount[byDrawFunc] : 0; }
+
+CDeviceBase::CDeviceBase() : m_pOwnerWnd(nullptr), m_byRendMode(RENDTYPE_NORMAL) {}
+
+CDeviceBase::~CDeviceBase() {}
+
+void CDeviceBase::EndScene() {
+  CMainFrame::AddRunState("CDeviceBase::EndScene");
+  if (m_byRendMode == RENDTYPE_NORMAL) {
+    EndScene_Normal();
+  } else if (m_byRendMode == RENDTYPE_ZBUFF) {
+    EndScene_ZBuff();
+  }
+  SetTargetDevice(nullptr);
+}
+
+BOOL CDeviceBase::LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCSTR folder) {
+  CMainFrame::AddRunState("CDeviceBase::LoadPicture");
+  (void)pImage;
+  (void)fileName;
+  (void)folder;
+  return 0;
+}
+
+void CDeviceBase::Draw(CVertexServerBase* pServer) {
+  CMainFrame::AddRunState("CDeviceBase::Draw");
+  pServer->ResetVertexPool();
+}
+
+BOOL CDeviceBase::BeginScene_ZBuff() {
+  CMainFrame::AddRunState("CDeviceBase::BeginScene_ZBuff");
+  ZBuff_SetEmuZTarget();
+  return 1;
+}
+
+void CDeviceBase::EndScene_ZBuff() {
+  CMainFrame::AddRunState("CDeviceBase::EndScene_ZBuff");
+  ZBuff_ResetEmuZTarget();
+}
+
+void CDeviceBase::SetCameraState(CCamera* pCamera) {
+  CMainFrame::AddRunState("CDeviceBase::SetCameraState");
+  m_Camera = *pCamera;
+}
+
+void CDeviceBase::SetTargetDevice(CDeviceBase* pDevice) {
+  CMainFrame::AddRunState("CDeviceBase::SetTargetDevice");
+  for (CVertexServerBase* server : kServersInAttachOrder) server->SetTargetDevice(pDevice);
+}
+
+void CDeviceBase::EndDraw() {
+  CMainFrame::AddRunState("CDeviceBase::EndDraw");
+  for (CVertexServerBase* server : kServersInAttachOrder) server->ResetTargetDevice();
+}
+
+void CDeviceBase::Draw() {
+  CMainFrame::AddRunState("CDeviceBase::Draw()");
+  for (CVertexServerBase* server : kServersInDrawOrder) {
+    if (!server->IsRestVertex()) continue;
+    Draw(server);
+    server->ResetVertexPool();
+  }
+}
+
+void CDeviceBase::AddDrawVertex(BYTE byDrawFunc, const CArrayBuffer<DT_DEVVERTEX2>& vertices,
+                                CMEMaterial* pMaterial) {
+  CMainFrame::AddRunState("CDeviceBase::AddDrawVertex(DT_DEVVERTEX2)");
+  const int corners = GetDrawFuncCornerCount(byDrawFunc);
+  if (!CMainFrame::CheckErrorParam(corners > 0 ? 1 : 0, "DEVPT_:byDrawFunc", byDrawFunc, -1, -1)) return;
+  const BYTE* p = reinterpret_cast<const BYTE*>(vertices.GetData());
+  for (int i = 0; i + corners <= vertices.GetSize(); i += corners) {
+    QueuePrimitive(DEVVERTYPE_2, byDrawFunc, p + i * sizeof(DT_DEVVERTEX2), pMaterial);
+  }
+}
+
+void CDeviceBase::AddDrawVertex(BYTE byDrawFunc, const CArrayBuffer<DT_DEVVERTEX6>& vertices,
+                                CMEMaterial* pMaterial) {
+  CMainFrame::AddRunState("CDeviceBase::AddDrawVertex(DT_DEVVERTEX6)");
+  const int corners = GetDrawFuncCornerCount(byDrawFunc);
+  if (!CMainFrame::CheckErrorParam(corners > 0 ? 1 : 0, "DEVPT_:byDrawFunc", byDrawFunc, -1, -1)) return;
+  const BYTE* p = reinterpret_cast<const BYTE*>(vertices.GetData());
+  for (int i = 0; i + corners <= vertices.GetSize(); i += corners) {
+    QueuePrimitive(DEVVERTYPE_6, byDrawFunc, p + i * sizeof(DT_DEVVERTEX6), pMaterial);
+  }
+}
+
+void CDeviceBase::AddDrawVertex(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, CMEMaterial* pMaterial) {
+  CMainFrame::AddRunState("CDeviceBase::AddDrawVertex");
+  QueuePrimitive(byVerType, byDrawFunc, pCorners, pMaterial);
+}
+
+void CDeviceBase::QueuePrimitive(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, CMEMaterial* pMaterial) {
+  switch (byDrawFunc) {
+    case DEVPT_LINE: g_VertexServer_Line.AddDrawVertex_Line(byVerType, pCorners, pMaterial); break;
+    case DEVPT_FACELINE: g_VertexServer_Line.AddDrawVertex_FaceLine(byVerType, pCorners, pMaterial); break;
+    case DEVPT_TRILINE: g_VertexServer_Line.AddDrawVertex_TriLine(byVerType, pCorners, pMaterial); break;
+    case DEVPT_TRI: g_VertexServer_Tri.AddDrawVertex_Tri(byVerType, pCorners, pMaterial); break;
+    case DEVPT_FACE: g_VertexServer_Tri.AddDrawVertex_Face(byVerType, pCorners, pMaterial); break;
+    case DEVPT_POINT: g_VertexServer_Point.AddDrawVertex_Point(byVerType, pCorners, pMaterial); break;
+    case DEVPT_LINE2D: g_VertexServer_Line2D.AddDrawVertex_Line2D(byVerType, pCorners, pMaterial); break;
+    case DEVPT_FACE2D: g_VertexServer_Tri2D.AddDrawVertex_Face(byVerType, pCorners, pMaterial); break;
+    case DEVPT_TRI2D: g_VertexServer_Tri2D.AddDrawVertex_Tri(byVerType, pCorners, pMaterial); break;
+    default: CMainFrame::CheckErrorParam(0, "DEVPT_:byDrawFunc", byDrawFunc, -1, -1); break;
+  }
+}
+
+void CZBuffer::Create(const CPixelImage& image) {
+  CMainFrame::AddRunState("CZBuffer::Create");
+  const int bits = image.Format().GetBitCount();
+  m_sizeArea = CIntPoint(0, 0);
+  m_Raster.RemoveAll();
+  if (!CMainFrame::CheckErrorParam(bits == 32 ? 1 : 0, "Info.GetBitCount()", bits, -1, -1)) return;
+  const CIntPoint size = image.GetSize();
+  if (size.x <= 0 || size.y <= 0) return;
+  m_Raster.SetSize(size.x * size.y);
+  BYTE* out = m_Raster.GetData();
+  for (int y = 0; y < size.y; ++y) {
+    const BYTE* row = image.Format().GetRow(y);
+    for (int x = 0; x < size.x; ++x) *out++ = row[x * 4];
+  }
+  m_sizeArea = size;
+}
+
+BYTE CZBuffer::GetDepthVal(const CIntPoint& pt) const {
+  CMainFrame::AddRunState("CZBuffer::GetDepthVal");
+  // Outside the raster nothing was drawn: farthest, never a read past it.
+  if (!CMainFrame::CheckErrorParam(pt.x >= 0 && pt.x < m_sizeArea.x ? 1 : 0, "pt.x < m_sizeArea.cx", pt.x,
+                                   m_sizeArea.x, -1)) {
+    return 255;
+  }
+  if (!CMainFrame::CheckErrorParam(pt.y >= 0 && pt.y < m_sizeArea.y ? 1 : 0, "pt.y < m_sizeArea.cy", pt.y,
+                                   m_sizeArea.y, -1)) {
+    return 255;
+  }
+  const BYTE value = m_Raster[pt.y * m_sizeArea.x + pt.x];
+  return value == 0 ? 255 : value;
+}

@@ -1,0 +1,98 @@
+// The render device interface every 3D drawing goes through. A frame:
+// SetRenderTarget, camera and light, m_byRendMode, BeginScene_Normal (or
+// _ZBuff), SetTargetDevice/StartDraw, clears, AddDrawVertex..., EndDraw,
+// EndScene. The concrete devices (OpenGL now, Direct3D 8 later) fill in the
+// virtual slots; the queueing into the five vertex servers lives here.
+#pragma once
+
+#include "ArrayBuffer.h"
+#include "Camera.h"
+#include "IntGeometry.h"
+#include "ObjectBase.h"
+#include "RenderTypes.h"
+
+class CWnd;
+class CMEMaterial;
+class CPixelImage;
+class CRenderTarget;
+class CVertexServerBase;
+class CZBuffer;
+
+class CDeviceBase : public CObjectBase {
+ public:
+  CDeviceBase();
+  ~CDeviceBase() override;
+  CDeviceBase(const CDeviceBase&) = delete;
+  CDeviceBase& operator=(const CDeviceBase&) = delete;
+
+  // Ends the scene of the current mode, then detaches the servers.
+  virtual void EndScene();
+  virtual BOOL LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCSTR folder);
+  virtual void ClearRenderTarget(DWORD color) = 0;
+  virtual void ClearZBuffer(float depth) = 0;
+  virtual void ClearStencil(int value) = 0;
+  virtual BOOL CreateMaterial(CMEMaterial* pMaterial) = 0;
+  virtual void SetLight(CLight* pLight) = 0;
+  // The base body keeps a copy of the camera.
+  virtual void SetCameraState(CCamera* pCamera) = 0;
+  // Every override ends with this base step, which empties the server.
+  virtual void Draw(CVertexServerBase* pServer);
+  virtual void SetRenderTarget(CRenderTarget* pTarget) = 0;
+  virtual BOOL BeginScene_Normal() { return 1; }
+  virtual void EndScene_Normal() {}
+  virtual BOOL BeginScene_ZBuff();
+  virtual void EndScene_ZBuff();
+  virtual void ZBuff_SetEmuZTarget() {}
+  virtual void ZBuff_ResetEmuZTarget() {}
+  virtual void ZBuff_GetZBuffer(CZBuffer* pZBuffer) { (void)pZBuffer; }
+
+  // The five servers, in the order Line, Point, Line2D, Tri, Tri2D.
+  void SetTargetDevice(CDeviceBase* pDevice);
+  void StartDraw() { SetTargetDevice(this); }
+  // Draws what is left on each server and detaches it.
+  void EndDraw();
+  // Draws what is queued now (Tri first); the servers stay attached.
+  void Draw();
+
+  // The array forms cut the array into groups of as many vertices as the
+  // draw function reads; leftovers are ignored.
+  void AddDrawVertex(BYTE byDrawFunc, const CArrayBuffer<DT_DEVVERTEX2>& vertices, CMEMaterial* pMaterial);
+  void AddDrawVertex(BYTE byDrawFunc, const CArrayBuffer<DT_DEVVERTEX6>& vertices, CMEMaterial* pMaterial);
+  // One primitive whose corners lie one after the other at pCorners.
+  void AddDrawVertex(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, CMEMaterial* pMaterial);
+
+  CWnd* GetOwnerWnd() const { return m_pOwnerWnd; }
+  const CCamera& GetCamera() const { return m_Camera; }
+
+  CWnd* m_pOwnerWnd;
+  BYTE m_byRendMode;
+
+ protected:
+  // The pointer form without its trace entry: an array form traces once
+  // for all of its primitives.
+  void QueuePrimitive(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, CMEMaterial* pMaterial);
+
+  CCamera m_Camera;
+};
+
+// Corners each draw function reads, 0 for an unknown function.
+int GetDrawFuncCornerCount(BYTE byDrawFunc);
+
+// The depth raster of the vertex-mark visibility test: one byte per pixel,
+// row after row, read back from a depth scene.
+class CZBuffer : public CObjectBase {
+ public:
+  CZBuffer() {}
+  ~CZBuffer() override {}
+
+  // A 32-bit picture only: the first byte of each pixel (its blue channel).
+  // Any other picture leaves the raster empty (0 x 0).
+  void Create(const CPixelImage& image);
+  // A stored 0 (nothing drawn there) reads as 255, the farthest. A point
+  // outside the raster is reported and reads as 255 too.
+  BYTE GetDepthVal(const CIntPoint& pt) const;
+  CIntPoint GetZBuffSize() const { return m_sizeArea; }
+
+  CIntPoint m_sizeArea;
+  CArrayBuffer<BYTE> m_Raster;
+};

@@ -1,0 +1,477 @@
+#include "DeviceGL.h"
+
+#include <cstring>
+
+#include "DibSurface.h"
+#include "GdiWrappers.h"
+#include "MainFrame.h"
+#include "Mesh.h"
+#include "PixelImage.h"
+#include "RenderTarget.h"
+#include "VertexServer.h"
+
+namespace {
+
+constexpr double kByteToUnit = 0.00392156862745098;
+constexpr int kZBuffSize = 256;
+constexpr float kGLNearPlane = 0.01f;
+
+// Each byte value divided by 255, computed once.
+struct ByteUnitTable {
+  float value[256];
+  ByteUnitTable() {
+    for (int i = 0; i < 256; ++i) value[i] = static_cast<float>(i * kByteToUnit);
+  }
+};
+const ByteUnitTable kByteUnit;
+
+CColorRGBA ColorFromFloats(const float* rgba) { return CColorRGBA{rgba[0], rgba[1], rgba[2], rgba[3]}; }
+
+// Where the colour of each vertex kind sits, and whether the kind sends it
+// with or without a material (the rest follows the device's vertex table).
+int ColorOffset(BYTE byVerType) {
+  switch (byVerType) {
+    case DEVVERTYPE_0: return offsetof(DT_DEVVERTEX0, color);
+    case DEVVERTYPE_1: return offsetof(DT_DEVVERTEX1, color);
+    case DEVVERTYPE_2: return offsetof(DT_DEVVERTEX2, color);
+    case DEVVERTYPE_6: return offsetof(DT_DEVVERTEX6, color);
+    default: return -1;
+  }
+}
+
+BOOL SendsColor(BYTE byVerType, BOOL bMaterial) {
+  return byVerType == DEVVERTYPE_1 || byVerType == DEVVERTYPE_2 || !bMaterial;
+}
+
+DWORD ReadColor(const BYTE* vertex, int offset) {
+  DWORD color;
+  std::memcpy(&color, vertex + offset, sizeof(color));
+  return color;
+}
+
+}  // namespace
+
+CColorRGBA UnpackDeviceColor(DWORD color) {
+  return CColorRGBA{kByteUnit.value[(color >> 16) & 0xFF], kByteUnit.value[(color >> 8) & 0xFF],
+                    kByteUnit.value[color & 0xFF], kByteUnit.value[(color >> 24) & 0xFF]};
+}
+
+CDeviceGL::CDeviceGL()
+    : m_pBMPRenderSys(nullptr),
+      m_pMemDC(new CGdiMemoryDC),
+      m_pGLContext(new CGLContext),
+      m_bInit(0),
+      m_pZBuffTarget(nullptr),
+      m_bInScene(0),
+      m_bVertexArrays(1) {
+  ZBuff_Init();
+}
+
+CDeviceGL::~CDeviceGL() {
+  m_pGLContext->Release();
+  ZBuff_Exit();
+  delete m_pMemDC;
+  delete m_pGLContext;
+}
+
+BOOL CDeviceGL::Create(CWnd* pFrame) {
+  CMainFrame::AddRunState("CDeviceGL::Create");
+  m_pOwnerWnd = pFrame;
+  return 1;
+}
+
+BOOL CDeviceGL::CreateRenderTarget(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size) {
+  CMainFrame::AddRunState("CDeviceGL::CreateRenderTarget");
+  (void)pView;
+  CDIBHeader24 header;
+  header.SetSize(size.x, size.y);
+  return pTarget->GetGLTarget()->Create(header) ? 1 : 0;
+}
+
+BOOL CDeviceGL::CheckInit() { return CMainFrame::CheckErrorParam(m_bInit ? 1 : 0, "m_bInit", m_bInit, -1, -1); }
+
+void CDeviceGL::ClearRenderTarget(DWORD color) {
+  CMainFrame::AddRunState("CDeviceGL::ClearRenderTarget");
+  CheckInit();
+  if (m_bInScene) m_pGLContext->Clear(GL_COLOR_BUFFER_BIT, UnpackDeviceColor(color), 1.0f);
+}
+
+void CDeviceGL::ClearZBuffer(float depth) {
+  CMainFrame::AddRunState("CDeviceGL::ClearZBuffer");
+  CheckInit();
+  if (m_bInScene) m_pGLContext->Clear(GL_DEPTH_BUFFER_BIT, CColorRGBA{0.0f, 0.0f, 0.0f, 0.0f}, depth);
+}
+
+void CDeviceGL::ClearStencil(int value) {
+  CMainFrame::AddRunState("CDeviceGL::ClearStencil");
+  (void)value;
+  CheckInit();
+}
+
+BOOL CDeviceGL::CreateMaterial(CMEMaterial* pMaterial) {
+  CMainFrame::AddRunState("CDeviceGL::CreateMaterial");
+  (void)pMaterial;
+  return 1;
+}
+
+void CDeviceGL::SetLight(CLight* pLight) {
+  CMainFrame::AddRunState("CDeviceGL::SetLight");
+  m_Light.SetDiffuseVal(pLight->GetDiffuseVal());
+}
+
+void CDeviceGL::SetCameraState(CCamera* pCamera) {
+  CMainFrame::AddRunState("CDeviceGL::SetCameraState");
+  CMatrix4 matrix;
+  pCamera->GetCameraMatrix(DEVICE_DEVTYPE_GL, matrix);
+  m_GLCamera.SetCameraMatrix(matrix.m);
+  CGLProjection projection;
+  projection.Set(pCamera->GetFovy(), pCamera->GetAspect(), pCamera->GetZn(), pCamera->GetZf());
+  m_GLCamera.SetProjection(projection);
+}
+
+void CDeviceGL::SetRenderTarget(CRenderTarget* pTarget) {
+  CMainFrame::AddRunState("CDeviceGL::SetRenderTarget");
+  m_pBMPRenderSys = pTarget != nullptr ? pTarget->GetGLTarget() : nullptr;
+}
+
+void CDeviceGL::SetStateDefault() {
+  CMainFrame::AddRunState("CDeviceGL::SetStateDefault");
+  CheckInit();
+  ZBuff_SetState();
+  m_pGLContext->SetMaterialMode(1);
+}
+
+void CDeviceGL::ZBuff_SetState() {
+  CMainFrame::AddRunState("CDeviceGL::ZBuff_SetState");
+  CGLContext& gl = *m_pGLContext;
+  gl.SetDepthFunc(GL_LESS);
+  gl.SetCapability(GL_DEPTH_TEST, 1);
+  gl.SetCapability(GL_CULL_FACE, 1);
+  gl.SetCullFace(GL_BACK);
+  gl.SetFrontFace(GL_CW);
+  gl.SetCapability(GL_COLOR_MATERIAL, 1);
+}
+
+BOOL CDeviceGL::BeginSceneOn(CDIBTargetSurface* pSurface, BYTE colorBits) {
+  m_bInScene = 0;
+  if (pSurface == nullptr || !pSurface->IsCreated() || !m_pMemDC->SelectSurface(*pSurface)) {
+    m_pMemDC->Release();
+    return 0;
+  }
+  CGLPixelFormat format;
+  format.SetFlags(PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL);
+  format.SetPixelType(PFD_TYPE_RGBA);
+  format.SetColorBits(colorBits);
+  format.SetDepthBits(16);
+  format.SetLayerType(PFD_MAIN_PLANE);
+  if (!m_pGLContext->Create(m_pMemDC->GetHDC(), format)) {
+    m_pMemDC->Release();
+    return 0;
+  }
+  m_bInit = 1;
+  return 1;
+}
+
+BOOL CDeviceGL::BeginScene_Normal() {
+  CMainFrame::AddRunState("CDeviceGL::BeginScene_Normal");
+  if (!BeginSceneOn(m_pBMPRenderSys, 24)) {
+    // A bitmap that could not be used fails silently; none at all is a
+    // caller's fault.
+    CMainFrame::CheckErrorParam(m_pBMPRenderSys != nullptr ? 1 : 0, "m_pBMPRenderSys", 0, -1, -1);
+    return 0;
+  }
+  SetStateDefault();
+  m_bInScene = m_pGLContext->MakeCurrent(m_pMemDC->GetHDC()) ? 1 : 0;
+  return m_bInScene;
+}
+
+BOOL CDeviceGL::BeginScene_ZBuff() {
+  CMainFrame::AddRunState("CDeviceGL::BeginScene_ZBuff");
+  ZBuff_SetEmuZTarget();
+  if (!BeginSceneOn(m_pZBuffTarget, 32)) return 0;
+  ZBuff_SetState();
+  m_bInScene = m_pGLContext->MakeCurrent(m_pMemDC->GetHDC()) ? 1 : 0;
+  return m_bInScene;
+}
+
+void CDeviceGL::EndSceneSub() {
+  CheckInit();
+  if (m_bInScene) glFinish();
+  m_pGLContext->Release();
+  m_pMemDC->Release();
+  m_pBMPRenderSys = nullptr;
+  m_bInScene = 0;
+}
+
+void CDeviceGL::EndScene_Normal() {
+  CMainFrame::AddRunState("CDeviceGL::EndScene_Normal");
+  EndSceneSub();
+}
+
+void CDeviceGL::EndScene_ZBuff() {
+  CMainFrame::AddRunState("CDeviceGL::EndScene_ZBuff");
+  EndSceneSub();
+}
+
+void CDeviceGL::ZBuff_SetEmuZTarget() { CMainFrame::AddRunState("CDeviceGL::ZBuff_SetEmuZTarget"); }
+
+void CDeviceGL::ZBuff_ResetEmuZTarget() { CMainFrame::AddRunState("CDeviceGL::ZBuff_ResetEmuZTarget"); }
+
+void CDeviceGL::ZBuff_Init() {
+  CMainFrame::AddRunState("CDeviceGL::ZBuff_Init");
+  ZBuff_Exit();
+  m_pZBuffTarget = new CDIBTargetSurface;
+  CDIBHeader32 header;
+  header.SetSize(kZBuffSize, kZBuffSize);
+  m_pZBuffTarget->Create(header);
+}
+
+void CDeviceGL::ZBuff_Exit() {
+  delete m_pZBuffTarget;
+  m_pZBuffTarget = nullptr;
+}
+
+void CDeviceGL::ZBuff_GetZBuffer(CZBuffer* pZBuffer) {
+  CMainFrame::AddRunState("CDeviceGL::ZBuff_GetZBuffer");
+  CPixelImage image;
+  image.CreateFromDIB(*m_pZBuffTarget, CIntPoint(-1, -1));
+  image.CopyFromDIB(CIntPoint(0, 0), *m_pZBuffTarget, CIntPoint(0, 0), CIntPoint(kZBuffSize, kZBuffSize));
+  pZBuffer->Create(image);
+}
+
+void CDeviceGL::_Draw_EnableLight(BOOL bOn) {
+  CMainFrame::AddRunState("CDeviceGL::_Draw_EnableLight");
+  CheckInit();
+  CGLContext& gl = *m_pGLContext;
+  if (!bOn) {
+    gl.SetCapability(GL_LIGHTING, 0);
+    gl.SetCapability(GL_LIGHT0, 0);
+    gl.SetCapability(GL_COLOR_MATERIAL, 0);
+    return;
+  }
+  gl.SetCapability(GL_LIGHTING, 1);
+  gl.SetCapability(GL_LIGHT0, 1);
+  gl.SetCapability(GL_COLOR_MATERIAL, 1);
+  const CMatrix4& camera = m_GLCamera.GetCameraMatrix();
+  CGLLight light;
+  CVector3::Set(light.m_vDirection, camera.m[8], camera.m[9], camera.m[10]);
+  light.m_Diffuse = m_Light.GetDiffuse();
+  light.m_Ambient = m_Light.GetAmbient();
+  light.m_Specular = CColorRGBA{0.0f, 0.0f, 0.0f, 1.0f};
+  gl.SetLight(0, light);
+}
+
+void CDeviceGL::ApplySceneState(CVertexServerBase* pServer, CMEMaterial* pMaterial, BOOL bTextured) {
+  CGLContext& gl = *m_pGLContext;
+  if (m_byRendMode == RENDTYPE_ZBUFF) {
+    gl.SetMaterialMode(0);
+    gl.SetCapability(GL_LIGHTING, 0);
+    gl.SetCapability(GL_COLOR_MATERIAL, 0);
+    gl.SetCapability(GL_LIGHT0, 0);
+    return;
+  }
+  if (m_byRendMode != RENDTYPE_NORMAL) return;
+  gl.SetMaterialMode(1);
+  const BYTE byVerType = pServer->GetVerType();
+  const BYTE byKind = pServer->DrawFunc();
+  if (byVerType == DEVVERTYPE_0 || byVerType == DEVVERTYPE_1) {
+    if (byKind == CVertexServerBase::DTYPE_TRI) {
+      gl.SetCapability(GL_COLOR_MATERIAL, 1);
+      _Draw_EnableLight(1);
+    } else if (byKind <= CVertexServerBase::DTYPE_LINE2D) {
+      gl.SetCapability(GL_COLOR_MATERIAL, 0);
+      _Draw_EnableLight(0);
+    } else {
+      CMainFrame::CheckErrorParam(0, "CVertexServerBase::DTYPE_:pVerServer->DrawFunc()", byKind, -1, -1);
+    }
+  } else if (byVerType == DEVVERTYPE_2 || byVerType == DEVVERTYPE_6) {
+    gl.SetCapability(GL_COLOR_MATERIAL, 0);
+    _Draw_EnableLight(0);
+  } else {
+    CMainFrame::CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", byVerType, -1, -1);
+  }
+  if (pMaterial == nullptr) {
+    gl.SetCapability(GL_TEXTURE_2D, 0);
+    return;
+  }
+  const ME_MATERIAL& m = pMaterial->m_mtMaterial;
+  CGLMaterial material(0);
+  material.m_Ambient = ColorFromFloats(m.AMB);
+  material.m_Diffuse = ColorFromFloats(m.DEF);
+  material.m_Specular = ColorFromFloats(m.SPE);
+  material.m_Emission = ColorFromFloats(m.EMI);
+  gl.SetMaterial(material);
+  if (bTextured) {
+    gl.SetCapability(GL_TEXTURE_2D, 1);
+    gl.SetTexParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl.SetTexParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gl.SetTexParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.SetTexParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  } else {
+    gl.SetCapability(GL_TEXTURE_2D, 0);
+  }
+}
+
+void CDeviceGL::Draw(CVertexServerBase* pServer) {
+  CMainFrame::AddRunState("CDeviceGL::Draw");
+  CheckInit();
+  if (!m_bInScene) {
+    // No context is current (no scene, or its begin failed): nothing can be
+    // drawn, the batch is dropped.
+    CDeviceBase::Draw(pServer);
+    return;
+  }
+  CGLTexture texture;
+  CMEMaterial* pMaterial = pServer->GetMaterial();
+  const BOOL bTextured = pMaterial != nullptr && pMaterial->m_mtMaterial.m_byTexture == 1;
+  if (bTextured) {
+    auto* pImage = static_cast<CPixelImage*>(pMaterial->GetTextureImage());
+    if (pImage != nullptr && texture.Create(pImage->Format())) {
+      const CIntPoint size = pImage->GetSize();
+      pImage->Blit(0, 0, texture.GetImage(), 0, 0, size.x, size.y, 0);
+      texture.Upload();
+    }
+  }
+
+  CIntPoint size(0, 0);
+  if (m_byRendMode == RENDTYPE_NORMAL) {
+    if (m_pBMPRenderSys != nullptr) size = m_pBMPRenderSys->GetSize();
+  } else if (m_byRendMode == RENDTYPE_ZBUFF) {
+    size = m_pZBuffTarget->GetSize();
+  } else {
+    CMainFrame::CheckErrorParam(0, "RENDTYPE_:m_byRendMode", m_byRendMode, -1, -1);
+  }
+
+  // Every OpenGL drawing uses the near plane 0.01, whatever the camera says.
+  CGLCamera camera(m_GLCamera);
+  CGLProjection projection = camera.GetProjection();
+  projection.m_fZn = kGLNearPlane;
+  camera.SetProjection(projection);
+  m_pGLContext->SetCamera(camera);
+  m_pGLContext->SetViewport(CGLViewport(0, 0, size.x, size.y));
+
+  ApplySceneState(pServer, pMaterial, bTextured);
+
+  GLenum primitive;
+  int projectionKind;
+  switch (pServer->DrawFunc()) {
+    case CVertexServerBase::DTYPE_LINE: primitive = GL_LINES, projectionKind = GLPROJ_PERSPECTIVE; break;
+    case CVertexServerBase::DTYPE_TRI: primitive = GL_TRIANGLES, projectionKind = GLPROJ_PERSPECTIVE; break;
+    case CVertexServerBase::DTYPE_POINT: primitive = GL_POINTS, projectionKind = GLPROJ_PERSPECTIVE; break;
+    case CVertexServerBase::DTYPE_LINE2D: primitive = GL_LINES, projectionKind = GLPROJ_PIXEL; break;
+    case CVertexServerBase::DTYPE_TRI2D: primitive = GL_TRIANGLES, projectionKind = GLPROJ_PIXEL; break;
+    default:
+      CMainFrame::CheckErrorParam(0, "CVertexServerBase::DTYPE_:pVerServer->DrawFunc()", pServer->DrawFunc(), -1,
+                                  -1);
+      CDeviceBase::Draw(pServer);
+      return;
+  }
+  const BYTE byVerType = pServer->GetVerType();
+  if (ColorOffset(byVerType) < 0) {
+    CMainFrame::CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", byVerType, -1, -1);
+    CDeviceBase::Draw(pServer);
+    return;
+  }
+  const BOOL bMaterial = pMaterial != nullptr;
+  if (m_bVertexArrays) {
+    m_pGLContext->PushState(projectionKind);
+    SendVerticesArrays(pServer, primitive, bMaterial);
+  } else {
+    m_pGLContext->Begin(primitive, projectionKind);
+    SendVerticesImmediate(pServer, bMaterial);
+    m_pGLContext->End();
+  }
+  CDeviceBase::Draw(pServer);
+}
+
+void CDeviceGL::SendVerticesImmediate(CVertexServerBase* pServer, BOOL bMaterial) {
+  CGLContext& gl = *m_pGLContext;
+  const BYTE byVerType = pServer->GetVerType();
+  const int stride = GetDevVertexSize(byVerType);
+  const int colorOffset = ColorOffset(byVerType);
+  const BOOL bColor = SendsColor(byVerType, bMaterial);
+  const BYTE* p = pServer->GetVertexBuffer();
+  const int count = pServer->GetVertexCount();
+  for (int i = 0; i < count; ++i, p += stride) {
+    if (bColor) {
+      const CColorRGBA color = UnpackDeviceColor(ReadColor(p, colorOffset));
+      gl.SetDiffuse(color);
+      gl.SetColor(color);
+    }
+    const float* f = reinterpret_cast<const float*>(p);
+    switch (byVerType) {
+      case DEVVERTYPE_1: {
+        const auto* v = reinterpret_cast<const DT_DEVVERTEX1*>(p);
+        gl.TexCoord2(v->u, v->v);
+        gl.Normal3(f[3], f[4], f[5]);
+        gl.Vertex3(f[0], f[1], f[2]);
+        break;
+      }
+      case DEVVERTYPE_0:
+        gl.Normal3(f[3], f[4], f[5]);
+        gl.Vertex3(f[0], f[1], f[2]);
+        break;
+      case DEVVERTYPE_2: gl.Vertex3(f[0], f[1], f[2]); break;
+      default: gl.Vertex2(f[0], f[1]); break;
+    }
+  }
+}
+
+void CDeviceGL::SendVerticesArrays(CVertexServerBase* pServer, GLenum primitive, BOOL bMaterial) {
+  CGLContext& gl = *m_pGLContext;
+  const BYTE byVerType = pServer->GetVerType();
+  const int stride = GetDevVertexSize(byVerType);
+  const int colorOffset = ColorOffset(byVerType);
+  const BYTE* base = pServer->GetVertexBuffer();
+  const int count = pServer->GetVertexCount();
+  if (count <= 0) return;
+
+  BOOL bColorArray = 0;
+  if (SendsColor(byVerType, bMaterial)) {
+    // A batch of one colour sends it once, as the first vertex would; the
+    // record then holds what the last vertex would have left in it.
+    const DWORD first = ReadColor(base, colorOffset);
+    DWORD last = first;
+    for (int i = 1; i < count; ++i) {
+      last = ReadColor(base + i * stride, colorOffset);
+      if (last != first) bColorArray = 1;
+    }
+    if (bColorArray) {
+      m_ColorScratch.SetSize(count * 4 > m_ColorScratch.GetSize() ? count * 4 : m_ColorScratch.GetSize());
+      float* out = m_ColorScratch.GetData();
+      for (int i = 0; i < count; ++i, out += 4) {
+        const CColorRGBA c = UnpackDeviceColor(ReadColor(base + i * stride, colorOffset));
+        std::memcpy(out, &c, sizeof(c));
+      }
+      glEnableClientState(GL_COLOR_ARRAY);
+      glColorPointer(4, GL_FLOAT, 0, m_ColorScratch.GetData());
+    } else {
+      gl.SetColor(UnpackDeviceColor(first));
+    }
+    gl.SetDiffuse(UnpackDeviceColor(last));
+    if (bColorArray) gl.SetColor(UnpackDeviceColor(last));
+  }
+
+  const BOOL bNormals = byVerType == DEVVERTYPE_0 || byVerType == DEVVERTYPE_1;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(byVerType == DEVVERTYPE_6 ? 2 : 3, GL_FLOAT, stride, base);
+  if (bNormals) {
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, stride, base + offsetof(DT_DEVVERTEX0, nx));
+  }
+  if (byVerType == DEVVERTYPE_1) {
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(DT_DEVVERTEX1, u));
+  }
+  glDrawArrays(primitive, 0, count);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  if (bNormals) glDisableClientState(GL_NORMAL_ARRAY);
+  if (byVerType == DEVVERTYPE_1) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  if (bColorArray) {
+    glDisableClientState(GL_COLOR_ARRAY);
+    // After an array draw OpenGL's current colour is undefined: put back
+    // the one the record holds, as the immediate path would leave it.
+    const CColorRGBA& c = gl.GetState().m_Color;
+    glColor4f(c.r, c.g, c.b, c.a);
+  }
+}

@@ -1,0 +1,85 @@
+// The OpenGL render device (device type 1). It draws into the OpenGL half of
+// a render target, a DIB section selected into a memory DC, with a fresh
+// rendering context for each scene; the recorded state of its CGLContext
+// carries over from scene to scene.
+//
+// Cost of a batch: one state push (about forty state calls) and one draw.
+// Vertices go to OpenGL as client vertex arrays straight from the server's
+// buffer (the records are laid out as OpenGL reads them); colours are sent
+// once when the whole batch shares one, else as one array. Mesa's
+// immediate mode with a colour per vertex under colour-material costs five
+// times the whole frame, so it is kept only as the reference path the
+// tests compare the arrays against.
+#pragma once
+
+#include "ArrayBuffer.h"
+#include "DeviceBase.h"
+#include "GLContext.h"
+
+class CDIBTargetSurface;
+class CGdiMemoryDC;
+
+class CDeviceGL : public CDeviceBase {
+ public:
+  CDeviceGL();
+  ~CDeviceGL() override;
+
+  // Always succeeds: OpenGL is always available.
+  BOOL Create(CWnd* pFrame);
+  // A 24-bit DIB section of the size as the target's OpenGL half; 0 when the
+  // section could not be made.
+  BOOL CreateRenderTarget(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size);
+
+  void ClearRenderTarget(DWORD color) override;
+  void ClearZBuffer(float depth) override;
+  void ClearStencil(int value) override;
+  BOOL CreateMaterial(CMEMaterial* pMaterial) override;
+  void SetLight(CLight* pLight) override;
+  void SetCameraState(CCamera* pCamera) override;
+  void Draw(CVertexServerBase* pServer) override;
+  using CDeviceBase::Draw;
+  void SetRenderTarget(CRenderTarget* pTarget) override;
+  BOOL BeginScene_Normal() override;
+  void EndScene_Normal() override;
+  BOOL BeginScene_ZBuff() override;
+  void EndScene_ZBuff() override;
+  void ZBuff_SetEmuZTarget() override;
+  void ZBuff_ResetEmuZTarget() override;
+  void ZBuff_GetZBuffer(CZBuffer* pZBuffer) override;
+
+  void SetStateDefault();
+  void ZBuff_SetState();
+  void ZBuff_Init();
+  void ZBuff_Exit();
+  void _Draw_EnableLight(BOOL bOn);
+
+  CGLContext& GetGLContext() { return *m_pGLContext; }
+  CDIBTargetSurface* GetZBuffTarget() const { return m_pZBuffTarget; }
+  BOOL IsInit() const { return m_bInit; }
+  // 0 sends every vertex on its own between glBegin and glEnd.
+  void SetUseVertexArrays(BOOL bUse) { m_bVertexArrays = bUse; }
+
+ private:
+  BOOL CheckInit();
+  // Selects the bitmap, makes and makes current a rendering context.
+  BOOL BeginSceneOn(CDIBTargetSurface* pSurface, BYTE colorBits);
+  void EndSceneSub();
+  void ApplySceneState(CVertexServerBase* pServer, CMEMaterial* pMaterial, BOOL bTextured);
+  void SendVerticesImmediate(CVertexServerBase* pServer, BOOL bMaterial);
+  void SendVerticesArrays(CVertexServerBase* pServer, GLenum primitive, BOOL bMaterial);
+
+  CDIBTargetSurface* m_pBMPRenderSys;
+  CGdiMemoryDC* m_pMemDC;
+  CGLContext* m_pGLContext;
+  CLight m_Light;
+  CGLCamera m_GLCamera;
+  BOOL m_bInit;
+  CDIBTargetSurface* m_pZBuffTarget;
+  // 1 between a successful begin and its end: only then is a context current.
+  BOOL m_bInScene;
+  BOOL m_bVertexArrays;
+  CArrayBuffer<float> m_ColorScratch;
+};
+
+// A 0xAARRGGBB colour as four floats, each byte divided by 255.
+CColorRGBA UnpackDeviceColor(DWORD color);

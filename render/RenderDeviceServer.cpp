@@ -1,0 +1,152 @@
+#include "RenderDeviceServer.h"
+
+#include <cstring>
+
+#include "DeviceBase.h"
+#include "DeviceGL.h"
+#include "DibImage.h"
+#include "MainFrame.h"
+#include "Mesh.h"
+#include "PixelImage.h"
+#include "RenderTarget.h"
+#include "TextString.h"
+#include "afx_app.h"
+
+namespace {
+
+// An existing file named exactly by path, its name matched without regard
+// to case as the file system of the texture's author did. Names holding
+// search wildcards name no file. On success out holds the file's own path.
+BOOL FindTextureFile(CTextString& out, const char* path) {
+  if (path == nullptr || path[0] == '\0' || std::strpbrk(path, "*?") != nullptr) return 0;
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    out = path;
+    return 1;
+  }
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(path, &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  FindClose(find);
+  if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+  CTextString folder;
+  CTextString given(path);
+  if (given.GetDirectory(folder)) {
+    out = folder;
+    out.Append("/");
+    out.Append(found.cFileName);
+  } else {
+    out = found.cFileName;
+  }
+  return 1;
+}
+
+}  // namespace
+
+CRenderDeviceServer::CRenderDeviceServer() : m_pDevice{nullptr, nullptr} {}
+
+CRenderDeviceServer::~CRenderDeviceServer() { CleanUp(); }
+
+BOOL CRenderDeviceServer::Create(CWnd* pFrame) {
+  CMainFrame::AddRunState("CRenderDeviceServer::Create");
+  CleanUp();
+  m_pDevice[DEVICE_DEVTYPE_DX] = CreateDeviceDX(pFrame);
+  m_pDevice[DEVICE_DEVTYPE_GL] = CreateDeviceGL(pFrame);
+  return (m_pDevice[DEVICE_DEVTYPE_DX] != nullptr || m_pDevice[DEVICE_DEVTYPE_GL] != nullptr) ? 1 : 0;
+}
+
+CDeviceBase* CRenderDeviceServer::CreateDeviceDX(CWnd* pFrame) {
+  (void)pFrame;
+  return nullptr;
+}
+
+CDeviceBase* CRenderDeviceServer::CreateDeviceGL(CWnd* pFrame) {
+  CDeviceGL* pDevice = new CDeviceGL;
+  if (pDevice->Create(pFrame)) return pDevice;
+  delete pDevice;
+  return nullptr;
+}
+
+void CRenderDeviceServer::CleanUp() {
+  CMainFrame::AddRunState("CRenderDeviceServer::CleanUp");
+  for (CDeviceBase*& pDevice : m_pDevice) {
+    delete pDevice;
+    pDevice = nullptr;
+  }
+}
+
+BOOL CRenderDeviceServer::IsEnableDevice(BYTE byDevType) const {
+  CMainFrame::AddRunState("CRenderDeviceServer::IsEnableDevice");
+  return GetDevice(byDevType) != nullptr ? 1 : 0;
+}
+
+CDeviceBase* CRenderDeviceServer::GetDevice(BYTE byDevType) const {
+  return byDevType < DEVICE_DEVTYPE_NUM ? m_pDevice[byDevType] : nullptr;
+}
+
+BOOL CRenderDeviceServer::CreateRenderTarget(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size) {
+  CMainFrame::AddRunState("CRenderDeviceServer::CreateRenderTarget");
+  if (pTarget == nullptr) return 1;
+  if (m_pDevice[DEVICE_DEVTYPE_DX] != nullptr) {
+    // The Direct3D device makes its half here once it exists.
+    pTarget->SetUsable(DEVICE_DEVTYPE_DX, 0);
+  }
+  if (auto* pGL = static_cast<CDeviceGL*>(m_pDevice[DEVICE_DEVTYPE_GL])) {
+    pTarget->SetUsable(DEVICE_DEVTYPE_GL, pGL->CreateRenderTarget(pTarget, pView, size));
+  }
+  return 1;
+}
+
+BOOL CRenderDeviceServer::LoadPictureFromBMP(CPixelImage* pImage, LPCSTR path) {
+  CBMPLoader loader;
+  if (!loader.LoadFile(path)) return 0;
+  return pImage->CreateFromDibImage(loader, 1);
+}
+
+BOOL CRenderDeviceServer::LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCSTR folder) {
+  CMainFrame::AddRunState("CRenderDeviceServer::LoadPicture");
+  CTextString path;
+  BOOL bFound = FindTextureFile(path, fileName);
+  if (!bFound && fileName != nullptr) {
+    CTextString name;
+    CTextString(fileName).GetFileName(name);
+    CTextString inFolder(folder ? folder : "");
+    inFolder.Append("/");
+    inFolder.Append(name.GetPtr());
+    bFound = name.GetLength() > 0 && FindTextureFile(path, inFolder.GetPtr());
+  }
+  if (!bFound) {
+    AfxMessageBox("テクスチャピクチャーが見つかりません");
+    return 0;
+  }
+  if (pImage != nullptr && LoadPictureFromBMP(pImage, path.GetPtr())) return 1;
+  CDeviceBase* pDX = m_pDevice[DEVICE_DEVTYPE_DX];
+  if (pImage != nullptr && pDX != nullptr && pDX->LoadPicture(pImage, path.GetPtr(), folder)) return 1;
+  CTextString message(fileName);
+  message.Append("テクスチャピクチャーの読み込みに失敗しました");
+  AfxMessageBox(message.GetPtr());
+  return 0;
+}
+
+BOOL CRenderDeviceServer::CreateMaterial(CMEMaterial* pMaterial, LPCSTR folder) {
+  CMainFrame::AddRunState("CRenderDeviceServer::CreateMaterial");
+  if (pMaterial == nullptr || pMaterial->m_mtMaterial.m_byTexture != 1) return 1;
+  auto* pImage = static_cast<CPixelImage*>(pMaterial->GetTextureImage());
+  if (pImage == nullptr) {
+    pImage = new CPixelImage;
+    pMaterial->SetTextureImage(pImage);
+  }
+  // The name is read from the material's record, which is NUL-terminated
+  // within its field whatever the file held.
+  char name[sizeof(pMaterial->m_mtMaterial.TNM) + 1];
+  std::memcpy(name, pMaterial->m_mtMaterial.TNM, sizeof(pMaterial->m_mtMaterial.TNM));
+  name[sizeof(name) - 1] = '\0';
+  if (!LoadPicture(pImage, name, folder)) {
+    pMaterial->m_mtMaterial.m_byTexture = 0;
+    return 0;
+  }
+  for (CDeviceBase* pDevice : m_pDevice) {
+    if (pDevice != nullptr) pDevice->CreateMaterial(pMaterial);
+  }
+  return 1;
+}

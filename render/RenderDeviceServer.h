@@ -1,0 +1,49 @@
+// The program's render devices, one per device type (0 Direct3D 8, 1
+// OpenGL), owned by the main frame for the whole run. Views ask it which
+// types exist, let it make their render targets, and the document lets it
+// load the texture pictures of materials.
+#pragma once
+
+#include "IntGeometry.h"
+#include "ObjectBase.h"
+#include "RenderTypes.h"
+
+class CWnd;
+class CDeviceBase;
+class CMEMaterial;
+class CPixelImage;
+class CRenderTarget;
+
+class CRenderDeviceServer : public CObjectBase {
+ public:
+  CRenderDeviceServer();
+  ~CRenderDeviceServer() override;
+  CRenderDeviceServer(const CRenderDeviceServer&) = delete;
+  CRenderDeviceServer& operator=(const CRenderDeviceServer&) = delete;
+
+  // Makes every device it can; 1 when at least one exists.
+  BOOL Create(CWnd* pFrame);
+  void CleanUp();
+  BOOL IsEnableDevice(BYTE byDevType) const;
+  // The device of the type, or null when it does not exist.
+  CDeviceBase* GetDevice(BYTE byDevType) const;
+
+  // Each existing device makes its half of the target; a half that failed
+  // is marked unusable in the target. Returns 1.
+  BOOL CreateRenderTarget(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size);
+  // Finds the texture file (as named, else its file name in the folder) and
+  // reads it; shows a message and returns 0 when that fails.
+  BOOL LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCSTR folder);
+  // Loads the material's texture picture and lets every device prepare it;
+  // on failure the material's texture flag is cleared and 0 returned.
+  BOOL CreateMaterial(CMEMaterial* pMaterial, LPCSTR folder);
+
+ private:
+  // The Direct3D 8 device comes with the device chooser; until then this
+  // answers none and the program runs on OpenGL.
+  CDeviceBase* CreateDeviceDX(CWnd* pFrame);
+  CDeviceBase* CreateDeviceGL(CWnd* pFrame);
+  BOOL LoadPictureFromBMP(CPixelImage* pImage, LPCSTR path);
+
+  CDeviceBase* m_pDevice[DEVICE_DEVTYPE_NUM];
+};

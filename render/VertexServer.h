@@ -1,0 +1,126 @@
+// The five process-wide vertex servers. Callers queue primitives one at a
+// time; a server copies them into one fixed buffer and hands the whole batch
+// to its device in one draw when the buffer is full, when the vertex kind or
+// the material changes, or when the frame ends. A batch therefore costs one
+// device draw however many thousand primitives it holds.
+#pragma once
+
+#include "ArrayBuffer.h"
+#include "BoundedCounter.h"
+#include "ObjectBase.h"
+#include "RenderTypes.h"
+
+class CDeviceBase;
+class CMEMaterial;
+
+class CVertexServerBase : public CObjectBase {
+ public:
+  // Server kinds, as DrawFunc answers them; each is drawn as one list.
+  enum { DTYPE_LINE = 0, DTYPE_TRI = 1, DTYPE_POINT = 2, DTYPE_LINE2D = 3, DTYPE_TRI2D = 4 };
+
+  explicit CVertexServerBase(int capacityBytes);
+  ~CVertexServerBase() override;
+  CVertexServerBase(const CVertexServerBase&) = delete;
+  CVertexServerBase& operator=(const CVertexServerBase&) = delete;
+
+  virtual BYTE GetPrimitiveVertexCount() = 0;
+  virtual BYTE DrawFunc() = 0;
+
+  BYTE GetVerType() const { return m_byVerType; }
+  CMEMaterial* GetMaterial() const { return m_pMaterial; }
+  BOOL IsRestVertex() const { return m_cntByte.GetValue() > 0 ? 1 : 0; }
+  int GetVertexCount() const { return m_cntVertex.GetValue(); }
+  int GetPrimitiveCount() const { return m_cntPrimitive.GetValue(); }
+  int GetByteCount() const { return m_cntByte.GetValue(); }
+  int GetCapacity() const { return m_Buffer.GetSize(); }
+  BYTE* GetVertexBuffer() { return m_Buffer.GetData(); }
+  CDeviceBase* GetTargetDevice() const { return m_pTargetDevice; }
+
+  // Counters to 0, no vertex kind, no material.
+  void ResetVertexPool();
+  // Draws what is left on the old device, then attaches the new one.
+  void SetTargetDevice(CDeviceBase* pDevice);
+  // Draws what is left (a server without device drops it) and detaches.
+  void ResetTargetDevice();
+
+ protected:
+  // Queues `vertexCount` vertices of one kind that make `primitiveCount`
+  // primitives, as one unit; flushes first when the kind or the material
+  // changes or the unit does not fit. The caller has checked the kind.
+  void Queue(BYTE byVerType, const void* pVertices, int vertexCount, int primitiveCount, CMEMaterial* pMaterial);
+  // 1 when the kind is among the accepted ones; otherwise raises the check.
+  static BOOL CheckVerType(BYTE byVerType, unsigned acceptedMask);
+  // The device draws the batch and empties the server; without a device the
+  // batch is reported and dropped, so queueing always finds room.
+  void Flush();
+
+  BYTE m_byVerType;
+  CMEMaterial* m_pMaterial;
+  CArrayBuffer<BYTE> m_Buffer;
+  CBoundedCounter m_cntByte;
+  CBoundedCounter m_cntPrimitive;
+  CBoundedCounter m_cntVertex;
+  CDeviceBase* m_pTargetDevice;
+};
+
+// Bit masks of the vertex kinds each draw function accepts.
+enum : unsigned {
+  VERMASK_0 = 1u << DEVVERTYPE_0,
+  VERMASK_1 = 1u << DEVVERTYPE_1,
+  VERMASK_2 = 1u << DEVVERTYPE_2,
+  VERMASK_6 = 1u << DEVVERTYPE_6,
+};
+
+class CVertexServer_Line : public CVertexServerBase {
+ public:
+  CVertexServer_Line() : CVertexServerBase(30000) {}
+  BYTE GetPrimitiveVertexCount() override { return 2; }
+  BYTE DrawFunc() override { return DTYPE_LINE; }
+  void AddDrawVertex_Line(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial);
+  // The outline 0-1, 1-3, 3-0 and the lines 1-2, 2-3 of a four-corner face.
+  void AddDrawVertex_FaceLine(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial);
+  void AddDrawVertex_TriLine(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial);
+};
+
+// The triangle servers, 3D and 2D: faces are queued as two triangles, 0-1-2
+// and 2-3-0, each deciding on its own whether to flush.
+class CVertexServer_TriBase : public CVertexServerBase {
+ public:
+  CVertexServer_TriBase() : CVertexServerBase(60000) {}
+  BYTE GetPrimitiveVertexCount() override { return 3; }
+  void AddDrawVertex_Tri(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial);
+  void AddDrawVertex_Face(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial);
+};
+
+class CVertexServer_Tri : public CVertexServer_TriBase {
+ public:
+  BYTE DrawFunc() override { return DTYPE_TRI; }
+};
+
+class CVertexServer_Tri2D : public CVertexServer_TriBase {
+ public:
+  BYTE DrawFunc() override { return DTYPE_TRI2D; }
+};
+
+class CVertexServer_Point : public CVertexServerBase {
+ public:
+  CVertexServer_Point() : CVertexServerBase(5000) {}
+  BYTE GetPrimitiveVertexCount() override { return 1; }
+  BYTE DrawFunc() override { return DTYPE_POINT; }
+  void AddDrawVertex_Point(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial);
+};
+
+class CVertexServer_Line2D : public CVertexServerBase {
+ public:
+  CVertexServer_Line2D() : CVertexServerBase(30000) {}
+  BYTE GetPrimitiveVertexCount() override { return 2; }
+  BYTE DrawFunc() override { return DTYPE_LINE2D; }
+  void AddDrawVertex_Line2D(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial);
+};
+
+// The servers every device draws through; they live for the whole run.
+extern CVertexServer_Line g_VertexServer_Line;
+extern CVertexServer_Tri g_VertexServer_Tri;
+extern CVertexServer_Point g_VertexServer_Point;
+extern CVertexServer_Line2D g_VertexServer_Line2D;
+extern CVertexServer_Tri2D g_VertexServer_Tri2D;

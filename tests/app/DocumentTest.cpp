@@ -1,0 +1,181 @@
+// The document core: a new document, the update counter and the modified
+// flag, opening and saving the document file through the framework's entry
+// points, and files that must not open.
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "ShellTestSupport.h"
+
+using DocumentTest = ShellTest;
+
+namespace {
+
+std::string Save(CVeskDoc& doc, const std::string& path) {
+  EXPECT_TRUE(doc.OnSaveDocument(path.c_str()));
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(DocumentTest, ANewDocumentHoldsTheLoneRootAndNothingElse) {
+  CVeskDoc doc;
+  CMEJointContainer* joints = doc.GetJointContainer();
+  ASSERT_NE(joints->GetRootJoint(), nullptr);
+  CTextString name;
+  joints->GetRootJoint()->GetName(name);
+  EXPECT_STREQ(name.GetPtr(), "Root");
+  EXPECT_EQ(joints->GetJointList().GetSize(), 1);
+  EXPECT_EQ(joints->GetMotionCount(), 0);
+  EXPECT_EQ(doc.GetMeshContainer()->GetMeshList().GetSize(), 0);
+  EXPECT_EQ(doc.m_iSelJointId, 0);
+  EXPECT_EQ(doc.m_iSelKeyFrameId, -1);
+  EXPECT_EQ(doc.m_iSelMotionFrame, -1);
+  EXPECT_EQ(doc.m_iFrameTimeVal, 0);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(doc.GetDTUndo()->IsUndo(), 0);
+}
+
+TEST_F(DocumentTest, TheCounterStopsAtItsBoundsAndDrivesTheModifiedFlag) {
+  CVeskDoc doc;
+  for (int i = 0; i < 256; ++i) doc.GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT);
+  EXPECT_EQ(doc.GetUpdateCount(), 255);
+  EXPECT_TRUE(doc.IsModified());
+  doc.StockJointData(0);
+  doc.OnEditUndo();
+  EXPECT_EQ(doc.GetUpdateCount(), 254);
+  doc.ResetUpdateCount();
+  EXPECT_FALSE(doc.IsModified());
+  doc.DecUpdateCount();
+  EXPECT_EQ(doc.GetUpdateCount(), 0);
+
+  // One edit and its undo leave the document unmodified.
+  doc.StockJointData(0);
+  doc.GetJointContainer()->GetRootJoint()->BRG = 3.0f;
+  doc.GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT);
+  EXPECT_TRUE(doc.IsModified());
+  doc.OnEditUndo();
+  EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(DocumentTest, SavedDocumentOpensAgainAndSavesToTheSameBytes) {
+  CVeskDoc doc;
+  FillRichDocument(doc);
+  // The fixture's curve names a plug-in this program folder does not have;
+  // reading would turn that key linear.
+  doc.GetJointContainer()->GetKeyFrameAtFrame(1, 0, 10)->WTYPE = 0;
+  std::string first = Save(doc, dir_ + "/rich.vko");
+  ASSERT_FALSE(first.empty());
+
+  CVeskDoc again;
+  ASSERT_TRUE(again.OnOpenDocument((dir_ + "/rich.vko").c_str()));
+  EXPECT_FALSE(again.IsModified());
+  EXPECT_EQ(again.GetJointContainer()->GetJointList().GetSize(), 4);
+  EXPECT_EQ(again.GetJointContainer()->GetMotionCount(), 2);
+  EXPECT_EQ(again.GetMeshContainer()->GetMeshList().GetSize(), 2);
+  EXPECT_EQ(Save(again, dir_ + "/again.vko"), first);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_FALSE(Exists(dir_ + "/rich.vko.vesktmp"));
+}
+
+TEST_F(DocumentTest, ExtensionsAreMatchedWithoutCaseAndOthersAreRefusedWithAMessage) {
+  CVeskDoc source;
+  FillRichDocument(source);
+  std::string bytes = Save(source, dir_ + "/a.vko");
+  struct Case {
+    const char* name;
+    bool opens;
+  };
+  const Case cases[] = {{"b.vko", true}, {"c.VKO", true}, {"d.Vko", true}, {"noextension", false},
+                        {"e.txt", false}, {"f.qmo", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir_ + "/" + c.name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    boxes_.clear();
+    CVeskDoc doc;
+    EXPECT_EQ(doc.OnOpenDocument(path.c_str()) != FALSE, c.opens);
+    EXPECT_EQ(boxes_.size(), c.opens ? 0u : 1u);
+    if (!c.opens) EXPECT_EQ(boxes_[0].find("システムエラー"), std::string::npos);
+    EXPECT_EQ(doc.GetJointContainer()->GetJointList().GetSize(), c.opens ? 4 : 1);
+  }
+}
+
+TEST_F(DocumentTest, DamagedDocumentsFailAndLeaveTheDocumentAsItWas) {
+  const char* const bodies[] = {
+      "",                                                           // empty
+      "Joint {\n\tRootJoint 0 ; \n}\n",                             // no header
+      "Vesk Object format V00.70 ASCII \n\nMotionData {\n}\n",      // no joint block
+      "Vesk Object format V00.70 ASCII \n\nJoint {\n\tRootJoint 0 ; \n\tJointNum 1 ; \n"
+      "\tJoint 4 {\n\t\tName \"Lone\" ; \n\t\tParentID 4 ; \n\t\tChildID 0 {\n\t\t}\n\t}\n}\n",  // no root
+  };
+  CVeskDoc doc;
+  FillRichDocument(doc);
+  std::string before = Save(doc, dir_ + "/before.vko");
+  for (const char* body : bodies) {
+    SCOPED_TRACE(body);
+    std::string path = dir_ + "/damaged.vko";
+    std::ofstream(path, std::ios::binary) << body;
+    boxes_.clear();
+    EXPECT_FALSE(doc.OnOpenDocument(path.c_str()));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "ファイルの読み込みに失敗しました");
+    EXPECT_EQ(Save(doc, dir_ + "/after.vko"), before);
+  }
+  boxes_.clear();
+  EXPECT_FALSE(doc.OnOpenDocument((dir_ + "/missing.vko").c_str()));
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
+TEST_F(DocumentTest, AFailedSaveKeepsTheOldFileTheCounterAndTheUndoStep) {
+  CVeskDoc doc;
+  FillRichDocument(doc);
+  std::string path = dir_ + "/kept.vko";
+  std::string old = Save(doc, path);
+  doc.StockJointData(1);
+  doc.GetJointContainer()->GetJoint(1)->BRG = 9.0f;
+  doc.GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT);
+
+  // A folder that does not exist cannot take the file.
+  EXPECT_FALSE(doc.OnSaveDocument((dir_ + "/no/such/folder.vko").c_str()));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("を開けません"), std::string::npos);
+
+  // A disk that fills up half-way: every write past the limit fails.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  setrlimit(RLIMIT_FSIZE, &small);
+  BOOL saved_ok = doc.OnSaveDocument(path.c_str());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_FALSE(saved_ok);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[1], "ファイルの書き込みに失敗しました");
+  EXPECT_EQ(ReadFile(path), old);
+  EXPECT_FALSE(Exists(path + ".vesktmp"));
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(doc.GetUpdateCount(), 1);
+  EXPECT_EQ(doc.GetDTUndo()->IsUndo(), 1);
+
+  // A save that works resets the counter and leaves nothing to undo.
+  Save(doc, path);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(doc.GetDTUndo()->IsUndo(), 0);
+}
+
+TEST_F(DocumentTest, SelectingAJointSelectsItsKeyAtTheCurrentFrame) {
+  CVeskDoc doc;
+  FillRichDocument(doc);
+  doc.SetSelMotionId(0);
+  doc.SetFrameTimeVal(10);
+  doc.SetSelJointId(1);
+  EXPECT_EQ(doc.m_iSelKeyFrameId, doc.GetJointContainer()->GetKeyFrameAtFrame(1, 0, 10)->ID);
+  doc.SetFrameTimeVal(5);
+  doc.SetSelJointId(1);
+  EXPECT_EQ(doc.m_iSelKeyFrameId, -1);
+  EXPECT_EQ(doc.GetJointContainer()->GetMotionId(), 0);
+  EXPECT_EQ(doc.GetJointContainer()->GetFrame(), 5);
+}

@@ -1,0 +1,144 @@
+// The run-state trace and the error reports: which conditions fail, what the
+// report files hold, how the history is bounded, and what happens off the
+// user-interface thread, inside the error box and after teardown.
+#include <atomic>
+#include <thread>
+
+#include "ShellTestSupport.h"
+
+using RunStateTraceTest = ShellTest;
+
+TEST_F(RunStateTraceTest, OnlyConditionOnePasses) {
+  struct Case {
+    int condition;
+    int result;
+  };
+  const Case cases[] = {{1, 1}, {0, 0}, {2, 0}, {-1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition);
+    boxes_.clear();
+    std::filesystem::remove(LogPath("Error.txt"));
+    EXPECT_EQ(CMainFrame::CheckError(c.condition, "a", "b"), c.result);
+    EXPECT_EQ(CMainFrame::CheckErrorParam(c.condition, "m", 1, 2, 3), c.result);
+    EXPECT_EQ(boxes_.size(), c.result ? 0u : 2u);
+    EXPECT_EQ(Exists(LogPath("Error.txt")), c.result == 0);
+  }
+  EXPECT_EQ(boxes_.back(), "システムエラー");
+}
+
+TEST_F(RunStateTraceTest, ReportFilesHoldTheCheckAndTheHistoryNewestFirst) {
+  CMainFrame::AddRunState("CComMode::UpdateDocDatas");
+  CMainFrame::AddRunState("CComMode::UpdateDocDatas");
+  CMainFrame::AddRunState("CVeskDoc::UpdateMesh");
+  EXPECT_EQ(CMainFrame::CheckError(0, "m_pDOCParent", ""), 0);
+  EXPECT_EQ(ReadFile(LogPath("Error.txt")), "MESS1:m_pDOCParent\r\nMESS2:\r\n");
+  // Repeated names stay separate records; no document is active, so the
+  // report ends with the last record and writes no document dumps.
+  EXPECT_EQ(ReadFile(LogPath("RunState.txt")),
+            "STATE:Error\r\nRunCnt:1 CVeskDoc::UpdateMesh\r\nRunCnt:1 CComMode::UpdateDocDatas\r\n"
+            "RunCnt:1 CComMode::UpdateDocDatas\r\n");
+  EXPECT_FALSE(Exists(LogPath("Doc.txt")));
+
+  // A second check replaces the first one's report.
+  EXPECT_EQ(CMainFrame::CheckErrorParam(0, "UTYPE_:m_dwLastUpdateType", 10, -1, -1), 0);
+  EXPECT_EQ(ReadFile(LogPath("Error.txt")), "MESS:UTYPE_:m_dwLastUpdateType\r\nPARAM1:10\r\nPARAM2:-1\r\nPARAM3:-1\r\n");
+  EXPECT_EQ(captions_.back(), "Vesk");
+}
+
+TEST_F(RunStateTraceTest, HistoryKeepsTheLatestThreeHundredAndCutsLongNames) {
+  for (int i = 0; i < 301; ++i) CMainFrame::AddRunState(("op" + std::to_string(i)).c_str());
+  EXPECT_EQ(trace_->GetCount(), 300);
+  CMainFrame::OutputRunState("OUTPUT");
+  std::string report = ReadFile(LogPath("RunState.txt"));
+  EXPECT_EQ(report.rfind("STATE:OUTPUT\r\nRunCnt:1 op300\r\n", 0), 0u);
+  EXPECT_EQ(report.find("op0\r\n"), std::string::npos);
+  EXPECT_NE(report.find("RunCnt:1 op1\r\n"), std::string::npos);
+
+  std::string longName(300, 'x');
+  CMainFrame::AddRunState(longName.c_str());
+  CMainFrame::OutputRunState("OUTPUT");
+  EXPECT_NE(ReadFile(LogPath("RunState.txt")).find("RunCnt:1 " + std::string(255, 'x') + "\r\n"), std::string::npos);
+}
+
+TEST_F(RunStateTraceTest, ActiveDocumentEndsTheReportWithItsMarkerAndDumps) {
+  CVeskDoc doc;
+  trace_->SetActiveDocDump(
+      [](void* param) {
+        static_cast<CVeskDoc*>(param)->OutputDump();
+        return 1;
+      },
+      &doc);
+  CMainFrame::OutputRunState("OUTPUT");
+  std::string report = ReadFile(LogPath("RunState.txt"));
+  ASSERT_GE(report.size(), 10u);
+  EXPECT_EQ(report.substr(report.size() - 10), "DOC:ACTIVE");
+  EXPECT_EQ(ReadFile(LogPath("Doc.txt")).rfind("CVeskDoc\r\n\tCVeskDoc\r\n\t\tm_CNTUpdate:0\r\n", 0), 0u);
+  EXPECT_TRUE(Exists(LogPath("JCont.txt")));
+  EXPECT_TRUE(Exists(LogPath("MCont.txt")));
+}
+
+TEST_F(RunStateTraceTest, WithoutALogFolderNothingIsWrittenAndTheProgramGoesOn) {
+  std::filesystem::remove_all(dir_ + "/Log");
+  EXPECT_EQ(CMainFrame::CheckError(0, "x", "y"), 0);
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_FALSE(Exists(dir_ + "/Log"));
+  EXPECT_EQ(CMainFrame::OutputRunState("OUTPUT"), 0);
+}
+
+TEST_F(RunStateTraceTest, ACheckInsideTheErrorBoxWritesItsReportWithoutASecondBox) {
+  int inner = -1;
+  onBox_ = [&] {
+    if (inner == -1) inner = CMainFrame::CheckErrorParam(0, "inner", 1, 2, 3);
+  };
+  EXPECT_EQ(CMainFrame::CheckError(0, "outer", ""), 0);
+  EXPECT_EQ(inner, 0);
+  EXPECT_EQ(boxes_.size(), 1u);
+  // The inner report was written while the box was open; the outer one after it.
+  EXPECT_EQ(ReadFile(LogPath("Error.txt")), "MESS1:outer\r\nMESS2:\r\n");
+}
+
+TEST_F(RunStateTraceTest, ChecksOfAnotherThreadAreReportedOnceOnTheUserInterfaceThread) {
+  std::thread worker([] {
+    EXPECT_EQ(CMainFrame::CheckErrorParam(0, "player", 7, -1, -1), 0);
+    EXPECT_EQ(CMainFrame::CheckError(0, "again", ""), 0);
+  });
+  worker.join();
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_FALSE(Exists(LogPath("Error.txt")));
+  for (int i = 0; i < 20 && boxes_.empty(); ++i) VeskPumpMessages();
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(ReadFile(LogPath("Error.txt")), "MESS:player\r\nPARAM1:7\r\nPARAM2:-1\r\nPARAM3:-1\r\n");
+  EXPECT_EQ(trace_->GetDroppedPostedChecks(), 1);
+  VeskPumpMessages();
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
+TEST_F(RunStateTraceTest, AWorkerTracesWhileTheReportIsWritten) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> added{0};
+  std::thread worker([&] {
+    while (!stop.load()) {
+      CMainFrame::AddRunState("CWNDMotionPreview::WorkSub");
+      ++added;
+    }
+  });
+  while (added.load() < 1000) std::this_thread::yield();
+  for (int i = 0; i < 20; ++i) CMainFrame::OutputRunState("OUTPUT");
+  stop = true;
+  worker.join();
+  EXPECT_EQ(trace_->GetCount(), 300);
+  std::string report = ReadFile(LogPath("RunState.txt"));
+  EXPECT_EQ(report.rfind("STATE:OUTPUT\r\n", 0), 0u);
+  EXPECT_NE(report.find("RunCnt:1 CWNDMotionPreview::WorkSub\r\n"), std::string::npos);
+}
+
+TEST_F(RunStateTraceTest, NothingHappensOnceTheTraceIsGone) {
+  trace_.reset();
+  EXPECT_EQ(gpRunStateTrace, nullptr);
+  CMainFrame::AddRunState("late");
+  EXPECT_EQ(CMainFrame::CheckError(0, "late", ""), 0);
+  EXPECT_EQ(CMainFrame::CheckError(1, "late", ""), 1);
+  EXPECT_EQ(CMainFrame::OutputRunState("late"), 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_FALSE(Exists(LogPath("Error.txt")));
+}

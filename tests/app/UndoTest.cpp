@@ -1,0 +1,239 @@
+// Single-step undo: each snapshot kind restores what its gesture changed,
+// once; the special cases of the id-only kinds, of a mesh id taken in the
+// meantime, of a mesh that lost vertices and of the selection after a
+// whole-skeleton restore.
+#include "ObjectFile.h"
+#include "ShellTestSupport.h"
+
+namespace {
+
+// The model as the document file writes it, without touching the undo step
+// the way a save would.
+std::string ModelText(CVeskDoc& doc, const std::string& path) {
+  {
+    CMEVKOFile file;
+    EXPECT_TRUE(file.Open(path.c_str(), "wb"));
+    file.WriteJoint(doc.GetJointContainer()->GetJointList());
+    CMEMeshList& meshes = doc.GetMeshContainer()->GetMeshList();
+    for (auto pos = meshes.GetHeadPosition(); pos;) {
+      file.WriteMesh(*CMEMeshList::GetAt(pos));
+      if (!meshes.GetNext(pos, pos)) break;
+    }
+    file.WriteMotionData(doc.GetJointContainer()->GetMotionDataList());
+    file.WriteJointMotion(doc.GetJointContainer()->GetJointList());
+  }
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+CMEMesh* MeshAt(CVeskDoc& doc, int index) {
+  CMEMeshList& meshes = doc.GetMeshContainer()->GetMeshList();
+  CMEMeshList::POSITION pos;
+  return meshes.FindIndex(pos, index) ? CMEMeshList::GetAt(pos) : nullptr;
+}
+
+}  // namespace
+
+class UndoTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    Fresh();
+  }
+  void Fresh() {
+    doc_ = std::make_unique<CVeskDoc>();
+    FillRichDocument(*doc_);
+    // Weights as every restore of the skeleton leaves them.
+    doc_->DoUpdateJoint(-1);
+  }
+  void TearDown() override {
+    doc_.reset();
+    ShellTest::TearDown();
+  }
+  std::string Text() { return ModelText(*doc_, dir_ + "/model.txt"); }
+  void Commit() { doc_->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT); }
+
+  std::unique_ptr<CVeskDoc> doc_;
+};
+
+TEST_F(UndoTest, EveryKindRestoresItsGestureOnce) {
+  struct Case {
+    const char* name;
+    DWORD kind;
+    std::function<void(CVeskDoc&)> gesture;  // takes the snapshot, then changes the model
+  };
+  const Case cases[] = {
+      {"key frame", UTYPE_KF,
+       [](CVeskDoc& d) {
+         ME_KEYFRAME* key = d.GetJointContainer()->GetKeyFrameAtFrame(1, 0, 10);
+         d.StockKeyFrame(1, 0, key->ID);
+         key->ROT = 90.0f;
+         key->FVAL = 12;
+       }},
+      {"added key frame", UTYPE_KA,
+       [](CVeskDoc& d) {
+         ME_KEYFRAME* key = d.GetJointContainer()->GetKeyFrameList(1, 0)->AddKeyFrame(20);
+         d.StockKeyFrameAdd(1, 0, key->ID);
+       }},
+      {"joint", UTYPE_JD,
+       [](CVeskDoc& d) {
+         d.StockJointData(1);
+         CMEJoint* joint = d.GetJointContainer()->GetJoint(1);
+         joint->SetName("renamed");
+         joint->OPOS.y = -4.0f;
+       }},
+      {"added joint", UTYPE_JA,
+       [](CVeskDoc& d) {
+         int id = d.GetJointContainer()->AddJoint(2, -1);
+         d.StockJointAdd(id);
+         d.GetJointContainer()->AddJoint(id, -1);  // its subtree goes too
+       }},
+      {"skeleton", UTYPE_JST,
+       [](CVeskDoc& d) {
+         d.StockJointStructes();
+         d.GetJointContainer()->ChangeParent(3, 2);
+         d.GetJointContainer()->GetJoint(2)->BRG = 7.0f;
+       }},
+      {"motion record", UTYPE_MFD,
+       [](CVeskDoc& d) {
+         d.StockMotionFrameData(2);
+         std::strcpy(d.GetJointContainer()->GetMotionData(2)->NAME, "changed");
+         d.GetJointContainer()->GetMotionData(2)->EXPORT = 1;
+       }},
+      {"motion frame", UTYPE_MO,
+       [](CVeskDoc& d) {
+         d.StockMotionFrame(1, 0);
+         d.GetJointContainer()->GetKeyFrameList(1, 0)->DeleteKeyFrameAtFrame(0);
+       }},
+      {"added motion", UTYPE_MA,
+       [](CVeskDoc& d) {
+         int id = d.GetJointContainer()->AddMotion(-1);
+         d.StockMotionFrameAdd(id);
+       }},
+      {"vertices", UTYPE_MEV,
+       [](CVeskDoc& d) {
+         d.StockMeshVertex(0);
+         MeshAt(d, 0)->m_aVertices[0].POS[0] = 5.0f;
+         MeshAt(d, 1)->m_aVertices[1].JIT[0] = 3;  // hidden mesh
+       }},
+      {"added mesh", UTYPE_MSA,
+       [](CVeskDoc& d) {
+         auto mesh = formats_test::NewTriangle("new");
+         int id = d.GetMeshContainer()->GetNewMeshId();
+         mesh->SetMeshId(id);
+         d.GetMeshContainer()->AddMesh(mesh.release());
+         CQZListDWORD ids;
+         ids.AddTail(static_cast<DWORD>(id));
+         d.StockMeshAddWork(ids);
+       }},
+      {"deleted work", UTYPE_DEL,
+       [](CVeskDoc& d) {
+         d.StockDeleteWork();
+         d.GetJointContainer()->DeleteMotion(0);
+         CArrayBuffer<int> deleted;
+         d.GetJointContainer()->DeleteJoint(deleted, 1, 1);
+         d.DoDeleteJoint(deleted);
+         MeshAt(d, 1)->m_aVertices[0].JIT[0] = 2;  // hidden meshes are restored too
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    std::string before = Text();
+    c.gesture(*doc_);
+    EXPECT_EQ(doc_->GetDTUndo()->GetLastUpdateType(), c.kind);
+    Commit();
+    ASSERT_NE(Text(), before);
+    EXPECT_EQ(doc_->GetUpdateCount(), 1);
+    doc_->OnEditUndo();
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(doc_->GetUpdateCount(), 0);
+    EXPECT_FALSE(doc_->IsModified());
+    EXPECT_EQ(doc_->GetDTUndo()->IsUndo(), 0);
+    EXPECT_TRUE(boxes_.empty());
+  }
+}
+
+TEST_F(UndoTest, ADeletedMeshComesBackUnderTheSmallestFreeId) {
+  CMEMesh* removed = doc_->GetMeshContainer()->RemoveMesh(0);
+  doc_->StockMeshDeleteWork(removed);
+  auto newcomer = formats_test::NewTriangle("newcomer");
+  newcomer->SetMeshId(0);
+  doc_->GetMeshContainer()->AddMesh(newcomer.release());
+  Commit();
+  doc_->OnEditUndo();
+  CMEMeshList& meshes = doc_->GetMeshContainer()->GetMeshList();
+  EXPECT_EQ(meshes.GetSize(), 3);
+  CMEMesh* restored = meshes.GetMesh(2);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_STREQ(restored->m_txMeshName.GetPtr(), "四角 quad");
+  EXPECT_EQ(restored->m_aVertices[0].MID, 2);
+  EXPECT_EQ(doc_->GetDTUndo()->IsUndo(), 0);
+}
+
+TEST_F(UndoTest, IdOnlySnapshotsLeaveEarlierStoresUntilTheNextCleanUp) {
+  doc_->StockMeshVertex(1);
+  EXPECT_GT(doc_->GetDTUndo()->m_MEV_LISTVertex.GetSize(), 0);
+  EXPECT_EQ(doc_->GetDTUndo()->m_bMEV_Visible, 1);
+  ME_KEYFRAME* key = doc_->GetJointContainer()->GetKeyFrameList(2, 2)->AddKeyFrame(40);
+  doc_->StockKeyFrameAdd(2, 2, key->ID);
+  EXPECT_GT(doc_->GetDTUndo()->m_MEV_LISTVertex.GetSize(), 0);
+  MeshAt(*doc_, 0)->m_aVertices[0].POS[2] = 3.0f;
+  doc_->OnEditUndo();
+  // Only the key goes; the vertex change stays and the old store is freed.
+  EXPECT_EQ(doc_->GetJointContainer()->GetKeyFrameAtFrame(2, 2, 40), nullptr);
+  EXPECT_EQ(MeshAt(*doc_, 0)->m_aVertices[0].POS[2], 3.0f);
+  EXPECT_EQ(doc_->GetDTUndo()->m_MEV_LISTVertex.GetSize(), 0);
+}
+
+TEST_F(UndoTest, AMeshThatLostVerticesIsLeftAloneAndTheOthersAreRestored) {
+  doc_->StockMeshVertex(0);
+  CMEMesh* shrunk = MeshAt(*doc_, 1);
+  const int count = shrunk->m_aVertices.GetSize();
+  shrunk->m_aVertices.SetSize(count - 1);
+  shrunk->m_aVertices[0].POS[0] = 8.0f;
+  MeshAt(*doc_, 0)->m_aVertices[0].POS[0] = 8.0f;
+  doc_->OnEditUndo();
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(ReadFile(LogPath("Error.txt")),
+            "MESS:pARYVertexDest->GetSize() == ARYVertex.GetSize()\r\nPARAM1:" + std::to_string(count - 1) +
+                "\r\nPARAM2:" + std::to_string(count) + "\r\nPARAM3:-1\r\n");
+  EXPECT_EQ(shrunk->m_aVertices[0].POS[0], 8.0f);
+  EXPECT_NE(MeshAt(*doc_, 0)->m_aVertices[0].POS[0], 8.0f);
+}
+
+TEST_F(UndoTest, RestoringTheWholeSkeletonRevalidatesTheSelection) {
+  doc_->StockDeleteWork();
+  int added = doc_->GetJointContainer()->AddJoint(0, -1);
+  int motion = doc_->GetJointContainer()->AddMotion(-1);
+  doc_->SetSelMotionId(motion);
+  doc_->SetSelJointId(added);
+  doc_->SetSelKeyFrameId(doc_->GetJointContainer()->GetKeyFrameList(added, motion)->AddKeyFrame(0)->ID);
+  doc_->OnEditUndo();
+  EXPECT_EQ(doc_->m_iSelJointId, 0);
+  EXPECT_EQ(doc_->m_iSelMotionFrame, -1);
+  EXPECT_EQ(doc_->m_iSelKeyFrameId, -1);
+}
+
+TEST_F(UndoTest, AnUnknownKindIsReportedAndStillCountsAsAnUndo) {
+  Commit();
+  doc_->GetDTUndo()->Undo(doc_.get());
+  EXPECT_EQ(ReadFile(LogPath("Error.txt")), "MESS:UTYPE_:m_dwLastUpdateType\r\nPARAM1:0\r\nPARAM2:-1\r\nPARAM3:-1\r\n");
+  EXPECT_EQ(doc_->GetUpdateCount(), 0);
+}
+
+TEST_F(UndoTest, TheUndoCommandIsEnabledExactlyWhileASnapshotIsHeld) {
+  struct Probe : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  } probe;
+  probe.m_nID = ID_EDIT_UNDO;
+  EXPECT_TRUE(doc_->OnCmdMsg(ID_EDIT_UNDO, CN_UPDATE_COMMAND_UI, &probe, nullptr));
+  EXPECT_EQ(probe.enabled, 0);
+  doc_->StockJointData(0);
+  doc_->OnCmdMsg(ID_EDIT_UNDO, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  EXPECT_EQ(probe.enabled, 1);
+  doc_->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+  doc_->OnCmdMsg(ID_EDIT_UNDO, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  EXPECT_EQ(probe.enabled, 0);
+}
