@@ -108,3 +108,11 @@ void CMatrixControllerDll::GetState(MATRIX_CONTROLLER_STATE& out) {
 }
 
 HWND CMatrixControllerDll::GetConWnd() { return m_bIsLoaded ? m_pfnGetConWnd(m_hController) : nullptr; }
+
+void CMatrixControllerDll::SetState(const MATRIX_CONTROLLER_STATE& state) {
+  if (m_bIsLoaded) m_pfnSetState(m_hController, &state);
+}
+
+void CMatrixControllerDll::ResetPos() {
+  if (m_bIsLoaded) m_pfnResetPos(m_hController);
+}

@@ -27,6 +27,10 @@ class CMatrixControllerDll : public CObjectBase {
   // Output untouched when not loaded.
   void GetMatrix(DWORD kind, float* pOut16);
   void GetState(MATRIX_CONTROLLER_STATE& out);
+  // Hands the flagged fields to the controller; puts its cameras back to
+  // their initial values. Nothing when not loaded.
+  void SetState(const MATRIX_CONTROLLER_STATE& state);
+  void ResetPos();
   BOOL IsLoaded() const { return m_bIsLoaded; }
   HWND GetConWnd();
 
