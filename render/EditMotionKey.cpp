@@ -19,9 +19,15 @@ constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
 constexpr float kScalePerPixel = 0.1f;
 constexpr float kMaxTurn = 180.0f;
 
-BOOL IsFiniteMatrix(const CMatrix4& m) {
-  for (float value : m.m) {
-    if (!std::isfinite(value)) return 0;
+// The inverse is usable only when it is finite and really undoes the
+// matrix: the math gives the identity for a singular one (a scale of 0).
+BOOL IsTrueInverse(const CMatrix4& m, const CMatrix4& inverse) {
+  CMatrix4 product;
+  CMatrix4::Multiply(product, m, inverse);
+  for (int i = 0; i < 16; ++i) {
+    if (!std::isfinite(inverse.m[i])) return 0;
+    const float expected = (i % 5 == 0) ? 1.0f : 0.0f;
+    if (std::fabs(product.m[i] - expected) > 1e-3f) return 0;
   }
   return 1;
 }
@@ -72,7 +78,7 @@ void CVeskView::COM_MOTION_MV_LButtonDown(const CIntPoint& point, const CIntPoin
     const ME_JOINTABSOLUTE* pParent = pose.GetJointAbsolute(pJoint->GetParentId());
     if (!pParent) return;
     CMatrix4::Inverse(m_dtMV_ParentInv, pParent->TRS);
-    if (!IsFiniteMatrix(m_dtMV_ParentInv)) return;
+    if (!IsTrueInverse(pParent->TRS, m_dtMV_ParentInv)) return;
     m_dtMV_StartPos = CVector3{pKey->POS[0], pKey->POS[1], pKey->POS[2]};
   } else if (hit <= GIZMO_HIT_AXISX + 2) {
     if (pJoint->RTP == ROTTYPE_BALL) {

@@ -219,7 +219,8 @@ void CVeskView::DrawMeshVertex_AllSub(CMEMesh* pMesh) {
     ++used;
   }
   if (used == 0) return;
-  marks.SetSize(used * 4);
+  // SetSize to the same count clears the array: shrink only when needed.
+  if (used * 4 != marks.GetSize()) marks.SetSize(used * 4);
   pDevice->AddDrawVertex(DEVPT_FACE2D, marks, nullptr);
 }
 
@@ -258,7 +259,8 @@ void CVeskView::DrawMeshVertex_HideVertexSub(CMEMesh* pMesh, const CZBuffer& zbu
     ++used;
   }
   if (used == 0) return;
-  marks.SetSize(used * 4);
+  // SetSize to the same count clears the array: shrink only when needed.
+  if (used * 4 != marks.GetSize()) marks.SetSize(used * 4);
   pDevice->AddDrawVertex(DEVPT_FACE2D, marks, nullptr);
 }
 

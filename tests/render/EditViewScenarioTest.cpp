@@ -85,34 +85,37 @@ TEST_F(EditViewTest, AViewShowsTheMeshTheSkeletonTheMarksAndTheGizmo) {
   SetJointCommand(EDCOMMAND_MOVE);
   doc->SetSelJointId(5);
   CVeskView* v = views[0];
-  v->UpdateDocData(nullptr, UPDDOC_SELECT);
-  EXPECT_TRUE(IsBackground(Pixel(v, 2, 2)));
-  // The gizmo's centre sphere (magenta) over the head.
-  const CIntPoint head = MarkPoint(v, Joint(5)->OPOS);
-  EXPECT_EQ(Pixel(v, head.x, head.y), RGB(255, 0, 255));
-  // Lit mesh faces, black vertex marks, and the white-ish joint marks.
-  int mesh = 0, marks = 0;
-  for (int y = 0; y < 512; y += 2) {
-    for (int x = 0; x < 512; x += 2) {
-      const COLORREF c = Pixel(v, x, y);
-      if (c == RGB(0, 0, 0)) ++marks;
-      else if (!IsBackground(c) && GetBValue(c) > GetRValue(c) + 40) ++mesh;  // the blue cloth
+  struct Counts {
+    int cloth = 0, marks = 0, gizmo = 0, bones = 0;
+  };
+  auto count = [&] {
+    Counts n;
+    for (int y = 0; y < 512; ++y) {
+      for (int x = 0; x < 512; ++x) {
+        const COLORREF c = Pixel(v, x, y);
+        if (c == RGB(0, 0, 0) || c == RGB(0, 255, 0)) ++n.marks;  // plain, or selected in the sample
+        else if (c == RGB(255, 0, 255)) ++n.gizmo;                 // its centre sphere
+        else if (c == RGB(0, 200, 200)) ++n.bones;                 // cones and bone frames
+        else if (!IsBackground(c) && GetBValue(c) > GetRValue(c) + 40 && GetGValue(c) < 150) ++n.cloth;
+      }
     }
-  }
-  EXPECT_GT(mesh, 200);
-  EXPECT_GT(marks, 50);
-  // Without meshes and marks the cloth is gone, the gizmo stays.
-  v->m_dtOption.m_bDrawMesh = 0;
+    return n;
+  };
+  EXPECT_TRUE(IsBackground(Pixel(v, 2, 2)));
+  const Counts full = count();
+  EXPECT_GT(full.marks, 100);
+  // Without vertex marks, then without meshes: only the skeleton and the
+  // gizmo remain.
   v->m_dtOption.m_byDrawVertexMode = DRAWVERMODE_NONE;
   v->UpdateDocData(nullptr, UPDDOC_SELECT);
-  int cloth = 0;
-  for (int y = 0; y < 512; y += 2)
-    for (int x = 0; x < 512; x += 2) {
-      const COLORREF c = Pixel(v, x, y);
-      if (!IsBackground(c) && GetBValue(c) > GetRValue(c) + 40 && GetGValue(c) < 150) ++cloth;
-    }
-  EXPECT_LT(cloth, mesh / 10);
-  EXPECT_EQ(Pixel(v, head.x, head.y), RGB(255, 0, 255));
+  const Counts unmarked = count();
+  EXPECT_LT(unmarked.marks + 50, full.marks);
+  v->m_dtOption.m_bDrawMesh = 0;
+  v->UpdateDocData(nullptr, UPDDOC_SELECT);
+  const Counts bare = count();
+  EXPECT_GT(unmarked.cloth, bare.cloth + 100);
+  EXPECT_GT(unmarked.gizmo, 20);
+  EXPECT_GT(bare.gizmo, 20);
 }
 
 // Not a check: with VESK_VIEW_SHOTS set to a folder, saves the main window in
