@@ -150,7 +150,7 @@ BOOL CVeskApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
 
 void CVeskApp::OnAppAbout() {
   CMainFrame::AddRunState("CVeskApp::OnAppAbout");
-  CDGVersionInfo about;
+  CDGVersionInfo about(m_pMainWnd);
   about.DoModal();
 }
 

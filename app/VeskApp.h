@@ -38,10 +38,15 @@ class CVeskApp : public CWinApp {
 
 extern CVeskApp theApp;
 
-// The about box.
+// The about box, centred over the main window.
 class CDGVersionInfo : public CDialog {
  public:
   enum { IDD = 100 };
-  CDGVersionInfo() : CDialog(IDD, nullptr) {}
+  explicit CDGVersionInfo(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
   ~CDGVersionInfo() override {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    CenterWindow(m_pParentWnd);
+    return TRUE;
+  }
 };

@@ -1,6 +1,6 @@
 #include "ControllerPane.h"
 
-#include <memory>
+#include <mutex>
 
 #include "GdiWrappers.h"
 #include "PixelImage.h"
@@ -14,8 +14,8 @@ constexpr float kPitchLimit = 1.5707963f;
 
 // The strip's lock when the pane reports to one; a pane on its own has no
 // other thread to fear.
-std::unique_ptr<CControllerLock> LockOwner(CViewControllerDlg* pOwner) {
-  return pOwner ? std::make_unique<CControllerLock>(pOwner->GetLock()) : nullptr;
+std::unique_lock<std::recursive_mutex> LockOwner(CViewControllerDlg* pOwner) {
+  return pOwner ? std::unique_lock<std::recursive_mutex>(pOwner->GetLock()) : std::unique_lock<std::recursive_mutex>();
 }
 
 POINT WindowCentre(HWND hwnd) {

@@ -17,7 +17,9 @@ const FormatInfo kFormats[] = {
     {D3DFMT_A4R4G4B4, 2, kUseTexture | kUseImage, true, false},
     {D3DFMT_P8, 1, kUseTexture | kUseImage, true, false},
     {D3DFMT_D16, 2, kUseDepth, false, false},
+    {D3DFMT_D15S1, 2, kUseDepth, false, true},
     {D3DFMT_D24S8, 4, kUseDepth, false, true},
+    {D3DFMT_D24X8, 4, kUseDepth, false, false},
     {D3DFMT_D32, 4, kUseDepth, false, false},
 };
 

@@ -1,5 +1,12 @@
 // The Direct3D object: one adapter (the OpenGL renderer) with a HAL and a
 // REF device, the screen's modes and what the renderer's formats allow.
+//
+// The answers form the profile of a plain late-1990s card with hardware
+// transform and lighting, so that a caller's device selection takes the
+// road it would take on Windows: a HAL that offers a pure device and
+// hardware vertex processing, a REF that processes vertices in software,
+// depth formats that follow the bit depth of the colour target, and no
+// multisampling.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -58,6 +65,28 @@ std::vector<ScreenMode> Modes(const ScreenMode& desktop) {
   return modes;
 }
 
+// Depth formats a colour target of the format can be paired with: what
+// cards of the time gave their 32-bit and 16-bit targets. D32 only when the
+// renderer can render with it.
+bool DepthPairsWith(D3DFORMAT target, D3DFORMAT depth) {
+  switch (target) {
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8R8G8B8:
+      return depth == D3DFMT_D16 || depth == D3DFMT_D24S8 || depth == D3DFMT_D24X8 ||
+             (depth == D3DFMT_D32 && gl::Caps().depth32);
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+      return depth == D3DFMT_D16 || depth == D3DFMT_D15S1;
+    default:
+      return false;
+  }
+}
+
+bool IsOfferedDepth(D3DFORMAT format) {
+  return DepthPairsWith(D3DFMT_X8R8G8B8, format) || DepthPairsWith(D3DFMT_R5G6B5, format);
+}
+
 D3DCAPS8 MakeCaps(D3DDEVTYPE type) {
   const gl::Capabilities& gl = gl::Caps();
   D3DCAPS8 caps{};
@@ -67,8 +96,10 @@ D3DCAPS8 MakeCaps(D3DDEVTYPE type) {
   caps.PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
   caps.DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY |
                  D3DDEVCAPS_TEXTUREVIDEOMEMORY | D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP |
-                 D3DDEVCAPS_DRAWPRIMITIVES2 | D3DDEVCAPS_DRAWPRIMITIVES2EX | D3DDEVCAPS_HWTRANSFORMANDLIGHT |
-                 D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_PUREDEVICE;
+                 D3DDEVCAPS_DRAWPRIMITIVES2 | D3DDEVCAPS_DRAWPRIMITIVES2EX | D3DDEVCAPS_HWRASTERIZATION;
+  // The reference rasteriser transforms and lights in software, so only the
+  // HAL offers hardware vertex processing and a pure device.
+  if (type == D3DDEVTYPE_HAL) caps.DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE;
   caps.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
                            D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CLIPTLVERTS | D3DPMISCCAPS_BLENDOP;
   caps.RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE |
@@ -167,7 +198,7 @@ class Direct3D8 final : public IDirect3D8 {
     if (resourceType != D3DRTYPE_SURFACE && resourceType != D3DRTYPE_TEXTURE) return D3DERR_NOTAVAILABLE;
     bool ok;
     if (usage & D3DUSAGE_DEPTHSTENCIL)
-      ok = resourceType == D3DRTYPE_SURFACE && DepthFormatOffered(format);
+      ok = resourceType == D3DRTYPE_SURFACE && DepthPairsWith(adapterFormat, format);
     else if (usage & D3DUSAGE_RENDERTARGET)
       ok = FormatAllows(format, kUseRenderTarget);
     else
@@ -175,22 +206,21 @@ class Direct3D8 final : public IDirect3D8 {
     return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
 
+  // Single-sampled only: the program reads its targets back pixel by pixel,
+  // and a chooser offered sample counts would hand them to the user.
   HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL,
                                      D3DMULTISAMPLE_TYPE multiSample) override {
     if (HRESULT hr = CheckAdapterAndType(adapter, type); FAILED(hr)) return hr;
-    if (!FormatAllows(surfaceFormat, kUseRenderTarget) && !DepthFormatOffered(surfaceFormat))
+    if (!FormatAllows(surfaceFormat, kUseRenderTarget) && !IsOfferedDepth(surfaceFormat))
       return D3DERR_NOTAVAILABLE;
-    if (multiSample == D3DMULTISAMPLE_NONE) return D3D_OK;
-    const auto& counts = gl::Caps().sampleCounts;
-    return std::find(counts.begin(), counts.end(), int(multiSample)) != counts.end() ? D3D_OK
-                                                                                     : D3DERR_NOTAVAILABLE;
+    return multiSample == D3DMULTISAMPLE_NONE ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
 
   HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT renderTarget,
                                  D3DFORMAT depthStencil) override {
     if (HRESULT hr = CheckAdapterAndType(adapter, type); FAILED(hr)) return hr;
     const bool ok = IsDisplayFormat(adapterFormat) && FormatAllows(renderTarget, kUseRenderTarget) &&
-                    DepthFormatOffered(depthStencil);
+                    DepthPairsWith(renderTarget, depthStencil);
     return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
 
@@ -218,10 +248,6 @@ class Direct3D8 final : public IDirect3D8 {
     if (adapter != 0) return D3DERR_INVALIDCALL;
     if (type == D3DDEVTYPE_SW) return D3DERR_NOTAVAILABLE;
     return type == D3DDEVTYPE_HAL || type == D3DDEVTYPE_REF ? D3D_OK : D3DERR_INVALIDCALL;
-  }
-
-  static bool DepthFormatOffered(D3DFORMAT format) {
-    return FormatAllows(format, kUseDepth) && (format != D3DFMT_D32 || gl::Caps().depth32);
   }
 
   RefCount refs_;

@@ -28,7 +28,9 @@ GLenum InternalFormatOf(D3DFORMAT format) {
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5: return GL_RGB8;  // destination alpha reads as 1, as Direct3D treats X formats
     case D3DFMT_D16: return GL_DEPTH_COMPONENT16;
+    case D3DFMT_D15S1:  // OpenGL has no 15/1 split; more bits of both serve the same use
     case D3DFMT_D24S8: return GL_DEPTH24_STENCIL8;
+    case D3DFMT_D24X8: return GL_DEPTH_COMPONENT24;
     case D3DFMT_D32: return GL_DEPTH_COMPONENT32;
     default: return GL_RGBA8;
   }

@@ -105,7 +105,7 @@ TEST_F(D3dEnumeration, CapsOfferHardwareLightingAndTheChoosersTextureOperations)
     D3DCAPS8 caps;
     ASSERT_EQ(d3d->GetDeviceCaps(0, type, &caps), D3D_OK);
     EXPECT_EQ(caps.DeviceType, type);
-    EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+    EXPECT_EQ((caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0, type == D3DDEVTYPE_HAL);
     EXPECT_TRUE(caps.TextureOpCaps & D3DTEXOPCAPS_ADDSIGNED);
     EXPECT_GE(caps.MaxActiveLights, 1u);
     EXPECT_EQ(caps.VertexShaderVersion, 0u);

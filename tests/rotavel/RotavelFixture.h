@@ -79,7 +79,8 @@ class RotavelTest : public ::testing::Test {
 
   // A left-button drag in a pane through the layer's input road: press at
   // the pane's centre, one move per step (each relative to the last point),
-  // release.
+  // release. On the offscreen platform the cursor cannot be put on the
+  // screen centre, so the first step is measured from the press.
   void Drag(HWND hwndPane, const std::vector<POINT>& steps);
 
   RotavelEntries lib;

@@ -82,6 +82,26 @@ TEST_F(RotavelTest, HiddenButtonsKeepTheirSlots) {
   ExpectSlots(strip, 368, 32);
 }
 
+// The pictures are stretched once, to the buttons' template size; a new pane
+// size resizes the buttons only.
+TEST_F(RotavelTest, ButtonPicturesKeepTheSizeTheyWereMadeAt) {
+  HVIEWCONTROLLER h = MakeController();
+  auto pictureWidth = [&](int id) {
+    auto picture = reinterpret_cast<HBITMAP>(SendMessageA(Control(h, id), BM_GETIMAGE, IMAGE_BITMAP, 0));
+    BITMAP info{};
+    return picture != NULL && GetObjectA(picture, sizeof(info), &info) ? info.bmWidth : -1;
+  };
+  const int made = pictureWidth(kResetButton);
+  EXPECT_GT(made, 0);
+  EXPECT_NE(made, 30);
+  for (int id : {kPerspectiveButton, kTopButton, kFrontButton, kLeftButton}) EXPECT_EQ(pictureWidth(id), made) << id;
+  SetLayout(lib, h, 0, 48, 0x0F);
+  RECT r;
+  GetClientRect(Control(h, kResetButton), &r);
+  EXPECT_EQ(r.right, 48);
+  EXPECT_EQ(pictureWidth(kResetButton), made);
+}
+
 TEST_F(RotavelTest, HostResizeLaysTheStripOutAgainSilently) {
   HVIEWCONTROLLER h = MakeController();
   SetLayout(lib, h, 32, 32, 0x0F);
