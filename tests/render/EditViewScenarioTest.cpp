@@ -5,6 +5,7 @@
 
 #include "EditGizmo.h"
 #include "EditViewSupport.h"
+#include "VeskFrame.h"
 
 namespace {
 
@@ -124,6 +125,24 @@ TEST_F(EditViewTest, ScreenshotsWhenAsked) {
   const char* folder = std::getenv("VESK_VIEW_SHOTS");
   if (!folder) GTEST_SKIP() << "VESK_VIEW_SHOTS not set";
   StartOnSample();
+  Main()->MoveWindow(0, 0, 1600, 1000);
+  VeskPumpMessages();
+  // The splitter keeps the sizes it was made with: share the room evenly.
+  auto* frame = static_cast<CVeskFrame*>(views[0]->GetParentFrame());
+  CRect client;
+  frame->m_wndSplitter.GetClientRect(&client);
+  frame->m_wndSplitter.SetRowInfo(0, client.Height() / 2, 10);
+  frame->m_wndSplitter.SetColumnInfo(0, client.Width() / 2, 10);
+  frame->m_wndSplitter.RecalcLayout();
+  VeskPumpMessages();
+  auto shoot = [&](const char* name) {
+    for (CVeskView* v : views) v->UpdateDocData(nullptr, UPDDOC_SELECT);
+    ::RedrawWindow(Main()->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    VeskPumpMessages();
+    // What the X server shows (run under Xvfb), not a rendering of the widgets.
+    const std::string command = "import -window root '" + std::string(folder) + "/" + name + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  };
   // Each view its own preset: perspective, top, front, left.
   for (int i = 0; i < 4; ++i) {
     MATRIX_CONTROLLER_STATE state;
@@ -137,13 +156,11 @@ TEST_F(EditViewTest, ScreenshotsWhenAsked) {
   SetJointCommand(EDCOMMAND_MOVE);
   doc->SetSelJointId(7);
   doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_SELECT);
-  VeskPumpMessages();
-  VeskSaveWindowImage(Main()->m_hWnd, (std::string(folder) + "/edit-view-joint.png").c_str());
+  shoot("edit-view-joint.png");
   SetMotionCommand(EDCOMMAND_MOVE);
   doc->SetSelMotionId(0);
   doc->SetFrameTimeVal(12);
   doc->SetSelJointId(7);
   doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_SELECT);
-  VeskPumpMessages();
-  VeskSaveWindowImage(Main()->m_hWnd, (std::string(folder) + "/edit-view-motion.png").c_str());
+  shoot("edit-view-motion.png");
 }
