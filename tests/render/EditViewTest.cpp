@@ -285,3 +285,22 @@ TEST_F(EditViewTest, GizmoHitsAreTestedCentreFirstThenTheAxesAndEndSpheresBeatTu
   EXPECT_EQ(jointGizmo.GetSize() - withX, 4 * 48);
   EXPECT_EQ(jointGizmo[0].color, 0xFFCC0000u);
 }
+
+TEST_F(EditViewTest, TheOptionButtonRunsTheRenderOptionsAndRedrawsOnOk) {
+  StartOnSample();
+  CVeskView* v = views[0];
+  struct Case {
+    INT_PTR answer;
+    int redraws;
+  };
+  for (const Case& c : {Case{IDCANCEL, 0}, Case{IDOK, 1}}) {
+    dialogs_.clear();
+    dialogAnswer_ = c.answer;
+    const int frames = v->m_iFrameCount;
+    VeskSendMouseInput(v->m_btOption.m_hWnd, WM_LBUTTONDOWN, 16, 16, MK_LBUTTON, 0);
+    VeskSendMouseInput(v->m_btOption.m_hWnd, WM_LBUTTONUP, 16, 16, 0, 0);
+    VeskPumpMessages();
+    ASSERT_EQ(dialogs_, std::vector<std::string>{"描画オプション"});
+    EXPECT_EQ(v->m_iFrameCount - frames, c.redraws);
+  }
+}
