@@ -309,7 +309,13 @@ class BareViews {
       framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
       ViewCamera(m_Cameras[v], v);
     }
-    // The same triangles: each quad's 0-1-2 and 2-3-0.
+    Refill(ch);
+    m_Pixels.resize(kViewSize * kViewSize * 4);
+  }
+  // The same triangles: each quad's 0-1-2 and 2-3-0, from the posed
+  // positions (again after every change of the pose).
+  void Refill(Character& ch) {
+    m_Vertices.clear();
     ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
       for (int f = 0; f < pMesh->m_aFaces.GetSize(); ++f) {
         const ME_FACE& face = pMesh->m_aFaces[f];
@@ -319,7 +325,6 @@ class BareViews {
         }
       }
     });
-    m_Pixels.resize(kViewSize * kViewSize * 4);
   }
   ~BareViews() {
     wglMakeCurrent(nullptr, nullptr);
@@ -447,5 +452,51 @@ void BM_Ratio(benchmark::State& state) {
   state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
 }
 BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// One mouse move of a MOVE drag in the edit view: the dragged joint is
+// placed again, the pose and the skin of every mesh are computed again, and
+// the four views are drawn. The bare program does the same posing and
+// skinning and then draws its triangles, so the ratio is that of the whole
+// step the user waits for.
+void PoseStep(Character& ch, int step) {
+  CMEJoint& joint = *ch.joints.GetJoint(1 + step % (kJoints - 1));
+  joint.OPOS.x += (step & 1) ? 0.01f : -0.01f;
+  ch.joints.SetUpdate();
+  ch.joints.UpdatePose(-1, 0);
+  ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* p) { ch.joints.DeformMesh(*p); });
+}
+
+void BM_DragStep(benchmark::State& state) {
+  TraceInstalled trace;
+  Character& ch = SharedCharacter();
+  EditViews views;
+  BareViews bare(ch);
+  double ours = 0.0, theirs = 0.0, posing = 0.0;
+  LARGE_INTEGER frequency, t0, t1, t2, t3, t4;
+  QueryPerformanceFrequency(&frequency);
+  const double msPerTick = 1000.0 / static_cast<double>(frequency.QuadPart);
+  int step = 0;
+  for (auto _ : state) {
+    QueryPerformanceCounter(&t0);
+    PoseStep(ch, step++);
+    QueryPerformanceCounter(&t1);
+    views.Frame(ch);
+    QueryPerformanceCounter(&t2);
+    PoseStep(ch, step++);
+    QueryPerformanceCounter(&t3);
+    bare.Refill(ch);
+    bare.Frame();
+    QueryPerformanceCounter(&t4);
+    posing += static_cast<double>(t1.QuadPart - t0.QuadPart + t3.QuadPart - t2.QuadPart) * msPerTick / 2;
+    ours += static_cast<double>(t2.QuadPart - t0.QuadPart) * msPerTick;
+    theirs += static_cast<double>(t4.QuadPart - t2.QuadPart) * msPerTick;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["pose_skin_ms"] = posing / n;
+  state.counters["step_ms"] = ours / n;
+  state.counters["bare_step_ms"] = theirs / n;
+  state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+}
+BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
