@@ -1,6 +1,6 @@
 // Fixture of the edit view tests: the program started in-process on the
-// sample (shrunk to the editor's working scale: the drag and depth constants
-// of the view are made for characters a few units tall), its four views,
+// sample (a figure 1.7 units tall, the scale the view's drag and depth
+// constants are made for; a test may scale it further), its four views,
 // mouse input through the input road, and the notification order of the hub.
 #pragma once
 
@@ -17,7 +17,7 @@
 
 class EditViewTest : public ProgramTest {
  protected:
-  void StartOnSample(float scale = 0.01f) {
+  void StartOnSample(float scale = 1.0f) {
     ASSERT_TRUE(Start({Sample()}));
     doc = ActiveDoc();
     ASSERT_NE(doc, nullptr);
