@@ -154,9 +154,9 @@ void CDeviceDX::SetStateDefault() {
 void CDeviceDX::SetRenderTarget(CRenderTarget* pTarget) {
   CMainFrame::AddRunState("CDeviceDX::SetRenderTarget");
   m_bTargetUsable = 0;
-  if (pTarget == nullptr || !pTarget->IsUsable(DEVICE_DEVTYPE_DX)) return;
+  if (pTarget == nullptr) return;
   CDXRenderTargetSet& set = *pTarget->GetDXTarget();
-  if (set.GetBackBufferSurface().GetInterface() == nullptr) return;
+  if (set.GetBackBufferSurface().GetInterface() == nullptr || set.GetDepthSurface().GetInterface() == nullptr) return;
   m_bTargetUsable = m_pDevice->SetRenderTargetSet(set);
 }
 
