@@ -61,7 +61,11 @@ BOOL IsFile(LPCSTR path) {
 }  // namespace
 
 CDeviceDX::CDeviceDX()
-    : m_pDirect3D(new CDXDirect3D), m_pDevice(new CDXDevice), m_pZBuffSurface(nullptr), m_bTargetUsable(0) {}
+    : m_pDirect3D(new CDXDirect3D),
+      m_pDevice(new CDXDevice),
+      m_pZBuffSurface(nullptr),
+      m_bTargetUsable(0),
+      m_bZBuffTarget(0) {}
 
 CDeviceDX::~CDeviceDX() {
   ZBuff_Exit();
@@ -451,6 +455,9 @@ BOOL CDeviceDX::BeginScene_ZBuff() {
   if (m_pZBuffSurface == nullptr || m_pZBuffSurface->GetInterface() == nullptr) return 0;
   ZBuff_SetState();
   ZBuff_SetEmuZTarget();
+  // Without its own surface as the target the scene would draw over the
+  // view's picture (Direct3D refuses a depth buffer smaller than the target).
+  if (!m_bZBuffTarget) return 0;
   return m_pDevice->BeginScene();
 }
 
@@ -463,12 +470,13 @@ void CDeviceDX::EndScene_ZBuff() {
 void CDeviceDX::ZBuff_SetEmuZTarget() {
   CMainFrame::AddRunState("CDeviceDX::ZBuff_SetEmuZTarget");
   // The view's larger depth buffer serves the smaller depth-scene target.
-  if (m_pZBuffSurface != nullptr) m_pDevice->SetRenderTargetKeepDepth(*m_pZBuffSurface);
+  m_bZBuffTarget = m_pZBuffSurface != nullptr && m_pDevice->SetRenderTargetKeepDepth(*m_pZBuffSurface);
 }
 
 void CDeviceDX::ZBuff_ResetEmuZTarget() {
   CMainFrame::AddRunState("CDeviceDX::ZBuff_ResetEmuZTarget");
   m_pDevice->RestoreRenderTarget();
+  m_bZBuffTarget = 0;
 }
 
 void CDeviceDX::ZBuff_GetZBuffer(CZBuffer* pZBuffer) {

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "ArrayBuffer.h"
-#include "DXLight.h"
 #include "DXDirect3D.h"
+#include "DXLight.h"
 #include "DeviceBase.h"
 #include "Math3D.h"
 
@@ -86,5 +86,7 @@ class CDeviceDX : public CDeviceBase {
   // 1 while the render target set last given has its surfaces: a scene on
   // a target that could not be made is not begun.
   BOOL m_bTargetUsable;
+  // 1 while the depth-scene surface is the render target.
+  BOOL m_bZBuffTarget;
   CArrayBuffer<BYTE> m_Scratch;
 };

@@ -81,7 +81,7 @@ class TempFolder {
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         unsigned char* p = &bytes[54 + size_t(y) * pitch + size_t(x) * 3];
-        if (x < width / 2) p[2] = 255; else p[0] = 255;
+        p[x < width / 2 ? 2 : 0] = 255;
       }
     }
     std::ofstream(File(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -471,6 +471,10 @@ TEST_F(DeviceDXDrawTest, TheDepthSceneDrawsVertexColoursUnlitUntexturedIntoItsOw
   CheckCounter boxes;
   // The depth scene borrows the view's depth buffer, which must be at least
   // as large as its 256 x 256 surface, as the views' 512 x 512 ones are.
+  device.SetRenderTarget(&target);  // 64 x 64: its depth buffer is too small
+  device.m_byRendMode = RENDTYPE_ZBUFF;
+  EXPECT_FALSE(device.BeginScene_ZBuff());
+  device.EndScene();
   CRenderTarget big;
   ASSERT_TRUE(device.CreateRenderTarget(&big, nullptr, CIntPoint(512, 512)));
   big.SetUsable(DEVICE_DEVTYPE_DX, 1);
