@@ -25,6 +25,7 @@
 #include "RenderTarget.h"
 #include "RenderTestSupport.h"
 #include "VeskApp.h"
+#include "afxwin.h"
 #include "windows.h"
 
 namespace {
@@ -345,7 +346,8 @@ class DeviceDXDrawTest : public ::testing::Test {
     draw();
     device.EndDraw();
     device.EndScene();
-    return target.GetDXTarget()->Present(nullptr, nullptr, view, nullptr);
+    // Into the window as the views copy their pictures.
+    return target.Render(CWnd::FromHandle(view), DEVICE_DEVTYPE_DX, CIntRect(0, 0, kSize, kSize));
   }
   Rgb At(int x, int y) const {
     HDC dc = GetDC(view);
