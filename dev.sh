@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what Vesk needs on a Debian machine, builds it and runs it.
 #   ./dev.sh test   install what is missing, build, run every test
-#   ./dev.sh run    install what is missing, build, start the editor
+#   ./dev.sh run    install what is missing, build, start the editor on the sample
+#                   character (or on the files given after "run")
 #   ./dev.sh build  install what is missing, build
 # BUILD_DIR (default build) and CMAKE_ARGS (extra configure options) may be set.
 set -euo pipefail
@@ -49,7 +50,11 @@ case "${1:-test}" in
       echo "The editor is not built yet in this version." >&2
       exit 1
     fi
-    exec "$BUILD_DIR/bin/Vesk" "${@:2}"
+    # Without a file of its own, the editor opens the sample character.
+    if [ $# -gt 1 ]; then
+      exec "$BUILD_DIR/bin/Vesk" "${@:2}"
+    fi
+    exec "$BUILD_DIR/bin/Vesk" "$PWD/samples/figure.vko"
     ;;
   *) echo "usage: $0 [test|run|build]" >&2; exit 2 ;;
 esac

@@ -1,14 +1,29 @@
-// The program's one main window.
+// The program's one main window: bars, panes, render devices, the run-state
+// trace, the copy buffers and the motion preview's render options.
 #pragma once
 
-#include "afx_doc.h"
-#include "afxwin.h"
+#include "Joint.h"
+#include "KeyFrame.h"
+#include "RenderOption.h"
 #include "RunStateTrace.h"
+#include "afx_doc.h"
+#include "afxext.h"
+#include "afxwin.h"
 
+class CDockEditView;
+class CDockListView;
+class CDockTimeTableView;
+class CMEJointContainer;
+class CRenderDeviceServer;
 class CVeskDoc;
+class CWNDModePanel;
 
 class CMainFrame : public CMDIFrameWnd {
+  DECLARE_DYNAMIC(CMainFrame)
  public:
+  CMainFrame();
+  ~CMainFrame() override;
+
   // Run-state trace and checks (see RunStateTrace.h). Static so that they
   // stay callable, and harmless, while no frame exists.
   static void AddRunState(LPCSTR name);
@@ -16,6 +31,18 @@ class CMainFrame : public CMDIFrameWnd {
   static int CheckErrorParam(int condition, LPCSTR mess, int param1, int param2, int param3);
   static int OutputRunState(LPCSTR reason);
 
+  // --- framework ---
+  int OnCreate(LPCREATESTRUCTA cs) override;
+  BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void OnDestroy() override;
+  BOOL OnOwnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+
+  CRenderDeviceServer* GetRenderDeviceServer() const { return m_pRenderDeviceServer; }
+  // Makes the render devices for this frame; 1 when at least one exists.
+  virtual BOOL CreateRenderDevices();
+
+  // --- documents and panes ---
   // The change callback every document registers with its hub (data: the
   // document); it reaches the frame while one exists.
   static int UpdateDocDatasCallBack(void* data, BYTE kind, void* sender);
@@ -25,9 +52,64 @@ class CMainFrame : public CMDIFrameWnd {
   // A document's destructor: it may be the one the panes show.
   void DocumentDestroyed(CVeskDoc* doc);
 
-  CVeskDoc* m_pActiveDoc = nullptr;
+  // --- copy buffers ---
+  void SetCpKeyFrame(const ME_KEYFRAME& key);
+  void GetCpKeyFrame(ME_KEYFRAME& key);
+  void SetCpJoint(const CMEJoint& joint);
+  // Pastes the copied joint's data and motions onto the joint, which keeps
+  // its name, id, parent and children; its motion frames are matched to the
+  // motions of the target (by default the document the panes show). 0 and
+  // nothing changed with an empty buffer.
+  int GetCpJoint(CMEJoint& joint, const CMEJointContainer* target = nullptr);
+  int IsEnableCpKeyFrame() const { return m_bIsEnableCp_KeyFrame; }
+  int IsEnableCpJoint() const { return m_bIsEnableCp_Joint; }
+
+  // --- commands ---
+  void OnBtShowGlist1();
+  void OnUpdateBtShowGlist1(CCmdUI* cmdUI);
+  void OnBtShowEditview();
+  void OnUpdateBtShowEditview(CCmdUI* cmdUI);
+  void OnBtShowMotionTimetable();
+  void OnUpdateBtShowMotionTimetable(CCmdUI* cmdUI);
+  void OnViewToolbarSystem();
+  void OnUpdateViewToolbarSystem(CCmdUI* cmdUI);
+  void OnViewToolbarWindow();
+  void OnUpdateViewToolbarWindow(CCmdUI* cmdUI);
+  void OnViewToolbarDebug();
+  void OnUpdateViewToolbarDebug(CCmdUI* cmdUI);
+  void OnBtMotionpreview();
+  void OnUpdateBtMotionpreview(CCmdUI* cmdUI);
+  void OnBtMotionpreviewoption();
+  void OnBtOutputLog();
+  void OnUpdateNothing(CCmdUI* cmdUI);
+
+  CRunStateTrace* m_pRunStateTrace;
+  CRenderDeviceServer* m_pRenderDeviceServer;
+  CVeskDoc* m_pActiveDoc;
   // The document the panes were last handed; only its changes reach them.
-  CVeskDoc* m_pShownDoc = nullptr;
+  CVeskDoc* m_pShownDoc;
+  CStatusBar m_wndStatusBar;
+  CToolBar m_wndToolBarSystem;
+  CToolBar m_wndToolBarWindow;
+  CToolBar m_wndToolBarDebug;
+  int m_bIsCreatePanes;
+  int m_bIsEnableCp_KeyFrame;
+  ME_KEYFRAME m_dtCp_KeyFrame;
+  int m_bIsEnableCp_Joint;
+  CMEJoint m_Cp_Joint;
+  DT_RENDEROPTION m_dtPreviewOption;
+  CDockListView* m_pDockListView;
+  CWNDModePanel* m_pWNDModePanel;
+  CDockEditView* m_pDockEditView;
+  CDockTimeTableView* m_pDockTimeTableView;
+
+ private:
+  static int DumpActiveDoc(void* frame);
+  // Visibility of the four panes, one bit each.
+  int PaneVisibility() const;
+  void ToggleBar(CControlBar& bar);
+  void SetBarCheck(CControlBar& bar, CCmdUI* cmdUI);
+  CVeskDoc* m_pDyingDoc = nullptr;
 };
 
 extern CMainFrame* gpMainFrame;

@@ -3,15 +3,50 @@
 #pragma once
 
 #include "TextString.h"
+#include "afx_app.h"
+#include "afx_dialog.h"
+#include "afxwin.h"
 
-class CVeskApp {
+class CVeskApp : public CWinApp {
  public:
+  CVeskApp();
+  ~CVeskApp() override;
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+  void OnAppAbout();
+
   // The program folder without a trailing separator: where Log, Weight and
   // Export are. Until start-up has fixed it, the folder of the program file.
   static void GetAppDir(CTextString& out);
   // Start-up fixes the folder once; tests point it at a folder of their own.
   static void SetAppDir(LPCSTR folder);
 
+  // Layer of the tests: forgets the main window and the template of an
+  // earlier start in the same process.
+  void ResetForNextStart();
+
  private:
+  // The current folder + "/Vesk.INI", however long; the application owns it.
+  BOOL ReplaceProfileName();
+
   static CTextString m_strAppDir;
+  char* m_pszOwnedProfileName = nullptr;
+  BOOL m_bStartFailed = FALSE;
+};
+
+extern CVeskApp theApp;
+
+// The about box, centred over the main window.
+class CDGVersionInfo : public CDialog {
+ public:
+  enum { IDD = 100 };
+  explicit CDGVersionInfo(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+  ~CDGVersionInfo() override {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    CenterWindow(m_pParentWnd);
+    return TRUE;
+  }
 };

@@ -10,6 +10,7 @@
 #include "MainFrame.h"
 #include "MeshContainer.h"
 #include "ObjectFile.h"
+#include "RenderDeviceServer.h"
 #include "VeskDoc.h"
 #include "afx_app.h"
 
@@ -194,8 +195,13 @@ int CVeskDoc::FileSave(LPCSTR path) {
 
 void CVeskDoc::_LoadMesh_Texture(CMEMesh* mesh, LPCSTR folder) {
   CMainFrame::AddRunState("CVeskDoc::_LoadMesh_Texture");
-  (void)mesh;
-  (void)folder;
   // Textures are made by the render devices of the main frame; without a
   // frame the materials keep their texture names for the next save.
+  if (!gpMainFrame || !gpMainFrame->GetRenderDeviceServer()) return;
+  CMEMaterialArray& materials = mesh->GetMaterials();
+  for (int i = 0; i < materials.GetSize(); ++i) {
+    CMEMaterial* material = materials[i];
+    if (material && material->m_mtMaterial.m_byTexture == 1)
+      gpMainFrame->GetRenderDeviceServer()->CreateMaterial(material, folder);
+  }
 }
