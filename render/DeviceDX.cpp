@@ -215,6 +215,7 @@ void CDeviceDX::SetLight(CLight* pLight) {
 }
 
 void CDeviceDX::_Draw_EnableLight(BOOL bOn) {
+  CMainFrame::AddRunState("CDeviceDX::_Draw_EnableLight");
   CDXDevice& device = *m_pDevice;
   if (!bOn) {
     device.LightEnable(0, FALSE);
@@ -232,7 +233,10 @@ void CDeviceDX::_Draw_EnableLight(BOOL bOn) {
   device.SetLight(0, m_Light.GetLight());
 }
 
-void CDeviceDX::ResetTexture() { m_pDevice->ResetTexture(0, 0); }
+void CDeviceDX::ResetTexture() {
+  CMainFrame::AddRunState("CDeviceDX::ResetTexture");
+  m_pDevice->ResetTexture(0, 0);
+}
 
 void CDeviceDX::ApplyNormalState(CVertexServerBase* pServer, CMEMaterial* pMaterial) {
   CDXDevice& device = *m_pDevice;

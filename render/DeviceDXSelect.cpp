@@ -76,6 +76,7 @@ int CDeviceSelectDll::EnumDevice(const DEVICE_REQUEST& request, DEVICE_RESULT& r
 }
 
 void CDeviceSelectDll::Unload() {
+  CMainFrame::AddRunState("CDeviceSelectDll::Unload");
   if (m_hEnum != nullptr && m_pfnCleanUp != nullptr) m_pfnCleanUp(m_hEnum);
   m_hEnum = nullptr;
   if (m_hModule != nullptr) FreeLibrary(m_hModule);
