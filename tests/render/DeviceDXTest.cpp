@@ -384,6 +384,20 @@ TEST_F(DeviceDXDrawTest, TrianglesAreLitLinesAreNotAndAMaterialReplacesTheVertex
       {"lit triangles, vertex colour", [&] { AddSquare(-1, kRed, nullptr); }, {255, 0, 0}},
       {"lit triangles facing the light's way", [&] { AddSquare(1, kRed, nullptr); }, {0, 0, 0}},
       {"lit triangles with a material", [&] { AddSquare(-1, kRed, &green); }, {0, 255, 0}},
+      {"the light turns with the camera",
+       [&] {
+         // From (5, 0, 0) looking down -X: the square in the plane x = 0,
+         // its normal pointing away from the eye.
+         CCamera side;
+         side.SetProState(60.0f, 1.0f, 1.0f, 100.0f);
+         const float matrix[16] = {0, 0, -1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 5, 0, 0, 1};
+         side.SetCameraMatrix(DEVICE_DEVTYPE_DX, matrix);
+         device.SetCameraState(&side);
+         auto v = [&](float y, float z) { return DT_DEVVERTEX0{0, y, z, -1, 0, 0, kRed, 0}; };
+         const DT_DEVVERTEX0 face[4] = {v(1, 1), v(1, -1), v(-1, -1), v(-1, 1)};
+         device.AddDrawVertex(DEVVERTYPE_0, DEVPT_FACE, face, nullptr);
+       },
+       {255, 0, 0}},
       {"unlit type 2 triangles",
        [&] {
          const DT_DEVVERTEX2 v[4] = {{-1, 1, 0, kRed}, {1, 1, 0, kRed}, {1, -1, 0, kRed}, {-1, -1, 0, kRed}};
