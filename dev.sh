@@ -13,6 +13,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev libegl-dev libgles-dev libglu1-mesa-dev
   libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
+  libassimp-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libc6 locales
 )

@@ -14,10 +14,11 @@ int CStdFile::Open(const char* path, const char* mode) {
   return 1;
 }
 
-void CStdFile::Close() {
-  if (m_pStream == nullptr) return;
-  std::fclose(m_pStream);
+int CStdFile::Close() {
+  if (m_pStream == nullptr) return 1;
+  const int iResult = std::fclose(m_pStream);
   m_pStream = nullptr;
+  return iResult == 0 ? 1 : 0;
 }
 
 int CStdFile::GetLength() {

@@ -20,7 +20,10 @@ class CStdFile : public CObjectBase {
   // new stream is open is the previous one closed: on failure the result is
   // 0 and an open stream stays open and usable.
   int Open(const char* path, const char* mode);
-  void Close();
+  // 1 when the stream went with everything written (or none was open), 0
+  // when the runtime reported an error while flushing or closing it: a
+  // writer that must know its file is complete looks at this.
+  int Close();
 
   // Operations without a stream transfer nothing: 0 bytes, -1 for GetChar
   // and PutString, non-zero for Seek.

@@ -55,6 +55,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   box.setDefaultButton(buttons[def]);
   bool ownerWasEnabled = top && IsWindowEnabled(top);
   if (ownerWasEnabled) EnableWindow(top, FALSE);
+  // The box is a Qt child of the owner's frame, which Qt disabled along with
+  // the owner; as on Windows, the box itself takes input.
+  box.setEnabled(true);
   box.exec();
   if (ownerWasEnabled && IsWindow(top)) EnableWindow(top, TRUE);
   auto* clicked = box.clickedButton();

@@ -77,7 +77,9 @@ void ResizeClientImage(Window* w) {
   image.fill(QColor(GetRValue(bg), GetGValue(bg), GetBValue(bg)));
   if (!w->image.isNull()) {
     int h = std::min(ch, w->image.height()), n = std::min(cw, w->image.width()) * 4;
-    for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), w->image.constScanLine(y), static_cast<size_t>(n));
+    // A window sized to no width has no rows to copy (and no row pointers).
+    if (n > 0)
+      for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), w->image.constScanLine(y), static_cast<size_t>(n));
   }
   w->image = image;
 }
@@ -299,6 +301,15 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   if (enable) w->style &= ~WS_DISABLED;
   else w->style |= WS_DISABLED;
   if (w->frame) w->frame->setEnabled(enable != FALSE);
+  // Qt disables a widget's child windows with it, and owned windows are Qt
+  // children of their owner's frame; on Windows they keep their own state,
+  // so that a modal dialog still takes input while its owner is disabled.
+  if (!enable && w->frame) {
+    for (HWND owned : OwnedBy(hwnd)) {
+      Window* o = Find(owned);
+      if (o && o->frame && !(o->style & WS_DISABLED)) o->frame->setEnabled(true);
+    }
+  }
   if (!enable && g_focus && (g_focus == hwnd || IsChild(hwnd, g_focus))) SetFocus(nullptr);
   Send(hwnd, WM_ENABLE, enable != FALSE, 0);
   return wasDisabled;

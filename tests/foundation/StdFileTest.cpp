@@ -53,7 +53,16 @@ TEST(StdFile, WithoutStreamEveryOperationTransfersNothing) {
   EXPECT_EQ(file.GetLength(), 0);
   EXPECT_NE(file.Seek(0, 0), 0);
   file.Rewind();
-  file.Close();
+  EXPECT_EQ(file.Close(), 1);
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(StdFile, CloseReportsDataTheDeviceRefused) {
+  // The device takes the open and the buffered write, then fails the flush.
+  CStdFile file;
+  ASSERT_EQ(file.Open("/dev/full", "wb"), 1);
+  EXPECT_EQ(file.Write("abc", 3), 3);
+  EXPECT_EQ(file.Close(), 0);
   EXPECT_FALSE(file.IsOpen());
 }
 

@@ -78,12 +78,21 @@ const std::vector<unsigned char>& SampleDialog() {
   return data;
 }
 
+const std::vector<unsigned char>& CheckBoxDialog() {
+  static const std::vector<unsigned char> data =
+      MakeDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME, 140, 45,
+                 {{1005, "BUTTON", "ボックス", BS_AUTOCHECKBOX | WS_TABSTOP, 5, 5, 100, 15},
+                  {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 5, 25, 50, 14}});
+  return data;
+}
+
 const VeskResourceEntry kEntries[] = {
-    {5, nullptr, 7001, nullptr, SampleDialog().data(), static_cast<unsigned>(SampleDialog().size())}};
+    {5, nullptr, 7001, nullptr, SampleDialog().data(), static_cast<unsigned>(SampleDialog().size())},
+    {5, nullptr, 7002, nullptr, CheckBoxDialog().data(), static_cast<unsigned>(CheckBoxDialog().size())}};
 
 class DialogTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { VeskRegisterResources(&kEntries, kEntries, 1); }
+  static void SetUpTestSuite() { VeskRegisterResources(&kEntries, kEntries, 2); }
   void TearDown() override {
     VeskSetModalHook(nullptr);
     VeskPumpMessages();
@@ -154,6 +163,29 @@ TEST_F(DialogTest, ModalDialogIsAnsweredByTheHookAfterItsFieldsAreFilled) {
   EXPECT_EQ(dialog.editText, "42");
   EXPECT_EQ(asked, std::vector<VeskModalKind>{VESK_MODAL_DIALOG});
   EXPECT_FALSE(IsWindow(dialog.m_hWnd));
+}
+
+TEST_F(DialogTest, ModalDialogTakesRealClicksWhileItsOwnerIsDisabled) {
+  HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  int checked = -1;
+  BOOL ownerEnabled = TRUE;
+  VeskSetModalHook([&](const VeskModalRequest& r) -> INT_PTR {
+    if (r.kind != VESK_MODAL_DIALOG) return 0;
+    HWND box = GetDlgItem(r.hwnd, 1005);
+    VeskSendMouseInput(box, WM_LBUTTONDOWN, 4, 5, MK_LBUTTON, 0);
+    VeskSendMouseInput(box, WM_LBUTTONUP, 4, 5, 0, 0);
+    checked = static_cast<int>(SendMessageA(box, BM_GETCHECK, 0, 0));
+    ownerEnabled = IsWindowEnabled(owner);
+    return IDOK;
+  });
+  CDialog dialog(7002u, CWnd::FromHandle(owner));
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(checked, BST_CHECKED);
+  EXPECT_FALSE(ownerEnabled);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  DestroyWindow(owner);
 }
 
 TEST_F(DialogTest, MissingTemplateGivesMinusOne) {

@@ -123,6 +123,24 @@ TEST_F(FilesSearchTest, FoldersAreCreatedRemovedAndEntered) {
   EXPECT_FALSE(fs::exists(m_folder / "b.so"));
 }
 
+TEST_F(FilesSearchTest, FilesAreMovedAndReplaceOnlyWhenAsked) {
+  const std::string from = Folder() + "/b.so";
+  const std::string japanese = Folder() + "\\\x95\x5C.so";  // "表.so" after a backslash separator
+  EXPECT_FALSE(MoveFileExA(from.c_str(), japanese.c_str(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_FALSE(MoveFileExA(from.c_str(), (Folder() + "/sub").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  std::ofstream(m_folder / "b.so") << "new";
+  ASSERT_TRUE(MoveFileExA(from.c_str(), japanese.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(fs::exists(m_folder / "b.so"));
+  std::ifstream moved(m_folder / fs::path(u8"表.so"));
+  std::string content;
+  moved >> content;
+  EXPECT_EQ(content, "new");
+  EXPECT_FALSE(MoveFileExA((Folder() + "/none").c_str(), (Folder() + "/other").c_str(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 TEST(ProgramFileName, IsTheRunningProgramAndFollowsWindowsTruncation) {
   char path[MAX_PATH];
   DWORD length = GetModuleFileNameA(NULL, path, sizeof path);
