@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceDX.h"
 #include "DeviceGL.h"
 #include "DibSurface.h"
 #include "GdiWrappers.h"
@@ -132,15 +133,20 @@ DWORD PackColor(const float* rgba) {
 // The edit view's drawing of one frame into its target.
 enum { PART_FACES = 1, PART_WIRE = 2, PART_JOINTS = 4, PART_MARKS = 8, PART_ALL = 15 };
 
-class EditViews {
+template <class Device>
+class EditViewsOn {
  public:
-  explicit EditViews(int parts = PART_ALL) : m_iParts(parts) {
+  explicit EditViewsOn(int parts = PART_ALL) : m_iParts(parts) {
+    m_bCreated = m_Device.Create(nullptr);
     for (int v = 0; v < kViews; ++v) {
       m_Targets[v] = std::make_unique<CRenderTarget>();
       m_Device.CreateRenderTarget(m_Targets[v].get(), nullptr, CIntPoint(kViewSize, kViewSize));
       ViewCamera(m_Cameras[v], v);
     }
   }
+
+  // 0 when the device could not be made (no Direct3D, no chooser).
+  BOOL IsCreated() const { return m_bCreated; }
 
   void Frame(Character& ch) {
     for (int v = 0; v < kViews; ++v) View(ch, v);
@@ -149,7 +155,7 @@ class EditViews {
   // A scene begun, cleared and ended in each view, one small triangle drawn:
   // what a frame costs besides its geometry.
   void EmptyFrame(int batches = 1) {
-    CDeviceGL& d = m_Device;
+    Device& d = m_Device;
     for (int v = 0; v < kViews; ++v) {
       d.SetRenderTarget(m_Targets[v].get());
       d.m_byRendMode = RENDTYPE_NORMAL;
@@ -172,7 +178,7 @@ class EditViews {
 
  private:
   void View(Character& ch, int v) {
-    CDeviceGL& d = m_Device;
+    Device& d = m_Device;
     d.SetRenderTarget(m_Targets[v].get());
     d.m_byRendMode = RENDTYPE_NORMAL;
     if (!d.BeginScene_Normal()) return;
@@ -260,7 +266,8 @@ class EditViews {
   }
 
   int m_iParts;
-  CDeviceGL m_Device;
+  Device m_Device;
+  BOOL m_bCreated;
   std::unique_ptr<CRenderTarget> m_Targets[kViews];
   CCamera m_Cameras[kViews];
   CLight m_Light;
@@ -269,6 +276,8 @@ class EditViews {
   CJointMarkVertex m_Mark;
   CVertexSelMarkVertex2d m_VertexMark;
 };
+
+using EditViews = EditViewsOn<CDeviceGL>;
 
 // A bare OpenGL program: one context, four framebuffer objects, the same
 // lit triangles from vertex arrays, each target read back.
@@ -397,6 +406,22 @@ void BM_EditViewsOpenGL(benchmark::State& state) {
   for (auto _ : state) views.Frame(ch);
 }
 BENCHMARK(BM_EditViewsOpenGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same frame through the Direct3D 8 device (the chooser must lie next to
+// this program). Its scenes draw into the views' swap chains; presenting
+// them into windows is not part of the frame, as the OpenGL frame does not
+// copy its bitmaps into windows either.
+void BM_EditViewsDirect3D(benchmark::State& state) {
+  TraceInstalled trace;
+  Character& ch = SharedCharacter();
+  EditViewsOn<CDeviceDX> views;
+  if (!views.IsCreated()) {
+    state.SkipWithError("no Direct3D device");
+    return;
+  }
+  for (auto _ : state) views.Frame(ch);
+}
+BENCHMARK(BM_EditViewsDirect3D)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The frame with only some of its layers: where the time goes.
 void BM_EditViewLayers(benchmark::State& state) {
