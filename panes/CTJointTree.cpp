@@ -97,7 +97,11 @@ void CCTJointTree::UpdateDocData(void* pSender, BYTE byKind) {
     PaneJoints(m_pDoc)->GetJointArray(joints);
     m_JointList.SetJointArray(joints);
     SetImageList(m_byViewType == 1 ? &m_ImageRot : &m_ImageType, TVSIL_NORMAL);
+    const BOOL bWasEmpty = GetRootItem() == nullptr;
     UpdateData_ItemSub(nullptr, nullptr, nullptr);
+    // A freshly filled tree opens at the root's children; later syncs keep
+    // whatever the user opened or closed.
+    if (bWasEmpty && GetRootItem()) Expand(GetRootItem(), TVE_EXPAND);
     SendMessage(WM_SETREDRAW, TRUE);
     Invalidate();
   }
