@@ -141,7 +141,9 @@ TEST_F(JointTreeTest, MenuCommandsEditTheJointsWithUndo) {
   RightClickJoint(1);
   EXPECT_EQ(Joints().GetJoint(1), nullptr);
   EXPECT_EQ(ParentJointOf(2), 0);
-  EXPECT_EQ(doc_->m_iSelJointId, -1);
+  // The control hands the deleted item's selection on to a neighbour.
+  EXPECT_NE(doc_->m_iSelJointId, 1);
+  EXPECT_EQ(Tree().GetSelectedItem(), Tree().SerchJointItem(doc_->m_iSelJointId));
   doc_->OnEditUndo();
   EXPECT_EQ(ParentJointOf(2), 1);
 
