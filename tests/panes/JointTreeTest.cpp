@@ -205,3 +205,31 @@ TEST_F(JointTreeTest, EnterInTheTreeIsTakenAndKeepsEditing) {
   msg.wParam = VK_DOWN;
   EXPECT_FALSE(Tree().PreTranslateMessage(&msg));
 }
+
+TEST_F(JointTreeTest, CopyFillsTheBufferAndPasteAddsAChildWithTheCopiedData) {
+  auto mainFrame = std::make_unique<CMainFrame>();
+  Joints().GetJoint(3)->RTP = ROTTYPE_AXISY;
+  menuAnswers_.push_back(ID_JOINTTREE_COPY);
+  RightClickJoint(3);
+  EXPECT_TRUE(mainFrame->IsEnableCpJoint());
+
+  reports_.clear();
+  menuAnswers_.push_back(ID_JOINTTREE_PASTE);
+  RightClickJoint(1);
+  EXPECT_TRUE(shown_[2].enabled);  // paste, now that a joint is copied
+  EXPECT_EQ(doc_->m_iSelJointId, 1);  // the target stays selected
+  HTREEITEM target = Tree().SerchJointItem(1);
+  EXPECT_TRUE(Tree().GetItemState(target, TVIS_EXPANDED) & TVIS_EXPANDED);
+  int pasted = -1;
+  for (HTREEITEM child = Tree().GetChildItem(target); child; child = Tree().GetNextSiblingItem(child))
+    if (Tree().GetItemData(child) != 2) pasted = static_cast<int>(Tree().GetItemData(child));
+  ASSERT_NE(Joints().GetJoint(pasted), nullptr);
+  EXPECT_EQ(Joints().GetJoint(pasted)->RTP, ROTTYPE_AXISY);
+  EXPECT_NE(Joints().GetJoint(pasted)->JNM, Joints().GetJoint(3)->JNM);  // keeps its own name
+  EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+  doc_->OnEditUndo();
+  EXPECT_EQ(Joints().GetJoint(pasted), nullptr);
+
+  mainFrame.reset();
+  gpRunStateTrace = trace_.get();  // the frame took the trace over and dropped it
+}
