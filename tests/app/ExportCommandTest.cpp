@@ -153,7 +153,7 @@ TEST_F(ExportCommandTest, TheOptionsDialogSetsDensityFrameScaleAndFaceFlip) {
   CVeskDoc doc;
   BuildCharacter(doc);
   onDialog_ = [](const VeskModalRequest& request) {
-    SetText(request.hwnd, IDC_EXPORT_EDIT_DENSITY, "34");  // step 2 ... no: 100 / 34 = 2
+    SetText(request.hwnd, IDC_EXPORT_EDIT_DENSITY, "34");  // step 100 / 34 = 2
     SetText(request.hwnd, IDC_EXPORT_EDIT_FRAMESCALE, "2.5");
     Check(request.hwnd, IDC_EXPORT_CHECK_FACEFLIP, true);
     Check(request.hwnd, IDC_EXPORT_CHECK_MIRROR, false);
@@ -217,4 +217,22 @@ TEST_F(ExportCommandTest, WithoutAVisibleMeshNothingIsExported) {
   EXPECT_EQ(boxes_, std::vector<std::string>{"出力するメッシュが1つ以上必要です"});
   EXPECT_EQ(captured_.calls, 0);
   EXPECT_TRUE(dialogs_.empty());
+}
+
+TEST_F(ExportCommandTest, AClickOnTheMirrorBoxTurnsTheMirrorOff) {
+  CVeskDoc doc;
+  BuildCharacter(doc);
+  onDialog_ = [](const VeskModalRequest& request) {
+    HWND box = ::GetDlgItem(request.hwnd, IDC_EXPORT_CHECK_MIRROR);
+    RECT r;
+    ::GetClientRect(box, &r);
+    VeskSendMouseInput(box, WM_LBUTTONDOWN, 4, r.bottom / 2, MK_LBUTTON, 0);
+    VeskSendMouseInput(box, WM_LBUTTONUP, 4, r.bottom / 2, 0, 0);
+    VeskPumpMessages();
+    return IDOK;
+  };
+  doc.OnMenuExport();
+  ASSERT_EQ(captured_.calls, 1);
+  EXPECT_EQ(CDGExportOption::GetStoredOption().m_bMirror, 0);
+  EXPECT_EQ(captured_.joints[1].pos[0], 1.0f);
 }
