@@ -61,6 +61,8 @@ struct CVector3 {
   // Every component strictly between -1e-6 and 1e-6.
   static int IsNearlyZero(const CVector3& v);
   static int IsNearlyEqual(const CVector3& a, const CVector3& b);
+  // 1 when all three components are exactly equal.
+  static int IsEqual(const CVector3& a, const CVector3& b) { return (a.x == b.x && a.y == b.y && a.z == b.z) ? 1 : 0; }
   // The normalised vectors are exactly equal.
   static int IsSameDirection(const CVector3& a, const CVector3& b);
   // Unit direction from a to b and 1; 0 with out untouched when a and b
@@ -118,6 +120,14 @@ struct CQuaternion {
   static CQuaternion& FromMatrix(CQuaternion& out, const CMatrix4& m);
   static CQuaternion& FromAxes(CQuaternion& out, const CVector3& zAxis, const CVector3& yAxis, const CVector3& xAxis);
   static void GetAxes(CVector3& zAxis, CVector3& yAxis, CVector3& xAxis, const CQuaternion& q);
+  // The camera controller's name for GetAxes: Z, Y, X of FromQuaternion(q).
+  static void ToAxes(CVector3& zAxis, CVector3& yAxis, CVector3& xAxis, const CQuaternion& q) {
+    GetAxes(zAxis, yAxis, xAxis, q);
+  }
+  // The rotation of yaw about Y, then pitch about X, then roll about Z, as
+  // Direct3D composes it; its matrix is RotationYawPitchRoll of the same
+  // angles.
+  static CQuaternion& FromYawPitchRoll(CQuaternion& out, float yaw, float pitch, float roll);
   // The same rotation in a scene whose X coordinates are negated.
   static CQuaternion& MirrorX(CQuaternion& out, const CQuaternion& q) { return Set(out, q.x, -q.y, -q.z, q.w); }
   // Spherical interpolation along the shorter arc; not normalised.
@@ -141,6 +151,9 @@ struct CMatrix4 {
   static CVector3& GetTranslation(CVector3& out, const CMatrix4& src) {
     return CVector3::Set(out, src.m[12], src.m[13], src.m[14]);
   }
+  // Elements 12, 13, 14 only.
+  static CMatrix4& SetTranslationRow(CMatrix4& out, float x, float y, float z);
+  static CMatrix4& SetTranslationRow(CMatrix4& out, const CVector3& v) { return SetTranslationRow(out, v.x, v.y, v.z); }
   static CMatrix4& Scaling(CMatrix4& out, float sx, float sy, float sz);
   static CMatrix4& ScalingV(CMatrix4& out, const CVector3& v) { return Scaling(out, v.x, v.y, v.z); }
   // Rows 2, 1 and 0, in that order.
@@ -161,6 +174,19 @@ struct CMatrix4 {
   static CMatrix4& FromQuaternion(CMatrix4& out, const CQuaternion& q);
   // src x FromQuaternion(q).
   static CMatrix4& MultiplyQuaternion(CMatrix4& out, const CMatrix4& src, const CQuaternion& q);
+  // The camera controller's look-at: Z = unit(target - eye), X = unit(up x Z),
+  // Y = Z x X written as rows 0, 1, 2 of an identity, row 3 = (-X.eye,
+  // -Y.eye, -Z.eye). The axes sit in the rows where a view matrix has them in
+  // the columns; the controller inverts the result to place its camera.
+  // 1, or 0 with out untouched when eye equals target.
+  static int LookAt(CMatrix4& out, const CVector3& eye, const CVector3& target, const CVector3& up);
+  // LookAt, then MirrorX; 0 with out untouched when eye equals target.
+  static int LookAtMirrored(CMatrix4& out, const CVector3& eye, const CVector3& target, const CVector3& up);
+  // The same rotation and translation in a scene whose X coordinates are
+  // negated: through the mirrored quaternion, so for a rigid matrix elements
+  // 1, 2, 4, 8 and 12 change sign (within float rounding); the result is
+  // rigid even where src was not.
+  static CMatrix4& MirrorX(CMatrix4& out, const CMatrix4& src);
   static CVector3& TransformPoint(CVector3& out, const CMatrix4& src, const CVector3& v) {
     return CVector3::Transform(out, v, src);
   }

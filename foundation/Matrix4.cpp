@@ -84,6 +84,13 @@ CMatrix4& CMatrix4::Translation(CMatrix4& out, float x, float y, float z) {
   return out;
 }
 
+CMatrix4& CMatrix4::SetTranslationRow(CMatrix4& out, float x, float y, float z) {
+  out.m[12] = x;
+  out.m[13] = y;
+  out.m[14] = z;
+  return out;
+}
+
 CMatrix4& CMatrix4::Scaling(CMatrix4& out, float sx, float sy, float sz) {
   Identity(out);
   out.m[0] = sx;
@@ -191,6 +198,35 @@ CMatrix4& CMatrix4::MultiplyQuaternion(CMatrix4& out, const CMatrix4& src, const
   CMatrix4 rotation;
   FromQuaternion(rotation, q);
   return Multiply(out, src, rotation);
+}
+
+int CMatrix4::LookAt(CMatrix4& out, const CVector3& eye, const CVector3& target, const CVector3& up) {
+  if (CVector3::IsEqual(eye, target)) return 0;
+  CVector3 z, x, y;
+  CVector3::Normalize(z, CVector3::Subtract(z, target, eye));
+  CVector3::Normalize(x, CVector3::Cross(x, up, z));
+  CVector3::Cross(y, z, x);
+  Identity(out);
+  SetAxes(out, z, y, x);
+  SetTranslationRow(out, -CVector3::Dot(x, eye), -CVector3::Dot(y, eye), -CVector3::Dot(z, eye));
+  return 1;
+}
+
+int CMatrix4::LookAtMirrored(CMatrix4& out, const CVector3& eye, const CVector3& target, const CVector3& up) {
+  if (!LookAt(out, eye, target, up)) return 0;
+  MirrorX(out, out);
+  return 1;
+}
+
+CMatrix4& CMatrix4::MirrorX(CMatrix4& out, const CMatrix4& src) {
+  CQuaternion q;
+  CQuaternion::MirrorX(q, CQuaternion::FromMatrix(q, src));
+  CVector3 z, y, x;
+  CQuaternion::ToAxes(z, y, x, q);
+  const CVector3 t{-src.m[12], src.m[13], src.m[14]};
+  Identity(out);
+  SetAxes(out, z, y, x);
+  return SetTranslationRow(out, t);
 }
 
 float* CMatrix4Obj::SetMatrix(const float* values) {

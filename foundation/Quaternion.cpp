@@ -26,6 +26,14 @@ CQuaternion& CQuaternion::FromAxisAngle(CQuaternion& out, const CVector3& axis, 
   return Set(out, n.x * s, n.y * s, n.z * s, ApproxCos(half));
 }
 
+CQuaternion& CQuaternion::FromYawPitchRoll(CQuaternion& out, float yaw, float pitch, float roll) {
+  const float sy = ApproxSin(yaw / 2.0f), cy = ApproxCos(yaw / 2.0f);
+  const float sp = ApproxSin(pitch / 2.0f), cp = ApproxCos(pitch / 2.0f);
+  const float sr = ApproxSin(roll / 2.0f), cr = ApproxCos(roll / 2.0f);
+  return Set(out, cy * sp * cr + sy * cp * sr, sy * cp * cr - cy * sp * sr, cy * cp * sr - sy * sp * cr,
+             cy * cp * cr + sy * sp * sr);
+}
+
 CQuaternion& CQuaternion::FromMatrix(CQuaternion& out, const CMatrix4& matrix) {
   const float* m = matrix.m;
   const float w = 0.5f * std::sqrt(m[0] + m[5] + m[10] + 1.0f);

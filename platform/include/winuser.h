@@ -684,6 +684,8 @@ VESK_PLATFORM_API HCURSOR SetCursor(HCURSOR cursor);
 VESK_PLATFORM_API HCURSOR GetCursor();
 VESK_PLATFORM_API BOOL DestroyCursor(HCURSOR cursor);
 VESK_PLATFORM_API BOOL GetCursorPos(LPPOINT point);
+// FALSE where the window system does not let a program move the pointer
+// (everywhere but X11): the next input still comes from where it really is.
 VESK_PLATFORM_API BOOL SetCursorPos(int x, int y);
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Cursors: the standard shapes and the modules' cursor resources.
 #include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QStringList>
@@ -145,9 +146,12 @@ BOOL GetCursorPos(LPPOINT point) {
   return TRUE;
 }
 
+// Only X11 lets a program move the pointer. Elsewhere (offscreen, Wayland)
+// the position is noted, but the next input comes from where the pointer
+// really is, so the call answers FALSE and callers measure from there.
 BOOL SetCursorPos(int x, int y) {
   vesk::qt::EnsureApp();
   vesk::win::g_cursorPos = POINT{x, y};
   QCursor::setPos(x, y);
-  return TRUE;
+  return QGuiApplication::platformName() == QLatin1String("xcb") ? TRUE : FALSE;
 }

@@ -243,6 +243,10 @@ ClientWidget::ClientWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Windows never hands a window's mouse input on to its parent: an event
+  // the window left to Qt must not come back as the parent's message (or,
+  // under a capture, as the capture window's message once more).
+  setAttribute(Qt::WA_NoMousePropagation);
 }
 
 void ClientWidget::paintEvent(QPaintEvent* event) {
@@ -270,6 +274,7 @@ void SetControlWidget(Window* w, QWidget* widget) {
   widget->setGeometry(0, 0, std::max(0, w->ClientWidth()), std::max(0, w->ClientHeight()));
   widget->installEventFilter(new ControlFilter(w->hwnd, widget));
   widget->show();
+  widget->setAttribute(Qt::WA_NoMousePropagation);
   w->control = widget;
 }
 

@@ -463,3 +463,89 @@ TEST(MathObjects, HoldTheirTableThenThePlainRecord) {
   m.ExtractAxes(z, y, x);
   ExpectVectorNear(y, CVector3{rigid.m[4], rigid.m[5], rigid.m[6]}, 0.0f);
 }
+
+// The camera controller's routines.
+
+TEST(Vector3, IsEqualComparesExactly) {
+  EXPECT_EQ(CVector3::IsEqual(CVector3{1.0f, -2.0f, 0.0f}, CVector3{1.0f, -2.0f, -0.0f}), 1);
+  EXPECT_EQ(CVector3::IsEqual(CVector3{1.0f, -2.0f, 0.0f}, CVector3{1.0f, -2.0f, 1e-30f}), 0);
+  EXPECT_EQ(CVector3::IsNearlyEqual(CVector3{1.0f, -2.0f, 0.0f}, CVector3{1.0f, -2.0f, 1e-30f}), 1);
+}
+
+TEST(Matrix4, SetTranslationRowTouchesOnlyTheRow) {
+  CMatrix4 m = RigidTransform();
+  const CMatrix4 before = m;
+  CMatrix4::SetTranslationRow(m, CVector3{4.0f, 5.0f, 6.0f});
+  for (int i = 0; i < 16; ++i) {
+    if (i >= 12 && i <= 14) EXPECT_EQ(m.m[i], 4.0f + static_cast<float>(i - 12));
+    else EXPECT_EQ(m.m[i], before.m[i]) << "element " << i;
+  }
+}
+
+TEST(Quaternion, FromYawPitchRollMatchesTheYawPitchRollMatrix) {
+  // Angles below the range where the polynomials lose accuracy at whole angles.
+  const float cases[][3] = {{0.5f, 0.3f, 0.0f}, {-1.2f, 0.7f, 0.4f}, {1.5f, -1.4f, 0.9f}, {0.0f, kPi / 2.0f, 0.0f}};
+  for (const auto& c : cases) {
+    CQuaternion q;
+    CQuaternion::FromYawPitchRoll(q, c[0], c[1], c[2]);
+    CMatrix4 fromQuaternion, direct;
+    CMatrix4::FromQuaternion(fromQuaternion, q);
+    CMatrix4::RotationYawPitchRoll(direct, CVector3{c[1], c[0], c[2]});
+    // Half angles and whole angles go through the polynomial sine apart.
+    ExpectMatrixNear(fromQuaternion, direct, 1e-3f);
+  }
+  CQuaternion q;
+  ExpectQuaternionNear(CQuaternion::FromYawPitchRoll(q, 0.0f, 0.0f, 0.0f), CQuaternion{0.0f, 0.0f, 0.0f, 1.0f}, 0.0f);
+
+  CVector3 z, y, x, gz, gy, gx;
+  CQuaternion::FromYawPitchRoll(q, 0.4f, -0.2f, 1.1f);
+  CQuaternion::ToAxes(z, y, x, q);
+  CQuaternion::GetAxes(gz, gy, gx, q);
+  ExpectVectorNear(z, gz, 0.0f);
+  ExpectVectorNear(x, gx, 0.0f);
+}
+
+TEST(Matrix4, LookAtPutsTheCameraAxesInTheRows) {
+  const CVector3 eye{1.0f, 2.0f, 3.0f}, target{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
+  CMatrix4 m;
+  ASSERT_EQ(CMatrix4::LookAt(m, eye, target, up), 1);
+  CVector3 z, y, x;
+  CMatrix4::GetAxes(z, y, x, m);
+  CVector3 expectedZ;
+  CVector3::Normalize(expectedZ, CVector3{-1.0f, -2.0f, -3.0f});
+  ExpectVectorNear(z, expectedZ, 1e-6f);
+  EXPECT_NEAR(CVector3::Dot(x, up), 0.0f, 1e-6f);  // X lies in the horizontal plane
+  EXPECT_NEAR(CVector3::Length(x), 1.0f, 1e-6f);
+  CVector3 zCrossX;
+  ExpectVectorNear(y, CVector3::Cross(zCrossX, z, x), 0.0f);
+  EXPECT_GT(y.y, 0.0f);
+  ExpectVectorNear(CVector3{m.m[12], m.m[13], m.m[14]},
+                   CVector3{-CVector3::Dot(x, eye), -CVector3::Dot(y, eye), -CVector3::Dot(z, eye)}, 0.0f);
+  EXPECT_EQ(m.m[3], 0.0f);
+  EXPECT_EQ(m.m[7], 0.0f);
+  EXPECT_EQ(m.m[11], 0.0f);
+  EXPECT_EQ(m.m[15], 1.0f);
+
+  // Eye on the target: nothing to look along, the matrix stays as it was.
+  const CMatrix4 before = RigidTransform();
+  CMatrix4 untouched = before;
+  EXPECT_EQ(CMatrix4::LookAt(untouched, target, target, up), 0);
+  EXPECT_EQ(CMatrix4::LookAtMirrored(untouched, eye, eye, up), 0);
+  ExpectMatrixNear(untouched, before, 0.0f);
+}
+
+TEST(Matrix4, MirrorXNegatesTheCrossTermsOfARigidMatrix) {
+  const CMatrix4 rigid = RigidTransform();
+  CMatrix4 mirrored = rigid;
+  CMatrix4::MirrorX(mirrored, mirrored);
+  for (int i = 0; i < 16; ++i) {
+    const bool flips = i == 1 || i == 2 || i == 4 || i == 8 || i == 12;
+    EXPECT_NEAR(mirrored.m[i], flips ? -rigid.m[i] : rigid.m[i], 1e-5f) << "element " << i;
+  }
+
+  CMatrix4 lookAt, mirroredLookAt;
+  const CVector3 eye{-2.0f, 1.5f, 4.0f}, target{0.5f, 0.0f, -1.0f}, up{0.0f, 1.0f, 0.0f};
+  CMatrix4::LookAt(lookAt, eye, target, up);
+  ASSERT_EQ(CMatrix4::LookAtMirrored(mirroredLookAt, eye, target, up), 1);
+  ExpectMatrixNear(mirroredLookAt, CMatrix4::MirrorX(lookAt, lookAt), 0.0f);
+}
