@@ -72,13 +72,6 @@ void FindExportPlugins(std::vector<ExportPluginEntry>& plugins) {
   }
 }
 
-std::string LowerAscii(std::string text) {
-  vesk_cp932::MakeUpper(text.data());
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 // A copy of a char field of a model record that may lack its NUL.
 template <size_t N>
 std::string FieldText(const char (&field)[N]) {
@@ -187,9 +180,9 @@ void CVeskDoc::OnMenuExport() {
   if (dialog.DoModal() != IDOK) return;
   const std::string target = dialog.GetPathName();
   m_strLastExportPath = target.c_str();
-  const std::string chosen = LowerAscii(dialog.GetFileExt());
+  const std::string chosen = dialog.GetFileExt();
   for (const ExportPluginEntry& plugin : plugins) {
-    if (LowerAscii(plugin.extension) != chosen) continue;
+    if (!vesk_cp932::EqualNoCase(plugin.extension.c_str(), chosen.c_str())) continue;
     MenuExportTo(plugin.path.c_str(), target.c_str());
     return;
   }

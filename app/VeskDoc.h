@@ -99,7 +99,7 @@ class CVeskDoc : public CDocument {
   int LoadVkj(LPCSTR path);
   // Creates the record's joint (the root: none) under parentId and then its
   // children, depth first; visited guards against records that list one
-  // another in a circle. newIds maps file ids to the ids given.
+  // another in a circle. newIds receives the ids given, in creation order.
   int _LoadVkjSub_Create(int id, const CMEVKJJointArray& records, int parentId, CArrayBuffer<int>& visited,
                          CArrayBuffer<int>& newIds);
 
