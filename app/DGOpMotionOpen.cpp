@@ -149,7 +149,7 @@ int CCTLISTAssegn_SelMotionList::GetSelMotionId() const {
 }
 
 CCTSTAssegn_Mark001::CCTSTAssegn_Mark001() {
-  m_imgMark.LoadPXBResource(IDR_PXB_ASSIGNMARK, nullptr);
+  m_imgMark.LoadPXBResource(IDR_PXB_ASSIGNMARK, VeskCurrentModule());
   m_imgMark.CreateSameFormat(m_imgFront, m_imgMark.GetSize().x, m_imgMark.GetSize().y);
 }
 
@@ -158,10 +158,12 @@ void CCTSTAssegn_Mark001::DrawFront(CDC* dc) {
   m_imgFront.Fill(OpaquePixel(::GetSysColor(COLOR_BTNFACE)));
   m_imgMark.Blit(0, 0, m_imgFront, 0, 0, m_imgMark.GetSize().x, m_imgMark.GetSize().y, BLIT_ALPHAKEY);
   CDIBSurface surface;
-  if (!surface.CreateFromImage(m_imgFront, CIntPoint(-1, -1), 1)) return;
+  if (!surface.CreateFromImage(m_imgFront, CIntPoint(-1, -1), 0) ||
+      !surface.CopyFromImage(CIntPoint(0, 0), m_imgFront, CIntPoint(0, 0), m_imgFront.GetSize()))
+    return;
   CRect client;
   GetClientRect(&client);
-  CGdiDC target(dc->GetSafeHdc(), GDIDC_BORROWED);
+  CGdiAttachDC target(dc->GetSafeHdc());
   surface.StretchDraw(CIntPoint(0, 0), CIntPoint(client.Width(), client.Height()), target, CIntPoint(0, 0),
                       surface.GetSize(), SRCCOPY, 0);
 }
@@ -174,6 +176,13 @@ BOOL CCTSTAssegn_Mark001::OnEraseBkgnd(CDC* dc) {
 void CCTSTAssegn_Mark001::OnPaint() {
   CPaintDC dc(this);
   DrawFront(&dc);
+}
+
+// The static would fill its face over the arrow; a hollow brush keeps it.
+BOOL CCTSTAssegn_Mark001::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message != WM_CTLCOLORSTATIC) return CStatic::OnChildNotify(message, wParam, lParam, result);
+  if (result) *result = reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
+  return TRUE;
 }
 
 CDGOpMotionOpen_Assign::CDGOpMotionOpen_Assign(const CMEVKMMotionDataArray& fileMotions,

@@ -76,6 +76,8 @@ class CCTSTAssegn_Mark001 : public CStatic {
   void DrawFront(CDC* dc);
   BOOL OnEraseBkgnd(CDC* dc) override;
   void OnPaint() override;
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  int IsPictureLoaded() const { return m_imgMark.GetSize().x > 0; }
 
  private:
   CPixelImage m_imgMark;

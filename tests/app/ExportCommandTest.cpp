@@ -157,6 +157,7 @@ TEST_F(ExportCommandTest, TheOptionsDialogSetsDensityFrameScaleAndFaceFlip) {
     SetText(request.hwnd, IDC_EXPORT_EDIT_FRAMESCALE, "2.5");
     Check(request.hwnd, IDC_EXPORT_CHECK_FACEFLIP, true);
     Check(request.hwnd, IDC_EXPORT_CHECK_MIRROR, false);
+    SavePicture(request.hwnd, "export_option");
     return IDOK;
   };
   doc.OnMenuExport();

@@ -80,6 +80,13 @@ class FileCommandTest : public ShellTest {
     return ((state >> 12) - 1) == 1;
   }
 
+  // With VESK_SAVE_RENDERS naming a folder, a picture of the dialog for a
+  // person to look at.
+  static void SavePicture(HWND dialog, const char* name) {
+    if (const char* folder = std::getenv("VESK_SAVE_RENDERS"))
+      VeskSaveWindowImage(dialog, (std::string(folder) + "/" + name + ".png").c_str());
+  }
+
   int CountBoxes(const std::string& text) const {
     int n = 0;
     for (const std::string& box : boxes_) n += box == text;

@@ -146,6 +146,9 @@ TEST_F(ImportMqoTest, TheChosenObjectsAreImportedAndAPentagonRefusesItsObjectOnl
       SetListCheck(list, 1, true);
       EXPECT_NE(::GetDlgItem(request.hwnd, IDOK), nullptr);
       EXPECT_NE(::GetDlgItem(request.hwnd, IDCANCEL), nullptr);
+      SavePicture(request.hwnd, "mesh_select");
+    } else {
+      SavePicture(request.hwnd, "import_option");
     }
     return IDOK;
   };

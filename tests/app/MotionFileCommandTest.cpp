@@ -61,6 +61,7 @@ TEST_F(FileCommandTest, AddingFileMotionsKeepsOrReplacesTheDocumentsMotions) {
       HWND list = ::GetDlgItem(request.hwnd, IDC_MOTIONADD_LIST);
       for (int i = 0; i < 2; ++i) checkedAtOpen.push_back(GetListCheck(list, i));
       Check(request.hwnd, IDC_MOTIONADD_CHECK_NEW, c.newMotions);
+      SavePicture(request.hwnd, "motion_add");
       return IDOK;
     };
     ASSERT_EQ(doc.LoadVkm_Add(path.c_str()), 1);
@@ -115,6 +116,7 @@ TEST_F(FileCommandTest, AssigningAFileMotionReplacesTheKeysOfMatchingJointsOnly)
   onDialog_ = [&](const VeskModalRequest& request) {
     SetItemState(::GetDlgItem(request.hwnd, IDC_MOTIONASSIGN_LIST_SRC), 0, LVIS_SELECTED, LVIS_SELECTED);  // 3
     SetItemState(::GetDlgItem(request.hwnd, IDC_MOTIONASSIGN_LIST_DST), 1, LVIS_SELECTED, LVIS_SELECTED);  // 1
+    SavePicture(request.hwnd, "motion_assign");
     return IDOK;
   };
   ASSERT_EQ(doc.LoadVkm_Assegn(path.c_str()), 1);
@@ -125,6 +127,10 @@ TEST_F(FileCommandTest, AssigningAFileMotionReplacesTheKeysOfMatchingJointsOnly)
   EXPECT_NE(joints->GetKeyFrameAtFrame(2, 1, 30), nullptr);  // "C" kept its key
   EXPECT_STREQ(joints->GetMotionData(1)->NAME, "mine");
   EXPECT_TRUE(boxes_.empty());
+
+  // The arrow between the lists is the program's picture 241.
+  CCTSTAssegn_Mark001 mark;
+  EXPECT_TRUE(mark.IsPictureLoaded());
 
   // Without a selection on both sides nothing happens.
   onDialog_ = nullptr;
