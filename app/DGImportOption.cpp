@@ -41,6 +41,7 @@ CDGInportOption_MQO::CDGInportOption_MQO(CWnd* parent)
 
 void CDGInportOption_MQO::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
+  DDX_Control(dx, IDC_INPORT_STATIC_FLIP, m_stFlip);
   DDX_Control(dx, IDC_INPORT_EDIT_SCALE, m_edScale);
 }
 

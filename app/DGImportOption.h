@@ -3,6 +3,7 @@
 // round. The choices stay for the run of the program.
 #pragma once
 
+#include "ColorStatic.h"
 #include "ValueEdit.h"
 #include "afxcmn.h"
 #include "afxdlgs.h"
@@ -27,6 +28,7 @@ class CDGInportOption_MQO : public CDialog {
   // Back to the values of a fresh start of the program.
   static void ResetStoredValues();
 
+  CColorStatic m_stFlip;
   CCTFloatEdit m_edScale;
   float m_fScale;
   int m_bFlipX;

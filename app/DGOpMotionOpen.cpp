@@ -99,6 +99,11 @@ int CDGOpMotionOpen_Add::s_bNewMotion = 1;
 CDGOpMotionOpen_Add::CDGOpMotionOpen_Add(const CMEVKMMotionDataArray& motions, CWnd* parent)
     : CDialog(IDD_OPMOTIONOPEN_ADD, parent), m_List(motions) {}
 
+void CDGOpMotionOpen_Add::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, IDC_MOTIONADD_STATIC, m_stTitle);
+}
+
 BOOL CDGOpMotionOpen_Add::OnInitDialog() {
   CMainFrame::AddRunState("CDGOpMotionOpen_Add::OnInitDialog");
   CDialog::OnInitDialog();
@@ -198,6 +203,8 @@ void CDGOpMotionOpen_Assign::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, IDC_MOTIONASSIGN_LIST_SRC, m_ListSrc);
   DDX_Control(dx, IDC_MOTIONASSIGN_LIST_DST, m_ListDst);
   DDX_Control(dx, IDC_MOTIONASSIGN_MARK, m_Mark);
+  DDX_Control(dx, IDC_MOTIONASSIGN_STATIC_SRC, m_stSource);
+  DDX_Control(dx, IDC_MOTIONASSIGN_STATIC_DST, m_stDest);
 }
 
 BOOL CDGOpMotionOpen_Assign::OnInitDialog() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ArrayBuffer.h"
+#include "ColorStatic.h"
 #include "MotionFile.h"
 #include "Motion.h"
 #include "PixelImage.h"
@@ -38,11 +39,13 @@ class CDGOpMotionOpen_Add : public CDialog {
 
   BOOL OnInitDialog() override;
   void OnOK() override;
+  void DoDataExchange(CDataExchange* dx) override;
   const CArrayBuffer<int>& GetSelectedIds() const { return m_aSelectedIds; }
   // 1: every motion of the document goes before the chosen ones are added.
   static int IsNewMotion() { return s_bNewMotion; }
 
   CCTLISTAdd_SelMotionList m_List;
+  CColorStatic m_stTitle;
 
  private:
   CArrayBuffer<int> m_aSelectedIds;
@@ -99,6 +102,8 @@ class CDGOpMotionOpen_Assign : public CDialog {
   CCTLISTAssegn_SelMotionList m_ListSrc;
   CCTLISTAssegn_SelMotionList m_ListDst;
   CCTSTAssegn_Mark001 m_Mark;
+  CColorStatic m_stSource;
+  CColorStatic m_stDest;
 
  private:
   CMEVKMMotionDataArray m_FileMotions;
