@@ -9,23 +9,8 @@
 #include "ListWalk.h"
 #include "afxdlgs.h"
 
-class InformationPaneTest : public PaneTest {
+class InformationPaneTest : public DockedPaneTest<CDockListView, 320> {
  protected:
-  void SetUp() override {
-    PaneTest::SetUp();
-    pane_ = new CDockListView;
-    ASSERT_TRUE(pane_->Create(frame_));
-    pane_->SetDockedExtent(320);
-    frame_->RecalcLayout();
-    Pump();
-    Forward([this](BYTE kind, void* sender) { pane_->UpdateDocData(kind, sender); });
-  }
-  void TearDown() override {
-    Forward(nullptr);
-    pane_->DestroyWindow();
-    delete pane_;
-    PaneTest::TearDown();
-  }
   CCTDockViewModeTab& Tab() { return pane_->m_Tab; }
   CCTLISTMotion& MotionList() { return Tab().m_MotionList; }
   CCTLISTMesh& MeshList() { return Tab().m_MeshList; }
@@ -48,8 +33,6 @@ class InformationPaneTest : public PaneTest {
     if (list.GetItemState(item, both) != both) Click(list.GetSafeHwnd(), point.x - 6, point.y);
     Click(list.GetSafeHwnd(), point.x + 6, point.y);
   }
-
-  CDockListView* pane_ = nullptr;
 };
 
 TEST_F(InformationPaneTest, OnlyTheCurrentPageFollowsAndAChosenPageIsRefreshed) {
