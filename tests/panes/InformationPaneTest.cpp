@@ -264,7 +264,8 @@ TEST_F(InformationPaneTest, DuplicateAndDeleteKeepOneFramePerMotion) {
 }
 
 // The mesh page's add button asks for a Metasequoia file; a cancelled
-// dialog, or a file the document does not import, changes nothing.
+// dialog changes nothing, a file that cannot be read is reported and changes
+// nothing either.
 TEST_F(InformationPaneTest, MeshAddAsksForAMetasequoiaFile) {
   pane_->SetActiveDoc(doc_.get());
   ShowPage(2);
@@ -291,6 +292,7 @@ TEST_F(InformationPaneTest, MeshAddAsksForAMetasequoiaFile) {
   answer.result = IDOK;
   ClickCenter(Tab().m_btMeshAdd);
   EXPECT_EQ(answer.calls, 2);
+  EXPECT_FALSE(boxes_.empty());
   VeskSetFileDialogAnswer(nullptr, nullptr);
   EXPECT_EQ(MeshList().GetItemCount(), 2);
   EXPECT_EQ(doc_->GetUpdateCount(), 0);
