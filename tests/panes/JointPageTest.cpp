@@ -1,4 +1,4 @@
-// The joint page with its (minimal) tree: the hierarchy and names of the
+// The joint page with its joint tree: the hierarchy and names of the
 // document's joints, the selected joint both ways, renaming in place, and
 // the icon tabs.
 #include "PaneTestSupport.h"
