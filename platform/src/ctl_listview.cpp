@@ -44,6 +44,16 @@ class ListViewWidget : public QTreeWidget {
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+  // Qt makes the first row current when a view without a current row gains
+  // the focus; a Windows list view selects nothing then, so that change is
+  // not taken for the user's choice.
+  void focusInEvent(QFocusEvent* event) override {
+    const bool was = quiet;
+    quiet = true;
+    QTreeWidget::focusInEvent(event);
+    quiet = was;
+  }
+
   HWND hwnd() const { return hwnd_; }
   int Count() const { return topLevelItemCount(); }
   QTreeWidgetItem* Row(int i) const { return i >= 0 && i < Count() ? topLevelItem(i) : nullptr; }

@@ -77,7 +77,9 @@ void ResizeClientImage(Window* w) {
   image.fill(QColor(GetRValue(bg), GetGValue(bg), GetBValue(bg)));
   if (!w->image.isNull()) {
     int h = std::min(ch, w->image.height()), n = std::min(cw, w->image.width()) * 4;
-    for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), w->image.constScanLine(y), static_cast<size_t>(n));
+    // A window sized to no width has no rows to copy (and no row pointers).
+    if (n > 0)
+      for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), w->image.constScanLine(y), static_cast<size_t>(n));
   }
   w->image = image;
 }

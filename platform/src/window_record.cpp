@@ -322,6 +322,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   HWND hwnd = vesk::win::Register(w);
   if (child) parentRec->kids.push_back(hwnd);
   MakeWidgets(w);
+  // A child made without WS_VISIBLE stays hidden when its parent is shown
+  // later (Qt would show every child not hidden on purpose with it).
+  if (child) w->frame->hide();
   if (auto it = registry().factories.find(cls->atom); it != registry().factories.end()) {
     if (QWidget* control = it->second(w)) SetControlWidget(w, control);
   }
