@@ -127,10 +127,11 @@ void CWNDTimeTableItem_KeyFrame::DrawBack(CDC* pDC) {
   if (!m_bIsCreate) return;
   CRect client;
   GetClientRect(&client);
-  CTimeTableBuffer buffer(pDC, client.Width(), client.Height());
-  if (!buffer.IsReady()) return;
-  CDC* pMem = buffer.GetDC();
+  CDC* pMem = m_Buffer.Prepare(client.Width(), client.Height());
+  if (!pMem) return;
   pMem->FillSolidRect(&client, RGB(255, 255, 255));
+  m_iDrawWidth = client.Width();
+  m_iDrawScroll = m_pView->GetScrollH();
 
   CPen pen(PS_SOLID, 1, kGridLine);
   CPen* pOldPen = pMem->SelectObject(&pen);
@@ -169,8 +170,10 @@ void CWNDTimeTableItem_KeyFrame::DrawBack(CDC* pDC) {
         if (pJoint->GetId() == 0) {
           if (pass == 0) continue;
           for (int f = 0; f < marks.GetSize(); ++f) {
+            const int x = DrawPos(f);
+            if (x + kTTMarkerWidth < 0 || x > m_iDrawWidth) continue;
             if (marks.m_pData[f])
-              DrawKeyMarker(pMem, m_pView->CalcMemPos(f), iTop, m_bIsAllKeyMark == 1 && f == m_iAllKeyMark);
+              DrawKeyMarker(pMem, x, iTop, m_bIsAllKeyMark == 1 && f == m_iAllKeyMark);
           }
           continue;
         }
@@ -183,20 +186,24 @@ void CWNDTimeTableItem_KeyFrame::DrawBack(CDC* pDC) {
       }
     }
   }
-  buffer.Flush();
+  m_Buffer.Flush(pDC);
 }
 
 void CWNDTimeTableItem_KeyFrame::DrawRowCurves(CDC* pDC, const CMEKeyFrameList& keys, int iTop,
                                                const CMEDLLWeightArray& plugins) {
   keys.CopyToArray(m_aDrawKeys, FALSE);
   const int iCount = keys.GetSize();
+  // Segments wholly outside the window are skipped rather than clipped: a
+  // row of a long motion holds hundreds of them and only a few are in view.
+  const int iRight = m_iDrawWidth;
   int iPrev = 0;
   for (int i = 0; i < iCount; ++i) {
     const ME_KEYFRAME& key = m_aDrawKeys.m_pData[i];
-    const CRect rect(m_pView->CalcMemPos(iPrev), iTop, m_pView->CalcMemPos(key.FVAL) + kTTMarkerWidth,
+    const CRect rect(DrawPos(iPrev), iTop, DrawPos(key.FVAL) + kTTMarkerWidth,
                      iTop + kTTRowHeight);
-    if (CMEDLLWeight* pPlugin = plugins.GetWeightDll(key.GWID)) gDrawWeightFunc(pDC, key.WTYPE, rect, pPlugin);
     iPrev = key.FVAL;
+    if (rect.right < 0 || rect.left > iRight) continue;
+    if (CMEDLLWeight* pPlugin = plugins.GetWeightDll(key.GWID)) gDrawWeightFunc(pDC, key.WTYPE, rect, pPlugin);
   }
 }
 
@@ -206,7 +213,9 @@ void CWNDTimeTableItem_KeyFrame::DrawRowMarkers(CDC* pDC, int iJointId, const CM
   const BOOL bJointSelected = iJointId == m_pDoc->m_iSelJointId;
   for (int i = 0; i < iCount; ++i) {
     const ME_KEYFRAME& key = m_aDrawKeys.m_pData[i];
-    DrawKeyMarker(pDC, m_pView->CalcMemPos(key.FVAL), iTop, bJointSelected && key.ID == m_pDoc->m_iSelKeyFrameId);
+    const int x = DrawPos(key.FVAL);
+    if (x + kTTMarkerWidth < 0 || x > m_iDrawWidth) continue;
+    DrawKeyMarker(pDC, x, iTop, bJointSelected && key.ID == m_pDoc->m_iSelKeyFrameId);
   }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "KeyFrame.h"
+#include "WNDTimeTableView.h"
 #include "afxcmn.h"
 
 class CVeskDoc;
@@ -105,7 +106,12 @@ class CWNDTimeTableItem_KeyFrame : public CWnd {
   void DrawRowCurves(CDC* pDC, const CMEKeyFrameList& keys, int iTop, const class CMEDLLWeightArray& plugins);
   void DrawRowMarkers(CDC* pDC, int iJointId, const CMEKeyFrameList& keys, int iTop);
 
+  CTimeTableBuffer m_Buffer;
   CMEKeyFrameArray m_aDrawKeys;  // reused by every redraw
+  int m_iDrawWidth = 0;          // client width of the redraw under way
+  int m_iDrawScroll = 0;         // its horizontal scroll position
+  // The view's CalcMemPos with the scroll position read once per redraw.
+  int DrawPos(int iFrame) const { return iFrame * kTTColumnWidth - m_iDrawScroll; }
 };
 
 // Draws one key marker at (x, top), in the selected style or not.

@@ -57,9 +57,8 @@ void CWNDTimeTableItem_JName::DrawBack(CDC* pDC) {
   CRect client;
   GetClientRect(&client);
   const int iBodyHeight = m_pView->m_rcBody.Height();
-  CTimeTableBuffer buffer(pDC, client.Width(), client.Height());
-  if (!buffer.IsReady()) return;
-  CDC* pMem = buffer.GetDC();
+  CDC* pMem = m_Buffer.Prepare(client.Width(), client.Height());
+  if (!pMem) return;
   pMem->FillSolidRect(&client, RGB(255, 255, 255));
   CPen pen(PS_SOLID, 1, kGridLine);
   CPen* pOldPen = pMem->SelectObject(&pen);
@@ -102,7 +101,7 @@ void CWNDTimeTableItem_JName::DrawBack(CDC* pDC) {
   const CRect box(0, iBodyHeight - GetSystemMetrics(SM_CYHSCROLL), kTTNameWidth, iBodyHeight);
   pMem->FillSolidRect(&box, GetSysColor(COLOR_BTNFACE));
   pMem->Draw3dRect(&box, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-  buffer.Flush();
+  m_Buffer.Flush(pDC);
 }
 
 BOOL CWNDTimeTableItem_JName::OnEraseBkgnd(CDC* pDC) {

@@ -3,6 +3,7 @@
 // click selects the joint of its row.
 #pragma once
 
+#include "WNDTimeTableView.h"
 #include "afxcmn.h"
 
 class CVeskDoc;
@@ -27,5 +28,6 @@ class CWNDTimeTableItem_JName : public CWnd {
 
   CWNDTimeTableView* m_pView;
   int m_bIsCreate;
+  CTimeTableBuffer m_Buffer;
   CVeskDoc* m_pDoc;
 };

@@ -83,9 +83,8 @@ void CWNDTimeTableTitle_KFrame::DrawBack(CDC* pDC) {
   const int w = client.Width();
   const int h = client.Height();
   const int W = w - GetSystemMetrics(SM_CXVSCROLL);
-  CTimeTableBuffer buffer(pDC, w, h);
-  if (!buffer.IsReady()) return;
-  CDC* pMem = buffer.GetDC();
+  CDC* pMem = m_Buffer.Prepare(w, h);
+  if (!pMem) return;
   pMem->FillSolidRect(CRect(0, 0, W, h), GetSysColor(COLOR_BTNFACE));
 
   CFont* pOldFont = pMem->SelectObject(m_pView->GetFont());
@@ -128,7 +127,7 @@ void CWNDTimeTableTitle_KFrame::DrawBack(CDC* pDC) {
     pMem->SelectObject(pOldPen);
   }
   FrameBox3D(pMem, CRect(W, 0, w, kTTTitleHeight));
-  buffer.Flush();
+  m_Buffer.Flush(pDC);
 }
 
 BOOL CWNDTimeTableTitle_KFrame::InGridArea(CPoint point) const {

@@ -5,6 +5,7 @@
 
 #include "GdiWrappers.h"
 #include "ValueEdit.h"
+#include "WNDTimeTableView.h"
 #include "afxcmn.h"
 
 class CVeskDoc;
@@ -44,6 +45,7 @@ class CWNDTimeTableTitle_KFrame : public CWnd {
   CWNDTimeTableView* m_pView;
   CVeskDoc* m_pDoc;
   int m_bIsCreate;
+  CTimeTableBuffer m_Buffer;
   int m_bIsCapture;
 
  private:

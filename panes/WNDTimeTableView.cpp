@@ -31,32 +31,41 @@ const char* TimeTableWindowClass(BOOL bArrowCursor) {
 
 // --- CTimeTableBuffer ---------------------------------------------------------
 
-CTimeTableBuffer::CTimeTableBuffer(CDC* pTarget, int iWidth, int iHeight)
-    : m_pTarget(pTarget), m_iWidth(std::max(iWidth, 1)), m_iHeight(std::max(iHeight, 1)) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = m_iWidth;
-  info.bmiHeader.biHeight = m_iHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* pBits = nullptr;
-  m_hBitmap = CreateDIBSection(pTarget->GetSafeHdc(), &info, DIB_RGB_COLORS, &pBits, NULL, 0);
-  if (m_hBitmap == NULL) return;
-  m_dc.CreateCompatibleDC(pTarget);
-  m_hOldBitmap = ::SelectObject(m_dc.GetSafeHdc(), m_hBitmap);
-  m_dc.SetBkMode(TRANSPARENT);
-}
+CTimeTableBuffer::~CTimeTableBuffer() { Release(); }
 
-CTimeTableBuffer::~CTimeTableBuffer() {
+void CTimeTableBuffer::Release() {
   if (m_hBitmap == NULL) return;
   ::SelectObject(m_dc.GetSafeHdc(), m_hOldBitmap);
   m_dc.DeleteDC();
   DeleteObject(m_hBitmap);
+  m_hBitmap = NULL;
 }
 
-void CTimeTableBuffer::Flush() {
-  if (m_hBitmap != NULL) m_pTarget->BitBlt(0, 0, m_iWidth, m_iHeight, &m_dc, 0, 0, SRCCOPY);
+CDC* CTimeTableBuffer::Prepare(int iWidth, int iHeight) {
+  iWidth = std::max(iWidth, 1);
+  iHeight = std::max(iHeight, 1);
+  if (m_hBitmap != NULL && iWidth == m_iWidth && iHeight == m_iHeight) return &m_dc;
+  Release();
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = iWidth;
+  info.bmiHeader.biHeight = iHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* pBits = nullptr;
+  m_hBitmap = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &pBits, NULL, 0);
+  if (m_hBitmap == NULL) return nullptr;
+  m_dc.CreateCompatibleDC(nullptr);
+  m_hOldBitmap = ::SelectObject(m_dc.GetSafeHdc(), m_hBitmap);
+  m_dc.SetBkMode(TRANSPARENT);
+  m_iWidth = iWidth;
+  m_iHeight = iHeight;
+  return &m_dc;
+}
+
+void CTimeTableBuffer::Flush(CDC* pTarget) {
+  if (m_hBitmap != NULL) pTarget->BitBlt(0, 0, m_iWidth, m_iHeight, &m_dc, 0, 0, SRCCOPY);
 }
 
 // --- CWNDTimeTableView ----------------------------------------------------------

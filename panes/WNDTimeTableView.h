@@ -34,26 +34,30 @@ inline constexpr UINT kTTCursorHand = IDC_CUR_TT_HAND;
 const char* TimeTableWindowClass(BOOL bArrowCursor);
 
 // An off-screen picture of a window's client size: everything is drawn into
-// it and copied to the screen in one transfer, so redraws never flicker.
+// it and copied to the screen in one transfer, so redraws never flicker. A
+// window keeps its buffer; the picture is made again only when the size
+// changes, not on every step of a drag.
 class CTimeTableBuffer {
  public:
-  CTimeTableBuffer(CDC* pTarget, int iWidth, int iHeight);
+  CTimeTableBuffer() = default;
   ~CTimeTableBuffer();
   CTimeTableBuffer(const CTimeTableBuffer&) = delete;
   CTimeTableBuffer& operator=(const CTimeTableBuffer&) = delete;
 
-  CDC* GetDC() { return &m_dc; }
-  BOOL IsReady() const { return m_hBitmap != NULL; }
+  // The memory device context to draw into (transparent text background),
+  // null when no picture could be made.
+  CDC* Prepare(int iWidth, int iHeight);
   // Copies the picture to the target at (0, 0).
-  void Flush();
+  void Flush(CDC* pTarget);
 
  private:
-  CDC* m_pTarget;
+  void Release();
+
   CDC m_dc;
   HBITMAP m_hBitmap = NULL;
   HGDIOBJ m_hOldBitmap = NULL;
-  int m_iWidth;
-  int m_iHeight;
+  int m_iWidth = 0;
+  int m_iHeight = 0;
 };
 
 class CWNDTimeTableView : public CWnd {
