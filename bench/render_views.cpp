@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceDX.h"
 #include "DeviceGL.h"
 #include "DibSurface.h"
 #include "GdiWrappers.h"
@@ -132,15 +133,20 @@ DWORD PackColor(const float* rgba) {
 // The edit view's drawing of one frame into its target.
 enum { PART_FACES = 1, PART_WIRE = 2, PART_JOINTS = 4, PART_MARKS = 8, PART_ALL = 15 };
 
-class EditViews {
+template <class Device>
+class EditViewsOn {
  public:
-  explicit EditViews(int parts = PART_ALL) : m_iParts(parts) {
+  explicit EditViewsOn(int parts = PART_ALL) : m_iParts(parts) {
+    m_bCreated = m_Device.Create(nullptr);
     for (int v = 0; v < kViews; ++v) {
       m_Targets[v] = std::make_unique<CRenderTarget>();
       m_Device.CreateRenderTarget(m_Targets[v].get(), nullptr, CIntPoint(kViewSize, kViewSize));
       ViewCamera(m_Cameras[v], v);
     }
   }
+
+  // 0 when the device could not be made (no Direct3D, no chooser).
+  BOOL IsCreated() const { return m_bCreated; }
 
   void Frame(Character& ch) {
     for (int v = 0; v < kViews; ++v) View(ch, v);
@@ -149,7 +155,7 @@ class EditViews {
   // A scene begun, cleared and ended in each view, one small triangle drawn:
   // what a frame costs besides its geometry.
   void EmptyFrame(int batches = 1) {
-    CDeviceGL& d = m_Device;
+    Device& d = m_Device;
     for (int v = 0; v < kViews; ++v) {
       d.SetRenderTarget(m_Targets[v].get());
       d.m_byRendMode = RENDTYPE_NORMAL;
@@ -172,7 +178,7 @@ class EditViews {
 
  private:
   void View(Character& ch, int v) {
-    CDeviceGL& d = m_Device;
+    Device& d = m_Device;
     d.SetRenderTarget(m_Targets[v].get());
     d.m_byRendMode = RENDTYPE_NORMAL;
     if (!d.BeginScene_Normal()) return;
@@ -260,7 +266,8 @@ class EditViews {
   }
 
   int m_iParts;
-  CDeviceGL m_Device;
+  Device m_Device;
+  BOOL m_bCreated;
   std::unique_ptr<CRenderTarget> m_Targets[kViews];
   CCamera m_Cameras[kViews];
   CLight m_Light;
@@ -269,6 +276,8 @@ class EditViews {
   CJointMarkVertex m_Mark;
   CVertexSelMarkVertex2d m_VertexMark;
 };
+
+using EditViews = EditViewsOn<CDeviceGL>;
 
 // A bare OpenGL program: one context, four framebuffer objects, the same
 // lit triangles from vertex arrays, each target read back.
@@ -309,7 +318,13 @@ class BareViews {
       framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
       ViewCamera(m_Cameras[v], v);
     }
-    // The same triangles: each quad's 0-1-2 and 2-3-0.
+    Refill(ch);
+    m_Pixels.resize(kViewSize * kViewSize * 4);
+  }
+  // The same triangles: each quad's 0-1-2 and 2-3-0, from the posed
+  // positions (again after every change of the pose).
+  void Refill(Character& ch) {
+    m_Vertices.clear();
     ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
       for (int f = 0; f < pMesh->m_aFaces.GetSize(); ++f) {
         const ME_FACE& face = pMesh->m_aFaces[f];
@@ -319,7 +334,6 @@ class BareViews {
         }
       }
     });
-    m_Pixels.resize(kViewSize * kViewSize * 4);
   }
   ~BareViews() {
     wglMakeCurrent(nullptr, nullptr);
@@ -393,6 +407,22 @@ void BM_EditViewsOpenGL(benchmark::State& state) {
 }
 BENCHMARK(BM_EditViewsOpenGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same frame through the Direct3D 8 device (the chooser must lie next to
+// this program). Its scenes draw into the views' swap chains; presenting
+// them into windows is not part of the frame, as the OpenGL frame does not
+// copy its bitmaps into windows either.
+void BM_EditViewsDirect3D(benchmark::State& state) {
+  TraceInstalled trace;
+  Character& ch = SharedCharacter();
+  EditViewsOn<CDeviceDX> views;
+  if (!views.IsCreated()) {
+    state.SkipWithError("no Direct3D device");
+    return;
+  }
+  for (auto _ : state) views.Frame(ch);
+}
+BENCHMARK(BM_EditViewsDirect3D)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The frame with only some of its layers: where the time goes.
 void BM_EditViewLayers(benchmark::State& state) {
   std::unique_ptr<TraceInstalled> trace(state.range(1) ? new TraceInstalled : nullptr);
@@ -447,5 +477,51 @@ void BM_Ratio(benchmark::State& state) {
   state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
 }
 BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// One mouse move of a MOVE drag in the edit view: the dragged joint is
+// placed again, the pose and the skin of every mesh are computed again, and
+// the four views are drawn. The bare program does the same posing and
+// skinning and then draws its triangles, so the ratio is that of the whole
+// step the user waits for.
+void PoseStep(Character& ch, int step) {
+  CMEJoint& joint = *ch.joints.GetJoint(1 + step % (kJoints - 1));
+  joint.OPOS.x += (step & 1) ? 0.01f : -0.01f;
+  ch.joints.SetUpdate();
+  ch.joints.UpdatePose(-1, 0);
+  ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* p) { ch.joints.DeformMesh(*p); });
+}
+
+void BM_DragStep(benchmark::State& state) {
+  TraceInstalled trace;
+  Character& ch = SharedCharacter();
+  EditViews views;
+  BareViews bare(ch);
+  double ours = 0.0, theirs = 0.0, posing = 0.0;
+  LARGE_INTEGER frequency, t0, t1, t2, t3, t4;
+  QueryPerformanceFrequency(&frequency);
+  const double msPerTick = 1000.0 / static_cast<double>(frequency.QuadPart);
+  int step = 0;
+  for (auto _ : state) {
+    QueryPerformanceCounter(&t0);
+    PoseStep(ch, step++);
+    QueryPerformanceCounter(&t1);
+    views.Frame(ch);
+    QueryPerformanceCounter(&t2);
+    PoseStep(ch, step++);
+    QueryPerformanceCounter(&t3);
+    bare.Refill(ch);
+    bare.Frame();
+    QueryPerformanceCounter(&t4);
+    posing += static_cast<double>(t1.QuadPart - t0.QuadPart + t3.QuadPart - t2.QuadPart) * msPerTick / 2;
+    ours += static_cast<double>(t2.QuadPart - t0.QuadPart) * msPerTick;
+    theirs += static_cast<double>(t4.QuadPart - t2.QuadPart) * msPerTick;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["pose_skin_ms"] = posing / n;
+  state.counters["step_ms"] = ours / n;
+  state.counters["bare_step_ms"] = theirs / n;
+  state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+}
+BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

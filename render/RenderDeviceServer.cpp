@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DeviceBase.h"
+#include "DeviceDX.h"
 #include "DeviceGL.h"
 #include "DibImage.h"
 #include "MainFrame.h"
@@ -56,7 +57,9 @@ BOOL CRenderDeviceServer::Create(CWnd* pFrame) {
 }
 
 CDeviceBase* CRenderDeviceServer::CreateDeviceDX(CWnd* pFrame) {
-  (void)pFrame;
+  CDeviceDX* pDevice = new CDeviceDX;
+  if (pDevice->Create(pFrame)) return pDevice;
+  delete pDevice;
   return nullptr;
 }
 
@@ -87,9 +90,8 @@ CDeviceBase* CRenderDeviceServer::GetDevice(BYTE byDevType) const {
 BOOL CRenderDeviceServer::CreateRenderTarget(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size) {
   CMainFrame::AddRunState("CRenderDeviceServer::CreateRenderTarget");
   if (pTarget == nullptr) return 1;
-  if (m_pDevice[DEVICE_DEVTYPE_DX] != nullptr) {
-    // The Direct3D device makes its half here once it exists.
-    pTarget->SetUsable(DEVICE_DEVTYPE_DX, 0);
+  if (auto* pDX = static_cast<CDeviceDX*>(m_pDevice[DEVICE_DEVTYPE_DX])) {
+    pTarget->SetUsable(DEVICE_DEVTYPE_DX, pDX->CreateRenderTarget(pTarget, pView, size));
   }
   if (auto* pGL = static_cast<CDeviceGL*>(m_pDevice[DEVICE_DEVTYPE_GL])) {
     pTarget->SetUsable(DEVICE_DEVTYPE_GL, pGL->CreateRenderTarget(pTarget, pView, size));

@@ -39,8 +39,8 @@ class CRenderDeviceServer : public CObjectBase {
   BOOL CreateMaterial(CMEMaterial* pMaterial, LPCSTR folder);
 
  private:
-  // The Direct3D 8 device comes with the device chooser; until then this
-  // answers none and the program runs on OpenGL.
+  // None when Direct3D or the device chooser is not available: the program
+  // then runs on OpenGL alone.
   CDeviceBase* CreateDeviceDX(CWnd* pFrame);
   CDeviceBase* CreateDeviceGL(CWnd* pFrame);
   BOOL LoadPictureFromBMP(CPixelImage* pImage, LPCSTR path);

@@ -1,15 +1,40 @@
-// The 3D edit view of a document (four per child frame).
-//
-// This version is the shell's minimal one: it paints its background, takes
-// its place in the document's change hub and tells the main frame when it is
-// activated. Rendering, the camera controller and the editing modes come with
-// the edit view itself, which replaces this file.
+// The 3D edit view of a document (four per child frame). Each view renders
+// the document on demand into its own 512 x 512 target through the device of
+// its render options, copies the picture into the largest square of its
+// window below the camera controller's strip, and turns mouse input into
+// edits through the handlers of the current command mode:
+//   VeskView.cpp        core: life, frame, render rect, mouse routing, options
+//   VeskViewDraw.cpp    meshes, origin, bone frames, vertex marks, depth pass
+//   EditJointMode.cpp   joint editing: dispatch, picking, SEL and MOVE
+//   EditJointBind.cpp   joint editing: BIND rubber band and VEF ranges
+//   EditMotionMode.cpp  motion editing: dispatch, picking, posed skeleton
+//   EditMotionKey.cpp   motion editing: the key-frame drag of MOVE
 #pragma once
 
+#include "Camera.h"
+#include "DeviceBase.h"
+#include "DibButton.h"
+#include "EditGizmo.h"
+#include "IntGeometry.h"
+#include "MarkShapes.h"
+#include "Math3D.h"
+#include "RenderOption.h"
 #include "afx_doc.h"
 #include "afxwin.h"
 
+class CMatrixControllerDll;
+class CMEJoint;
+class CMEJointArray;
+class CMEJointAbsoluteArray;
+class CMEJointList;
+class CMEMesh;
+class CRenderDeviceServer;
+class CRenderTarget;
 class CVeskDoc;
+struct ME_KEYFRAME;
+
+// Command id of the render option button.
+inline constexpr UINT ID_VIEW_RENDEROPTION = 2026;
 
 class CVeskView : public CView {
   DECLARE_DYNCREATE(CVeskView)
@@ -18,18 +43,200 @@ class CVeskView : public CView {
   ~CVeskView() override;
 
   CVeskDoc* GetDocument() const;
+
+  // --- framework ---
   void OnInitialUpdate() override;
   void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
   void OnDraw(CDC* dc) override;
   void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
+  BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnOwnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
   BOOL OnEraseBkgnd(CDC* dc) override;
+  void OnSize(UINT type, int cx, int cy) override;
+  void OnPaint() override;
+  void OnMouseMove(UINT flags, CPoint point) override;
+  void OnLButtonDown(UINT flags, CPoint point) override;
+  void OnLButtonUp(UINT flags, CPoint point) override;
+  void OnRButtonUp(UINT flags, CPoint point) override;
+  void OnCaptureChanged(CWnd* wnd) override;
+  void OnRenderOption();
 
-  // The view's change callback (data: the view).
+  // --- frame ---
+  // 1 drawn, -1 ignored (sent by this view, or not initialised yet).
+  int UpdateDocData(void* sender, BYTE kind);
   static int OnUpdateDocData(void* data, BYTE kind, void* sender);
+  void Work();
+  void DrawFront(CWnd* pWnd);
+  void UpdateCameraCon();
+  static void OnChangeMatCon(void* data, DWORD id, DWORD zero);
+  // The square the picture is copied into; 0 when not initialised or when
+  // the window leaves no room below the controller strip.
+  BOOL GetRenderRect(CIntRect& out);
+  BOOL CalcOnRenderPoint(CIntPoint& out, const CIntPoint& client);
+  void CursorHide(const CIntPoint& client);
+  void CursorShow(BOOL bRestore);
+  void SizeUpdate();
 
-  // Times the view was told of a change it did not send.
-  int m_iUpdateCount = 0;
+  BOOL IsDrawMesh() const { return m_dtOption.IsDrawMesh(); }
+  BOOL IsDrawJoint() const { return m_dtOption.IsDrawJoint(); }
+  BOOL IsDrawWireFrame() const { return m_dtOption.IsDrawWireFrame(); }
+  BYTE DrawVertexMode() const { return m_dtOption.m_byDrawVertexMode; }
+  BYTE GetRendDevice() const { return m_dtOption.m_byRendDevice; }
+
+  void Camera_Init();
+  void Camera_Work();
+  void Camera_Exit();
+  void Light_Init();
+  void Light_Work();
+  void Light_Exit();
+
+  // --- drawing (VeskViewDraw.cpp) ---
+  void DrawMesh(CMEMesh* pMesh);
+  void DrawOriginAxisVertex();
+  void DrawBoneFrame(const CVector3& from, const CVector3& to);
+  void DrawMeshVertex_All();
+  void DrawMeshVertex_AllSub(CMEMesh* pMesh);
+  void DrawMeshVertex_HideVertex(const CZBuffer& zbuffer);
+  void DrawMeshVertex_HideVertexSub(CMEMesh* pMesh, const CZBuffer& zbuffer);
+  void GetZBuffer(CZBuffer& zbuffer);
+  void InitBoneFrame();
+  void ExitBoneFrame();
+  void InitOriginAxisVertex();
+  void ExitOriginAxisVertex();
+  // Every visible mesh, then the batched faces drawn.
+  void DrawVisibleMeshes();
+
+  // --- joint editing (EditJointMode.cpp, EditJointBind.cpp) ---
+  void COM_JOINT_Init();
+  void COM_JOINT_Draw();
+  void COM_JOINT_MouseMove(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_LButtonDown(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_LButtonUp(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_RButtonUp(const CIntPoint& point, const CIntPoint& client);
+  int COM_JOINT_IsSelectJoint(const CIntPoint& point);
+  BYTE COM_JOINT_IsSelectJointAxis(const CIntPoint& point, CMEJoint* pJoint);
+  // The selection step of SEL and of the right button: pick, select, tell.
+  void COM_JOINT_PickAndSelect(const CIntPoint& point);
+
+  void COM_JOINT_SL_Init();
+  void COM_JOINT_SL_Draw();
+  void COM_JOINT_SL_LButtonUp(const CIntPoint& point, const CIntPoint& client);
+
+  void COM_JOINT_ST_Init();
+  void COM_JOINT_ST_Draw();
+  void COM_JOINT_ST_LButtonDown(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_ST_MouseMove(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_ST_LButtonUp(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_ST_RButtonUp(const CIntPoint& point, const CIntPoint& client);
+  BOOL COM_JOINT_ST_MoveJoint(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_ST_DrawJoint();
+  void COM_JOINT_ST_DrawJointSub(CMEJoint* pJoint, CMEJoint* pParent);
+
+  void COM_JOINT_BD_Init();
+  void COM_JOINT_BD_Draw();
+  void COM_JOINT_BD_LButtonDown(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_BD_LButtonDown_All(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_BD_LButtonDown_Show(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_BD_MouseMove(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_BD_LButtonUp(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_BD_RButtonUp(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_BD_DrawJoint();
+
+  void COM_JOINT_VF_Init();
+  void COM_JOINT_VF_Draw();
+  void COM_JOINT_VF_RButtonUp(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_VF_DrawJoint();
+  void COM_JOINT_VF_DrawJointEffect();
+  void COM_JOINT_VF_CreateBoneJointVertex(CMark3DVertex& array, const CVector3& centre, float radius);
+  void COM_JOINT_VF_CreateSkinJointVertex(CMark3DVertex& array, const CVector3& centre, float radius);
+
+  // --- motion editing (EditMotionMode.cpp, EditMotionKey.cpp) ---
+  void COM_MOTION_Draw();
+  void COM_MOTION_MouseMove(const CIntPoint& point, const CIntPoint& client);
+  void COM_MOTION_LButtonDown(const CIntPoint& point, const CIntPoint& client);
+  void COM_MOTION_LButtonUp(const CIntPoint& point, const CIntPoint& client);
+  void COM_MOTION_RButtonUp(const CIntPoint& point, const CIntPoint& client);
+  int COM_MOTION_IsSelectJoint(const CIntPoint& point);
+  BYTE COM_MOTION_IsSelectJointAbAxis_Val(const CIntPoint& point, int jointId, CMEJointAbsoluteArray& pose);
+  void COM_MOTION_PickAndSelect(const CIntPoint& point);
+
+  void COM_MOTION_SL_Draw();
+  void COM_MOTION_SL_LButtonUp(const CIntPoint& point, const CIntPoint& client);
+  void COM_MOTION_SL_DrawJoint();
+
+  void COM_MOTION_MV_Draw();
+  void COM_MOTION_MV_LButtonDown(const CIntPoint& point, const CIntPoint& client);
+  void COM_MOTION_MV_MouseMove(const CIntPoint& point, const CIntPoint& client);
+  void COM_MOTION_MV_LButtonUp(const CIntPoint& point, const CIntPoint& client);
+  void COM_MOTION_MV_RButtonUp(const CIntPoint& point, const CIntPoint& client);
+  BOOL COM_MOTION_MV_MoveJoint(const CIntPoint& point, const CIntPoint& client);
+  void COM_MOTION_MV_DrawJoint();
+  void COM_MOTION_MV_DrawJointSub(CMEJoint* pJoint, CMEJoint* pParent, CMEJointArray& joints,
+                                  CMEJointAbsoluteArray& pose);
+  // The dragged key, looked up by its ids afresh; null when it is gone.
+  ME_KEYFRAME* COM_MOTION_MV_GetDragKey();
+  void COM_MOTION_MV_EndDrag();
+
+  // --- helpers of the edit modes ---
+  CDeviceBase* GetDevice() const;
+  void GetCameraMatrices(CMatrix4& camera, CMatrix4& projection, CMatrix4& view) const;
+  // Opens the pick list over several joints; the chosen id or -1.
+  int RunJointPickList(CMEJointList& hits);
+  // The press hit nothing or was refused: no drag of any mode is running.
+  void ClearDragState();
+  // Lets the mouse go before a message or a modal list is shown; the
+  // release that follows is then ignored.
+  void ReleaseDragCapture();
+
+  // Camera and light.
+  CCamera m_Camera;
+  CLight m_Light;
+  CMatrixControllerDll* m_pMatrixCon;
+  CRenderTarget* m_pRenderTarget;
+  CIntPoint m_sizeTarget;
+  BOOL m_bIsInitialized;
+  // The current left-button gesture, in render-target pixels.
+  CIntPoint m_ptDragStart;
+  CIntPoint m_ptDragNow;
+  CIntPoint m_ptPressScreen;
+  BOOL m_bIsCapture;
+  CIntPoint m_ptCursorSave;
+  HCURSOR m_hDragCursor;
+  CDIBButton m_btOption;
+  DT_RENDEROPTION m_dtOption;
+
+  // Times the view was redrawn by a notification it did not send.
+  int m_iUpdateCount;
+  // Frames rendered (Work calls that drew), for tests and the benchmark.
+  int m_iFrameCount;
+
+  // Drawing.
+  COriginAxisVertex* m_pOriginAxis;
+
+  // MOVE of joint editing.
+  BYTE m_byST_DragType;
+  int m_iST_DragJointId;
+  CVector3 m_dtST_StartPos;
+  CQuaternion m_dtST_StartRot;
+
+  // BIND.
+  BOOL m_bBD_IsRect;
+
+  // MOVE of motion editing: the key is named by its ids, never kept as a
+  // pointer, as the key lists may change between two mouse messages.
+  BYTE m_byMV_DragType;
+  int m_iMV_JointId;
+  int m_iMV_MotionId;
+  int m_iMV_KeyFrameId;
+  CVector3 m_dtMV_StartPos;
+  CQuaternion m_dtMV_StartQRot;
+  float m_fMV_StartRot;
+  CVector3 m_dtMV_StartSca;
+  CMatrix4 m_dtMV_ParentInv;
 
  private:
-  int m_bIsSetup = 0;
+  void RouteMouse(int which, const CIntPoint& point, const CIntPoint& client);
+  CRenderDeviceServer* GetDeviceServer() const;
+  void DrawFrameContent();
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the sample character of the project: a figure of tubes, about 170
-units tall, as a Metasequoia model (samples/figure.mqo, two materials) and as
-a Vesk document (samples/figure.vko) with a skeleton of 18 joints, every
+units tall as a Metasequoia model (samples/figure.mqo, two materials), and
+1.7 units tall, the editor's working scale, as a Vesk document
+(samples/figure.vko) with a skeleton of 18 joints, every
 vertex bound to the joint of its limb, and two motions ("歩く", 48 frames,
 and "手を振る", 32 frames).
 
@@ -35,6 +36,10 @@ JOINTS = [
     ("右膝", 15, (-8, 52, 0), (-8, 8, 0), 5, 1),
     ("右足", 16, (-8, 8, 0), (-8, 2, 12), 4, 0),
 ]
+# The document holds the figure at the editor's scale: its views move 200
+# pixels per unit and code depth over 10 units, made for characters a few
+# units tall.
+DOC_SCALE = 0.01
 MATERIALS = [("肌", (0.95, 0.78, 0.65)), ("服", (0.20, 0.35, 0.70))]
 
 
@@ -129,6 +134,11 @@ def f6(x):
     return "%.6f" % x
 
 
+def d6(x):
+    """A length of the document, at the editor's scale."""
+    return f6(x * DOC_SCALE)
+
+
 def write_vko(path, vertices, faces):
     out = []
     put = out.append
@@ -138,8 +148,8 @@ def write_vko(path, vertices, faces):
         put("\tJoint %d {\n" % jid)
         put('\t\tName "%s" ; \n' % name)
         put("\t\tJointType Bone ; \n")
-        put("\t\tJTYPE_Bone_Range(%s) ; \n" % f6(max(radius * 2.5, 5.0) if jid else 0.0))
-        put("\t\tOriginPos(%s %s %s) ; \n" % tuple(f6(c) for c in pos))
+        put("\t\tJTYPE_Bone_Range(%s) ; \n" % d6(max(radius * 2.5, 5.0) if jid else 0.0))
+        put("\t\tOriginPos(%s %s %s) ; \n" % tuple(d6(c) for c in pos))
         put("\t\tOriginRot(0.000000 0.000000 0.000000 1.000000) ; \n")
         put("\t\tRotType Ball; \n")
         put("\t\tUserID 0 ; \n")
@@ -153,7 +163,7 @@ def write_vko(path, vertices, faces):
     put('Mesh "figure" {\n')
     put("\tVertexes %d {\n" % len(vertices))
     for (p, joint) in vertices:
-        put("\t\t Vec (%s %s %s) UnLock Joint 2 (%d 1.000000) (0 0.000000) ; \n" % (f6(p[0]), f6(p[1]), f6(p[2]), joint))
+        put("\t\t Vec (%s %s %s) UnLock Joint 2 (%d 1.000000) (0 0.000000) ; \n" % (d6(p[0]), d6(p[1]), d6(p[2]), joint))
     put("\t}\n\tTextureUV 1 {\n\t\tUV(0.000000 0.000000) ; \n\t}\n")
     put("\tFace %d {\n" % len(faces))
     for corners, material in faces:
@@ -176,7 +186,7 @@ def write_vko(path, vertices, faces):
             put("\t\tMotionId %d {\n\t\t\tkeyFrames %d {\n" % (mid, len(ks)))
             for i, (frame, offset, q) in enumerate(ks):
                 put("\t\t\t\tId %d Val %d Pos(%s %s %s) Rot(%s %s %s %s) Axs(0.000000) Sca(1.000000 1.000000 1.000000) "
-                    'WType 0 WName "" ; \n' % ((i, frame) + tuple(f6(c) for c in offset) + tuple(f6(c) for c in q)))
+                    'WType 0 WName "" ; \n' % ((i, frame) + tuple(d6(c) for c in offset) + tuple(f6(c) for c in q)))
             put("\t\t\t}\n\t\t}\n")
         put("\t}\n")
     put("}\n")

@@ -218,6 +218,12 @@ bool ListViewWidget::eventFilter(QObject* watched, QEvent* event) {
 
 // Columns -------------------------------------------------------------------
 
+// Cells take their column's alignment, which the header item keeps.
+void AlignCells(ListViewWidget* v, QTreeWidgetItem* item) {
+  QTreeWidgetItem* head = v->headerItem();
+  for (int c = 0; c < v->columnCount(); ++c) item->setTextAlignment(c, Qt::Alignment(head->textAlignment(c)));
+}
+
 void SetColumn(ListViewWidget* v, int column, const LVCOLUMNA* col) {
   QTreeWidgetItem* head = v->headerItem();
   if (col->mask & LVCF_TEXT) head->setText(column, ToQt(col->pszText));
@@ -244,9 +250,13 @@ int InsertColumn(ListViewWidget* v, int column, const LVCOLUMNA* col) {
     for (int i = 0; i < v->Count(); ++i) v->Row(i)->setText(c, v->Row(i)->text(c - 1));
   }
   head->setText(column, QString());
-  for (int i = 0; i < v->Count(); ++i) v->Row(i)->setText(column, QString());
+  head->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
   v->header()->resizeSection(column, 100);
   SetColumn(v, column, col);
+  for (int i = 0; i < v->Count(); ++i) {
+    v->Row(i)->setText(column, QString());
+    AlignCells(v, v->Row(i));
+  }
   return column;
 }
 
@@ -285,6 +295,7 @@ int InsertItem(ListViewWidget* v, const LVITEMA* it) {
     }
   }
   auto* item = new QTreeWidgetItem;
+  AlignCells(v, item);
   item->setFlags(Qt::ItemIsEnabled | ((v->exStyle & LVS_EX_CHECKBOXES) ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
   item->setData(0, kParamRole, QVariant::fromValue<qlonglong>((it->mask & LVIF_PARAM) ? it->lParam : 0));
   item->setData(0, kStateRole, 0u);

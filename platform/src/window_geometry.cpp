@@ -91,6 +91,10 @@ void ApplyGeometry(Window* w) {
   QRect frame(w->rect.left + sys.left, w->rect.top + sys.top,
               std::max(0L, static_cast<long>(w->rect.right - w->rect.left - sys.left - sys.right)),
               std::max(0L, static_cast<long>(w->rect.bottom - w->rect.top - sys.top - sys.bottom)));
+  // A top-level window without a sizing frame cannot be sized by the user:
+  // the window system then offers no size grip and no maximise button.
+  if (!w->IsChild() && !(w->style & WS_THICKFRAME) && (w->style & WS_CAPTION) == WS_CAPTION)
+    w->frame->setFixedSize(frame.size());
   if (w->frame->geometry() != frame) w->frame->setGeometry(frame);
   QRect client(w->client.left - sys.left, w->client.top - sys.top, std::max(0, w->ClientWidth()),
                std::max(0, w->ClientHeight()));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +19,13 @@
 #include "RenderTestSupport.h"
 
 TEST(DeviceServerTest, OpenGLAloneIsEnoughToCreate) {
+  // Direct3D switched off: only the OpenGL device can exist.
+  setenv("VESK_NO_D3D", "1", 1);
   CRenderDeviceServer server;
   EXPECT_FALSE(server.IsEnableDevice(DEVICE_DEVTYPE_GL));
-  ASSERT_EQ(server.Create(nullptr), 1);
+  const BOOL bCreated = server.Create(nullptr);
+  unsetenv("VESK_NO_D3D");
+  ASSERT_EQ(bCreated, 1);
   EXPECT_EQ(server.IsEnableDevice(DEVICE_DEVTYPE_DX), 0);
   EXPECT_EQ(server.IsEnableDevice(DEVICE_DEVTYPE_GL), 1);
   EXPECT_EQ(server.IsEnableDevice(7), 0);

@@ -1,0 +1,121 @@
+// BIND in the edit view: the rubber band over every vertex or only over the
+// ones the meshes do not hide, the same-position partners in other meshes,
+// and a click that empties the selection.
+#include "EditViewSupport.h"
+
+namespace {
+
+int CountSelected(CVeskDoc* doc) {
+  int n = 0;
+  ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i) n += mesh->m_aVertices[i].Select;
+  });
+  return n;
+}
+
+// A one-quad mesh in the plane z = 0 with a corner at the origin.
+CMEMesh* Quad(int meshId, float x0, float y0) {
+  auto* mesh = new CMEMesh;
+  mesh->m_aVertices.SetSize(4);
+  mesh->m_aFaces.SetSize(1);
+  const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  ME_FACE& face = mesh->m_aFaces[0];
+  face.m_byVertex = 4;
+  for (int k = 0; k < 4; ++k) {
+    ME_VERTEX& v = mesh->m_aVertices[k];
+    v.ID = k;
+    v.POS[0] = x0 + corners[k][0] * 0.5f;
+    v.POS[1] = y0 + corners[k][1] * 0.5f;
+    v.MVI = -1;
+    face.UVR[k] = k;
+  }
+  mesh->SetMeshId(meshId);
+  mesh->GetMaterials().Add(new CMEMaterial);
+  mesh->ResetPose();
+  return mesh;
+}
+
+}  // namespace
+
+class EditBindTest : public EditViewTest {
+ protected:
+  // The band from corner to corner of the render square.
+  void BandOverAll(CVeskView* v) {
+    CIntRect rect;
+    ASSERT_TRUE(v->GetRenderRect(rect));
+    Drag(v, CPoint(rect.left, rect.top), CPoint(rect.right, rect.bottom));
+  }
+};
+
+TEST_F(EditBindTest, TheBandTakesEveryVertexOrOnlyTheVisibleOnesAndAClickEmptiesTheSelection) {
+  StartOnSample();
+  SetJointCommand(EDCOMMAND_BIND);
+  CVeskView* v = views[0];
+  BandOverAll(v);
+  const int all = CountSelected(doc);
+  EXPECT_GT(all, 0);
+  // Nothing reaches the hub before the release, which commits.
+  EXPECT_EQ(Kinds(), std::vector<BYTE>{UPDDOC_EDIT});
+
+  v->m_dtOption.m_byDrawVertexMode = DRAWVERMODE_SHOW;
+  events.clear();
+  BandOverAll(v);
+  const int visible = CountSelected(doc);
+  EXPECT_GT(visible, 0);
+  EXPECT_LT(visible, all);  // the far side of the tubes is hidden
+
+  // A click without a move: the press cleared the selection, the release
+  // still reports an edit.
+  events.clear();
+  CIntRect rect;
+  v->GetRenderRect(rect);
+  Mouse(v, WM_LBUTTONDOWN, CPoint(rect.left + 5, rect.top + 5), MK_LBUTTON);
+  Mouse(v, WM_LBUTTONUP, CPoint(rect.left + 5, rect.top + 5), 0);
+  EXPECT_EQ(CountSelected(doc), 0);
+  EXPECT_EQ(Kinds(), std::vector<BYTE>{UPDDOC_EDIT});
+
+  // With no vertex marks the band does not start.
+  v->m_dtOption.m_byDrawVertexMode = DRAWVERMODE_NONE;
+  BandOverAll(v);
+  EXPECT_EQ(CountSelected(doc), 0);
+  EXPECT_EQ(v->m_bBD_IsRect, 0);
+}
+
+TEST_F(EditBindTest, PartnersAtTheSamePlaceInOtherMeshesComeAlongWhenShownOrWhenTheOptionSaysSo) {
+  ASSERT_TRUE(Start());
+  doc = ActiveDoc();
+  for (POSITION pos = doc->GetFirstViewPosition(); pos;) views.push_back(static_cast<CVeskView*>(doc->GetNextView(pos)));
+  // Two quads sharing the corner at the origin; the second one hidden.
+  CMEMeshContainer* meshes = doc->GetMeshContainer();
+  meshes->AddMesh(Quad(0, 0.0f, 0.0f));
+  CMEMesh* other = Quad(1, -0.5f, -0.5f);
+  meshes->AddMesh(other);
+  other->m_iVisible = 0;
+  SetJointCommand(EDCOMMAND_BIND);
+  CVeskView* v = views[0];
+  v->UpdateDocData(nullptr, UPDDOC_EDIT);
+  // A small band around the shared corner only.
+  CMatrix4 camera, projection, view;
+  v->GetCameraMatrices(camera, projection, view);
+  CIntPoint corner;
+  WorldToScreen(corner, CVector3{0, 0, 0}, CIntPoint(512, 512), projection, view);
+  const CPoint from = ClientOf(v, CIntPoint(corner.x - 6, corner.y - 6));
+  const CPoint to = ClientOf(v, CIntPoint(corner.x + 6, corner.y + 6));
+  ME_VERTEX& shared = other->m_aVertices[2];  // (0, 0) of the second quad
+  ASSERT_EQ(shared.POS[0], 0.0f);
+  ASSERT_EQ(shared.POS[1], 0.0f);
+  struct Case {
+    int visible;
+    int option;
+    BYTE taken;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{0, 1, 1}, Case{1, 0, 1}}) {
+    SCOPED_TRACE(testing::Message() << "visible " << c.visible << " option " << c.option);
+    other->m_iVisible = c.visible;
+    doc->GetComMode()->GetEditJointData()->BD_SetStateSelVertexAllMeshHide(c.option);
+    Drag(v, from, to);
+    EXPECT_EQ(meshes->GetMeshList().GetMesh(0)->m_aVertices[0].Select, 1);
+    EXPECT_EQ(meshes->GetMeshList().GetMesh(0)->m_aVertices[2].Select, 0);
+    EXPECT_EQ(shared.Select, c.taken);
+  }
+}

@@ -1,0 +1,166 @@
+// Motion editing in the edit view: the key-frame drag of MOVE (position in
+// the parent's space, clamped turns, axis joints, scale), the message for a
+// missing key, and drags refused or ended when the model does not allow them.
+#include <cmath>
+
+#include "EditGizmo.h"
+#include "EditViewSupport.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+}  // namespace
+
+class EditMotionTest : public EditViewTest {
+ protected:
+  void SetUp() override {
+    EditViewTest::SetUp();
+    StartOnSample();
+    SetMotionCommand(EDCOMMAND_MOVE);
+    doc->SetSelMotionId(0);
+    doc->SetFrameTimeVal(12);
+    doc->SetSelJointId(kJoint);
+    doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_SELECT);
+    events.clear();
+    v = views[0];
+  }
+
+  ME_KEYFRAME* Key() { return doc->GetJointContainer()->GetKeyFrame(kJoint, 0, doc->m_iSelKeyFrameId); }
+
+  // The drag state a press on the gizmo would leave, for one hit code.
+  void Begin(BYTE type) {
+    ME_KEYFRAME* key = Key();
+    ASSERT_NE(key, nullptr);
+    v->m_byMV_DragType = type;
+    v->m_iMV_JointId = kJoint;
+    v->m_iMV_MotionId = 0;
+    v->m_iMV_KeyFrameId = doc->m_iSelKeyFrameId;
+    v->m_dtMV_StartPos = CVector3{key->POS[0], key->POS[1], key->POS[2]};
+    v->m_dtMV_StartQRot = CQuaternion{key->QROT[0], key->QROT[1], key->QROT[2], key->QROT[3]};
+    v->m_fMV_StartRot = key->ROT;
+    v->m_dtMV_StartSca = CVector3{key->SCA[0], key->SCA[1], key->SCA[2]};
+    CMatrix4::Identity(v->m_dtMV_ParentInv);
+    v->m_ptDragStart = CIntPoint(100, 100);
+  }
+
+  static constexpr int kJoint = 1;  // the hips: keys at 0, 12, 24, 36, 48
+  CVeskView* v = nullptr;
+};
+
+TEST_F(EditMotionTest, TurnsAreClampedToHalfATurnAndAxisJointsChangeOnlyTheirAngle) {
+  ASSERT_GE(doc->m_iSelKeyFrameId, 0);
+  Begin(2);
+  const CQuaternion start = v->m_dtMV_StartQRot;
+  struct Case {
+    CIntPoint to;
+    float degrees;
+  };
+  for (const Case& c : {Case{{400, 100}, 180.0f}, Case{{130, 70}, 60.0f}, Case{{-300, 100}, -180.0f}}) {
+    ASSERT_TRUE(v->COM_MOTION_MV_MoveJoint(c.to, CIntPoint()));
+    CQuaternion q, expected;
+    CQuaternion::FromAxisAngle(q, CVector3{1, 0, 0}, c.degrees * kPi / 180.0f);
+    CQuaternion::Multiply(expected, q, start);
+    const ME_KEYFRAME* key = Key();
+    EXPECT_TRUE(Near(CQuaternion{key->QROT[0], key->QROT[1], key->QROT[2], key->QROT[3]}, expected))
+        << c.degrees;
+  }
+  v->COM_MOTION_MV_MoveJoint(CIntPoint(100, 100), CIntPoint());
+  EXPECT_TRUE(Near(CQuaternion{Key()->QROT[0], Key()->QROT[1], Key()->QROT[2], Key()->QROT[3]}, start, 0.0f));
+
+  // An axis joint turns its angle whichever tube was taken; QROT stays.
+  Joint(kJoint)->RTP = ROTTYPE_AXISX;
+  Begin(3);
+  const float rot = Key()->ROT;
+  const CQuaternion qrot{Key()->QROT[0], Key()->QROT[1], Key()->QROT[2], Key()->QROT[3]};
+  v->COM_MOTION_MV_MoveJoint(CIntPoint(130, 110), CIntPoint());
+  EXPECT_FLOAT_EQ(Key()->ROT, rot + 20.0f);
+  EXPECT_TRUE(Near(CQuaternion{Key()->QROT[0], Key()->QROT[1], Key()->QROT[2], Key()->QROT[3]}, qrot, 0.0f));
+}
+
+TEST_F(EditMotionTest, EndSpheresScaleByATenthPerPixelAndThePositionFollowsTheScreenThroughTheParent) {
+  Begin(GIZMO_HIT_ENDX);
+  const float sx = Key()->SCA[0];
+  v->COM_MOTION_MV_MoveJoint(CIntPoint(110, 90), CIntPoint());  // 10 right, 10 up
+  EXPECT_NEAR(Key()->SCA[0], sx + 2.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(Key()->SCA[1], v->m_dtMV_StartSca.y);
+
+  // A parent turned by 90 degrees about Z: the key moves along the parent's
+  // axes so that in the world it still goes against the camera's X row.
+  Begin(GIZMO_HIT_CENTRE);
+  CMatrix4 parent, inverse;
+  CMatrix4::RotationZ(parent, kPi / 2);
+  CMatrix4::Inverse(inverse, parent);
+  v->m_dtMV_ParentInv = inverse;
+  v->COM_MOTION_MV_MoveJoint(CIntPoint(300, 100), CIntPoint());
+  CVector3 local, world;
+  CVector3::Subtract(local, CVector3{Key()->POS[0], Key()->POS[1], Key()->POS[2]}, v->m_dtMV_StartPos);
+  CMatrix4 rotationOnly = parent;
+  CVector3::Transform(world, local, rotationOnly);
+  CMatrix4 camera, projection, view;
+  v->GetCameraMatrices(camera, projection, view);
+  CVector3 z, y, x;
+  CMatrix4::GetAxes(z, y, x, camera);
+  CVector3::Normalize(x, x);
+  CVector3 expected;
+  CVector3::Scale(expected, x, -1.0f);
+  EXPECT_TRUE(Near(world, expected));
+}
+
+TEST_F(EditMotionTest, APressWithoutAKeyShowsTheMessageWithTheMouseLetGo) {
+  doc->SetFrameTimeVal(5);
+  doc->SetSelJointId(kJoint);
+  ASSERT_EQ(doc->m_iSelKeyFrameId, -1);
+  v->UpdateDocData(nullptr, UPDDOC_SELECT);
+  HWND captureAtMessage = reinterpret_cast<HWND>(1);
+  VeskSetModalHook([&](const VeskModalRequest& r) -> INT_PTR {
+    if (r.kind == VESK_MODAL_MESSAGEBOX) {
+      boxes_.push_back(r.text ? r.text : "");
+      captureAtMessage = ::GetCapture();
+    }
+    return IDOK;
+  });
+  Mouse(v, WM_LBUTTONDOWN, CPoint(100, 100), MK_LBUTTON);
+  Mouse(v, WM_MOUSEMOVE, CPoint(120, 100), MK_LBUTTON);
+  Mouse(v, WM_LBUTTONUP, CPoint(120, 100), 0);
+  ASSERT_EQ(boxes_, std::vector<std::string>{"キーを選択してください。"});
+  EXPECT_EQ(captureAtMessage, nullptr);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(EditMotionTest, ADragOnTheGizmoEndsWhenItsKeyVanishes) {
+  CMEJointAbsoluteArray pose;
+  doc->GetJointContainer()->GetJointAbsoluteArray(pose);
+  const CPoint press = ClientOf(v, MarkPoint(v, pose.GetJointAbsolute(kJoint)->ABPOS));
+  Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+  ASSERT_EQ(v->m_byMV_DragType, GIZMO_HIT_CENTRE);
+  Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 10, press.y), MK_LBUTTON);
+  EXPECT_EQ(Kinds(), std::vector<BYTE>{UPDDOC_DRAG});
+  CMEKeyFrameList* keys = doc->GetJointContainer()->GetKeyFrameList(kJoint, 0);
+  const int count = keys->GetSize();
+  keys->DeleteKeyFrame(doc->m_iSelKeyFrameId);
+  Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 20, press.y), MK_LBUTTON);
+  EXPECT_EQ(v->m_byMV_DragType, 0);
+  Mouse(v, WM_LBUTTONUP, CPoint(press.x + 30, press.y), 0);
+  EXPECT_EQ(keys->GetSize(), count - 1);
+  EXPECT_EQ(Kinds(), std::vector<BYTE>{UPDDOC_DRAG});
+}
+
+TEST_F(EditMotionTest, AParentFlattenedToNothingRefusesThePositionDrag) {
+  // The hips scaled to zero at frame 12: the spine's parent space is gone.
+  Key()->SCA[0] = Key()->SCA[1] = Key()->SCA[2] = 0.0f;
+  doc->DoUpdateKeyFrame();
+  CMEKeyFrameList* keys = doc->GetJointContainer()->GetKeyFrameList(2, 0);
+  ASSERT_NE(keys, nullptr);
+  ME_KEYFRAME* spineKey = keys->GetKeyFrameAtFrame(12);
+  if (!spineKey) spineKey = keys->AddKeyFrame(12);
+  doc->SetSelJointId(2);
+  ASSERT_EQ(doc->m_iSelKeyFrameId, spineKey->ID);
+  CMEJointAbsoluteArray pose;
+  doc->GetJointContainer()->GetJointAbsoluteArray(pose);
+  const CIntPoint centre = MarkPoint(v, pose.GetJointAbsolute(2)->ABPOS);
+  v->m_ptDragStart = centre;
+  v->COM_MOTION_MV_LButtonDown(centre, CIntPoint());
+  EXPECT_EQ(v->m_byMV_DragType, 0);
+  for (float p : spineKey->POS) EXPECT_TRUE(std::isfinite(p));
+}

@@ -1,0 +1,306 @@
+// The edit view's core and joint editing: the render square and point
+// mapping, the camera controller binding, mouse routing, picking, the
+// selection and MOVE drags with their notifications, and the gizmo hit tests.
+#include "EditGizmo.h"
+#include "EditViewSupport.h"
+#include "ViewIds.h"
+
+TEST_F(EditViewTest, TheSquareFitsBelowTheStripAndPointsMapOntoTheTarget) {
+  StartOnSample();
+  CVeskView* v = views[0];
+  ASSERT_TRUE(v->m_pMatrixCon->IsLoaded());
+  struct Case {
+    int w, h;
+    BOOL ok;
+    CIntRect rect;
+  };
+  const Case cases[] = {{600, 400, 1, {116, 32, 484, 400}},
+                        {300, 600, 1, {0, 166, 300, 466}},
+                        {300, 32, 0, {}},
+                        {300, 20, 0, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    v->MoveWindow(0, 0, c.w, c.h);
+    VeskPumpMessages();
+    CIntRect rect;
+    ASSERT_EQ(v->GetRenderRect(rect), c.ok);
+    if (!c.ok) {
+      // No square: a press maps to nothing and starts nothing.
+      CIntPoint out(-7, -7);
+      EXPECT_EQ(v->CalcOnRenderPoint(out, CIntPoint(10, 10)), 0);
+      Mouse(v, WM_LBUTTONDOWN, CPoint(10, 10), MK_LBUTTON);
+      EXPECT_EQ(v->m_bIsCapture, 0);
+      Mouse(v, WM_LBUTTONUP, CPoint(10, 10), 0);
+      continue;
+    }
+    EXPECT_TRUE(RectEqual(rect, c.rect)) << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+    CIntPoint out;
+    v->CalcOnRenderPoint(out, CIntPoint(rect.right, rect.bottom));
+    EXPECT_EQ(out.x, 512);
+    EXPECT_EQ(out.y, 512);
+    v->CalcOnRenderPoint(out, CIntPoint(rect.left - 20, rect.top + rect.Height() / 2));
+    EXPECT_EQ(out.x, 0);
+    EXPECT_EQ(out.y, 256);
+  }
+}
+
+TEST_F(EditViewTest, WithoutTheControllerLibraryTheBindingDoesNothing) {
+  StartOnSample();
+  // The real views load the library from the program's folder and get a strip.
+  CTextString path;
+  CMatrixControllerDll::GetLibraryPath(path);
+  EXPECT_NE(std::string(path.GetPtr()).find("Rotavel.dll"), std::string::npos);
+  EXPECT_EQ(::GetParent(views[0]->m_pMatrixCon->GetConWnd()), views[0]->m_hWnd);
+
+  CMatrixControllerDll binding;
+  MATRIX_CONTROLLER_STATE state;
+  EXPECT_EQ(binding.Create(nullptr, state), 0);
+  EXPECT_EQ(binding.Message(WM_SIZE, 0, 0), -1);
+  float matrix[16];
+  for (float& f : matrix) f = 7.0f;
+  binding.GetMatrix(2, matrix);
+  EXPECT_EQ(matrix[5], 7.0f);
+  state.iPaneSize = 99;
+  binding.GetState(state);
+  EXPECT_EQ(state.iPaneSize, 99);
+
+  // A view without a controller: identity cameras, the square takes the
+  // whole height.
+  CVeskView* v = views[1];
+  delete v->m_pMatrixCon;
+  v->m_pMatrixCon = new CMatrixControllerDll;
+  v->m_Camera.SetCameraMatrix(DEVICE_DEVTYPE_GL, CMatrix4Obj().m);
+  v->Camera_Work();
+  CMatrix4 camera;
+  v->m_Camera.GetCameraMatrix(DEVICE_DEVTYPE_GL, camera);
+  CMatrix4 identity;
+  CMatrix4::Identity(identity);
+  EXPECT_EQ(std::memcmp(camera.m, identity.m, sizeof identity.m), 0);
+  v->MoveWindow(0, 0, 600, 400);
+  CIntRect rect;
+  ASSERT_TRUE(v->GetRenderRect(rect));
+  EXPECT_TRUE(RectEqual(rect, CIntRect(100, 0, 500, 400)));
+}
+
+TEST_F(EditViewTest, MovesAndReleasesWithoutACapturedPressReachNoHandler) {
+  StartOnSample();
+  SetJointCommand(EDCOMMAND_MOVE);
+  CVeskView* v = views[0];
+  doc->SetSelJointId(8);
+  v->UpdateDocData(nullptr, UPDDOC_SELECT);
+  const CVector3 before = Joint(8)->OPOS;
+  const CPoint centre = ClientOf(v, MarkPoint(v, before));
+  const int frames = v->m_iFrameCount;
+  Mouse(v, WM_MOUSEMOVE, centre, MK_LBUTTON);
+  Mouse(v, WM_MOUSEMOVE, CPoint(centre.x + 30, centre.y), MK_LBUTTON);
+  Mouse(v, WM_LBUTTONUP, CPoint(centre.x + 30, centre.y), 0);
+  EXPECT_TRUE(Near(Joint(8)->OPOS, before, 0.0f));
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(v->m_iFrameCount, frames);
+}
+
+TEST_F(EditViewTest, PickingFindsNoneOneOrOpensThePickListForSeveral) {
+  StartOnSample();
+  SetJointCommand(EDCOMMAND_SEL);
+  CVeskView* v = views[0];
+  EXPECT_EQ(v->COM_JOINT_IsSelectJoint(CIntPoint(2, 2)), -1);
+  EXPECT_EQ(v->COM_JOINT_IsSelectJoint(MarkPoint(v, Joint(8)->OPOS)), 8);
+  // The root has a mark nowhere: it is never the one picked.
+  EXPECT_NE(v->COM_JOINT_IsSelectJoint(MarkPoint(v, Joint(0)->OPOS)), 0);
+  EXPECT_TRUE(dialogs_.empty());
+
+  // Joint 7 on top of joint 8: the pick list, ordered by id; Cancel picks none.
+  Joint(7)->OPOS = Joint(8)->OPOS;
+  const CIntPoint both = MarkPoint(v, Joint(8)->OPOS);
+  EXPECT_EQ(v->COM_JOINT_IsSelectJoint(both), -1);
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(dialogs_[0], "複数のジョイントが見つかりました");
+
+  // A click on the second row closes the list at once with that joint.
+  std::vector<int> rowIds;
+  int asked = 0;
+  VeskSetModalHook([&](const VeskModalRequest& r) -> INT_PTR {
+    if (r.kind != VESK_MODAL_DIALOG) return IDOK;
+    if (asked++ > 0) return IDCANCEL;  // the click did not close it
+    HWND list = ::GetDlgItem(r.hwnd, IDC_LISTJOINT);
+    const int n = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      LVITEMA item{};
+      item.mask = LVIF_PARAM;
+      item.iItem = i;
+      ::SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+      rowIds.push_back(static_cast<int>(item.lParam));
+    }
+    RECT cell{LVIR_BOUNDS, 0, 0, 0};
+    ::SendMessageA(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&cell));
+    const int x = cell.left + 10, y = (cell.top + cell.bottom) / 2;
+    VeskSendMouseInput(list, WM_LBUTTONDOWN, x, y, MK_LBUTTON, 0);
+    VeskSendMouseInput(list, WM_LBUTTONUP, x, y, 0, 0);
+    return 0;
+  });
+  EXPECT_EQ(v->COM_JOINT_IsSelectJoint(both), 8);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(rowIds, (std::vector<int>{7, 8}));
+}
+
+TEST_F(EditViewTest, ASelectingClickRedrawsTheViewBeforeTheHubIsTold) {
+  StartOnSample();
+  SetJointCommand(EDCOMMAND_SEL);
+  CVeskView* v = views[0];
+  const CPoint mark = ClientOf(v, MarkPoint(v, Joint(8)->OPOS));
+  const int frames = v->m_iFrameCount;
+  Mouse(v, WM_LBUTTONDOWN, mark, MK_LBUTTON);
+  Mouse(v, WM_LBUTTONUP, mark, 0);
+  EXPECT_EQ(doc->m_iSelJointId, 8);
+  ASSERT_EQ(Kinds(), std::vector<BYTE>{UPDDOC_SELECT});
+  EXPECT_EQ(events[0].sender, v);
+  EXPECT_GT(events[0].frames, frames);
+  // A click on nothing, and a right click in SEL, change nothing.
+  Mouse(v, WM_LBUTTONDOWN, CPoint(3, 40), MK_LBUTTON);
+  Mouse(v, WM_LBUTTONUP, CPoint(3, 40), 0);
+  Mouse(v, WM_RBUTTONUP, ClientOf(v, MarkPoint(v, Joint(5)->OPOS)), 0);
+  EXPECT_EQ(doc->m_iSelJointId, 8);
+  EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(EditViewTest, DraggingTheGizmoCentreMovesTheJointAlongTheCameraAxesAndUndoRestoresIt) {
+  StartOnSample();
+  SetJointCommand(EDCOMMAND_MOVE);
+  CVeskView* v = views[0];
+  doc->SetSelJointId(8);
+  const CVector3 start = Joint(8)->OPOS;
+  const CPoint press = ClientOf(v, MarkPoint(v, start));
+  Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+  ASSERT_EQ(v->m_byST_DragType, 1);
+  const int framesAtPress = v->m_iFrameCount;
+  Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 40, press.y + 10), MK_LBUTTON);
+  Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 60, press.y + 20), MK_LBUTTON);
+  const CIntPoint delta(v->m_ptDragNow.x - v->m_ptDragStart.x, v->m_ptDragNow.y - v->m_ptDragStart.y);
+  Mouse(v, WM_LBUTTONUP, CPoint(press.x + 60, press.y + 20), 0);
+
+  CMatrix4 camera, projection, view;
+  v->GetCameraMatrices(camera, projection, view);
+  CVector3 z, y, x, expected;
+  CMatrix4::GetAxes(z, y, x, camera);
+  CVector3::Normalize(x, x);
+  CVector3::Normalize(y, y);
+  expected = start;
+  for (int k = 0; k < 3; ++k)
+    (&expected.x)[k] -= delta.x / 200.0f * (&x.x)[k] + delta.y / 200.0f * (&y.x)[k];
+  EXPECT_TRUE(Near(Joint(8)->OPOS, expected));
+  // Each step: the hub first, then the view; the release commits.
+  ASSERT_EQ(Kinds(), (std::vector<BYTE>{UPDDOC_DRAG, UPDDOC_DRAG, UPDDOC_EDIT}));
+  EXPECT_EQ(events[0].frames, framesAtPress);
+  EXPECT_EQ(v->m_byST_DragType, 0);  // cleared at the release
+
+  doc->OnEditUndo();
+  EXPECT_TRUE(Near(Joint(8)->OPOS, start, 0.0f));
+
+  // Out and back to the press point: exactly where it was.
+  Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+  Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 50, press.y), MK_LBUTTON);
+  EXPECT_FALSE(Near(Joint(8)->OPOS, start));
+  Mouse(v, WM_MOUSEMOVE, press, MK_LBUTTON);
+  Mouse(v, WM_LBUTTONUP, press, 0);
+  EXPECT_TRUE(Near(Joint(8)->OPOS, start, 0.0f));
+}
+
+TEST_F(EditViewTest, TubeDragsTurnByDxMinusDyDegreesAboutTheWorldAxis) {
+  StartOnSample();
+  CVeskView* v = views[0];
+  CMEJoint* joint = Joint(8);
+  CQuaternion start;
+  CQuaternion::FromAxisAngle(start, CVector3{0, 1, 0}, 0.3f);
+  struct Case {
+    BYTE type;
+    CIntPoint to;
+    float degrees;
+  };
+  const Case cases[] = {{2, {130, 70}, 60.0f}, {3, {130, 130}, 0.0f}, {4, {70, 100}, -30.0f}, {2, {400, 100}, 300.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.type) << " to " << c.to.x << "," << c.to.y);
+    v->m_byST_DragType = c.type;
+    v->m_iST_DragJointId = 8;
+    v->m_dtST_StartRot = start;
+    v->m_ptDragStart = CIntPoint(100, 100);
+    ASSERT_TRUE(v->COM_JOINT_ST_MoveJoint(c.to, CIntPoint()));
+    CVector3 axis{0, 0, 0};
+    (&axis.x)[c.type - 2] = 1.0f;
+    CQuaternion q, expected;
+    CQuaternion::FromAxisAngle(q, axis, c.degrees * 3.14159265f / 180.0f);
+    CQuaternion::Multiply(expected, q, start);
+    EXPECT_TRUE(Near(joint->ODIR, expected));
+  }
+  // A joint that went away under the drag ends it without a change.
+  v->m_iST_DragJointId = 999;
+  EXPECT_FALSE(v->COM_JOINT_ST_MoveJoint(CIntPoint(0, 0), CIntPoint()));
+}
+
+TEST_F(EditViewTest, GizmoHitsAreTestedCentreFirstThenTheAxesAndEndSpheresBeatTubes) {
+  // A camera at (0, 0, -5) looking along +Z; the joint at the origin.
+  CCamera cam;
+  cam.SetProState(60.0f, 1.0f, 1.0f, 100.0f);
+  const float m[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
+  cam.SetCameraMatrix(DEVICE_DEVTYPE_GL, m);
+  CMatrix4 camera, projection, view;
+  cam.GetCameraMatrix(DEVICE_DEVTYPE_GL, camera);
+  cam.GetProjMatrix(DEVICE_DEVTYPE_GL, projection.m);
+  cam.GetViewMatrix(DEVICE_DEVTYPE_GL, view.m);
+  const CVector3 origin{0, 0, 0};
+  CVector3 c;
+  CVector3::PointAtViewDepth(c, origin, camera, 1.5f);
+  auto at = [&](const CVector3& offset, const CQuaternion& q) {
+    CVector3 p, turned;
+    CVector3::RotateByQuaternion(turned, offset, q);
+    CVector3::Add(p, c, turned);
+    CIntPoint s;
+    WorldToScreen(s, p, CIntPoint(512, 512), projection, view);
+    return s;
+  };
+  const CQuaternion none{0, 0, 0, 1};
+  CQuaternion turnY;  // Z lies across the screen
+  CQuaternion::FromAxisAngle(turnY, CVector3{0, 1, 0}, 3.14159265f / 2);
+  struct Case {
+    CVector3 offset;
+    CQuaternion q;
+    BYTE joint, motion;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, none, 1, 1},          {{0.13f, 0, 0}, none, 2, 2},     {{0, -0.13f, 0}, none, 3, 3},
+      {{0, 0, 0.13f}, turnY, 4, 4},     {{0.2f, 0, 0}, none, 2, 5},      {{0, 0.2f, 0}, none, 3, 6},
+      {{0, 0, -0.2f}, turnY, 4, 7},     {{0.13f, 0.13f, 0}, none, 0, 0},
+  };
+  CJointMarkVertex_Joint jointGizmo;
+  CJointMarkVertex_Motion motionGizmo;
+  for (const Case& k : cases) {
+    const CIntPoint s = at(k.offset, k.q);
+    SCOPED_TRACE(testing::Message() << k.offset.x << "," << k.offset.y << "," << k.offset.z);
+    EXPECT_EQ(jointGizmo.IsHit(s, CIntPoint(512, 512), origin, k.q, camera, projection, view), k.joint);
+    EXPECT_EQ(motionGizmo.IsHit(s, CIntPoint(512, 512), origin, k.q, camera, projection, view), k.motion);
+  }
+  // The drawn gizmo: all tubes, cones only on the shown axis.
+  jointGizmo.Calc(origin, none, camera, 1, 0, 0);
+  const int withX = jointGizmo.GetSize();
+  jointGizmo.Calc(origin, none, camera, 1, 1, 1);
+  EXPECT_EQ(jointGizmo.GetSize() - withX, 4 * 48);
+  EXPECT_EQ(jointGizmo[0].color, 0xFFCC0000u);
+}
+
+TEST_F(EditViewTest, TheOptionButtonRunsTheRenderOptionsAndRedrawsOnOk) {
+  StartOnSample();
+  CVeskView* v = views[0];
+  struct Case {
+    INT_PTR answer;
+    int redraws;
+  };
+  for (const Case& c : {Case{IDCANCEL, 0}, Case{IDOK, 1}}) {
+    dialogs_.clear();
+    dialogAnswer_ = c.answer;
+    const int frames = v->m_iFrameCount;
+    VeskSendMouseInput(v->m_btOption.m_hWnd, WM_LBUTTONDOWN, 16, 16, MK_LBUTTON, 0);
+    VeskSendMouseInput(v->m_btOption.m_hWnd, WM_LBUTTONUP, 16, 16, 0, 0);
+    VeskPumpMessages();
+    ASSERT_EQ(dialogs_, std::vector<std::string>{"描画オプション"});
+    EXPECT_EQ(v->m_iFrameCount - frames, c.redraws);
+  }
+}
