@@ -68,7 +68,7 @@ void CWNDTimeTableItem_JName::DrawBack(CDC* pDC) {
   }
 
   if (CMEJointContainer* pJoints = PaneJoints(m_pDoc)) {
-    CFont* pFont = m_pView->GetFont();
+    CFont* pFont = CFont::FromHandle(static_cast<HFONT>(m_pView->m_Font.GetHandle()));
     CFont* pOldFont = pMem->SelectObject(pFont);
     LOGFONTA logFont{};
     if (pFont) pFont->GetLogFont(&logFont);

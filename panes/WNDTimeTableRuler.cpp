@@ -87,7 +87,7 @@ void CWNDTimeTableTitle_KFrame::DrawBack(CDC* pDC) {
   if (!pMem) return;
   pMem->FillSolidRect(CRect(0, 0, W, h), GetSysColor(COLOR_BTNFACE));
 
-  CFont* pOldFont = pMem->SelectObject(m_pView->GetFont());
+  CFont* pOldFont = pMem->SelectObject(CFont::FromHandle(static_cast<HFONT>(m_pView->m_Font.GetHandle())));
   const int iHead = m_pView->GetDrawMemHead();
   const int iOffset = m_pView->GetDrawOffset();
   const int iColumns = m_pView->CalDrawMemNum();
