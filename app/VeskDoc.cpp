@@ -68,6 +68,12 @@ BOOL CVeskDoc::OnNewDocument() {
 BOOL CVeskDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   static const AFX_COMMAND_ENTRY<CVeskDoc> table[] = {
       {ID_EDIT_UNDO, &CVeskDoc::OnEditUndo, &CVeskDoc::OnUpdateEditUndo},
+      {ID_MENU_EXPORT, &CVeskDoc::OnMenuExport, nullptr},
+      {ID_MENU_JOINTOPEN, &CVeskDoc::OnMenuJointopen, nullptr},
+      {ID_MENU_JOINTSAVE, &CVeskDoc::OnMenuJointsave, nullptr},
+      {ID_MENU_MOTIONSAVE, &CVeskDoc::OnMenuMotionsave, nullptr},
+      {ID_MENU_MOTIONOPEN_ADD, &CVeskDoc::OnMenuMotionopenAdd, nullptr},
+      {ID_MENU_MOTIONOPEN_ASSEGN, &CVeskDoc::OnMenuMotionopenAssegn, nullptr},
   };
   if (AfxDispatchCommand(this, table, nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);

@@ -15,6 +15,12 @@ class CMEDumpContext;
 class CMEJointContainer;
 class CMEMesh;
 class CMEMeshContainer;
+class CMEVKJJointArray;
+class CMEVKMContent;
+struct DT_EXPORTOPTION;
+struct EXPORT_ARRAY;
+struct EXPORT_DATA;
+struct EXPORT_MESH;
 
 class CVeskDoc : public CDocument {
   DECLARE_DYNCREATE(CVeskDoc)
@@ -83,6 +89,40 @@ class CVeskDoc : public CDocument {
   int _LoadQmo(LPCSTR path);
   // Loads the textures of the mesh's materials, relative to the folder.
   void _LoadMesh_Texture(CMEMesh* mesh, LPCSTR folder);
+
+  // --- file commands of the document menu (DocJointFile.cpp,
+  // DocMotionFile.cpp, DocExport.cpp) and the Metasequoia import
+  // (DocImportMqo.cpp) ---
+  void OnMenuJointsave();
+  void OnMenuJointopen();
+  int SaveVkj(LPCSTR path);
+  int LoadVkj(LPCSTR path);
+  // Creates the record's joint (the root: none) under parentId and then its
+  // children, depth first; visited guards against records that list one
+  // another in a circle. newIds receives the ids given, in creation order.
+  int _LoadVkjSub_Create(int id, const CMEVKJJointArray& records, int parentId, CArrayBuffer<int>& visited,
+                         CArrayBuffer<int>& newIds);
+
+  void OnMenuMotionsave();
+  void OnMenuMotionopenAdd();
+  void OnMenuMotionopenAssegn();
+  int SaveVkm(LPCSTR path);
+  int LoadVkm_Add(LPCSTR path);
+  int LoadVkm_Assegn(LPCSTR path);
+
+  int LoadMesh(LPCSTR path);
+  int LoadMesh_MQO(LPCSTR path);
+
+  void OnMenuExport();
+  void MenuExportTo(LPCSTR dllPath, LPCSTR targetPath);
+  void MenuExportTo_Material(EXPORT_ARRAY* materials, CArrayBuffer<int>& materialIndex);
+  void MenuExportTo_Mesh(EXPORT_ARRAY* meshes, const CArrayBuffer<int>& materialIndex, const DT_EXPORTOPTION& option);
+  int MenuExportTo_Mesh_Sub(EXPORT_MESH* dest, const CMEMesh& mesh, int materialBase,
+                            const CArrayBuffer<int>& materialIndex, const DT_EXPORTOPTION& option);
+  void MenuExportTo_Joint(EXPORT_ARRAY* joints, const DT_EXPORTOPTION& option);
+  void MenuExportTo_Motion(EXPORT_ARRAY* motions);
+  void MenuExportTo_LMesh(EXPORT_MESH* merged, const EXPORT_ARRAY* meshes);
+  void MenuExportTo_Suitable(EXPORT_DATA* data);
 
   // --- diagnostics ---
   void OutputDump();

@@ -60,6 +60,21 @@ void ShowPopupMenu(CWnd& rOwner, const NMHDR* pNotify, std::initializer_list<MEN
   menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, &rOwner);
 }
 
+// The mesh and motion lists answer the same four list notifications, each
+// with its own handlers; 0 when the notification is none of them.
+template <class List>
+BOOL RouteListNotify(List& rList, UINT message, LPARAM lParam, LRESULT* pResult) {
+  if (message != WM_NOTIFY) return 0;
+  NMHDR* pHeader = reinterpret_cast<NMHDR*>(lParam);
+  switch (pHeader->code) {
+    case NM_RCLICK: *pResult = rList.OnRclick(pHeader); return TRUE;
+    case LVN_ITEMCHANGED: *pResult = rList.OnItemchanged(reinterpret_cast<NMLISTVIEW*>(lParam)); return TRUE;
+    case LVN_BEGINLABELEDITA: *pResult = rList.OnBeginlabeledit(reinterpret_cast<NMLVDISPINFOA*>(lParam)); return TRUE;
+    case LVN_ENDLABELEDITA: *pResult = rList.OnEndlabeledit(reinterpret_cast<NMLVDISPINFOA*>(lParam)); return TRUE;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 // --- CCTLISTNameEdit -----------------------------------------------------------
@@ -297,16 +312,7 @@ LRESULT CCTLISTMesh::OnEndlabeledit(NMLVDISPINFOA* pNotify) {
 }
 
 BOOL CCTLISTMesh::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (message == WM_NOTIFY) {
-    NMHDR* pHeader = reinterpret_cast<NMHDR*>(lParam);
-    switch (pHeader->code) {
-      case NM_RCLICK: *pResult = OnRclick(pHeader); return TRUE;
-      case LVN_ITEMCHANGED: *pResult = OnItemchanged(reinterpret_cast<NMLISTVIEW*>(lParam)); return TRUE;
-      case LVN_BEGINLABELEDITA: *pResult = OnBeginlabeledit(reinterpret_cast<NMLVDISPINFOA*>(lParam)); return TRUE;
-      case LVN_ENDLABELEDITA: *pResult = OnEndlabeledit(reinterpret_cast<NMLVDISPINFOA*>(lParam)); return TRUE;
-      default: break;
-    }
-  }
+  if (RouteListNotify(*this, message, lParam, pResult)) return TRUE;
   return CCTLISTNameEdit::OnChildNotify(message, wParam, lParam, pResult);
 }
 
@@ -455,16 +461,7 @@ LRESULT CCTLISTMotion::OnEndlabeledit(NMLVDISPINFOA* pNotify) {
 }
 
 BOOL CCTLISTMotion::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (message == WM_NOTIFY) {
-    NMHDR* pHeader = reinterpret_cast<NMHDR*>(lParam);
-    switch (pHeader->code) {
-      case NM_RCLICK: *pResult = OnRclick(pHeader); return TRUE;
-      case LVN_ITEMCHANGED: *pResult = OnItemchanged(reinterpret_cast<NMLISTVIEW*>(lParam)); return TRUE;
-      case LVN_BEGINLABELEDITA: *pResult = OnBeginlabeledit(reinterpret_cast<NMLVDISPINFOA*>(lParam)); return TRUE;
-      case LVN_ENDLABELEDITA: *pResult = OnEndlabeledit(reinterpret_cast<NMLVDISPINFOA*>(lParam)); return TRUE;
-      default: break;
-    }
-  }
+  if (RouteListNotify(*this, message, lParam, pResult)) return TRUE;
   return CCTLISTNameEdit::OnChildNotify(message, wParam, lParam, pResult);
 }
 

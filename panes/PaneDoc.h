@@ -31,15 +31,9 @@ inline CMEJointContainer* PaneJoints(CVeskDoc* pDoc) { return pDoc ? pDoc->GetJo
 inline CMEMeshContainer* PaneMeshes(CVeskDoc* pDoc) { return pDoc ? pDoc->GetMeshContainer() : nullptr; }
 inline CComMode* PaneHub(CVeskDoc* pDoc) { return pDoc ? pDoc->GetComMode() : nullptr; }
 
-// The document's Metasequoia import: 1 when meshes were imported. A build
-// whose document has no import yet (it comes with the file commands)
-// imports nothing.
-template <class Doc>
-int PaneLoadMesh(Doc* pDoc, const char* pszPath) {
-  if constexpr (requires { pDoc->LoadMesh(pszPath); })
-    return pDoc->LoadMesh(pszPath) == 1 ? 1 : 0;
-  else
-    return 0;
+// The document's Metasequoia import: 1 when meshes were imported.
+inline int PaneLoadMesh(CVeskDoc* pDoc, const char* pszPath) {
+  return pDoc && pDoc->LoadMesh(pszPath) == 1 ? 1 : 0;
 }
 
 // The hub's report of a change made by `sender`.

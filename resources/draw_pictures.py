@@ -6,8 +6,8 @@ drawing; the PNG files are the sources the scripts name.
 Cursors carry their hot spot in a PNG text chunk "HotSpot" ("x,y"); the
 platform layer reads it when it loads a PNG cursor resource."""
 import os
-import struct
-import zlib
+
+import picture_files
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BLACK = (0, 0, 0, 255)
@@ -19,41 +19,9 @@ GREEN = (32, 128, 48, 255)
 GREY = (128, 128, 128, 255)
 
 
-class Canvas:
+class Canvas(picture_files.Canvas):
     def __init__(self, w, h, fill=CLEAR):
-        self.w, self.h = w, h
-        self.px = [[fill] * w for _ in range(h)]
-
-    def set(self, x, y, c):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = c
-
-    def rect(self, x, y, w, h, c):
-        for j in range(y, y + h):
-            for i in range(x, x + w):
-                self.set(i, j, c)
-
-    def frame(self, x, y, w, h, c):
-        self.rect(x, y, w, 1, c)
-        self.rect(x, y + h - 1, w, 1, c)
-        self.rect(x, y, 1, h, c)
-        self.rect(x + w - 1, y, 1, h, c)
-
-    def line(self, x0, y0, x1, y1, c):
-        dx, sx = abs(x1 - x0), 1 if x0 < x1 else -1
-        dy, sy = -abs(y1 - y0), 1 if y0 < y1 else -1
-        err = dx + dy
-        while True:
-            self.set(x0, y0, c)
-            if x0 == x1 and y0 == y1:
-                return
-            e2 = 2 * err
-            if e2 >= dy:
-                err += dy
-                x0 += sx
-            if e2 <= dx:
-                err += dx
-                y0 += sy
+        super().__init__(w, h, fill)
 
     def ring(self, cx, cy, r, c, start=0.0, end=360.0):
         import math
@@ -79,18 +47,7 @@ class Canvas:
                     self.set(x + i, y + j, c)
 
     def save(self, path, hotspot=None):
-        raw = b''.join(b'\0' + b''.join(bytes(p) for p in row) for row in self.px)
-
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xFFFFFFFF)
-
-        png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', self.w, self.h, 8, 6, 0, 0, 0))
-        if hotspot:
-            png += chunk(b'tEXt', b'HotSpot\0' + ('%d,%d' % hotspot).encode())
-        png += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
-        with open(os.path.join(HERE, path), 'wb') as f:
-            f.write(png)
+        picture_files.write_png(os.path.join(HERE, path), self.px, hotspot, level=9)
 
 
 FONT = {

@@ -3,8 +3,10 @@
 BMP, grey 192 is transparent) and the program icon (PNG). Run it again after
 changing a drawing; the files it writes are the sources app.rc names."""
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import picture_files  # noqa: E402
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pictures")
 BACK = (192, 192, 192)
@@ -19,55 +21,13 @@ GREY = (128, 128, 128)
 TEAL = (0, 128, 128)
 
 
-class Strip:
+class Strip(picture_files.Canvas):
     def __init__(self, count, w=16, h=15):
-        self.w, self.h, self.count = w * count, h, count
-        self.bw = w
-        self.px = [[BACK] * self.w for _ in range(h)]
-
-    def set(self, x, y, c):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = c
-
-    def rect(self, x, y, w, h, c):
-        for j in range(y, y + h):
-            for i in range(x, x + w):
-                self.set(i, j, c)
-
-    def frame(self, x, y, w, h, c):
-        self.rect(x, y, w, 1, c)
-        self.rect(x, y + h - 1, w, 1, c)
-        self.rect(x, y, 1, h, c)
-        self.rect(x + w - 1, y, 1, h, c)
-
-    def line(self, x0, y0, x1, y1, c):
-        dx, sx = abs(x1 - x0), 1 if x0 < x1 else -1
-        dy, sy = -abs(y1 - y0), 1 if y0 < y1 else -1
-        err = dx + dy
-        while True:
-            self.set(x0, y0, c)
-            if x0 == x1 and y0 == y1:
-                return
-            e2 = 2 * err
-            if e2 >= dy:
-                err += dy
-                x0 += sx
-            if e2 <= dx:
-                err += dx
-                y0 += sy
+        super().__init__(w * count, h, BACK)
+        self.count, self.bw = count, w
 
     def save_bmp(self, path):
-        row = (self.w * 3 + 3) & ~3
-        data = bytearray()
-        for y in range(self.h - 1, -1, -1):
-            line = bytearray()
-            for (r, g, b) in self.px[y]:
-                line += bytes((b, g, r))
-            data += line + bytes(row - len(line))
-        header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-        info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-        with open(path, "wb") as f:
-            f.write(header + info + data)
+        picture_files.write_bmp24(path, self.px)
 
 
 def page(s, x):
@@ -188,15 +148,7 @@ def icon(path, size=32):
         for dy in (-1, 0, 1):
             for dx in (-1, 0, 1):
                 put(x + dx, y + dy, YELLOW)
-    raw = b"".join(b"\0" + bytes(v for p in row for v in p) for row in px)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-    with open(os.path.join(HERE, path), "wb") as f:
-        f.write(png)
+    picture_files.write_png(os.path.join(HERE, path), px)
     # The same picture as a bitmap on the dialog grey, for the about box.
     bmp = Strip(1, size, size)
     for y in range(size):

@@ -4,7 +4,10 @@ the joint tree page (panes/*.bmp, named by panes.rc). The colour RGB(0, 128,
 128) is the transparent background of every picture. Run it again after
 changing a drawing; the BMP files are the sources the script names."""
 import os
-import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import picture_files  # noqa: E402
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "panes")
 
@@ -19,56 +22,19 @@ MASK, BLACK, GREY, LIGHT, WHITE = 6, 0, 8, 7, 15
 RED, GREEN, BLUE, YELLOW, DARKRED, NAVY = 9, 10, 12, 11, 1, 4
 
 
-class Picture:
+class Picture(picture_files.Canvas):
     def __init__(self):
-        self.px = [[MASK] * 16 for _ in range(16)]
-
-    def set(self, x, y, c):
-        if 0 <= x < 16 and 0 <= y < 16:
-            self.px[y][x] = c
-
-    def rect(self, x, y, w, h, c):
-        for j in range(y, y + h):
-            for i in range(x, x + w):
-                self.set(i, j, c)
-
-    def line(self, x0, y0, x1, y1, c):
-        dx, sx = abs(x1 - x0), 1 if x0 < x1 else -1
-        dy, sy = -abs(y1 - y0), 1 if y0 < y1 else -1
-        err = dx + dy
-        while True:
-            self.set(x0, y0, c)
-            if x0 == x1 and y0 == y1:
-                return
-            e2 = 2 * err
-            if e2 >= dy:
-                err += dy
-                x0 += sx
-            if e2 <= dx:
-                err += dx
-                y0 += sy
+        super().__init__(16, 16, MASK)
 
     def disc(self, cx, cy, r, fill, edge):
-        for y in range(16):
-            for x in range(16):
+        for y in range(self.h):
+            for x in range(self.w):
                 d = (x - cx) ** 2 + (y - cy) ** 2
                 if d <= r * r:
                     self.set(x, y, edge if d > (r - 1.2) ** 2 else fill)
 
     def save(self, name):
-        rows = []
-        for y in reversed(range(16)):  # bottom-up
-            row = bytearray()
-            for x in range(0, 16, 2):
-                row.append(self.px[y][x] << 4 | self.px[y][x + 1])
-            rows.append(bytes(row))
-        pixels = b"".join(rows)
-        table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
-        offset = 14 + 40 + len(table)
-        header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
-        info = struct.pack("<IiiHHIIiiII", 40, 16, 16, 1, 4, 0, len(pixels), 2835, 2835, 16, 0)
-        with open(os.path.join(HERE, name), "wb") as f:
-            f.write(header + info + table + pixels)
+        picture_files.write_bmp4(os.path.join(HERE, name), self.px, PALETTE)
 
 
 def bone(p, color):

@@ -347,7 +347,8 @@ TEST_F(ProgramTest, TheSampleCharacterIsBoundAndAnimated) {
   int bound = 0;
   for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i) bound += mesh->m_aVertices[i].JIT[0] != 0;
   EXPECT_EQ(bound, mesh->m_aVertices.GetSize());
-  // Posed in the walk, the skin moves.
+  // Posed in the walk, the skin moves: a swung leg of the 1.7-unit figure
+  // carries its foot several tenths of a unit.
   doc.GetComMode()->SetComMode(COMMODE_EDITMOTION);
   doc.SetSelMotionId(0);
   doc.SetFrameTimeVal(12);
@@ -355,7 +356,7 @@ TEST_F(ProgramTest, TheSampleCharacterIsBoundAndAnimated) {
   float moved = 0.0f;
   for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i)
     for (int k = 0; k < 3; ++k) moved = std::max(moved, std::abs(mesh->m_aVertices[i].PW[k] - mesh->m_aVertices[i].POS[k]));
-  EXPECT_GT(moved, 1.0f);
+  EXPECT_GT(moved, 0.2f);
   EXPECT_TRUE(boxes_.empty());
 }
 

@@ -13,23 +13,8 @@
 #include "FrameHelpers.h"
 #include "WNDComPanels.h"
 
-class EditPaneTest : public PaneTest {
+class EditPaneTest : public DockedPaneTest<CDockEditView, 260> {
  protected:
-  void SetUp() override {
-    PaneTest::SetUp();
-    pane_ = new CDockEditView;
-    ASSERT_TRUE(pane_->Create(frame_));
-    pane_->SetDockedExtent(260);
-    frame_->RecalcLayout();
-    Pump();
-    Forward([this](BYTE kind, void* sender) { pane_->UpdateDocData(kind, sender); });
-  }
-  void TearDown() override {
-    Forward(nullptr);
-    pane_->DestroyWindow();
-    delete pane_;
-    PaneTest::TearDown();
-  }
   std::vector<CWnd*> Panels() {
     return {pane_->m_pJointSel, pane_->m_pJointPos, pane_->m_pJointBind, pane_->m_pJointVerEffect, pane_->m_pMotSel,
             pane_->m_pMotMove};
@@ -41,8 +26,6 @@ class EditPaneTest : public PaneTest {
     doc_->SetSelJointId(id);
     Notify(UPDDOC_SELECT);
   }
-
-  CDockEditView* pane_ = nullptr;
 };
 
 TEST_F(EditPaneTest, ExactlyOnePanelPerModeAndCommand) {

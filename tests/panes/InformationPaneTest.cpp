@@ -9,23 +9,8 @@
 #include "ListWalk.h"
 #include "afxdlgs.h"
 
-class InformationPaneTest : public PaneTest {
+class InformationPaneTest : public DockedPaneTest<CDockListView, 320> {
  protected:
-  void SetUp() override {
-    PaneTest::SetUp();
-    pane_ = new CDockListView;
-    ASSERT_TRUE(pane_->Create(frame_));
-    pane_->SetDockedExtent(320);
-    frame_->RecalcLayout();
-    Pump();
-    Forward([this](BYTE kind, void* sender) { pane_->UpdateDocData(kind, sender); });
-  }
-  void TearDown() override {
-    Forward(nullptr);
-    pane_->DestroyWindow();
-    delete pane_;
-    PaneTest::TearDown();
-  }
   CCTDockViewModeTab& Tab() { return pane_->m_Tab; }
   CCTLISTMotion& MotionList() { return Tab().m_MotionList; }
   CCTLISTMesh& MeshList() { return Tab().m_MeshList; }
@@ -48,8 +33,6 @@ class InformationPaneTest : public PaneTest {
     if (list.GetItemState(item, both) != both) Click(list.GetSafeHwnd(), point.x - 6, point.y);
     Click(list.GetSafeHwnd(), point.x + 6, point.y);
   }
-
-  CDockListView* pane_ = nullptr;
 };
 
 TEST_F(InformationPaneTest, OnlyTheCurrentPageFollowsAndAChosenPageIsRefreshed) {
@@ -281,7 +264,8 @@ TEST_F(InformationPaneTest, DuplicateAndDeleteKeepOneFramePerMotion) {
 }
 
 // The mesh page's add button asks for a Metasequoia file; a cancelled
-// dialog, or a file the document does not import, changes nothing.
+// dialog changes nothing, a file that cannot be read is reported and changes
+// nothing either.
 TEST_F(InformationPaneTest, MeshAddAsksForAMetasequoiaFile) {
   pane_->SetActiveDoc(doc_.get());
   ShowPage(2);
@@ -308,6 +292,7 @@ TEST_F(InformationPaneTest, MeshAddAsksForAMetasequoiaFile) {
   answer.result = IDOK;
   ClickCenter(Tab().m_btMeshAdd);
   EXPECT_EQ(answer.calls, 2);
+  EXPECT_FALSE(boxes_.empty());
   VeskSetFileDialogAnswer(nullptr, nullptr);
   EXPECT_EQ(MeshList().GetItemCount(), 2);
   EXPECT_EQ(doc_->GetUpdateCount(), 0);

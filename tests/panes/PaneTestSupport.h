@@ -193,3 +193,27 @@ class PaneTest : public ::testing::Test {
   std::deque<INT_PTR> menuAnswers_;
   std::function<void(BYTE, void*)> forward_;
 };
+
+// A pane of class P docked in the frame at the given extent, fed every
+// change the hub reports as the main frame feeds its panes.
+template <class P, int kDockedExtent>
+class DockedPaneTest : public PaneTest {
+ protected:
+  void SetUp() override {
+    PaneTest::SetUp();
+    pane_ = new P;
+    ASSERT_TRUE(pane_->Create(frame_));
+    pane_->SetDockedExtent(kDockedExtent);
+    frame_->RecalcLayout();
+    Pump();
+    Forward([this](BYTE kind, void* sender) { pane_->UpdateDocData(kind, sender); });
+  }
+  void TearDown() override {
+    Forward(nullptr);
+    pane_->DestroyWindow();
+    delete pane_;
+    PaneTest::TearDown();
+  }
+
+  P* pane_ = nullptr;
+};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ExportHost.h"
+#include "TempFolder.h"
 #include "windlg.h"
 #include "windows.h"
 
@@ -34,46 +35,24 @@ inline const char kQrlPlugin[] = "QrlExport.so";
 inline const char kXPlugin[] = "Exp_Tolvane.so";
 
 // A folder of the test's own, removed afterwards.
-class TempFolder {
+class TempFolder : public testsupport::TempFolder {
  public:
-  TempFolder() {
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
-    std::random_device random;
-    m_path = base / ("vesk_plugin_tests_" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(m_path);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  const std::filesystem::path& Path() const { return m_path; }
-  std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+  TempFolder() : testsupport::TempFolder("vesk_plugin_tests_") {}
+  std::string operator/(const std::string& name) const { return (Path() / name).string(); }
 
   // Every file below the folder, as paths relative to it, sorted.
   std::vector<std::string> Files() const {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_path)) {
-      if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), m_path).string());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Path())) {
+      if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), Path()).string());
     }
     std::sort(files.begin(), files.end());
     return files;
   }
-
- private:
-  std::filesystem::path m_path;
 };
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 
 inline std::string DataPath(const std::string& name) { return std::string(VESK_TEST_DATA_DIR) + "/plugins/" + name; }
 

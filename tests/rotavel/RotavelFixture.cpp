@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "LibraryEntries.h"
+
 namespace rotavel_test {
 
 namespace {
@@ -10,25 +12,20 @@ const char kHostClass[] = "RotavelTestHost";
 LRESULT CALLBACK HostProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, uMsg, wParam, lParam);
 }
-
-template <class F>
-void Bind(F& rEntry, HMODULE hModule, const char* pszName) {
-  rEntry = reinterpret_cast<F>(GetProcAddress(hModule, pszName));
-}
 }  // namespace
 
 int RotavelEntries::Load() {
   hModule = LoadLibraryA("Rotavel.dll");
   if (hModule == NULL) return 0;
-  Bind(Create, hModule, "Dll_Create");
-  Bind(CleanUp, hModule, "Dll_CleanUp");
-  Bind(Ver, hModule, "Dll_Ver");
-  Bind(GetConWnd, hModule, "Dll_GetConWnd");
-  Bind(GetMatrix, hModule, "Dll_GetMatrix");
-  Bind(Message, hModule, "Dll_Message");
-  Bind(SetState, hModule, "Dll_SetState");
-  Bind(GetState, hModule, "Dll_GetState");
-  Bind(ResetPos, hModule, "Dll_ResetPos");
+  testsupport::BindEntry(Create, hModule, "Dll_Create");
+  testsupport::BindEntry(CleanUp, hModule, "Dll_CleanUp");
+  testsupport::BindEntry(Ver, hModule, "Dll_Ver");
+  testsupport::BindEntry(GetConWnd, hModule, "Dll_GetConWnd");
+  testsupport::BindEntry(GetMatrix, hModule, "Dll_GetMatrix");
+  testsupport::BindEntry(Message, hModule, "Dll_Message");
+  testsupport::BindEntry(SetState, hModule, "Dll_SetState");
+  testsupport::BindEntry(GetState, hModule, "Dll_GetState");
+  testsupport::BindEntry(ResetPos, hModule, "Dll_ResetPos");
   return Create && CleanUp && Ver && GetConWnd && GetMatrix && Message && SetState && GetState && ResetPos;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "LibraryEntries.h"
 #include "VidrelTestSupport.h"
 #include "afxcmn.h"
 
@@ -25,12 +26,12 @@ class VidrelExports : public ::testing::Test {
   void SetUp() override {
     module = LoadLibraryA("Vidrel.Dll");
     ASSERT_NE(module, nullptr);
-    ver = reinterpret_cast<PFN_DLL_VER>(GetProcAddress(module, "Dll_Ver"));
-    create = reinterpret_cast<PFN_DLL_CREATE>(GetProcAddress(module, "Dll_Create"));
-    createEx = reinterpret_cast<PFN_DLL_CREATEEX>(GetProcAddress(module, "Dll_CreateEx"));
-    enumDevice = reinterpret_cast<PFN_DLL_ENUMDEVICE>(GetProcAddress(module, "Dll_EnumDevice"));
-    select = reinterpret_cast<PFN_DLL_DGSELECT>(GetProcAddress(module, "Dll_DgSelect"));
-    cleanUp = reinterpret_cast<PFN_DLL_CLEANUP>(GetProcAddress(module, "Dll_CleanUp"));
+    testsupport::BindEntry(ver, module, "Dll_Ver");
+    testsupport::BindEntry(create, module, "Dll_Create");
+    testsupport::BindEntry(createEx, module, "Dll_CreateEx");
+    testsupport::BindEntry(enumDevice, module, "Dll_EnumDevice");
+    testsupport::BindEntry(select, module, "Dll_DgSelect");
+    testsupport::BindEntry(cleanUp, module, "Dll_CleanUp");
     ASSERT_TRUE(ver && create && createEx && enumDevice && select && cleanUp);
   }
   void TearDown() override {

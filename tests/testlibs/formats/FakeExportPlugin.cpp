@@ -19,9 +19,27 @@ static const int kInterface = 99;
 static const int kInterface = kPluginInterfaceVersion;
 #endif
 
+#ifdef FAKE_EXPORT_CAPTURE
+// The test's function sees the tree while the host still owns it.
+typedef void (*FAKE_EXPORT_CAPTURE_FN)(const EXPORT_DATA* pData, const char* pszPath, void* pContext);
+static FAKE_EXPORT_CAPTURE_FN s_pfnCapture = nullptr;
+static void* s_pCaptureContext = nullptr;
+
+DLL_EXPORT void Fake_SetExportCapture(FAKE_EXPORT_CAPTURE_FN pfn, void* pContext) {
+  s_pfnCapture = pfn;
+  s_pCaptureContext = pContext;
+}
+#endif
+
 DLL_EXPORT BYTE Dll_FileExportInfo(EXPORT_DLL_INFO* pInfo) {
   pInfo->iVersion = kInterface;
-#ifdef FAKE_EXPORT_UNTERMINATED
+#if defined(FAKE_EXPORT_CAPTURE)
+  // A '|' in the description must not break the host's filter list.
+  std::strcpy(pInfo->szDescription, "Capture|test file");
+  std::strcpy(pInfo->szExtension, "CAP");
+  std::strcpy(pInfo->szAuthor, "Vesk tests");
+  std::strcpy(pInfo->szVersion, "1.00");
+#elif defined(FAKE_EXPORT_UNTERMINATED)
   std::memset(pInfo->szDescription, 'D', sizeof(pInfo->szDescription));
   std::memset(pInfo->szExtension, 'E', sizeof(pInfo->szExtension));
   std::memset(pInfo->szAuthor, 'A', sizeof(pInfo->szAuthor));
@@ -35,7 +53,12 @@ DLL_EXPORT BYTE Dll_FileExportInfo(EXPORT_DLL_INFO* pInfo) {
   return 1;
 }
 
-#ifndef FAKE_EXPORT_NO_EXPORT
+#if defined(FAKE_EXPORT_CAPTURE)
+DLL_EXPORT BYTE Dll_FileExport(EXPORT_DATA* pData, const char* pszPath, HWND /*hOwner*/) {
+  if (s_pfnCapture != nullptr) s_pfnCapture(pData, pszPath, s_pCaptureContext);
+  return 1;
+}
+#elif !defined(FAKE_EXPORT_NO_EXPORT)
 DLL_EXPORT BYTE Dll_FileExport(EXPORT_DATA* pData, const char* pszPath, HWND /*hOwner*/) {
   FILE* out = std::fopen(pszPath, "wb");
   if (out == nullptr) return 0;

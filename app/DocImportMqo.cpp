@@ -1,0 +1,236 @@
+// Metasequoia import: the chosen objects of an .mqo file become new meshes
+// of the document, with one undo step for all of them.
+#include <cstring>
+
+#include "DGImportOption.h"
+#include "DGMeshSelectList.h"
+#include "DGWorkProgress.h"
+#include "Cp932Text.h"
+#include "JointContainer.h"
+#include "ListWalk.h"
+#include "MainFrame.h"
+#include "MeshContainer.h"
+#include "MqoReader.h"
+#include "VeskDoc.h"
+#include "afx_app.h"
+
+namespace {
+
+const char kBadCornerCount[] = "サポートする面を構成する頂点の数は３～４です。 ";
+const char kNoMaterial[] = "ファイル内に材質が存在しません ";
+const char kBadVertex[] = "面の頂点番号がオブジェクトの頂点の範囲を超えています ";
+
+// What one import works with; released when the import ends.
+struct MqoImportWork {
+  CMQOFile file;
+  CArrayBuffer<MQO_MATERIAL> materials;
+  CQZListDWORD chosen;
+  CQZListDWORD added;
+  CTextString folder;
+  float scale[3] = {1.0f, 1.0f, 1.0f};
+  int faceFlip = 0;
+};
+
+// The corner order of a face: as in the file, or turned round.
+void CornerOrder(int corners, int faceFlip, int order[4]) {
+  static const int kPlain[4] = {0, 1, 2, 3};
+  static const int kFlipTri[4] = {0, 2, 1, 3};
+  static const int kFlipQuad[4] = {0, 3, 2, 1};
+  const int* source = !faceFlip ? kPlain : (corners == 3 ? kFlipTri : kFlipQuad);
+  std::memcpy(order, source, sizeof(int) * 4);
+}
+
+// The first fault of the object's faces that makes it unusable: a corner
+// count other than 3 or 4, a corner outside the object's vertices, a
+// material the file does not have. Null when every face is sound.
+const char* FindFaceFault(const CArrayBuffer<MQO_FACE>& faces, int vertexCount, int materialCount) {
+  for (int k = 0; k < faces.GetSize(); ++k) {
+    const MQO_FACE& face = faces[k];
+    if (face.m_iMaterial < 0 || face.m_iMaterial >= materialCount) return kNoMaterial;
+    if (face.m_dwVertexNum != 3 && face.m_dwVertexNum != 4) return kBadCornerCount;
+    for (DWORD j = 0; j < face.m_dwVertexNum; ++j)
+      if (face.V[j] < 0 || face.V[j] >= vertexCount) return kBadVertex;
+  }
+  return nullptr;
+}
+
+void FillMaterial(ME_MATERIAL& out, const MQO_MATERIAL& in) {
+  std::memset(&out, 0, sizeof(out));
+  out.MID = in.m_iIndex;
+  const float rgba[4] = {static_cast<float>((in.m_dwColor >> 16) & 0xFF) / 255.0f,
+                         static_cast<float>((in.m_dwColor >> 8) & 0xFF) / 255.0f,
+                         static_cast<float>(in.m_dwColor & 0xFF) / 255.0f,
+                         static_cast<float>((in.m_dwColor >> 24) & 0xFF) / 255.0f};
+  for (int i = 0; i < 4; ++i) {
+    out.DEF[i] = rgba[i] * in.m_fDif;
+    out.AMB[i] = rgba[i] * in.m_fAmb;
+    out.EMI[i] = rgba[i] * in.m_fEmi;
+    out.SPE[i] = rgba[i] * in.m_fSpc;
+  }
+  out.POW = in.m_fPower * 0.01f;
+  std::strncpy(out.MNM, in.m_szName, sizeof(out.MNM) - 1);
+  if (in.m_iTexture) {
+    out.m_byTexture = 1;
+    std::strncpy(out.TNM, in.m_szTexture, sizeof(out.TNM) - 1);
+  }
+}
+
+// The object's faces and corners into the mesh: every corner a vertex of
+// its own, with its own texture coordinate.
+void BuildMeshGeometry(CMEMesh& mesh, const CArrayBuffer<CVector3>& positions, const CArrayBuffer<MQO_FACE>& faces,
+                       const CArrayBuffer<int>& materialMap, const MqoImportWork& work) {
+  int corners = 0;
+  for (int k = 0; k < faces.GetSize(); ++k) corners += static_cast<int>(faces[k].m_dwVertexNum);
+  mesh.m_aFaces.SetSize(faces.GetSize());
+  mesh.m_aVertices.SetSize(corners);
+  mesh.m_aTexUVs.SetSize(corners);
+  int n = 0;
+  for (int k = 0; k < faces.GetSize(); ++k) {
+    const MQO_FACE& source = faces[k];
+    const int count = static_cast<int>(source.m_dwVertexNum);
+    CMainFrame::CheckErrorParam(count == 3 || count == 4, "pdtWorkSrc->m_dwVertexNum,pdtWorkSrc->m_dwVertexNum", count,
+                                count, -1);
+    int order[4];
+    CornerOrder(count, work.faceFlip, order);
+    ME_FACE& face = mesh.m_aFaces[k];
+    std::memset(&face, 0, sizeof(face));
+    face.ID = static_cast<WORD>(k);
+    face.m_byVertex = static_cast<BYTE>(count);
+    face.MAT = materialMap[source.m_iMaterial];
+    for (int j = 0; j < count; ++j, ++n) {
+      face.UVR[j] = n;
+      face.UTX[j] = n;
+      const int corner = order[j];
+      ME_TEXUV& uv = mesh.m_aTexUVs[n];
+      uv.ID = 0;
+      uv.UV[0] = source.UV[corner][0];
+      uv.UV[1] = source.UV[corner][1];
+      const CVector3& p = positions[source.V[corner]];
+      ME_VERTEX& v = mesh.m_aVertices[n];
+      std::memset(&v, 0, sizeof(v));
+      v.ID = n;
+      v.POS[0] = work.scale[0] * p.x;
+      v.POS[1] = work.scale[1] * p.y;
+      v.POS[2] = work.scale[2] * p.z;
+      v.MID = mesh.GetMeshId();
+      v.WEI[0] = 1.0f;
+      v.MVI = -1;
+    }
+  }
+}
+
+}  // namespace
+
+int CVeskDoc::LoadMesh(LPCSTR path) {
+  CMainFrame::AddRunState("CVeskDoc::LoadMesh");
+  CTextString extension;
+  if (!path || !CTextString(path).GetExtension(extension)) return 0;
+  vesk_cp932::MakeUpper(extension.GetPtr());
+  if (!(extension == "MQO")) return 0;
+  return LoadMesh_MQO(path);
+}
+
+int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
+  CMainFrame::AddRunState("CVeskDoc::LoadMesh_MQO");
+  MqoImportWork work;
+  if (!work.file.OpenRead(path)) {
+    AfxMessageBox("メタセコイア(MQO)ファイルを開けません");
+    return 0;
+  }
+  const int materialCount = work.file.GetMaterialCount();
+  if (materialCount < 1) {
+    AfxMessageBox("ファイル内に材質が存在しません");
+    return 0;
+  }
+  work.file.ReadMaterial(work.materials);
+
+  const int objectCount = work.file.GetObjectCount();
+  if (objectCount < 1) {
+    AfxMessageBox("ファイル内にオブジェクトが存在しません");
+    return 0;
+  }
+  if (objectCount == 1) {
+    work.chosen.AddTail(0);
+  } else {
+    AfxMessageBox("複数のオブジェクトが存在します");
+    CDGMeshSelectList choice(gpMainFrame);
+    for (int i = 0; i < objectCount; ++i) {
+      MQO_OBJECT header;
+      work.file.ReadObject(header, nullptr, nullptr, i);
+      choice.AddMesh(static_cast<DWORD>(i), header.m_szName);
+    }
+    if (choice.DoModal() != IDOK) return 0;
+    choice.GetSelectedMesh(work.chosen);
+  }
+  if (work.chosen.GetSize() == 0) return 0;
+
+  CDGWorkProgress progress;
+  progress.Create(gpMainFrame);
+  progress.SetWindowText("ファイル読み込み");
+  progress.ShowWindow(SW_SHOW);
+  const int step = 100 / work.chosen.GetSize();
+  int rate = 0;
+
+  CDGInportOption_MQO option(gpMainFrame);
+  if (option.DoModal() != IDOK) return 0;
+  work.scale[0] = option.GetVertexValX();
+  work.scale[1] = option.GetVertexValY();
+  work.scale[2] = option.GetVertexValZ();
+  work.faceFlip = option.IsFaceFlip();
+  if (!CTextString(path).GetDirectory(work.folder)) work.folder = ".";
+
+  int progressShown = 1;
+  CArrayBuffer<int> used, materialMap;
+  used.SetSize(work.materials.GetSize());
+  materialMap.SetSize(work.materials.GetSize());
+  ForEachElement(work.chosen, [&](DWORD objectNumber) {
+    MQO_OBJECT object;
+    CArrayBuffer<CVector3> positions;
+    CArrayBuffer<MQO_FACE> faces;
+    if (!work.file.ReadObject(object, &positions, &faces, static_cast<int>(objectNumber))) return;
+    if (const char* fault = FindFaceFault(faces, positions.GetSize(), work.materials.GetSize())) {
+      // The box would stand behind the progress window.
+      if (progressShown) progress.ShowWindow(SW_HIDE);
+      progressShown = 0;
+      AfxMessageBox((CTextString(fault) + object.m_szName).GetPtr());
+      return;
+    }
+    for (int i = 0; i < used.GetSize(); ++i) used[i] = 0, materialMap[i] = 0;
+    for (int k = 0; k < faces.GetSize(); ++k) used[faces[k].m_iMaterial] = 1;
+
+    auto* mesh = new CMEMesh;
+    mesh->SetMeshId(m_pMeshCont->GetNewMeshId());
+    work.added.AddTail(static_cast<DWORD>(mesh->GetMeshId()));
+    mesh->m_txFileName = path;
+    mesh->m_txMeshName = object.m_szName;
+    mesh->m_iVisible = object.m_iVisible > 0 ? 1 : 0;
+    progress.SetWorkName(object.m_szName);
+
+    int meshMaterials = 0;
+    for (int i = 0; i < used.GetSize(); ++i)
+      if (used[i]) materialMap[i] = meshMaterials++;
+    BuildMeshGeometry(*mesh, positions, faces, materialMap, work);
+    mesh->GetMaterials().SetSize(meshMaterials);
+    for (int i = 0, m = 0; i < used.GetSize(); ++i) {
+      if (!used[i]) continue;
+      ME_MATERIAL record;
+      FillMaterial(record, work.materials[i]);
+      auto* material = new CMEMaterial;
+      material->SetMaterial(record);
+      mesh->GetMaterials()[m++] = material;
+    }
+
+    progress.SetWorkName((CTextString(object.m_szName) + " 最適化").GetPtr());
+    m_pMeshCont->AddMesh(mesh);
+    _LoadMesh_Texture(mesh, work.folder.GetPtr());
+    m_pJointCont->DeformMesh(*mesh);
+    rate += step;
+    progress.SetRate(rate);
+  });
+
+  // Every object refused: nothing changed, so there is nothing to undo and
+  // the document stays as unmodified as it was.
+  if (work.added.GetSize() == 0) return 0;
+  StockMeshAddWork(work.added);
+  return 1;
+}

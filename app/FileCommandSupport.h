@@ -1,0 +1,65 @@
+// Pieces the document's file commands share: the file dialogs of the joint
+// and motion files, their failure messages, and saving through a temporary
+// file so that a failed save never damages the file it would replace.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "StdFile.h"
+#include "TextString.h"
+#include "afx_app.h"
+#include "afxdlgs.h"
+
+namespace file_command {
+
+inline const char kReadFailed[] = "ファイルの読み込みに失敗しました";
+inline const char kWriteFailed[] = "ファイルの書き込みに失敗しました";
+inline const char kInputFailed[] = "ファイル入力に失敗しました";
+inline const char kOutputFailed[] = "ファイル出力に失敗しました";
+
+// The initial file name of a joint or motion file dialog: the document's
+// title with the file's own extension, in the document's folder when it has
+// one. Starting from the document's path would offer to overwrite the .vko.
+inline std::string InitialFileName(const char* docPath, const char* docTitle, const char* extension) {
+  CTextString title(docTitle ? docTitle : "");
+  CTextString stem;
+  if (!title.GetFileTitle(stem) || stem.GetLength() == 0) stem = title;
+  std::string name = std::string(stem.GetPtr()) + "." + extension;
+  CTextString folder;
+  if (docPath && docPath[0] != '\0' && CTextString(docPath).GetDirectory(folder) && folder.GetLength() > 0)
+    name = std::string(folder.GetPtr()) + "/" + name;
+  return name;
+}
+
+// Runs a file dialog; the chosen path, or empty after Cancel.
+inline std::string AskFileName(BOOL open, const char* defExt, const std::string& initial, const char* filter) {
+  const DWORD flags = open ? OFN_READONLY : (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+  CFileDialog dialog(open, defExt, initial.c_str(), flags, filter, nullptr);
+  if (dialog.DoModal() != IDOK) return std::string();
+  return dialog.GetPathName();
+}
+
+// Writes the file as <target>.vesktmp through write(file), checks that
+// every write reached the disk (flush, error state, close) and renames the
+// result over the target. On any failure the temporary file is removed,
+// the target stays as it was and "ファイルの書き込みに失敗しました" is shown.
+template <class FILE_T, class WRITE>
+int SaveThroughTemporary(const char* target, const char* mode, WRITE write) {
+  const std::string temporary = std::string(target) + ".vesktmp";
+  bool written = false;
+  {
+    FILE_T file;
+    if (file.Open(temporary.c_str(), mode)) {
+      write(file);
+      written = std::fflush(file.GetStream()) == 0 && std::ferror(file.GetStream()) == 0;
+      written = file.Close() && written;
+    }
+  }
+  if (written && MoveFileExA(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING)) return 1;
+  DeleteFileA(temporary.c_str());
+  AfxMessageBox(kWriteFailed);
+  return 0;
+}
+
+}  // namespace file_command

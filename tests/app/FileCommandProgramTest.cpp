@@ -1,0 +1,150 @@
+// The file commands in the running program: a character made from files
+// through the frame's commands, saved, opened again and exported through a
+// test plug-in and the program's own plug-ins; textures found by the
+// fallback rule.
+#include <deque>
+
+#include "DGExportOption.h"
+#include "DGImportOption.h"
+#include "ExportCaptureSupport.h"
+#include "MqoReader.h"
+#include "ProgramTestSupport.h"
+
+namespace {
+
+// The file dialogs answer with the next path of the queue, Cancel when empty.
+struct FileAnswers {
+  std::deque<std::string> paths;
+  static int Answer(OPENFILENAMEA* ofn, BOOL /*open*/, void* context) {
+    auto* self = static_cast<FileAnswers*>(context);
+    if (self->paths.empty()) return IDCANCEL;
+    std::snprintf(ofn->lpstrFile, ofn->nMaxFile, "%s", self->paths.front().c_str());
+    self->paths.pop_front();
+    return IDOK;
+  }
+};
+
+// A 2 x 2 picture, 24 bits per pixel, bottom-up.
+void WriteBmp(const std::string& path) {
+  const unsigned char bytes[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                                 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,
+                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // info header
+                                 0, 0, 255, 0, 255, 0, 0, 0,                      // row 0 + padding
+                                 255, 0, 0, 255, 255, 255, 0, 0};                 // row 1 + padding
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof(bytes));
+}
+
+}  // namespace
+
+class FileCommandProgramTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    std::filesystem::create_directory(dir_ + "/Export");
+    VeskSetFileDialogAnswer(&FileAnswers::Answer, &answers_);
+    CDGExportOption::ResetStoredOption();
+    CDGInportOption_MQO::ResetStoredValues();
+    dialogAnswer_ = IDOK;
+  }
+  void TearDown() override {
+    ProgramTest::TearDown();
+    CDGExportOption::ResetStoredOption();
+    CDGInportOption_MQO::ResetStoredValues();
+  }
+  // What the mesh pane's add command does with the path the user chose.
+  void ImportThroughThePane(CVeskDoc* doc, const std::string& path) {
+    if (doc->LoadMesh(path.c_str())) doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT);
+  }
+  void Command(UINT id) {
+    Main()->SendMessage(WM_COMMAND, id);
+    VeskPumpMessages();
+  }
+  FileAnswers answers_;
+};
+
+TEST_F(FileCommandProgramTest, ACharacterIsBuiltFromFilesSavedOpenedAgainAndExported) {
+  // The skeleton and motions come from the sample document.
+  const std::string vkj = dir_ + "/figure.vkj", vkm = dir_ + "/figure.vkm";
+  {
+    CVeskDoc sample;
+    ASSERT_TRUE(sample.OnOpenDocument(Sample().c_str()));
+    ASSERT_EQ(sample.SaveVkj(vkj.c_str()), 1);
+    ASSERT_EQ(sample.SaveVkm(vkm.c_str()), 1);
+  }
+  CapturedExport captured;
+  CaptureInstall capture(dir_ + "/Export", &captured);
+  for (const char* plugin : {"QrlExport.so", "Exp_Tolvane.so"})
+    std::filesystem::copy_file(TestProgramFolder() + "/Export/" + plugin, dir_ + "/Export/" + plugin);
+
+  ASSERT_TRUE(Start());
+  CVeskDoc* doc = ActiveDoc();
+  ASSERT_NE(doc, nullptr);
+  ImportThroughThePane(doc, std::string(VESK_SAMPLES_DIR) + "/figure.mqo");
+  ASSERT_EQ(doc->GetMeshContainer()->GetMeshList().GetSize(), 1);
+  EXPECT_TRUE(doc->IsModified());
+
+  answers_.paths = {vkj};
+  Command(ID_MENU_JOINTOPEN);
+  EXPECT_EQ(doc->GetJointContainer()->GetJointList().GetSize(), 18);
+  answers_.paths = {vkm};
+  Command(ID_MENU_MOTIONOPEN_ADD);
+  EXPECT_EQ(doc->GetJointContainer()->GetMotionCount(), 2);
+  EXPECT_EQ(doc->GetJointContainer()->GetMotionLength(0), 48);
+
+  const std::string saved = dir_ + "/made.vko";
+  answers_.paths = {saved};
+  Command(ID_FILE_SAVE);
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  EXPECT_FALSE(doc->IsModified());
+  Command(ID_FILE_CLOSE);
+  ASSERT_TRUE(Docs().empty());
+
+  CVeskDoc* reopened = static_cast<CVeskDoc*>(theApp.OpenDocumentFile(saved.c_str()));
+  VeskPumpMessages();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->GetJointContainer()->GetJointList().GetSize(), 18);
+  EXPECT_EQ(reopened->GetJointContainer()->GetMotionCount(), 2);
+  ASSERT_EQ(reopened->GetMeshContainer()->GetMeshList().GetSize(), 1);
+
+  answers_.paths = {dir_ + "/made.cap"};
+  Command(ID_MENU_EXPORT);
+  ASSERT_EQ(captured.calls, 1);
+  EXPECT_EQ(captured.joints.size(), 18u);
+  EXPECT_EQ(captured.motions.size(), 2u);
+  ASSERT_EQ(captured.meshes.size(), 1u);
+  EXPECT_EQ(captured.meshes[0].vertices.size(), reopened->GetMeshContainer()->GetMeshList().GetMesh(0)->m_aVertices.GetSize() * 1u);
+  // The walk is 48 frames long: at step 2 the last key is frame 48.
+  EXPECT_EQ(captured.joints[1].motions[0].back().frame, 48);
+
+  for (const char* target : {"made.x", "made.qrl"}) {
+    SCOPED_TRACE(target);
+    boxes_.clear();
+    answers_.paths = {dir_ + "/" + target};
+    Command(ID_MENU_EXPORT);
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/" + target));
+    EXPECT_GT(std::filesystem::exists(dir_ + "/" + target) ? std::filesystem::file_size(dir_ + "/" + target) : 0u, 100u);
+    EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0]);
+  }
+}
+
+TEST_F(FileCommandProgramTest, TexturesAreFoundByTheirFileNameInTheModelsFolder) {
+  std::filesystem::create_directory(dir_ + "/model");
+  WriteBmp(dir_ + "/model/skin.bmp");
+  const std::string mqo =
+      "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 2 {\n"
+      "\t\"skin\" col(1 1 1 1) dif(1) tex(\"C:\\\\tex\\\\SKIN.BMP\")\n"
+      "\t\"gone\" col(1 1 1 1) dif(1) tex(\"gone*.bmp\")\n}\n"
+      "Object \"o\" {\n\tvisible 15\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
+      "\tface 2 {\n\t\t3 V(0 1 2) M(0)\n\t\t3 V(0 2 1) M(1)\n\t}\n}\nEof\n";
+  std::ofstream(dir_ + "/model/m.mqo", std::ios::binary) << mqo;
+  ASSERT_TRUE(Start());
+  CVeskDoc* doc = ActiveDoc();
+  ImportThroughThePane(doc, dir_ + "/model/m.mqo");
+  CMEMesh* mesh = doc->GetMeshContainer()->GetMeshList().GetMesh(0);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->GetMaterials().GetSize(), 2);
+  EXPECT_EQ(mesh->GetMaterials()[0]->m_mtMaterial.m_byTexture, 1);
+  EXPECT_NE(mesh->GetMaterials()[0]->GetTextureImage(), nullptr);
+  // A name with a search pattern names no file: the material goes without.
+  EXPECT_EQ(mesh->GetMaterials()[1]->m_mtMaterial.m_byTexture, 0);
+}

@@ -1,0 +1,228 @@
+// Metasequoia import: objects of an .mqo file become meshes of the document,
+// with the options, the object choice, one undo step, and every object whose
+// faces cannot be built refused whole.
+#include "DGImportOption.h"
+#include "DGMeshSelectList.h"
+#include "FileCommandTestSupport.h"
+#include "FileIds.h"
+
+namespace {
+
+struct MqoObject {
+  std::string name;
+  std::vector<std::string> vertices;  // "x y z"
+  std::vector<std::string> faces;     // face lines as the format writes them
+};
+
+std::string MakeMqo(const std::vector<std::string>& materials, const std::vector<MqoObject>& objects,
+                    const std::string& header = "") {
+  std::string text = "Metasequoia Document\nFormat Text Ver 1.0\n" + header + "\n";
+  if (!materials.empty()) {
+    text += "Material " + std::to_string(materials.size()) + " {\n";
+    for (const std::string& m : materials) text += "\t" + m + "\n";
+    text += "}\n";
+  }
+  for (const MqoObject& o : objects) {
+    text += "Object \"" + o.name + "\" {\n\tvisible 15\n\tvertex " + std::to_string(o.vertices.size()) + " {\n";
+    for (const std::string& v : o.vertices) text += "\t\t" + v + "\n";
+    text += "\t}\n\tface " + std::to_string(o.faces.size()) + " {\n";
+    for (const std::string& f : o.faces) text += "\t\t" + f + "\n";
+    text += "\t}\n}\n";
+  }
+  return text + "Eof\n";
+}
+
+const std::vector<std::string> kThreeMaterials = {
+    "\"a\" col(1.000 1.000 1.000 1.000) dif(1.000)",
+    "\"b\" col(1.000 1.000 1.000 1.000) dif(1.000)",
+    "\"c\" col(1.000 0.500 0.000 1.000) dif(0.800) amb(0.500) power(50.00) tex(\"skin.bmp\")",
+};
+
+const MqoObject kQuad = {"quad",
+                         {"100 50 -10", "1 0 0", "1 1 0", "0 1 0"},
+                         {"4 V(0 1 2 3) M(2) UV(0 0 1 0 1 1 0 1)"}};
+
+CMEMesh* OnlyMesh(CVeskDoc& doc) {
+  CMEMeshList& meshes = doc.GetMeshContainer()->GetMeshList();
+  return meshes.GetSize() == 1 ? CMEMeshList::GetAt(meshes.GetHeadPosition()) : nullptr;
+}
+
+}  // namespace
+
+class ImportMqoTest : public FileCommandTest {
+ protected:
+  void SetUp() override {
+    FileCommandTest::SetUp();
+    CDGInportOption_MQO::ResetStoredValues();
+  }
+  void TearDown() override {
+    CDGInportOption_MQO::ResetStoredValues();
+    FileCommandTest::TearDown();
+  }
+  std::string Write(const std::string& text, const char* name = "model.mqo") {
+    const std::string path = dir_ + "/" + name;
+    WriteText(path, text);
+    return path;
+  }
+};
+
+TEST_F(ImportMqoTest, AQuadBecomesOneMeshWithCornersOfItsOwnScaledFlippedAndCounted) {
+  const std::string path = Write(MakeMqo(kThreeMaterials, {kQuad}));
+  onDialog_ = [](const VeskModalRequest& request) {
+    Check(request.hwnd, IDC_INPORT_CHECK_FLIPY, true);
+    return IDOK;
+  };
+  CVeskDoc doc;
+  ASSERT_EQ(doc.LoadMesh(path.c_str()), 1);
+  EXPECT_EQ(dialogs_, std::vector<std::string>{"インポートオプション"});
+  CMEMesh* mesh = OnlyMesh(doc);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_STREQ(mesh->m_txMeshName.GetPtr(), "quad");
+  EXPECT_STREQ(mesh->m_txFileName.GetPtr(), path.c_str());
+  ASSERT_EQ(mesh->m_aVertices.GetSize(), 4);
+  ASSERT_EQ(mesh->m_aTexUVs.GetSize(), 4);
+  ASSERT_EQ(mesh->m_aFaces.GetSize(), 1);
+  const ME_FACE& face = mesh->m_aFaces[0];
+  EXPECT_EQ(face.m_byVertex, 4);
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(face.UVR[j], j);
+  EXPECT_EQ(face.MAT, 0);
+  // Scale 0.02 with flip Y.
+  const ME_VERTEX& v = mesh->m_aVertices[0];
+  EXPECT_FLOAT_EQ(v.POS[0], 2.0f);
+  EXPECT_FLOAT_EQ(v.POS[1], -1.0f);
+  EXPECT_FLOAT_EQ(v.POS[2], -0.2f);
+  EXPECT_EQ(v.JIT[0], 0);
+  EXPECT_EQ(v.WEI[0], 1.0f);
+  // Only the third material is used: one material with MID 2.
+  ASSERT_EQ(mesh->GetMaterials().GetSize(), 1);
+  const ME_MATERIAL& m = mesh->GetMaterials()[0]->m_mtMaterial;
+  EXPECT_EQ(m.MID, 2);
+  EXPECT_FLOAT_EQ(m.DEF[0], 0.8f);
+  EXPECT_FLOAT_EQ(m.DEF[1], 0.8f * 127.0f / 255.0f);
+  EXPECT_FLOAT_EQ(m.AMB[3], 0.5f);
+  EXPECT_FLOAT_EQ(m.POW, 0.5f);
+  EXPECT_EQ(m.m_byTexture, 1);
+  EXPECT_STREQ(m.TNM, "skin.bmp");
+
+  // The options stay for the next import; undo takes the mesh away.
+  CDGInportOption_MQO again;
+  EXPECT_EQ(again.m_bFlipY, 1);
+  EXPECT_EQ(doc.GetDTUndo()->IsUndo(), 1);
+  doc.OnEditUndo();
+  EXPECT_EQ(doc.GetMeshContainer()->GetMeshList().GetSize(), 0);
+}
+
+TEST_F(ImportMqoTest, FaceFlipTakesTheFileCornersInReverse) {
+  const std::string path = Write(MakeMqo(kThreeMaterials, {kQuad}));
+  onDialog_ = [](const VeskModalRequest& request) {
+    Check(request.hwnd, IDC_INPORT_CHECK_FACEFLIP, true);
+    SetText(request.hwnd, IDC_INPORT_EDIT_SCALE, "1");
+    return IDOK;
+  };
+  CVeskDoc doc;
+  ASSERT_EQ(doc.LoadMesh(path.c_str()), 1);
+  CMEMesh* mesh = OnlyMesh(doc);
+  ASSERT_NE(mesh, nullptr);
+  // Mesh corners 0..3 take the file corners 0, 3, 2, 1.
+  EXPECT_EQ(mesh->m_aFaces[0].UVR[1], 1);
+  EXPECT_FLOAT_EQ(mesh->m_aVertices[1].POS[0], 0.0f);
+  EXPECT_FLOAT_EQ(mesh->m_aVertices[1].POS[1], 1.0f);
+  EXPECT_FLOAT_EQ(mesh->m_aTexUVs[1].UV[0], 0.0f);
+  EXPECT_FLOAT_EQ(mesh->m_aTexUVs[1].UV[1], 1.0f);
+  EXPECT_FLOAT_EQ(mesh->m_aVertices[0].POS[0], 100.0f);
+}
+
+TEST_F(ImportMqoTest, TheChosenObjectsAreImportedAndAPentagonRefusesItsObjectOnly) {
+  const MqoObject pentagon = {"penta", {"0 0 0", "1 0 0", "1 1 0", "0 1 0", "0 2 0"}, {"5 V(0 1 2 3 4) M(0)"}};
+  const MqoObject triangles = {"two", {"0 0 0", "1 0 0", "1 1 0", "0 1 0"}, {"3 V(0 1 2) M(1)", "3 V(0 2 3) M(1)"}};
+  const std::string path = Write(MakeMqo(kThreeMaterials, {pentagon, triangles}));
+  std::vector<std::string> names;
+  onDialog_ = [&](const VeskModalRequest& request) -> INT_PTR {
+    if (std::string(request.caption) == "メッシュリスト") {
+      HWND list = ::GetDlgItem(request.hwnd, IDC_LIST_MESHSELECT);
+      EXPECT_EQ(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
+      EXPECT_FALSE(GetListCheck(list, 0));
+      SetListCheck(list, 0, true);
+      SetListCheck(list, 1, true);
+      EXPECT_NE(::GetDlgItem(request.hwnd, IDOK), nullptr);
+      EXPECT_NE(::GetDlgItem(request.hwnd, IDCANCEL), nullptr);
+      SavePicture(request.hwnd, "mesh_select");
+    } else {
+      SavePicture(request.hwnd, "import_option");
+    }
+    return IDOK;
+  };
+  CVeskDoc doc;
+  CMEMesh* existing = formats_test::NewTriangle("old").release();
+  existing->SetMeshId(0);
+  doc.GetMeshContainer()->AddMesh(existing);
+  ASSERT_EQ(doc.LoadMesh(path.c_str()), 1);
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"複数のオブジェクトが存在します",
+                                              "サポートする面を構成する頂点の数は３～４です。 penta"}));
+  ASSERT_EQ(doc.GetMeshContainer()->GetMeshList().GetSize(), 2);
+  CMEMesh* two = doc.GetMeshContainer()->GetMeshList().GetMesh(1);
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->m_aVertices.GetSize(), 6);  // two triangles share no vertex
+  doc.OnEditUndo();
+  ASSERT_EQ(doc.GetMeshContainer()->GetMeshList().GetSize(), 1);
+  EXPECT_NE(doc.GetMeshContainer()->GetMeshList().GetMesh(0), nullptr);
+
+  // Cancel in the choice: nothing.
+  onDialog_ = nullptr;
+  dialogAnswer_ = IDCANCEL;
+  EXPECT_EQ(doc.LoadMesh(path.c_str()), 0);
+  EXPECT_EQ(doc.GetMeshContainer()->GetMeshList().GetSize(), 1);
+}
+
+TEST_F(ImportMqoTest, HostileFilesAreRefusedAndTheDocumentStaysUnchanged) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* name;
+    std::string message;  // empty: no message
+  };
+  const Case cases[] = {
+      {"vertex out of range", MakeMqo(kThreeMaterials, {{"far", {"0 0 0", "1 0 0", "1 1 0"}, {"3 V(0 1 7) M(0)"}}}),
+       "a.mqo", "面の頂点番号がオブジェクトの頂点の範囲を超えています far"},
+      {"negative vertex", MakeMqo(kThreeMaterials, {{"neg", {"0 0 0", "1 0 0", "1 1 0"}, {"3 V(0 -1 2) M(0)"}}}),
+       "a.mqo", "面の頂点番号がオブジェクトの頂点の範囲を超えています neg"},
+      {"material out of range", MakeMqo(kThreeMaterials, {{"mat", {"0 0 0", "1 0 0", "1 1 0"}, {"3 V(0 1 2) M(3)"}}}),
+       "a.mqo", "ファイル内に材質が存在しません mat"},
+      {"face without material", MakeMqo(kThreeMaterials, {{"bare", {"0 0 0", "1 0 0", "1 1 0"}, {"3 V(0 1 2)"}}}),
+       "a.mqo", "ファイル内に材質が存在しません bare"},
+      {"two corners", MakeMqo(kThreeMaterials, {{"line", {"0 0 0", "1 0 0"}, {"2 V(0 1) M(0)"}}}), "a.mqo",
+       "サポートする面を構成する頂点の数は３～４です。 line"},
+      {"no materials", MakeMqo({}, {kQuad}), "a.mqo", "ファイル内に材質が存在しません"},
+      {"no objects", MakeMqo(kThreeMaterials, {}), "a.mqo", "ファイル内にオブジェクトが存在しません"},
+      {"other extension", MakeMqo(kThreeMaterials, {kQuad}), "a.obj", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.clear();
+    CVeskDoc doc;
+    EXPECT_EQ(doc.LoadMesh(Write(c.text, c.name).c_str()), 0);
+    EXPECT_EQ(doc.GetMeshContainer()->GetMeshList().GetSize(), 0);
+    EXPECT_EQ(doc.GetDTUndo()->IsUndo(), 0);
+    EXPECT_FALSE(doc.IsModified());
+    if (c.message.empty())
+      EXPECT_TRUE(boxes_.empty());
+    else
+      EXPECT_EQ(boxes_, std::vector<std::string>{c.message});
+  }
+  boxes_.clear();
+  CVeskDoc doc;
+  EXPECT_EQ(doc.LoadMesh((dir_ + "/missing.MqO").c_str()), 0);
+  EXPECT_EQ(boxes_, std::vector<std::string>{"メタセコイア(MQO)ファイルを開けません"});
+}
+
+TEST_F(ImportMqoTest, NamesOfAUtf8FileArriveInTheProgramsCodePage) {
+  // "顔" in UTF-8 bytes; the program holds code page 932 text.
+  const std::string utf8Name = "\xE9\xA1\x94";
+  MqoObject face = kQuad;
+  face.name = utf8Name;
+  const std::string path = Write(MakeMqo(kThreeMaterials, {face}, "CodePage utf8"));
+  CVeskDoc doc;
+  ASSERT_EQ(doc.LoadMesh(path.c_str()), 1);
+  ASSERT_NE(OnlyMesh(doc), nullptr);
+  EXPECT_STREQ(OnlyMesh(doc)->m_txMeshName.GetPtr(), "顔");
+}

@@ -1,0 +1,204 @@
+// The motion file commands: motions saved to a .VKM file, added from one as
+// new motions, or one of them copied into a motion of the document; joints
+// are matched by name and each key keeps its curve.
+#include "DGOpMotionOpen.h"
+#include "FileCommandTestSupport.h"
+#include "FileIds.h"
+
+namespace {
+
+// Joints "A" (1) and "B" (2); motions 3 "walk" and 7 "run" with one key each
+// per joint at frames 5 and 9.
+void BuildMotions(CVeskDoc& doc) {
+  CMEJointContainer* joints = doc.GetJointContainer();
+  joints->AddJoint(0, 1);
+  joints->AddJoint(0, 2);
+  joints->GetJoint(1)->SetName("A");
+  joints->GetJoint(2)->SetName("B");
+  for (int id : {3, 7}) joints->AddMotion(id);
+  std::strcpy(joints->GetMotionData(3)->NAME, "walk");
+  std::strcpy(joints->GetMotionData(7)->NAME, "run");
+  for (int joint : {1, 2}) {
+    joints->GetKeyFrameList(joint, 3)->AddKeyFrame(5)->POS[0] = static_cast<float>(joint);
+    joints->GetKeyFrameList(joint, 7)->AddKeyFrame(9)->POS[1] = static_cast<float>(joint);
+  }
+}
+
+// A document with motions 0 and 1 and joints "A" (1) and "C" (2).
+void BuildTarget(CVeskDoc& doc) {
+  CMEJointContainer* joints = doc.GetJointContainer();
+  joints->AddJoint(0, 1);
+  joints->AddJoint(0, 2);
+  joints->GetJoint(1)->SetName("A");
+  joints->GetJoint(2)->SetName("C");
+  joints->AddMotion(0);
+  joints->AddMotion(1);
+  std::strcpy(joints->GetMotionData(1)->NAME, "mine");
+  joints->GetKeyFrameList(1, 1)->AddKeyFrame(20);
+  joints->GetKeyFrameList(2, 1)->AddKeyFrame(30);
+}
+
+}  // namespace
+
+TEST_F(FileCommandTest, AddingFileMotionsKeepsOrReplacesTheDocumentsMotions) {
+  const std::string path = dir_ + "/moves.vkm";
+  {
+    CVeskDoc source;
+    BuildMotions(source);
+    ASSERT_EQ(source.SaveVkm(path.c_str()), 1);
+  }
+  struct Case {
+    bool newMotions;
+    std::vector<int> ids;
+  };
+  for (const Case& c : {Case{false, {2, 3}}, Case{true, {0, 1}}}) {
+    SCOPED_TRACE(c.newMotions);
+    CVeskDoc doc;
+    BuildTarget(doc);
+    doc.SetSelMotionId(1);
+    std::vector<bool> checkedAtOpen;
+    onDialog_ = [&](const VeskModalRequest& request) {
+      HWND list = ::GetDlgItem(request.hwnd, IDC_MOTIONADD_LIST);
+      for (int i = 0; i < 2; ++i) checkedAtOpen.push_back(GetListCheck(list, i));
+      Check(request.hwnd, IDC_MOTIONADD_CHECK_NEW, c.newMotions);
+      SavePicture(request.hwnd, "motion_add");
+      return IDOK;
+    };
+    ASSERT_EQ(doc.LoadVkm_Add(path.c_str()), 1);
+    EXPECT_EQ(checkedAtOpen, (std::vector<bool>{true, true}));
+    CMEJointContainer* joints = doc.GetJointContainer();
+    EXPECT_EQ(joints->GetMotionCount(), c.newMotions ? 2 : 4);
+    ASSERT_NE(joints->GetMotionData(c.ids[0]), nullptr);
+    EXPECT_STREQ(joints->GetMotionData(c.ids[0])->NAME, "walk");
+    EXPECT_STREQ(joints->GetMotionData(c.ids[1])->NAME, "run");
+    // "A" takes its keys, "C" has no entry in the file and stays empty,
+    // the file's "B" is passed over.
+    ASSERT_EQ(joints->GetKeyFrameList(1, c.ids[0])->GetSize(), 1);
+    EXPECT_EQ(joints->GetKeyFrameAtFrame(1, c.ids[1], 9)->POS[1], 1.0f);
+    EXPECT_EQ(joints->GetKeyFrameList(2, c.ids[0])->GetSize(), 0);
+    EXPECT_EQ(doc.m_iSelMotionFrame, c.newMotions ? -1 : 1);
+    EXPECT_EQ(CDGOpMotionOpen_Add::IsNewMotion(), c.newMotions ? 1 : 0);
+    doc.OnEditUndo();
+    EXPECT_EQ(joints->GetMotionCount(), 2);
+    EXPECT_STREQ(joints->GetMotionData(1)->NAME, "mine");
+  }
+}
+
+TEST_F(FileCommandTest, CheckingOneOfSeveralSelectedMotionsChecksThemAll) {
+  CMEVKMMotionDataArray table;
+  table.SetSize(3);
+  for (int i = 0; i < 3; ++i) table[i]->m_iId = i;
+  CDGOpMotionOpen_Add dialog(table, nullptr);
+  CArrayBuffer<int> chosen;
+  onDialog_ = [&](const VeskModalRequest& request) {
+    HWND list = ::GetDlgItem(request.hwnd, IDC_MOTIONADD_LIST);
+    for (int i = 0; i < 3; ++i) SetItemState(list, i, LVIS_SELECTED, LVIS_SELECTED);
+    SetListCheck(list, 1, false);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(GetListCheck(list, i)) << i;
+    SetItemState(list, 0, 0, LVIS_SELECTED);
+    SetListCheck(list, 0, true);  // not selected: alone
+    return IDOK;
+  };
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  ASSERT_EQ(dialog.GetSelectedIds().GetSize(), 1);
+  EXPECT_EQ(dialog.GetSelectedIds()[0], 0);
+}
+
+TEST_F(FileCommandTest, AssigningAFileMotionReplacesTheKeysOfMatchingJointsOnly) {
+  const std::string path = dir_ + "/moves.vkm";
+  {
+    CVeskDoc source;
+    BuildMotions(source);
+    ASSERT_EQ(source.SaveVkm(path.c_str()), 1);
+  }
+  CVeskDoc doc;
+  BuildTarget(doc);
+  onDialog_ = [&](const VeskModalRequest& request) {
+    SetItemState(::GetDlgItem(request.hwnd, IDC_MOTIONASSIGN_LIST_SRC), 0, LVIS_SELECTED, LVIS_SELECTED);  // 3
+    SetItemState(::GetDlgItem(request.hwnd, IDC_MOTIONASSIGN_LIST_DST), 1, LVIS_SELECTED, LVIS_SELECTED);  // 1
+    SavePicture(request.hwnd, "motion_assign");
+    return IDOK;
+  };
+  ASSERT_EQ(doc.LoadVkm_Assegn(path.c_str()), 1);
+  EXPECT_EQ(dialogs_.back(), "モーション適用");
+  CMEJointContainer* joints = doc.GetJointContainer();
+  ASSERT_EQ(joints->GetKeyFrameList(1, 1)->GetSize(), 1);
+  EXPECT_NE(joints->GetKeyFrameAtFrame(1, 1, 5), nullptr);
+  EXPECT_NE(joints->GetKeyFrameAtFrame(2, 1, 30), nullptr);  // "C" kept its key
+  EXPECT_STREQ(joints->GetMotionData(1)->NAME, "mine");
+  EXPECT_TRUE(boxes_.empty());
+
+  // The arrow between the lists is the program's picture 241.
+  CCTSTAssegn_Mark001 mark;
+  EXPECT_TRUE(mark.IsPictureLoaded());
+
+  // Without a selection on both sides nothing happens.
+  onDialog_ = nullptr;
+  EXPECT_EQ(doc.LoadVkm_Assegn(path.c_str()), 0);
+}
+
+TEST_F(FileCommandTest, AFileWithoutTheSourceMotionForItsJointsIsReportedOnce) {
+  // Motions 3 and 7 in the table; the entries of "A" and "C" hold motion 3 only.
+  const std::string path = dir_ + "/moves.vkm";
+  {
+    CMEVKMContent content;
+    content.m_pMotionData->SetSize(2);
+    (*content.m_pMotionData)[0]->m_iId = 3;
+    (*content.m_pMotionData)[1]->m_iId = 7;
+    content.m_pJointMotions->SetSize(2);
+    const char* names[2] = {"A", "C"};
+    for (int j = 0; j < 2; ++j) {
+      CMEVKMJointMotion& entry = *(*content.m_pJointMotions)[j];
+      entry.m_txJointName = names[j];
+      entry.m_pMotionFrames->SetSize(1);
+      (*entry.m_pMotionFrames)[0]->m_iMotionId = 3;
+    }
+    CMEVKMFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), "wt"));
+    file.WriteHeader();
+    file.Write(content);
+  }
+  CVeskDoc doc;
+  BuildTarget(doc);
+  onDialog_ = [&](const VeskModalRequest& request) {
+    SetItemState(::GetDlgItem(request.hwnd, IDC_MOTIONASSIGN_LIST_SRC), 1, LVIS_SELECTED, LVIS_SELECTED);  // 7
+    SetItemState(::GetDlgItem(request.hwnd, IDC_MOTIONASSIGN_LIST_DST), 1, LVIS_SELECTED, LVIS_SELECTED);
+    return IDOK;
+  };
+  ASSERT_EQ(doc.LoadVkm_Assegn(path.c_str()), 1);
+  EXPECT_EQ(CountBoxes("システムエラー"), 1);
+  EXPECT_EQ(doc.GetJointContainer()->GetKeyFrameList(1, 1)->GetSize(), 1);  // kept
+}
+
+TEST_F(FileCommandTest, EveryKeyKeepsItsCurveThroughAMotionFile) {
+  char exe[4096] = {0};
+  GetModuleFileNameA(nullptr, exe, sizeof(exe));
+  const std::string plugin = std::filesystem::path(exe).parent_path().string() + "/Weight/Exw_Ovandir.so";
+  ASSERT_TRUE(std::filesystem::exists(plugin));
+  std::filesystem::copy_file(plugin, dir_ + "/Weight/Exw_Ovandir.so");
+  const std::string path = dir_ + "/curves.vkm";
+  int savedGid = 0;
+  {
+    CVeskDoc source;
+    BuildMotions(source);
+    CMEDLLWeightArray plugins;
+    source.GetJointContainer()->GetWeightDllList().GetArray(plugins);
+    ASSERT_EQ(plugins.GetSize(), 1);
+    savedGid = plugins[0]->GetGID();
+    ME_KEYFRAME* key = source.GetJointContainer()->GetKeyFrameAtFrame(1, 3, 5);
+    key->GWID = savedGid;
+    key->WTYPE = 2;
+    ASSERT_EQ(source.SaveVkm(path.c_str()), 1);
+  }
+  EXPECT_NE(ReadFile(path).find("Exw_Ovandir"), std::string::npos);
+  CVeskDoc doc;
+  BuildTarget(doc);
+  CMEDLLWeightArray plugins;
+  doc.GetJointContainer()->GetWeightDllList().GetArray(plugins);
+  ASSERT_EQ(plugins.GetSize(), 1);
+  ASSERT_EQ(doc.LoadVkm_Add(path.c_str()), 1);
+  const ME_KEYFRAME* key = doc.GetJointContainer()->GetKeyFrameAtFrame(1, 0, 5);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->GWID, plugins[0]->GetGID());
+  EXPECT_EQ(key->WTYPE, 2);
+}
