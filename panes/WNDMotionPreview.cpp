@@ -58,7 +58,8 @@ CWNDMotionPreview::CWNDMotionPreview()
       m_bSkippedReported(0),
       m_dwLastFrame(0),
       m_iDrawnFrames(0),
-      m_iDrawnFrameTime(0) {
+      m_iDrawnFrameTime(0),
+      m_aFrameLog{} {
   CMainFrame::AddRunState("CWNDMotionPreview::CWNDMotionPreview");
   Camera_Init();
   Light_Init();
@@ -148,6 +149,7 @@ int CWNDMotionPreview::Work() {
 void CWNDMotionPreview::WorkSub() {
   CMainFrame::AddRunState("CWNDMotionPreview::WorkSub");
   m_iDrawnFrameTime = m_iFrameTime;
+  m_aFrameLog[m_iDrawnFrames % kFrameLogSize] = m_iFrameTime;
   ++m_iDrawnFrames;
   CDeviceBase* pDevice = GetDevice();
   if (pDevice == nullptr) return;
@@ -178,6 +180,12 @@ void CWNDMotionPreview::WorkSub() {
   pDevice->EndScene();
   // Out of the scene: the report's message box must not find a scene open.
   ReportSkippedFaces(m_Skipped);
+}
+
+void CWNDMotionPreview::GetFrameLog(CArrayBuffer<int>& out) const {
+  const int count = m_iDrawnFrames < kFrameLogSize ? m_iDrawnFrames : kFrameLogSize;
+  out.SetSize(count);
+  for (int i = 0; i < count; ++i) out[i] = m_aFrameLog[(m_iDrawnFrames - count + i) % kFrameLogSize];
 }
 
 void CWNDMotionPreview::DrawMesh(int index) {

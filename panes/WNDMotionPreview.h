@@ -65,6 +65,10 @@ class CWNDMotionPreview : public CWnd {
   // Frames drawn since Create, and the frame time the last one showed.
   int GetDrawnFrames() const { return m_iDrawnFrames; }
   int GetDrawnFrameTime() const { return m_iDrawnFrameTime; }
+  // The frame times of the frames drawn since Create, oldest first: all of
+  // them, or the last kFrameLogSize when there were more.
+  static constexpr int kFrameLogSize = 256;
+  void GetFrameLog(CArrayBuffer<int>& out) const;
   int IsActive() const { return m_bIsActive; }
   CPreviewControllerDll* GetController() const { return m_pController; }
 
@@ -103,4 +107,5 @@ class CWNDMotionPreview : public CWnd {
   DWORD m_dwLastFrame;
   int m_iDrawnFrames;
   int m_iDrawnFrameTime;
+  int m_aFrameLog[kFrameLogSize];
 };
