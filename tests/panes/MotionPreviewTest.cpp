@@ -118,11 +118,11 @@ TEST_F(PreviewTest, StopShowsFrameZeroPausedAndThePlayStateCarriesOverOpenings) 
     CDGMotionPreview_Panel& panel = dialog.GetPanel();
     EXPECT_TRUE(PumpFrames(dialog, 4));
     EXPECT_EQ(dialog.GetRenderWnd().GetDrawnFrameTime(), 0);
+    const int before = dialog.GetRenderWnd().GetDrawnFrames();
     Click(panel.m_btPlay.m_hWnd);
     EXPECT_EQ(GetPreviewPlayState(), 1);
-    const std::vector<int> seen = WatchFrames(dialog, [](const std::vector<int>& s) {
-      return std::find(s.begin(), s.end(), 3) != s.end();
-    });
+    const std::vector<int> seen = WatchFrames(
+        dialog, [](const std::vector<int>& s) { return std::find(s.begin(), s.end(), 3) != s.end(); }, before);
     // The frame drawn at the click shows 0 or 1; from there one by one.
     ASSERT_GE(seen.size(), 3u);
     EXPECT_LE(seen.front(), 1);

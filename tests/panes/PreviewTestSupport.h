@@ -79,11 +79,13 @@ class PreviewTest : public ProgramTest {
     return PumpUntil([&] { return dialog.GetRenderWnd().GetDrawnFrames() >= target; });
   }
 
-  // The frame times of the frames drawn from now on, pumping until the
-  // condition holds for them (at most the window's log size).
-  static std::vector<int> WatchFrames(CDGMotionPreview& dialog, const std::function<bool(const std::vector<int>&)>& done) {
+  // The frame times of the frames drawn after the first `first` (by default
+  // from now on), pumping until the condition holds for them (at most the
+  // window's log size).
+  static std::vector<int> WatchFrames(CDGMotionPreview& dialog, const std::function<bool(const std::vector<int>&)>& done,
+                                      int first = -1) {
     CWNDMotionPreview& wnd = dialog.GetRenderWnd();
-    const int first = wnd.GetDrawnFrames();
+    if (first < 0) first = wnd.GetDrawnFrames();
     std::vector<int> seen;
     PumpUntil([&] {
       CArrayBuffer<int> log;
