@@ -94,3 +94,11 @@ void CPreviewControllerDll::GetState(MATRIX_CONTROLLER_STATE& out) {
   m_pfnGetState(m_hController, &local);
   out.CopyFrom(&local);
 }
+
+void CPreviewControllerDll::SetState(const MATRIX_CONTROLLER_STATE& state) {
+  if (m_bIsLoaded) m_pfnSetState(m_hController, &state);
+}
+
+void CPreviewControllerDll::ResetPos() {
+  if (m_bIsLoaded) m_pfnResetPos(m_hController);
+}

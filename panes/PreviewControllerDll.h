@@ -32,6 +32,10 @@ class CPreviewControllerDll : public CObjectBase {
   // as it is when nothing is loaded.
   void GetMatrix(DWORD kind, float* pOut16);
   void GetState(MATRIX_CONTROLLER_STATE& out);
+  // Hands the flagged fields to the controller; puts its cameras back to
+  // their initial values. Nothing when not loaded.
+  void SetState(const MATRIX_CONTROLLER_STATE& state);
+  void ResetPos();
   BOOL IsLoaded() const { return m_bIsLoaded; }
 
   // "Rotavel.dll" in the running program's folder; empty when the
