@@ -1,6 +1,7 @@
 // Writing and reading a document file of 50,000 vertices, 100 joints and 10
 // motions (10 keys per joint and motion), in the order the document saves and
-// loads; throughput in bytes of the file.
+// loads; throughput in bytes of the file. And a document of very many
+// motion ids.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -140,5 +141,36 @@ void BM_ReadDocument(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadDocument)->Unit(benchmark::kMillisecond);
+
+// A document of n motions (a crafted or very large file): n motion records
+// and the root's n motion frames, read and checked as the document loads it.
+// Each motion id is found in a set, not by a walk of the records or frames.
+void BM_ReadManyMotionIds(benchmark::State& state) {
+  const int iMotions = static_cast<int>(state.range(0));
+  std::string text = "Joint {\n\tJoint 0 {\n\t}\n}\nMotionData " + std::to_string(iMotions) + " {\n";
+  for (int m = 0; m < iMotions; ++m) text += "\tMotion " + std::to_string(m) + " {\n\t\tExport ; \n\t}\n";
+  text += "}\nJointMotion {\n\tJoint 0 {\n";
+  for (int m = 0; m < iMotions; ++m) text += "\t\tMotionId " + std::to_string(m) + " {\n\t\t\tkeyFrames 0 {\n\t\t\t}\n\t\t}\n";
+  text += "\t}\n}\n";
+  const std::string path = BenchPath("vesk_bench_motions.vko");
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  for (auto _ : state) {
+    CMEJointContainer joints;
+    CMEVKOFile file;
+    file.OpenRead(path.c_str());
+    file.ReadMotionData(joints.GetMotionDataList());
+    file.ReadJoint(joints.GetJointList());
+    file.ReadJointMotion(joints.GetJointList());
+    joints.ValidateJointTree();
+    if (joints.GetRootJoint()->GetMotionFrames().GetSize() != iMotions) state.SkipWithError("the motions did not read");
+  }
+  state.SetComplexityN(iMotions);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadManyMotionIds)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

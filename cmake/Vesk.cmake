@@ -2,9 +2,13 @@
 
 # Code above platform/ is the Windows program's code: its string literals are
 # code page 932 bytes, as they were in the Japanese Windows build.
+# Standard headers that cannot be compiled so are replaced by the forms in
+# cmake/cp932-headers (see docs/build.md).
 function(vesk_system_target target)
   target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+  target_include_directories(${target} SYSTEM BEFORE PRIVATE "${VESK_CP932_HEADERS}")
 endfunction()
+set(VESK_CP932_HEADERS "${CMAKE_CURRENT_LIST_DIR}/cp932-headers")
 
 # A shared object loaded by the program (companion library or plug-in): it keeps
 # its own private copy of the static libraries it links and exports only its
@@ -36,3 +40,12 @@ endfunction()
 
 # Resource tables of a module (vesk_add_resources), when the platform offers them.
 include(VeskResources OPTIONAL)
+
+# The sanitizer build runs the whole suite a second time in CI: lightly
+# optimised, so that it builds and runs quickly and its reports keep their
+# frames.
+if(VESK_SANITIZE)
+  foreach(lang C CXX)
+    string(REPLACE "-O2" "-O1" CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
+endif()

@@ -35,10 +35,14 @@ float FrameScale(int32_t destinationSize, int32_t sourceSize) {
   return static_cast<float>(destinationSize) / static_cast<float>(sourceSize);
 }
 
+// The scale is a float; the product is taken at full precision and only
+// then truncated, so 18 x (56/48 as a float, just below 7/6) gives 20 and
+// not the 21 that rounding the product to a float would give.
 int32_t MapEdge(int32_t destinationOrigin, int32_t edge, int32_t sourceOrigin, float scale) {
-  const float mapped = static_cast<float>(destinationOrigin) + static_cast<float>(edge - sourceOrigin) * scale;
+  const double mapped = static_cast<double>(destinationOrigin) +
+                        static_cast<double>(edge - sourceOrigin) * static_cast<double>(scale);
   // Held within the integer range, so that the truncation is always defined.
-  return static_cast<int32_t>(std::clamp(mapped, -2147483520.0f, 2147483520.0f));
+  return static_cast<int32_t>(std::clamp(mapped, -2147483648.0, 2147483647.0));
 }
 }  // namespace
 

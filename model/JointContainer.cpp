@@ -144,11 +144,13 @@ void CMEJointContainer::RebuildChildLists() {
   });
 }
 
-// One motion frame per motion record in every joint, no more.
+// One motion frame per motion record in every joint, no more. Sets and a
+// batch insertion keep a file of very many motions linear.
 void CMEJointContainer::RepairMotionFrames() {
   std::vector<int> motionIds;
+  std::unordered_set<int> known;
   ForEachElement(*m_pMotionData, [&](const ME_MOTIONFRAMEDATA& d) {
-    if (std::find(motionIds.begin(), motionIds.end(), d.ID) == motionIds.end()) motionIds.push_back(d.ID);
+    if (known.insert(d.ID).second) motionIds.push_back(d.ID);
   });
   ForEachElement(*m_pJoints, [&](CMEJoint* pJoint) {
     CMEMotionFrameList& frames = pJoint->GetMotionFrames();
@@ -156,16 +158,19 @@ void CMEJointContainer::RepairMotionFrames() {
     CMEMotionFrameList::POSITION pos = frames.GetHeadPosition();
     while (pos != nullptr) {
       const int id = CMEMotionFrameList::GetAt(pos)->m_iID;
-      const bool bKnown = std::find(motionIds.begin(), motionIds.end(), id) != motionIds.end();
-      if (!bKnown || !seen.insert(id).second) {
+      if (known.count(id) == 0 || !seen.insert(id).second) {
         frames.RemoveNodes(pos, 1);
       } else {
         pos = NextPosition(frames, pos);
       }
     }
+    std::vector<CMEMotionFrame*> missing;
     for (int id : motionIds) {
-      if (seen.count(id) == 0) frames.AddMotionFrame(id);
+      if (seen.count(id) != 0) continue;
+      missing.push_back(CMEMotionFramePool::GetPool().Take());
+      missing.back()->SetId(id);
     }
+    frames.InsertMotionFrames(missing);
   });
 }
 
@@ -192,7 +197,12 @@ int CMEJointContainer::AddJoint(int parentId, int id) {
   // NewJoint appends, so the new joint is the last one.
   CMEJoint* pJoint = CMEJointList::GetAt(m_pJoints->GetTailPosition());
   pJoint->GetMotionFrames().RemoveAll();
-  ForEachElement(*m_pMotionData, [&](const ME_MOTIONFRAMEDATA& d) { pJoint->AddMotionFrame(d.ID); });
+  std::vector<CMEMotionFrame*> frames;
+  ForEachElement(*m_pMotionData, [&](const ME_MOTIONFRAMEDATA& d) {
+    frames.push_back(CMEMotionFramePool::GetPool().Take());
+    frames.back()->SetId(d.ID);
+  });
+  pJoint->GetMotionFrames().InsertMotionFrames(frames);
   return newId;
 }
 

@@ -1,6 +1,7 @@
 #include "Mesh.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -257,36 +258,35 @@ void CMEMesh::CalcBoundingBox() {
 }
 
 void CMEMesh::LinkSamePositionVertices() {
-  // Sorting the unlinked vertices by exact position (and array order within
-  // a position) gives what comparing every pair gives: each one points to the
-  // earliest unlinked vertex at its exact position.
-  struct Item {
+  // One pass in array order with a hash table of exact positions gives what
+  // comparing every pair gives: each unlinked vertex points to the earliest
+  // unlinked vertex at its exact position.
+  const int iCount = m_aVertices.GetSize();
+  size_t size = 16;
+  while (size < static_cast<size_t>(iCount) + static_cast<size_t>(iCount) / 2) size *= 2;
+  const size_t mask = size - 1;
+  struct Slot {
     CMEPositionKey key;
-    int iIndex;
+    int iTarget;  // the vertex the position links to; -1: empty
   };
-  std::vector<Item> items;
-  items.reserve(static_cast<size_t>(m_aVertices.GetSize()));
-  for (int i = 0; i < m_aVertices.GetSize(); ++i) {
-    const ME_VERTEX& v = m_aVertices[i];
+  std::vector<Slot> table(size, Slot{{}, -1});
+  for (int i = 0; i < iCount; ++i) {
+    ME_VERTEX& v = m_aVertices[i];
     CMEPositionKey key;
-    if (v.MVI == -1 && MakeExactPositionKey(key, v.POS)) items.push_back({key, i});  // NaN equals nothing
-  }
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    if (!(a.key == b.key)) return std::lexicographical_compare(a.key.bits, a.key.bits + 3, b.key.bits, b.key.bits + 3);
-    return a.iIndex < b.iIndex;
-  });
-  for (size_t start = 0; start < items.size();) {
-    size_t end = start + 1;
-    while (end < items.size() && items[end].key == items[start].key) ++end;
-    int iTarget = items[start].iIndex;
-    for (size_t k = start + 1; k < end; ++k) {
-      ME_VERTEX& v = m_aVertices[items[k].iIndex];
-      v.MVI = m_aVertices[iTarget].ID;
-      // A target whose ID is -1 leaves v unlinked, so v becomes the target of
-      // the vertices after it, as in the pairwise rule.
-      if (v.MVI == -1) iTarget = items[k].iIndex;
+    if (v.MVI != -1 || !MakeExactPositionKey(key, v.POS)) continue;  // NaN equals nothing
+    uint64_t h = (static_cast<uint64_t>(key.bits[0]) * 0x9E3779B97F4A7C15ull) ^
+                 (static_cast<uint64_t>(key.bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                 (static_cast<uint64_t>(key.bits[2]) * 0x165667B19E3779F9ull);
+    size_t slot = static_cast<size_t>(h ^ (h >> 29)) & mask;
+    while (table[slot].iTarget >= 0 && !(table[slot].key == key)) slot = (slot + 1) & mask;
+    if (table[slot].iTarget < 0) {
+      table[slot] = Slot{key, i};
+      continue;
     }
-    start = end;
+    v.MVI = m_aVertices[table[slot].iTarget].ID;
+    // A target whose ID is -1 leaves v unlinked, so v becomes the target of
+    // the vertices after it, as in the pairwise rule.
+    if (v.MVI == -1) table[slot].iTarget = i;
   }
 }
 
@@ -317,6 +317,7 @@ void CMEMesh::Dump(CMEDumpContext& dc) const {
 CMEMeshList::~CMEMeshList() { RemoveAll(); }
 
 void CMEMeshList::RemoveNodes(POSITION& pos, int n) {
+  m_iIdsCount = -1;
   POSITION walk = pos;
   for (int i = 0; i < n && walk != nullptr; ++i) {
     delete GetAt(walk);
@@ -348,7 +349,22 @@ CMEMesh* CMEMeshList::RemoveMesh(int meshId) {
 }
 
 int CMEMeshList::GetNewMeshId() const {
-  return SmallestUnusedListId(*this, [](const CMEMesh* p) { return p->m_iMeshId; });
+  // The nodes added since the last call must be the last ones, right after
+  // the last node read then; otherwise the whole list is read again.
+  const int iAdded = m_iIdsCount >= 0 ? m_iCount - m_iIdsCount : -1;
+  const NODE* pNode = m_Tail.pPrev;
+  for (int i = 0; i < iAdded; ++i) pNode = pNode->pPrev;
+  const NODE* pExpected = m_iIdsCount > 0 ? m_pIdsLast : &m_Head;
+  if (iAdded < 0 || pNode != pExpected) {
+    m_newIds.Clear();
+    pNode = &m_Head;
+  }
+  for (pNode = pNode->pNext; pNode != &m_Tail; pNode = pNode->pNext) {
+    if (pNode->data != nullptr) m_newIds.Add(pNode->data->m_iMeshId);
+  }
+  m_iIdsCount = m_iCount;
+  m_pIdsLast = m_Tail.pPrev;
+  return m_newIds.Smallest();
 }
 
 int CMEMeshList::GetSelectedVertices(CMEVertexIdList& out, int visibleOnly) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ArrayBuffer.h"
+#include "IdAllocation.h"
 #include "Math3D.h"
 #include "MeshRecords.h"
 #include "ObjectBase.h"
@@ -147,6 +148,11 @@ class CMEMeshList : public CQZList<CMEMesh*> {
   int DeleteMesh(int meshId);
   // Takes the mesh out without deleting it; the caller owns it.
   CMEMesh* RemoveMesh(int meshId);
+  // The smallest unused MeshId. The ids seen are kept between calls and
+  // only the meshes appended since are read, so an import that asks for an
+  // id before each mesh it appends stays linear; any other change of the
+  // list (a removal, an insertion elsewhere) makes the next call read the
+  // whole list. A mesh's id is set before it enters the list.
   int GetNewMeshId() const;
   // Appends (MeshId, vertex ID) of every selected vertex; visibleOnly 1 scans
   // only visible meshes. Returns the list's new count.
@@ -155,6 +161,11 @@ class CMEMeshList : public CQZList<CMEMesh*> {
   void MakeIdTable(CMEMeshArray& table) const;
   void ReplaceJointId(int newId, int oldId);
   void Dump(CMEDumpContext& dc) const;
+
+ private:
+  mutable CMEUnusedIdSet m_newIds;      // ids of the meshes up to m_pIdsLast
+  mutable const NODE* m_pIdsLast = nullptr;  // last node read into m_newIds
+  mutable int m_iIdsCount = -1;          // nodes read into m_newIds; -1: none
 };
 
 // Non-owning table of meshes indexed by MeshId.

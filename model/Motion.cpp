@@ -70,6 +70,9 @@ void CMEMotionFrameDataList::Dump(CMEDumpContext& dc) const {
 
 void CMEMotionFrame::Reset() {
   m_lstKeyFrames.RemoveAll();
+  // A frame comes back from the pool for a new motion or joint; a Repeat flag
+  // left from its last use would make that motion repeat unasked.
+  m_lstKeyFrames.SetRepeat(0);
   m_iID = 0;
 }
 
@@ -142,6 +145,48 @@ int CMEMotionFrameList::AddMotionFrame(int motionId) {
     AddTail(pFrame);
   }
   return motionId;
+}
+
+void CMEMotionFrameList::InsertMotionFrames(const std::vector<CMEMotionFrame*>& frames) {
+  // AddMotionFrame puts a frame before the first one whose id is larger. A
+  // new frame therefore lands in the gap before the first frame of the
+  // present list whose id is larger than its own, which the running maximum
+  // of the ids finds by binary search; new frames sharing a gap stand in
+  // ascending id order, equal ids in the order given.
+  std::vector<POSITION> positions;
+  std::vector<DWORD> runningMax;
+  positions.reserve(static_cast<size_t>(m_iCount));
+  runningMax.reserve(static_cast<size_t>(m_iCount));
+  DWORD dwMax = 0;
+  for (POSITION pos = GetHeadPosition(); pos != nullptr; pos = NextPosition(*this, pos)) {
+    dwMax = std::max(dwMax, static_cast<DWORD>(GetAt(pos)->m_iID));
+    positions.push_back(pos);
+    runningMax.push_back(dwMax);
+  }
+  struct Placed {
+    size_t gap;
+    DWORD dwId;
+    CMEMotionFrame* pFrame;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(frames.size());
+  for (CMEMotionFrame* pFrame : frames) {
+    if (pFrame == nullptr) continue;
+    const DWORD dwId = static_cast<DWORD>(pFrame->m_iID);
+    const size_t gap = static_cast<size_t>(std::upper_bound(runningMax.begin(), runningMax.end(), dwId) -
+                                           runningMax.begin());
+    placed.push_back({gap, dwId, pFrame});
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    return a.gap != b.gap ? a.gap < b.gap : a.dwId < b.dwId;
+  });
+  for (const Placed& p : placed) {
+    if (p.gap < positions.size()) {
+      InsertBefore(positions[p.gap], p.pFrame);
+    } else {
+      AddTail(p.pFrame);
+    }
+  }
 }
 
 void CMEMotionFrameList::RemoveMotionFrame(int motionId) {

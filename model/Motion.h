@@ -3,6 +3,8 @@
 // through one program-wide pool, like joints.
 #pragma once
 
+#include <vector>
+
 #include "ArrayBuffer.h"
 #include "KeyFrame.h"
 #include "ObjectBase.h"
@@ -95,6 +97,10 @@ class CMEMotionFrameList : public CMEPooledPtrList<CMEMotionFrame, CMEMotionFram
   // A frame from the pool with the motion id (-1: the smallest unused),
   // inserted in ascending id order. Returns the id used.
   int AddMotionFrame(int motionId);
+  // Inserts frames that already carry their ids (the list owns them from
+  // now on), placed exactly as AddMotionFrame would place them one by one in
+  // the given order, in time linear in the two counts times a logarithm.
+  void InsertMotionFrames(const std::vector<CMEMotionFrame*>& frames);
   void RemoveMotionFrame(int motionId);
   CMEMotionFrame* GetMotionFrame(int motionId) const;
   void Copy(const CMEMotionFrameList& other);

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
+#include <type_traits>
 
 
 namespace {
@@ -34,19 +37,15 @@ float LittleEndianFloat(const BYTE* p) {
   return f;
 }
 
-int ClampCount(int iCount, long long llBytesLeft, long long llMinBytes) {
-  if (iCount < 0) return 0;
-  const long long llMost = llBytesLeft / llMinBytes;
-  return iCount > llMost ? static_cast<int>(llMost) : iCount;
-}
-
 }  // namespace
 
-CMQOFile::CMQOFile() : m_bUtf8(0), m_bIndexed(0), m_bMaterial(0), m_markMaterial{} {}
+CMQOFile::CMQOFile() : m_bUtf8(0), m_bIndexed(0), m_bMaterial(0), m_markMaterial{}, m_llCachedBytes(0) {}
 
 int CMQOFile::OpenRead(const char* pszPath) {
   m_bIndexed = 0;
   m_aObjects.clear();
+  m_cache.clear();
+  m_llCachedBytes = 0;
   return CMETokenFile::OpenRead(pszPath);
 }
 
@@ -109,17 +108,45 @@ int CMQOFile::CountKeyword(const char* pszKeyword) { return ScanKeyword(-1, pszK
 
 void CMQOFile::BuildIndex() {
   m_bMaterial = 0;
+  m_bUtf8 = 0;
   m_aObjects.clear();
+  m_cache.clear();
+  m_llCachedBytes = 0;
   RestartRead();
-  while (NextMqo()) {
-    if (PassBinaryRun()) continue;
+  auto indexToken = [this] {
+    if (PassBinaryRun()) return;
     if (MEIsKeyword(Tok(), "Object")) {
       m_aObjects.push_back(MarkRead());
     } else if (!m_bMaterial && MEIsKeyword(Tok(), "Material")) {
       m_bMaterial = 1;
       m_markMaterial = MarkRead();
     }
+  };
+  // The code page is declared in the header, before the first chunk opens;
+  // looking for it here, once per file, spares every later read a rewind.
+  for (int i = 0; i < 64; ++i) {
+    if (!NextMqo()) {
+      m_bIndexed = 1;
+      return;
+    }
+    if (TokFirst() == '{') break;
+    if (MEIsKeyword(Tok(), "CodePage")) {
+      if (!NextMqo()) break;
+      if (MEIsKeyword(Tok(), "utf8")) m_bUtf8 = 1;
+      indexToken();
+      break;
+    }
+    indexToken();
   }
+  // The rest is walked without copying words that cannot be a keyword of the
+  // index or a binary run.
+  static const struct KeepTable {
+    bool ab[256] = {};
+    KeepTable() {
+      for (const char c : {'[', 'O', 'o', 'M', 'm'}) ab[static_cast<unsigned char>(c)] = true;
+    }
+  } kKeep;
+  ScanKeptWords(kKeep.ab, indexToken);
   m_bIndexed = 1;
 }
 
@@ -148,18 +175,6 @@ int CMQOFile::GetMaterialCount() {
   const int iCount = MEAtoI(Tok());
   if (iCount > RemainingBytes() / kMinMaterialLineBytes) return -1;
   return iCount;
-}
-
-void CMQOFile::DetectCodePage() {
-  m_bUtf8 = 0;
-  RestartRead();
-  // The declaration stands in the header, before the first chunk opens.
-  for (int i = 0; i < 64 && NextMqo(); ++i) {
-    if (TokFirst() == '{') break;
-    if (!MEIsKeyword(Tok(), "CodePage")) continue;
-    if (NextMqo() && MEIsKeyword(Tok(), "utf8")) m_bUtf8 = 1;
-    break;
-  }
 }
 
 void CMQOFile::StoreName(char* pszField, int iFieldSize, const char* pText, int iLength) {
@@ -193,7 +208,6 @@ int CMQOFile::ReadMaterial(CArrayBuffer<MQO_MATERIAL>& rMaterials) {
     rMaterials.SetSize(0);
     return 0;
   }
-  DetectCodePage();
   rMaterials.SetSize(iCount);
   if (rMaterials.GetSize() != iCount) return 0;
   SeekMaterial();
@@ -250,138 +264,380 @@ int CMQOFile::ReadMaterialLine(MQO_MATERIAL& rMaterial) {
   }
 }
 
+namespace {
+
+// Objects read whole for the header pass wait for the import's second read
+// up to this many bytes of arrays; the chunk's bytes tell beforehand about
+// how large its arrays get (a vertex line of 6 bytes or more gives 12, a face
+// line of 5 or more gives 56).
+constexpr long long kCacheBudgetBytes = 256LL << 20;
+constexpr long long kArrayBytesPerChunkByte = 12;
+
+template <class T>
+void SwapArrays(CArrayBuffer<T>& a, CArrayBuffer<T>& b) {
+  std::swap(a.m_iCount, b.m_iCount);
+  std::swap(a.m_pData, b.m_pData);
+}
+
+}  // namespace
+
 int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces,
                          int n) {
   std::memset(&rObject, 0, sizeof(rObject));
-  DetectCodePage();
   if (!SeekObject(n)) return 0;
+  const BOOL bHeaderOnly = pPositions == nullptr && pFaces == nullptr;
+  // The import lists every object by its header, then reads the chosen ones
+  // whole: the header pass reads each object whole once and keeps it, so the
+  // second read hands the arrays over instead of parsing the chunk again.
+  auto it = m_cache.find(n);
+  if (it != m_cache.end()) {
+    MQOCACHEDOBJECT& cached = *it->second;
+    rObject = cached.header;
+    const int iResult = cached.iResult;
+    if (bHeaderOnly) return iResult;
+    if (pPositions != nullptr) SwapArrays(*pPositions, cached.positions);
+    if (pFaces != nullptr) SwapArrays(*pFaces, cached.faces);
+    m_llCachedBytes -= cached.llBytes;
+    m_cache.erase(it);
+    return iResult;
+  }
+  if (bHeaderOnly) {
+    const long long llChunk = static_cast<size_t>(n) + 1 < m_aObjects.size()
+                                  ? m_aObjects[static_cast<size_t>(n) + 1].llPos - m_aObjects[static_cast<size_t>(n)].llPos
+                                  : FileLength() - m_aObjects[static_cast<size_t>(n)].llPos;
+    const long long llBytes = llChunk * kArrayBytesPerChunkByte;
+    if (m_llCachedBytes + llBytes <= kCacheBudgetBytes) {
+      auto cached = std::make_unique<MQOCACHEDOBJECT>();
+      cached->iResult = ReadObjectHere(cached->header, &cached->positions, &cached->faces);
+      cached->llBytes = llBytes;
+      rObject = cached->header;
+      const int iResult = cached->iResult;
+      m_llCachedBytes += llBytes;
+      m_cache.emplace(n, std::move(cached));
+      return iResult;
+    }
+  }
+  return ReadObjectHere(rObject, pPositions, pFaces);
+}
+
+int CMQOFile::ReadObjectHere(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces) {
+  // The arrays hold this object's data only, even when it has no chunk to fill them.
+  if (pPositions != nullptr) pPositions->SetSize(0);
+  if (pFaces != nullptr) pFaces->SetSize(0);
   if (!NextMqo()) return 1;
   StoreQuoted(rObject.m_szName, sizeof(rObject.m_szName));
   int iDepth = 0;
-  while (NextInBlock(iDepth, 0)) {
+  int iRead = MQO_READ_ON;
+  while (iRead == MQO_READ_ON && NextInBlock(iDepth, 0)) {
     // Chunks nested in the object (vertexattr and the like) are passed over
     // by their braces; only the object's own keywords count.
     if (iDepth != 1) continue;
-    int iGoOn = 1;
     if (MEIsKeyword(Tok(), "visible")) {
-      iGoOn = NextMqo();
+      iRead = NextMqo() ? MQO_READ_ON : MQO_READ_CUT;
       rObject.m_iVisible = MEAtoI(Tok());
     } else if (MEIsKeyword(Tok(), "BVertex")) {
-      iGoOn = ReadBinaryVertices(rObject, pPositions);
+      iRead = ReadBinaryVertices(rObject, pPositions);
       ++iDepth;  // the chunk's "{" was passed over; its "}" will be counted
     } else if (MEIsKeyword(Tok(), "vertex")) {
-      iGoOn = ReadTextVertices(rObject, pPositions);
+      iRead = ReadTextVertices(rObject, pPositions);
     } else if (MEIsKeyword(Tok(), "face")) {
-      iGoOn = ReadFaces(rObject, pFaces);
+      iRead = ReadFaces(rObject, pFaces);
     }
-    if (!iGoOn) break;
   }
-  return 1;
+  if (iRead != MQO_READ_DAMAGED) return 1;
+  // Counts that disagree with what the chunk holds: nothing of the object is
+  // delivered but its name and visibility, so the importer can name it.
+  rObject.m_iVertexNum = rObject.m_iFaceNum = rObject.m_iCornerNum = 0;
+  if (pPositions != nullptr) pPositions->SetSize(0);
+  if (pFaces != nullptr) pFaces->SetSize(0);
+  return 0;
+}
+
+// The count of a chunk: damaged when negative or more than the rest of the
+// file could hold.
+int CMQOFile::ReadChunkCount(int& riCount, long long llMinEntryBytes) {
+  if (!NextMqo()) return MQO_READ_CUT;
+  riCount = MEAtoI(Tok());
+  if (riCount < 0 || riCount > RemainingBytes() / llMinEntryBytes) return MQO_READ_DAMAGED;
+  return MQO_READ_ON;
+}
+
+// Reads the next token, which must be the one-byte token c.
+int CMQOFile::ExpectMqo(char c) {
+  if (!NextMqo()) return MQO_READ_CUT;
+  return TokLength() == 1 && TokFirst() == c ? MQO_READ_ON : MQO_READ_DAMAGED;
 }
 
 int CMQOFile::ReadTextVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions) {
-  if (!NextMqo()) return 0;
-  const int iCount = ClampCount(MEAtoI(Tok()), RemainingBytes(), kMinVertexLineBytes);
+  int iCount;
+  int iRead = ReadChunkCount(iCount, kMinVertexLineBytes);
+  if (iRead != MQO_READ_ON) return iRead;
   rObject.m_iVertexNum = iCount;
-  if (pPositions != nullptr) pPositions->SetSize(iCount);
-  if (!NextMqo()) return 0;  // "{"
+  if (pPositions != nullptr) {
+    pPositions->SetSize(iCount);
+    if (pPositions->GetSize() != iCount) return MQO_READ_DAMAGED;
+  }
+  if ((iRead = ExpectMqo('{')) != MQO_READ_ON) return iRead;
+  // Three numbers per vertex; a brace among them means fewer lines than the
+  // count, a number after them more.
   for (int i = 0; i < iCount; ++i) {
     float f[3];
-    for (int k = 0; k < 3; ++k) {
-      if (!NextMqo()) return 0;
-      f[k] = MEAtoF(Tok());
+    if (PeekTokenByte() < 0) return MQO_READ_CUT;
+    if (!ReadVertexLineInPlace(f, pPositions != nullptr)) {
+      for (int k = 0; k < 3; ++k) {
+        const int iGot = pPositions != nullptr ? NextFloat(f[k], 0) : NextWord(0);
+        if (iGot == 0) return MQO_READ_CUT;
+        if (iGot < 0) return MQO_READ_DAMAGED;
+      }
     }
     if (pPositions != nullptr) CVector3::Set((*pPositions)[i], f[0], f[1], f[2]);
   }
-  return NextMqo();  // "}"
+  return ExpectMqo('}');
 }
 
 int CMQOFile::ReadBinaryVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions) {
-  if (!NextMqo()) return 0;  // the chunk's count
+  if (!NextMqo()) return MQO_READ_CUT;  // the chunk's count
   do {
-    if (!NextMqo()) return 0;
+    if (!NextMqo()) return MQO_READ_CUT;
+    if (TokFirst() == '}') return MQO_READ_DAMAGED;  // the chunk closed without its vectors
   } while (!MEIsKeyword(Tok(), "Vector"));
-  if (!NextMqo()) return 0;
-  const int iWritten = MEAtoI(Tok());
-  if (!NextMqo()) return 0;  // the size token, [bytes]
+  int iCount;
+  int iRead = ReadChunkCount(iCount, kBinaryVectorBytes);
+  if (iRead != MQO_READ_ON) return iRead;
+  if (!NextMqo()) return MQO_READ_CUT;  // the size token, [bytes]
+  if (TokFirst() != '[' || MEAtoI(Tok() + 1) != static_cast<long long>(iCount) * kBinaryVectorBytes)
+    return MQO_READ_DAMAGED;
   SkipToRunStart();
-  const int iCount = ClampCount(iWritten, RemainingBytes(), kBinaryVectorBytes);
+  if (static_cast<long long>(iCount) * kBinaryVectorBytes > RemainingBytes()) return MQO_READ_DAMAGED;
   rObject.m_iVertexNum = iCount;
   if (pPositions == nullptr) {
     SkipRaw(static_cast<long long>(iCount) * kBinaryVectorBytes);
-    return 1;
+    return MQO_READ_ON;
   }
   pPositions->SetSize(iCount);
+  if (pPositions->GetSize() != iCount) return MQO_READ_DAMAGED;
   BYTE aVector[kBinaryVectorBytes];
   for (int i = 0; i < iCount; ++i) {
-    if (ReadRaw(aVector, kBinaryVectorBytes) != kBinaryVectorBytes) return 0;
+    if (ReadRaw(aVector, kBinaryVectorBytes) != kBinaryVectorBytes) return MQO_READ_CUT;
     CVector3::Set((*pPositions)[i], LittleEndianFloat(aVector), LittleEndianFloat(aVector + 4),
                   LittleEndianFloat(aVector + 8));
   }
-  return 1;
+  return MQO_READ_ON;
 }
 
 int CMQOFile::ReadFaces(MQO_OBJECT& rObject, CArrayBuffer<MQO_FACE>* pFaces) {
-  if (!NextMqo()) return 0;
-  const int iCount = ClampCount(MEAtoI(Tok()), RemainingBytes(), kMinFaceLineBytes);
+  int iCount;
+  int iRead = ReadChunkCount(iCount, kMinFaceLineBytes);
+  if (iRead != MQO_READ_ON) return iRead;
   rObject.m_iFaceNum = iCount;
-  if (pFaces != nullptr) pFaces->SetSize(iCount);
-  if (!NextMqo()) return 0;  // "{"
-  if (!NextMqo()) return 0;  // the first face's corner count
-  for (int i = 0; i < iCount; ++i) {
-    MQO_FACE* pFace = pFaces != nullptr ? &(*pFaces)[i] : nullptr;
-    if (!ReadFace(rObject, pFace)) return 0;
+  if (pFaces != nullptr) {
+    pFaces->SetSize(iCount);
+    if (pFaces->GetSize() != iCount) return MQO_READ_DAMAGED;
   }
-  return 1;  // the current token, the chunk's "}", is dropped
+  if ((iRead = ExpectMqo('{')) != MQO_READ_ON) return iRead;
+  MQO_FACE work;
+  for (int i = 0; i < iCount; ++i) {
+    MQO_FACE& rFace = pFaces != nullptr ? (*pFaces)[i] : work;
+    if (PeekTokenByte() < 0) return MQO_READ_CUT;
+    if (ReadFaceLineInPlace(rObject, rFace, pFaces != nullptr)) continue;
+    if ((iRead = ReadFace(rObject, rFace, pFaces != nullptr)) != MQO_READ_ON) return iRead;
+  }
+  return ExpectMqo('}');
+}
+
+// The entries of a group whose "(" is read next, up to its ")": at most
+// iKeep are stored, all are counted into riEntries. A brace inside, or the
+// group not opening, is damage.
+template <class T>
+int CMQOFile::ReadMqoGroup(T* pOut, int iKeep, int& riEntries, BOOL bValues) {
+  riEntries = 0;
+  int iRead = ExpectMqo('(');
+  if (iRead != MQO_READ_ON) return iRead;
+  for (;;) {
+    T value{};
+    int iGot;
+    if (!bValues) {
+      iGot = NextWord(0);
+    } else if constexpr (std::is_same_v<T, int>) {
+      iGot = NextInt(value, 0);
+    } else {
+      iGot = NextFloat(value, 0);
+    }
+    if (iGot == 0) return MQO_READ_CUT;
+    if (iGot < 0) return TokFirst() == ')' ? MQO_READ_ON : MQO_READ_DAMAGED;
+    if (riEntries < iKeep) pOut[riEntries] = value;
+    ++riEntries;
+  }
 }
 
 // One face line by position: corner count, V(...), optionally M(...) and
-// UV(...); further attributes are passed over by their parentheses. The
-// corner count is current on entry; the token after the line is current on
-// return.
-int CMQOFile::ReadFace(MQO_OBJECT& rObject, MQO_FACE* pFace) {
-  MQO_FACE work;
-  std::memset(&work, 0, sizeof(work));
-  MQO_FACE& rFace = pFace != nullptr ? *pFace : work;
+// UV(...); further attributes are passed over by their parentheses. Each
+// group must hold what the corner count says. Reading stops before the token
+// after the line (the next face's corner count, or the chunk's "}").
+int CMQOFile::ReadFace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bValues) {
+  std::memset(&rFace, 0, sizeof(rFace));
   rFace.m_iMaterial = -1;
-  const int iCorners = MEAtoI(Tok());
+  int iCorners;
+  const int iGot = NextInt(iCorners, 0);
+  if (iGot == 0) return MQO_READ_CUT;
+  if (iGot < 0) return MQO_READ_DAMAGED;  // a brace: fewer faces than the count
   rObject.m_iCornerNum = static_cast<int>(static_cast<uint32_t>(rObject.m_iCornerNum) + static_cast<uint32_t>(iCorners));
   rFace.m_dwVertexNum = static_cast<DWORD>(iCorners);
-  if (!NextMqo() || !NextMqo()) return 0;  // V and "("
-  for (int k = 0; k < iCorners; ++k) {
-    if (!NextMqo()) return 0;
-    if (k < 4) rFace.V[k] = MEAtoI(Tok());
-  }
-  if (!NextMqo() || !NextMqo()) return 0;  // ")", then the next attribute
+  if (!NextMqo()) return MQO_READ_CUT;  // V
+  int iEntries;
+  int iRead = ReadMqoGroup(rFace.V, 4, iEntries, bValues);
+  if (iRead != MQO_READ_ON) return iRead;
+  if (iEntries != iCorners) return MQO_READ_DAMAGED;
   for (;;) {
-    const unsigned char c = static_cast<unsigned char>(TokFirst());
-    const BOOL bWord = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (!bWord) return 1;  // the next face's corner count, or the chunk's "}"
+    const int c = PeekTokenByte();
+    if (c < 0) return MQO_READ_CUT;
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return MQO_READ_ON;  // the line is over
+    NextMqo();
     if (MEIsKeyword(Tok(), "M")) {
-      if (!NextMqo() || !NextMqo()) return 0;
-      rFace.m_iMaterial = MEAtoI(Tok());
-      if (!NextMqo() || !NextMqo()) return 0;  // ")", then the next attribute
+      int iMaterial = -1;
+      if ((iRead = ReadMqoGroup(&iMaterial, 1, iEntries, bValues)) != MQO_READ_ON) return iRead;
+      if (iEntries != 1) return MQO_READ_DAMAGED;
+      rFace.m_iMaterial = iMaterial;
     } else if (MEIsKeyword(Tok(), "UV")) {
-      if (!NextMqo()) return 0;
-      for (int k = 0; k < iCorners; ++k) {
-        float f[2];
-        for (int j = 0; j < 2; ++j) {
-          if (!NextMqo()) return 0;
-          f[j] = MEAtoF(Tok());
-        }
-        if (k < 4) {
-          rFace.UV[k][0] = f[0];
-          rFace.UV[k][1] = f[1];
-        }
-      }
-      if (!NextMqo() || !NextMqo()) return 0;
-    } else {
-      if (!NextMqo()) return 0;
-      if (TokFirst() != '(') continue;
+      if ((iRead = ReadMqoGroup(&rFace.UV[0][0], 8, iEntries, bValues)) != MQO_READ_ON) return iRead;
+      if (static_cast<long long>(iEntries) != 2LL * iCorners) return MQO_READ_DAMAGED;
+    } else if (PeekTokenByte() == '(') {
+      NextMqo();
       do {
-        if (!NextMqo()) return 0;
+        if (!NextMqo()) return MQO_READ_CUT;
+        if (TokFirst() == '{' || TokFirst() == '}' || TokFirst() == '(') return MQO_READ_DAMAGED;
       } while (TokFirst() != ')');
-      if (!NextMqo()) return 0;
     }
   }
+}
+
+namespace {
+
+// Bytes of a word under the format's token rules: not a blank, not one of
+// ( ) { }, not a double quote.
+inline bool IsWordByte(unsigned char c) {
+  return !(c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(' || c == ')' || c == '{' || c == '}' || c == '"');
+}
+
+// A cursor over one line held in the buffer, with the token rules of the
+// format. Anything it does not expect makes the caller give the line to the
+// token reader, which knows every form.
+struct LineCursor {
+  const char* p;
+  const char* pEnd;
+
+  void SkipBlanks() {
+    while (p < pEnd && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+  }
+  // The next token as a word; false when it is none.
+  bool Word(const char*& rpWord, const char*& rpWordEnd) {
+    SkipBlanks();
+    rpWord = p;
+    while (p < pEnd && IsWordByte(static_cast<unsigned char>(*p))) ++p;
+    rpWordEnd = p;
+    return p > rpWord && (p == pEnd || *p != '"');
+  }
+  bool Byte(char c) {
+    SkipBlanks();
+    if (p == pEnd || *p != c) return false;
+    ++p;
+    return true;
+  }
+  bool AtEnd() {
+    SkipBlanks();
+    return p == pEnd;
+  }
+  // The words of a group up to its ")", the "(" read already; false when the
+  // group holds anything but words or does not close on this line.
+  template <class STORE>
+  bool Group(int& riEntries, STORE store) {
+    riEntries = 0;
+    for (;;) {
+      SkipBlanks();
+      if (p < pEnd && *p == ')') {
+        ++p;
+        return true;
+      }
+      const char* pWord;
+      const char* pWordEnd;
+      if (!Word(pWord, pWordEnd)) return false;
+      store(riEntries++, pWord, pWordEnd);
+    }
+  }
+};
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool WordIs(const char* p, const char* pEnd, const char* pszKeyword) {
+  const size_t n = std::strlen(pszKeyword);
+  if (static_cast<size_t>(pEnd - p) != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if ((p[i] | 0x20) != (pszKeyword[i] | 0x20)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The usual vertex line, "x y z", parsed where it lies in the buffer; false
+// (nothing read) for any other form.
+BOOL CMQOFile::ReadVertexLineInPlace(float* pfOut, BOOL bValues) {
+  LineCursor line;
+  if (!PeekLine(line.p, line.pEnd)) return 0;
+  for (int k = 0; k < 3; ++k) {
+    const char* pWord;
+    const char* pWordEnd;
+    if (!line.Word(pWord, pWordEnd)) return 0;
+    if (bValues) pfOut[k] = MEParseFloat(pWord, pWordEnd);
+  }
+  if (!line.AtEnd()) return 0;
+  SkipLine(line.pEnd);
+  return 1;
+}
+
+// The usual face line, "k V(...) M(.) UV(...)" and attributes with a group,
+// parsed where it lies in the buffer when every group agrees with the corner
+// count; false (nothing read) for any other form, which the token reader
+// then reads, or refuses.
+BOOL CMQOFile::ReadFaceLineInPlace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bValues) {
+  LineCursor line;
+  if (!PeekLine(line.p, line.pEnd)) return 0;
+  MQO_FACE face;
+  std::memset(&face, 0, sizeof(face));
+  face.m_iMaterial = -1;
+  const char* pWord;
+  const char* pWordEnd;
+  if (!line.Word(pWord, pWordEnd)) return 0;
+  const int iCorners = MEParseInt(pWord, pWordEnd);
+  face.m_dwVertexNum = static_cast<DWORD>(iCorners);
+  int iEntries;
+  if (!line.Word(pWord, pWordEnd) || !line.Byte('(')) return 0;  // V(
+  if (!line.Group(iEntries, [&](int i, const char* pW, const char* pE) {
+        if (i < 4) face.V[i] = MEParseInt(pW, pE);
+      }) ||
+      iEntries != iCorners) {
+    return 0;
+  }
+  while (!line.AtEnd()) {
+    if (!IsLetter(*line.p) || !line.Word(pWord, pWordEnd)) return 0;
+    if (WordIs(pWord, pWordEnd, "M")) {
+      if (!line.Byte('(') || !line.Group(iEntries, [&](int, const char* pW, const char* pE) {
+            face.m_iMaterial = MEParseInt(pW, pE);
+          }) || iEntries != 1) {
+        return 0;
+      }
+    } else if (WordIs(pWord, pWordEnd, "UV")) {
+      if (!line.Byte('(') || !line.Group(iEntries, [&](int i, const char* pW, const char* pE) {
+            if (bValues && i < 8) (&face.UV[0][0])[i] = MEParseFloat(pW, pE);
+          }) || static_cast<long long>(iEntries) != 2LL * iCorners) {
+        return 0;
+      }
+    } else if (line.Byte('(')) {
+      if (!line.Group(iEntries, [](int, const char*, const char*) {})) return 0;
+    }
+  }
+  rFace = face;
+  rObject.m_iCornerNum = static_cast<int>(static_cast<uint32_t>(rObject.m_iCornerNum) + static_cast<uint32_t>(iCorners));
+  SkipLine(line.pEnd);
+  return 1;
 }

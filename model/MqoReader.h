@@ -3,6 +3,8 @@
 // It delivers plain records; the conversion into meshes is the importer's.
 #pragma once
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "ArrayBuffer.h"
@@ -60,8 +62,16 @@ class CMQOFile : public CMETokenFile {
   int ReadMaterial(CArrayBuffer<MQO_MATERIAL>& rMaterials);
   // Number of Object chunks.
   int GetObjectCount();
-  // Reads the n-th (0-based) Object chunk; with null arrays only the header.
-  // 0 when there is no n-th chunk.
+  // Reads the n-th (0-based) Object chunk; with null arrays only the header
+  // (the object is then read whole all the same and kept, within a memory
+  // budget, for the read with arrays that the import makes next; that read
+  // hands the kept arrays over).
+  // 0 when there is no n-th chunk, and 0 for a damaged one: a count that
+  // disagrees with the lines of its chunk or that the file could not hold,
+  // a V(...), M(...) or UV(...) group that disagrees with the face's corner
+  // count or does not close. A damaged object delivers only its name and
+  // visibility (counts 0, arrays emptied). A chunk cut off by the end of the
+  // file keeps what was read and answers 1.
   int ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces, int n);
 
   // The tokenizer of the format: a semicolon is an ordinary byte.
@@ -97,19 +107,42 @@ class CMQOFile : public CMETokenFile {
   // file declares UTF-8 text.
   void StoreName(char* pszField, int iFieldSize, const char* pText, int iLength);
   void StoreQuoted(char* pszField, int iFieldSize);
-  // Looks at the header for "CodePage utf8".
-  void DetectCodePage();
+  // How reading a chunk went: on, cut off by the end of the file (what was
+  // read is kept), or damaged (the object is refused).
+  enum { MQO_READ_CUT = 0, MQO_READ_ON = 1, MQO_READ_DAMAGED = 2 };
   int ReadMaterialLine(MQO_MATERIAL& rMaterial);
+  int ReadChunkCount(int& riCount, long long llMinEntryBytes);
+  int ExpectMqo(char c);
   int ReadTextVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions);
   int ReadBinaryVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions);
   int ReadFaces(MQO_OBJECT& rObject, CArrayBuffer<MQO_FACE>* pFaces);
-  int ReadFace(MQO_OBJECT& rObject, MQO_FACE* pFace);
+  int ReadFace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bValues);
+  template <class T>
+  int ReadMqoGroup(T* pOut, int iKeep, int& riEntries, BOOL bValues);
+  // The usual forms of a vertex and a face line, parsed in place.
+  BOOL ReadVertexLineInPlace(float* pfOut, BOOL bValues);
+  BOOL ReadFaceLineInPlace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bValues);
 
+  // One pass over the file: where the chunks stand, and the code page.
   void BuildIndex();
+
+  // Reads the object whose keyword was just read.
+  int ReadObjectHere(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces);
+
+  struct MQOCACHEDOBJECT {
+    MQO_OBJECT header;
+    int iResult;
+    long long llBytes;
+    CArrayBuffer<CVector3> positions;
+    CArrayBuffer<MQO_FACE> faces;
+  };
 
   BOOL m_bUtf8;
   BOOL m_bIndexed;
   BOOL m_bMaterial;
   MEREADMARK m_markMaterial;
   std::vector<MEREADMARK> m_aObjects;
+  // Objects the header pass read whole, by number, until their second read.
+  std::unordered_map<int, std::unique_ptr<MQOCACHEDOBJECT>> m_cache;
+  long long m_llCachedBytes;
 };

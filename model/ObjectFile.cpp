@@ -1,6 +1,8 @@
 #include "ObjectFile.h"
 
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Joint.h"
 #include "JointContainer.h"
@@ -17,7 +19,6 @@ constexpr long long kMinVertexEntry = 5;    // Vec and a value
 constexpr long long kMinFaceEntry = 6;      // FNum and a value
 constexpr long long kMinTexUVEntry = 4;     // UV and a value
 constexpr long long kMinMaterialEntry = 9;  // MatName and a value
-constexpr long long kMinJointPairBytes = 5;  // "(0 0)"
 
 constexpr int kMaxCorners = 4;
 
@@ -279,15 +280,19 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
   if (!SeekIndexed(m_Index.bMotionData, m_Index.markMotionData)) return 0;
   int iCount;
   if (!ReadInt(iCount) || iCount == 0) return 0;
+  // The ids taken so far, so that a block of very many motions is not
+  // searched once per entry.
+  std::unordered_set<int> taken;
+  ForEachElement(motions, [&](const ME_MOTIONFRAMEDATA& d) { taken.insert(d.ID); });
   int iDepth = 0;
   while (NextInBlock(iDepth)) {
     if (!TokIs("Motion")) continue;
     int iId;
     if (!ReadInt(iId)) break;
     ME_MOTIONFRAMEDATA* pRecord = nullptr;
-    if (iId >= 0 && motions.GetMotionData(iId) == nullptr) {
+    if (iId >= 0 && taken.insert(iId).second) {
       motions.AddMotionData(iId);
-      pRecord = motions.GetMotionData(iId);
+      pRecord = &CMEMotionFrameDataList::GetAt(motions.GetTailPosition());  // appended last
       pRecord->EXPORT = 1;
     }
     // An entry whose id is refused is read all the same and dropped.
@@ -355,25 +360,42 @@ int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
   if (!m_Index.bBuilt) BuildIndex();
   if (!SeekIndexed(m_Index.bJointMotion, m_Index.markJointMotion)) return 0;
   if (!Next()) return 1;  // the block's "{"
-  ReadGroupBody([&] { return TokIs("Joint") ? ReadJointMotionEntry(joints) : 1; });
+  // The first joint with each id, as CMEJointList::GetJoint finds it, without
+  // searching the list once per entry.
+  std::unordered_map<int, CMEJoint*> byId;
+  ForEachElement(joints, [&](CMEJoint* p) { byId.emplace(p->ID, p); });
+  ReadGroupBody([&] {
+    if (!TokIs("Joint")) return 1;
+    int iId;
+    if (!ReadInt(iId) || !Next()) return 0;  // the id and "{"
+    const auto it = byId.find(iId);
+    return ReadJointMotionEntry(it != byId.end() ? it->second : nullptr);
+  });
   return 1;
 }
 
-int CMEVKOFile::ReadJointMotionEntry(CMEJointList& joints) {
-  int iId;
-  if (!ReadInt(iId) || !Next()) return 0;  // the id and "{"
-  CMEJoint* pJoint = joints.GetJoint(iId);
-  return ReadGroupBody([&] {
+// The motion entries of one joint (null: a joint not in the list, read and
+// dropped). The frames are made as they are read and inserted together at the
+// end, each where AddMotionFrame would have put it, so that a joint with very
+// many motions reads in time linear in them, not quadratic.
+int CMEVKOFile::ReadJointMotionEntry(CMEJoint* pJoint) {
+  std::unordered_set<int> taken;
+  if (pJoint != nullptr) ForEachElement(pJoint->GetMotionFrames(), [&](const CMEMotionFrame* p) { taken.insert(p->m_iID); });
+  std::vector<CMEMotionFrame*> added;
+  const int iClosed = ReadGroupBody([&] {
     if (!TokIs("MotionId")) return 1;
     int iMotionId;
     if (!ReadInt(iMotionId) || !Next()) return 0;  // the id and "{"
     CMEMotionFrame* pFrame = nullptr;
-    if (pJoint != nullptr && iMotionId >= 0 && pJoint->GetMotionFrames().GetMotionFrame(iMotionId) == nullptr) {
-      pJoint->AddMotionFrame(iMotionId);
-      pFrame = pJoint->GetMotionFrames().GetMotionFrame(iMotionId);
+    if (pJoint != nullptr && iMotionId >= 0 && taken.insert(iMotionId).second) {
+      pFrame = CMEMotionFramePool::GetPool().Take();
+      pFrame->SetId(iMotionId);
+      added.push_back(pFrame);
     }
     return ReadMotionEntry(pFrame);
   });
+  if (pJoint != nullptr) pJoint->GetMotionFrames().InsertMotionFrames(added);
+  return iClosed;
 }
 
 int CMEVKOFile::ReadMotionEntry(CMEMotionFrame* pFrame) {
@@ -484,26 +506,29 @@ int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
         if (TokIs("Vec")) return ReadFloats(v.POS, 3);
         if (TokIs("Lock")) v.Lock = 1;
         if (TokIs("UnLock")) v.Lock = 0;
+        // A pair the count did not take stands here on its own: the count
+        // disagrees with its pairs.
+        if (TokFirst() == '(') return -1;
         if (!TokIs("Joint")) return 1;
         int iPairs = 0;
-        int iGoOn = ReadInt(iPairs);
-        // A pair count the block cannot hold would read on through every mesh
-        // after it, and again for each of them.
-        const long long llMostPairs = (llEnd - TellRead()) / kMinJointPairBytes;
-        if (iPairs > llMostPairs) iPairs = llMostPairs > 0 ? static_cast<int>(llMostPairs) : 0;
-        for (int k = 0; iGoOn && k < iPairs; ++k) {
-          // "(", joint id, weight, ")"
-          iGoOn = Next() && Next();
-          const int iJoint = MEAtoI(Tok());
-          iGoOn = iGoOn && Next();
+        if (!ReadInt(iPairs)) return 0;
+        if (iPairs < 0) return -1;
+        // Each pair is "(", joint id, weight, ")"; a count larger than the
+        // pairs written meets another token where a pair should open.
+        for (int k = 0; k < iPairs; ++k) {
+          if (!Next()) return 0;
+          if (TokFirst() != '(') return -1;
+          int iJoint;
+          if (!ReadInt(iJoint) || !Next()) return 0;
           const float fWeight = MEAtoF(Tok());
-          iGoOn = iGoOn && Next();
+          if (!Next()) return 0;
+          if (TokFirst() != ')') return -1;
           if (k < 2) {
             v.JIT[k] = iJoint;
             v.WEI[k] = fWeight;
           }
         }
-        return iGoOn;
+        return 1;
       });
 }
 

@@ -73,7 +73,7 @@ class CMEVKOFile : public CMETokenFile {
   void PutMotionFrame(const CMEMotionFrame& frame);
 
   int ReadJointEntry(CMEJointList& joints);
-  int ReadJointMotionEntry(CMEJointList& joints);
+  int ReadJointMotionEntry(CMEJoint* pJoint);
   int ReadMotionEntry(CMEMotionFrame* pFrame);
 
   // Sub-blocks of a mesh: 1 read, 0 the file ended, -1 damaged.

@@ -116,11 +116,11 @@ void DumpJointAbsolute(CMEDumpContext& dc, const ME_JOINTABSOLUTE& r) {
 float ShapeInterpolation(const CMEDLLWeightArray& plugins, int iGWID, int iWType, float u) {
   const CMEDLLWeight* pPlugin = plugins.GetWeightDll(iGWID);
   const float r = pPlugin != nullptr ? pPlugin->CalcWeight(iWType, u) : -1.0f;
-  // -1 is the plug-in's "unknown curve"; NaN is no answer either.
-  const float t = (r == -1.0f || std::isnan(r)) ? u : r;
-  if (t < 0.0f) return 0.0f;
-  if (t > 1.0f) return 1.0f;
-  return t;
+  // -1 is the plug-in's "unknown curve"; NaN or an infinity is no answer
+  // either. An answer above 1 is kept: a curve may overshoot past the next
+  // key, and Lerp and Slerp carry the pose on beyond it.
+  const float t = (r == -1.0f || !std::isfinite(r)) ? u : r;
+  return t < 0.0f ? 0.0f : t;
 }
 
 int EvalJointAtFrame(const CMEJoint& joint, CVector3& pos, CQuaternion& rot, CVector3& scale, int motionId, int frame,

@@ -35,11 +35,11 @@ struct CellKey {
 };
 
 struct CellKeyHash {
-  size_t operator()(const CellKey& k) const {
+  uint64_t operator()(const CellKey& k) const {
     uint64_t h = static_cast<uint64_t>(k.c[0]) * 0x9E3779B97F4A7C15ull;
     h = (h ^ static_cast<uint64_t>(k.c[1])) * 0xC2B2AE3D27D4EB4Full;
     h = (h ^ static_cast<uint64_t>(k.c[2])) * 0x165667B19E3779F9ull;
-    return static_cast<size_t>(h ^ (h >> 32));
+    return h ^ (h >> 32);
   }
 };
 
@@ -80,11 +80,16 @@ bool MakeCellKey(CellKey& key, const float* p) {
 // the list, so a cell's first match is its earliest.
 class CPositionGrid {
  public:
-  explicit CPositionGrid(size_t expected) {
+  explicit CPositionGrid(size_t expected) { Reset(expected); }
+
+  // Empties the grid, sized for about that many entries.
+  void Reset(size_t expected) {
     size_t size = 16;
     while (size < expected * 2) size *= 2;
     m_slots.assign(size, Slot{});
+    m_items.clear();
     m_items.reserve(expected);
+    m_iUsed = 0;
   }
 
   void Add(CMEIndexedVertex* pEntry) {
@@ -93,9 +98,10 @@ class CPositionGrid {
     CellKey key;
     if (!MakeCellKey(key, pEntry->POS)) return;
     if (m_iUsed * 2 >= m_slots.size()) Grow();
-    Slot& slot = FindSlot(key);
+    const uint64_t hash = CellKeyHash()(key);
+    Slot& slot = FindSlot(hash);
     if (slot.iFirst < 0) {
-      slot.key = key;
+      slot.hash = hash;
       slot.iFirst = iOrder;
       ++m_iUsed;
     } else {
@@ -117,7 +123,7 @@ class CPositionGrid {
           key.c[0] = axes[0].iCell + dx;
           key.c[1] = axes[1].iCell + dy;
           key.c[2] = axes[2].iCell + dz;
-          for (int i = const_cast<CPositionGrid*>(this)->FindSlot(key).iFirst; i >= 0 && (iBest < 0 || i < iBest);
+          for (int i = const_cast<CPositionGrid*>(this)->FindSlot(CellKeyHash()(key)).iFirst; i >= 0 && (iBest < 0 || i < iBest);
                i = m_items[static_cast<size_t>(i)].iNext) {
             if (IsWithinTolerance(m_items[static_cast<size_t>(i)].pEntry->POS, pPos)) {
               iBest = i;
@@ -131,8 +137,10 @@ class CPositionGrid {
   }
 
  private:
+  // A slot holds the cells whose keys hash alike: two cells sharing one
+  // chain only make Find test a few more entries, each exactly.
   struct Slot {
-    CellKey key{};
+    uint64_t hash = 0;
     int iFirst = -1;  // -1: empty slot
     int iLast = -1;
   };
@@ -141,12 +149,12 @@ class CPositionGrid {
     int iNext;  // next item of the same cell, -1 at the end
   };
 
-  // The slot holding the key, or the empty slot where it would go.
-  Slot& FindSlot(const CellKey& key) {
+  // The slot holding the hash, or the empty slot where it would go.
+  Slot& FindSlot(uint64_t hash) {
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = CellKeyHash()(key) & mask;; i = (i + 1) & mask) {
+    for (size_t i = static_cast<size_t>(hash ^ (hash >> 31)) & mask;; i = (i + 1) & mask) {
       Slot& slot = m_slots[i];
-      if (slot.iFirst < 0 || slot.key == key) return slot;
+      if (slot.iFirst < 0 || slot.hash == hash) return slot;
     }
   }
 
@@ -155,7 +163,7 @@ class CPositionGrid {
     old.swap(m_slots);
     m_slots.assign(old.size() * 2, Slot{});
     for (const Slot& slot : old) {
-      if (slot.iFirst >= 0) FindSlot(slot.key) = slot;
+      if (slot.iFirst >= 0) FindSlot(slot.hash) = slot;
     }
   }
 
@@ -164,31 +172,56 @@ class CPositionGrid {
   size_t m_iUsed = 0;
 };
 
-// Hands out the smallest unused entry ID again and again while entries are
-// only added: the answer never goes down, so one cursor serves the whole run.
-class CIdCursor {
+}  // namespace
+
+// What the index keeps beside its list so that adding a mesh costs in
+// proportion to that mesh, not to every entry already indexed: the entries
+// bucketed by grid cell in list order, the entries by ID, and the IDs taken.
+// It follows the list while entries are only appended by the indexing; any
+// other change of the list (a removal, an entry added from outside) makes the
+// next indexing build it again from the list.
+class CMEIndexedVertexLookup {
  public:
-  explicit CIdCursor(const CMEIndexedVertexList& list, int iRoom) : m_used(static_cast<size_t>(iRoom) + 2, 0) {
-    // 0 always counts as taken: it is the ID of the entry being made.
-    m_used[0] = 1;
-    ForEachElement(const_cast<CMEIndexedVertexList&>(list), [&](const CMEIndexedVertex* p) { Mark(p->ID); });
+  CMEIndexedVertexLookup() : m_grid(0) {}
+
+  void Rebuild(CMEIndexedVertexList& list, size_t room) {
+    m_grid.Reset(room);
+    m_byId.clear();
+    m_ids.Clear();
+    // 0 always counts as taken: the first entry of an empty index gets 1.
+    m_ids.Add(0);
+    ForEachElement(list, [&](CMEIndexedVertex* p) { Add(p); });
+    m_iCount = list.GetSize();
   }
 
-  int Take() {
-    while (m_iNext < m_used.size() && m_used[m_iNext]) ++m_iNext;
-    if (m_iNext == m_used.size()) m_used.push_back(0);
-    m_used[m_iNext] = 1;
-    return static_cast<int>(m_iNext);
+  void Add(CMEIndexedVertex* pEntry) {
+    m_grid.Add(pEntry);
+    m_ids.Add(pEntry->ID);
+    if (pEntry->ID < 0) return;
+    const size_t id = static_cast<size_t>(pEntry->ID);
+    if (id >= m_byId.size()) m_byId.resize(std::max(id + 1, m_byId.size() * 2), nullptr);
+    if (m_byId[id] == nullptr) m_byId[id] = pEntry;  // the first entry with the ID, as a search finds it
   }
+
+  CMEIndexedVertex* Find(const float* pPos) const { return m_grid.Find(pPos); }
+  CMEIndexedVertex* ById(int id) const {
+    return id >= 0 && static_cast<size_t>(id) < m_byId.size() ? m_byId[static_cast<size_t>(id)] : nullptr;
+  }
+  int TakeId() {
+    const int id = m_ids.Smallest();
+    m_ids.Add(id);
+    return id;
+  }
+
+  int m_iCount = -1;  // list entries it holds; -1: to be built
 
  private:
-  void Mark(int id) {
-    if (id >= 0 && static_cast<size_t>(id) < m_used.size()) m_used[static_cast<size_t>(id)] = 1;
-  }
-
-  std::vector<char> m_used;
-  size_t m_iNext = 0;
+  CPositionGrid m_grid;
+  std::vector<CMEIndexedVertex*> m_byId;
+  CMEUnusedIdSet m_ids;
 };
+
+namespace {
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -284,46 +317,48 @@ void CMEIndexedVertexList::RemoveMeshEntries(int meshId) {
   }
 }
 
+CMEIndexedVertexList::CMEIndexedVertexList() : m_pLookup(new CMEIndexedVertexLookup) {}
+
+CMEIndexedVertexList::~CMEIndexedVertexList() {
+  RemoveAll();
+  delete m_pLookup;
+}
+
+void CMEIndexedVertexList::RemoveNodes(POSITION& pos, int n) {
+  m_pLookup->m_iCount = -1;
+  CMEPooledPtrList<CMEIndexedVertex, CMEIndexedVertexPool>::RemoveNodes(pos, n);
+}
+
 void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh) {
   CMEVertexArray& vertices = mesh.m_aVertices;
-  const size_t room = static_cast<size_t>(m_iCount) + static_cast<size_t>(vertices.GetSize());
-  CPositionGrid grid(room);
-  // Entries by ID. The index hands out IDs itself, so they stay below the
-  // number of entries it ever held at once.
-  std::vector<CMEIndexedVertex*> byId;
-  auto remember = [&](CMEIndexedVertex* p) {
-    if (p->ID < 0) return;
-    const size_t id = static_cast<size_t>(p->ID);
-    if (id >= byId.size()) byId.resize(std::max(id + 1, room + 2), nullptr);
-    if (byId[id] == nullptr) byId[id] = p;
-  };
-  ForEachElement(*this, [&](CMEIndexedVertex* p) {
-    grid.Add(p);
-    remember(p);
-  });
-  CIdCursor ids(*this, static_cast<int>(room));
-
+  CMEIndexedVertexLookup& lookup = *m_pLookup;
+  if (lookup.m_iCount != m_iCount) {
+    lookup.Rebuild(*this, static_cast<size_t>(m_iCount) + static_cast<size_t>(vertices.GetSize()));
+  }
+  // One hold of the pool lock for the whole mesh: the list insertions below
+  // would otherwise take and release it once per vertex.
+  CQZPoolLock lock;
   for (int i = 0; i < vertices.GetSize(); ++i) {
     ME_VERTEX& v = vertices[i];
     CMEIndexedVertex* pEntry = nullptr;
     if (v.MVI >= 0) {
       // Joined to an earlier vertex at the same exact position.
       const ME_VERTEX* pFirst = vertices.FindVertex(v.MVI);
-      if (pFirst != nullptr && pFirst->MII >= 0 && static_cast<size_t>(pFirst->MII) < byId.size()) {
-        pEntry = byId[static_cast<size_t>(pFirst->MII)];
-      }
+      if (pFirst != nullptr) pEntry = lookup.ById(pFirst->MII);
     }
-    if (pEntry == nullptr) pEntry = grid.Find(v.POS);
+    if (pEntry == nullptr) pEntry = lookup.Find(v.POS);
     if (pEntry == nullptr) {
-      pEntry = NewIndexedVertex();
+      pEntry = CMEIndexedVertexPool::GetPool().Take();
+      AddTail(pEntry);
+      pEntry->Clear();
       pEntry->SetPos(v.POS);
-      pEntry->ID = ids.Take();
-      grid.Add(pEntry);
-      remember(pEntry);
+      pEntry->ID = lookup.TakeId();
+      lookup.Add(pEntry);
     }
     pEntry->m_lstEntries.AddTail(ME_VERTEXID{v.MID, v.ID});
     v.MII = pEntry->ID;
   }
+  lookup.m_iCount = m_iCount;
 }
 
 void CMEIndexedVertexList::Dump(CMEDumpContext& dc) const {

@@ -53,9 +53,17 @@ class CMEIndexedVertexArray : public CPtrArrayBuffer<CMEIndexedVertex> {
   ~CMEIndexedVertexArray() override {}
 };
 
+class CMEIndexedVertexLookup;
+
 class CMEIndexedVertexList : public CMEPooledPtrList<CMEIndexedVertex, CMEIndexedVertexPool> {
  public:
-  ~CMEIndexedVertexList() override {}
+  CMEIndexedVertexList();
+  ~CMEIndexedVertexList() override;
+
+  CMEIndexedVertexList(const CMEIndexedVertexList&) = delete;
+  CMEIndexedVertexList& operator=(const CMEIndexedVertexList&) = delete;
+
+  void RemoveNodes(POSITION& pos, int n) override;
 
   // A cleared entry from the pool, appended.
   CMEIndexedVertex* NewIndexedVertex();
@@ -70,7 +78,12 @@ class CMEIndexedVertexList : public CMEPooledPtrList<CMEIndexedVertex, CMEIndexe
   // Drops the mesh's pairs; entries left without a pair leave the list.
   void RemoveMeshEntries(int meshId);
   // Adds every vertex of the mesh to the entry of its position (making new
-  // entries where needed) and sets its MII.
+  // entries where needed) and sets its MII. A lookup kept beside the list
+  // makes this cost in proportion to the mesh; an entry's POS and ID are
+  // set when it is made and must not change while it is in the list.
   void IndexMeshVertices(CMEMesh& mesh);
   void Dump(CMEDumpContext& dc) const;
+
+ private:
+  CMEIndexedVertexLookup* m_pLookup;
 };

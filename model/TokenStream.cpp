@@ -46,13 +46,13 @@ BOOL MEIsKeyword(const char* pszToken, const char* pszKeyword) {
   return MEMatchKeyword(pszToken, pszKeyword) && std::strlen(pszToken) == std::strlen(pszKeyword);
 }
 
-int MEAtoI(const char* psz) {
-  while (IsCSpace(*psz)) ++psz;
+int MEParseInt(const char* p, const char* pEnd) {
+  while (p < pEnd && IsCSpace(*p)) ++p;
   bool bNegative = false;
-  if (*psz == '-' || *psz == '+') bNegative = (*psz++ == '-');
+  if (p < pEnd && (*p == '-' || *p == '+')) bNegative = (*p++ == '-');
   long long llValue = 0;
-  for (; *psz >= '0' && *psz <= '9'; ++psz) {
-    llValue = llValue * 10 + (*psz - '0');
+  for (; p < pEnd && *p >= '0' && *p <= '9'; ++p) {
+    llValue = llValue * 10 + (*p - '0');
     if (llValue > (1LL << 32)) llValue = 1LL << 32;  // saturates; clamped below
   }
   if (bNegative) llValue = -llValue;
@@ -61,17 +61,42 @@ int MEAtoI(const char* psz) {
   return static_cast<int>(llValue);
 }
 
-float MEAtoF(const char* psz) {
-  while (IsCSpace(*psz)) ++psz;
+namespace {
+
+// Decimal numbers of at most 15 digits without exponent, the form the files
+// write, are converted exactly: the digits as an integer below 2^53 and the
+// power of ten up to 10^22 are both exact doubles, so their quotient is the
+// correctly rounded value from_chars gives. false for any other form.
+bool ParseShortDecimal(const char* p, const char* pEnd, double& rValue) {
+  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  uint64_t digits = 0;
+  int iDigits = 0;
+  int iFraction = 0;
+  for (; p < pEnd && *p >= '0' && *p <= '9'; ++p, ++iDigits) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+  if (p < pEnd && *p == '.') {
+    for (++p; p < pEnd && *p >= '0' && *p <= '9'; ++p, ++iDigits, ++iFraction)
+      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  if (iDigits == 0 || iDigits > 15) return false;
+  if (p < pEnd && (*p == 'e' || *p == 'E')) return false;
+  rValue = static_cast<double>(digits) / kPowers[iFraction];
+  return true;
+}
+
+}  // namespace
+
+float MEParseFloat(const char* p, const char* pEnd) {
+  while (p < pEnd && IsCSpace(*p)) ++p;
   bool bNegative = false;
-  if (*psz == '-' || *psz == '+') bNegative = (*psz++ == '-');
-  if (*psz == '-' || *psz == '+') return 0.0f;
-  const char* pEnd = psz + std::strlen(psz);
+  if (p < pEnd && (*p == '-' || *p == '+')) bNegative = (*p++ == '-');
+  if (p < pEnd && (*p == '-' || *p == '+')) return 0.0f;
   double dValue = 0.0;
-  const std::from_chars_result r = std::from_chars(psz, pEnd, dValue, std::chars_format::general);
+  if (ParseShortDecimal(p, pEnd, dValue)) return static_cast<float>(bNegative ? -dValue : dValue);
+  const std::from_chars_result r = std::from_chars(p, pEnd, dValue, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
     // Too large gives infinity, too small zero, as the runtime's atof does.
-    const char* pExp = psz;
+    const char* pExp = p;
     while (pExp < r.ptr && *pExp != 'e' && *pExp != 'E') ++pExp;
     const bool bTiny = pExp + 1 < r.ptr && pExp[1] == '-';
     dValue = bTiny ? 0.0 : std::numeric_limits<double>::infinity();
@@ -80,6 +105,10 @@ float MEAtoF(const char* psz) {
   }
   return static_cast<float>(bNegative ? -dValue : dValue);
 }
+
+int MEAtoI(const char* psz) { return MEParseInt(psz, psz + std::strlen(psz)); }
+
+float MEAtoF(const char* psz) { return MEParseFloat(psz, psz + std::strlen(psz)); }
 
 void MECopyName(char* pszField, int iFieldSize, const char* pText, int iLength) {
   if (iFieldSize <= 0) return;
@@ -123,6 +152,7 @@ CMETokenFile::CMETokenFile()
       m_iInLength(0),
       m_llInBase(0),
       m_llFileLength(-1),
+      m_llBytesRead(0),
       m_iTerminator(-1) {}
 
 CMETokenFile::~CMETokenFile() {
@@ -137,6 +167,7 @@ int CMETokenFile::OpenRead(const char* pszPath) {
   m_iInPos = m_iInLength = 0;
   m_llInBase = 0;
   m_llFileLength = -1;
+  m_llBytesRead = 0;
   return 1;
 }
 
@@ -151,6 +182,7 @@ int CMETokenFile::Refill() {
   m_iInPos = 0;
   const int iRead = Read(m_pIn, kInBufferSize);
   m_iInLength = iRead > 0 ? iRead : 0;
+  m_llBytesRead += m_iInLength;
   if (m_iInLength == 0) return -1;
   return m_pIn[m_iInPos++];
 }
@@ -226,7 +258,10 @@ long long CMETokenFile::RemainingBytes() {
 namespace {
 
 // Byte classes of the tokenizer.
-enum { CLASS_WORD, CLASS_BLANK, CLASS_BRACKET, CLASS_QUOTE };
+constexpr int CLASS_WORD = METOKEN_CLASS_WORD;
+constexpr int CLASS_BLANK = METOKEN_CLASS_BLANK;
+constexpr int CLASS_BRACKET = METOKEN_CLASS_BRACKET;
+constexpr int CLASS_QUOTE = METOKEN_CLASS_QUOTE;
 
 struct METOKENCLASSES {
   unsigned char aClass[256];
@@ -241,6 +276,8 @@ struct METOKENCLASSES {
 const METOKENCLASSES kClasses;
 
 }  // namespace
+
+const unsigned char* METokenClasses() { return kClasses.aClass; }
 
 int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
   m_strToken.clear();
@@ -304,6 +341,89 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
     if (Refill() < 0) return 0;
     p = 0;
   }
+}
+
+template <class STORE>
+int CMETokenFile::NextNumberWord(BOOL bSemicolonAlone, STORE store) {
+  if (m_iPushBack == 0) {
+    // Blanks before the word.
+    for (;;) {
+      if (m_iInPos >= m_iInLength) {
+        if (Refill() < 0) {
+          m_strToken.clear();
+          m_iTerminator = -1;
+          return 0;
+        }
+        --m_iInPos;  // Refill delivered the byte; look at it below
+      }
+      if (kClasses.aClass[m_pIn[m_iInPos]] != CLASS_BLANK) break;
+      ++m_iInPos;
+    }
+    const BYTE first = m_pIn[m_iInPos];
+    if (kClasses.aClass[first] == CLASS_WORD && !(bSemicolonAlone && first == ';')) {
+      // The common case: a word that ends inside the buffer, parsed where it
+      // lies. Quotes and words running past the buffer take the general way.
+      int p = m_iInPos;
+      while (p < m_iInLength && kClasses.aClass[m_pIn[p]] == CLASS_WORD) ++p;
+      if (p < m_iInLength && kClasses.aClass[m_pIn[p]] != CLASS_QUOTE) {
+        const BYTE b = m_pIn[p];
+        store(reinterpret_cast<const char*>(m_pIn + m_iInPos), reinterpret_cast<const char*>(m_pIn + p));
+        m_strToken.clear();
+        m_iInPos = p + 1;
+        m_iTerminator = b;
+        if (kClasses.aClass[b] == CLASS_BRACKET) {
+          m_iPushBack = 1;
+          m_byPushBack = b;
+        }
+        return 1;
+      }
+    }
+  }
+  if (!GatherToken(METOKEN_SKIP_ALL, bSemicolonAlone)) return 0;
+  const char c = TokFirst();
+  if (TokLength() == 1 && (c == '(' || c == ')' || c == '{' || c == '}' || (bSemicolonAlone && c == ';'))) return -1;
+  store(m_strToken.data(), m_strToken.data() + m_strToken.size());
+  return 1;
+}
+
+int CMETokenFile::PeekTokenByte() {
+  if (m_iPushBack == 1) return m_byPushBack;
+  for (;;) {
+    if (m_iInPos >= m_iInLength) {
+      if (Refill() < 0) return -1;
+      --m_iInPos;  // Refill delivered the byte; it stays unread
+    }
+    const BYTE b = m_pIn[m_iInPos];
+    if (kClasses.aClass[b] != CLASS_BLANK) return b;
+    ++m_iInPos;
+  }
+}
+
+BOOL CMETokenFile::PeekLine(const char*& rpBegin, const char*& rpEnd) const {
+  if (m_iPushBack == 1 || m_iInPos >= m_iInLength) return 0;
+  const void* pLineFeed = std::memchr(m_pIn + m_iInPos, '\n', static_cast<size_t>(m_iInLength - m_iInPos));
+  if (pLineFeed == nullptr) return 0;
+  rpBegin = reinterpret_cast<const char*>(m_pIn + m_iInPos);
+  rpEnd = static_cast<const char*>(pLineFeed);
+  return 1;
+}
+
+void CMETokenFile::SkipLine(const char* pEnd) {
+  m_iInPos = static_cast<int>(reinterpret_cast<const BYTE*>(pEnd) - m_pIn) + 1;
+  m_strToken.clear();
+  m_iTerminator = '\n';
+}
+
+int CMETokenFile::NextInt(int& riValue, BOOL bSemicolonAlone) {
+  return NextNumberWord(bSemicolonAlone, [&](const char* p, const char* pEnd) { riValue = MEParseInt(p, pEnd); });
+}
+
+int CMETokenFile::NextFloat(float& rfValue, BOOL bSemicolonAlone) {
+  return NextNumberWord(bSemicolonAlone, [&](const char* p, const char* pEnd) { rfValue = MEParseFloat(p, pEnd); });
+}
+
+int CMETokenFile::NextWord(BOOL bSemicolonAlone) {
+  return NextNumberWord(bSemicolonAlone, [](const char*, const char*) {});
 }
 
 void CMETokenFile::DeliverToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact) const {
@@ -474,16 +594,40 @@ int CMETokenFile::ReadJointField(const MEJOINTFIELDS& fields, BOOL bJointFile, i
     case MEJOINT_USERID: return ReadInt(*fields.piUserId);
     case MEJOINT_PARENTID: return ReadInt(*fields.piParentId);
     case MEJOINT_CHILDID: {
-      // The count, "{", per child "(", position, ")", id, ";", then "}".
+      // The count, "{", per child "(", position, ")", id, ";", then "}". The
+      // ids are read up to the group's own closing brace, whatever the count
+      // says: a count read as written could run on through every joint after
+      // it. The list only repeats what the parent ids say, and the tree check
+      // rebuilds it from them, so a count that disagrees is no reason to drop
+      // the joint.
       int iCount;
-      if (!ReadInt(iCount) || !Next()) return 0;
+      if (!ReadInt(iCount)) return 0;
       fields.pChildIds->RemoveAll();
-      for (int i = 0; i < iCount; ++i) {
-        if (!Next() || !Next() || !Next() || !Next()) return 0;
-        fields.pChildIds->AddTail(static_cast<DWORD>(MEAtoI(Tok())));
-        if (!Next()) return 0;
+      if (!Next()) return 0;
+      if (TokFirst() != '{') {
+        // No group follows: a brace or parenthesis read here belongs to the
+        // entry, so it is given back.
+        if (TokLength() == 1 && (TokFirst() == '}' || TokFirst() == '(' || TokFirst() == ')')) {
+          m_iPushBack = 1;
+          m_byPushBack = static_cast<BYTE>(TokFirst());
+        }
+        return 1;
       }
-      return Next();
+      BOOL bAfterPosition = 0;
+      for (;;) {
+        if (!Next()) return 0;
+        const char c = TokFirst();
+        if (c == '}') return 1;
+        if (c == '{') {
+          if (!SkipGroup()) return 0;
+        } else if (c == ')') {
+          bAfterPosition = 1;
+          continue;
+        } else if (bAfterPosition && c != '(' && c != ';') {
+          fields.pChildIds->AddTail(static_cast<DWORD>(MEAtoI(Tok())));
+        }
+        bAfterPosition = 0;
+      }
     }
     default: return 1;
   }

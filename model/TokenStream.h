@@ -4,6 +4,7 @@
 // block writer of the joint and motion files.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "ArrayBuffer.h"
@@ -71,6 +72,9 @@ BOOL MEIsKeyword(const char* pszToken, const char* pszKeyword);
 // integer out of range is clamped to the 32-bit range.
 int MEAtoI(const char* psz);
 float MEAtoF(const char* psz);
+// The same over the bytes from p up to pEnd.
+int MEParseInt(const char* p, const char* pEnd);
+float MEParseFloat(const char* p, const char* pEnd);
 // Copies at most iFieldSize - 1 bytes of the text into a fixed field and
 // terminates it. A cut never leaves the lead byte of a code page 932
 // double-byte character without its second byte.
@@ -106,6 +110,10 @@ class CMETokenFile : public CStdFile {
   int SeekKeyword(int n, const CTextString& strKeyword);
   int SeekKeyword(int n, const char* pszKeyword);
 
+  // Bytes taken from the file since it was opened (rewinds and seeks read
+  // bytes again); tells how often a reader goes over its file.
+  long long GetBytesRead() const { return m_llBytesRead; }
+
   int m_iPushBack;
   BYTE m_byPushBack;
 
@@ -135,6 +143,31 @@ class CMETokenFile : public CStdFile {
   // when the file ended it or the token was a single-byte token.
   int LastTerminator() const { return m_iTerminator; }
   void DeliverToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact) const;
+
+  // The next token (all blanks skipped) read as a number where it lies in
+  // the buffer, without keeping its text: 1 with the value of a word, -1
+  // for a one-byte token (a brace or parenthesis, with bSemicolonAlone a
+  // semicolon too), which is then in m_strToken, 0 at the end of the file.
+  // The values are those of MEAtoI and MEAtoF of the same token.
+  int NextInt(int& riValue, BOOL bSemicolonAlone);
+  int NextFloat(float& rfValue, BOOL bSemicolonAlone);
+  // The same without reading the value: only the kind of token.
+  int NextWord(BOOL bSemicolonAlone);
+  // Skips blanks and answers the first byte of the next token without
+  // reading it (a pending brace or parenthesis first); -1 at the end.
+  int PeekTokenByte();
+  // The rest of the current line when it lies whole in the buffer and no
+  // token is pending: from the read position up to (without) its line feed.
+  // A reader may parse it in place and then move past it with SkipLine.
+  BOOL PeekLine(const char*& rpBegin, const char*& rpEnd) const;
+  void SkipLine(const char* pEnd);
+  // Walks the rest of the file split into tokens as GatherToken splits them
+  // (every blank skipped, a semicolon an ordinary byte), but reads a word
+  // only when its first byte is marked in abKeep: then the word is the
+  // current token, and onWord() may look at it and move the read position
+  // on (past a binary run). Every other byte is only looked at once.
+  template <class F>
+  void ScanKeptWords(const bool* abKeep, F onWord);
 
   // Reads n + 2 tokens, "(", n numbers, ")", and takes the numbers by
   // position; 0 when the file ends first.
@@ -241,12 +274,15 @@ class CMETokenFile : public CStdFile {
 
  private:
   int Refill();
+  template <class STORE>
+  int NextNumberWord(BOOL bSemicolonAlone, STORE store);
 
   BYTE* m_pIn;
   int m_iInPos;
   int m_iInLength;
   long long m_llInBase;
   long long m_llFileLength;
+  long long m_llBytesRead;
   int m_iTerminator;
   std::string m_strOut;
 };
@@ -298,3 +334,71 @@ class CMEFileRecordArray : public CPtrArrayBuffer<X> {
     return nullptr;
   }
 };
+
+// The byte classes of the token rules, for the scanning template below.
+enum { METOKEN_CLASS_WORD, METOKEN_CLASS_BLANK, METOKEN_CLASS_BRACKET, METOKEN_CLASS_QUOTE };
+const unsigned char* METokenClasses();
+
+template <class F>
+void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord) {
+  const unsigned char* aClass = METokenClasses();
+  // The bytes worth stopping at: the first bytes of kept words, and quotes.
+  bool abStop[256];
+  for (int c = 0; c < 256; ++c) abStop[c] = abKeep[c] && aClass[c] == METOKEN_CLASS_WORD;
+  abStop[static_cast<unsigned char>('"')] = true;
+  m_iPushBack = 0;  // a pending brace or parenthesis only ends a word
+  // Whether a word may start at the first byte looked at next (after a
+  // refill, a kept word or a skipped run the byte before it is not in view).
+  BOOL bWordMayStart = 1;
+  BOOL bQuoted = 0;
+  for (;;) {
+    if (m_iInPos >= m_iInLength) {
+      if (Refill() < 0) return;
+      --m_iInPos;
+    }
+    const BYTE* const pStart = m_pIn + m_iInPos;
+    const BYTE* p = pStart;
+    const BYTE* const pEnd = m_pIn + m_iInLength;
+    BOOL bKept = 0;
+    while (p < pEnd) {
+      if (bQuoted) {
+        const void* pQuote = std::memchr(p, '"', static_cast<size_t>(pEnd - p));
+        if (pQuote == nullptr) {
+          p = pEnd;
+          break;
+        }
+        p = static_cast<const BYTE*>(pQuote) + 1;
+        bQuoted = 0;
+        continue;
+      }
+      while (p < pEnd && !abStop[*p]) ++p;
+      if (p == pEnd) break;
+      if (*p == '"') {
+        bQuoted = 1;
+        ++p;
+        continue;
+      }
+      // A kept byte begins a word only after a blank or a bracket.
+      const BOOL bStarts =
+          p == pStart ? bWordMayStart
+                      : (aClass[p[-1]] == METOKEN_CLASS_BLANK || aClass[p[-1]] == METOKEN_CLASS_BRACKET);
+      if (bStarts) {
+        bKept = 1;
+        break;
+      }
+      ++p;
+    }
+    if (p > pStart) {
+      const unsigned char last = aClass[p[-1]];
+      bWordMayStart = last == METOKEN_CLASS_BLANK || last == METOKEN_CLASS_BRACKET;
+    }
+    m_iInPos = static_cast<int>(p - m_pIn);
+    if (!bKept) continue;
+    // The word is read by the token reader itself, which knows quotes and
+    // words that run past the buffer.
+    if (!GatherToken(METOKEN_SKIP_ALL, 0)) return;
+    onWord();
+    m_iPushBack = 0;
+    bWordMayStart = 1;
+  }
+}

@@ -1,33 +1,97 @@
 #include "DockEditView.h"
 
-#include "MainFrame.h"
+#include "FrameHelpers.h"
+#include "PaneDoc.h"
+#include "WNDComPanels.h"
+#include "afx_frame.h"
 
-CDockEditView::CDockEditView() : m_pDoc(nullptr), m_bIsCreate(0), m_iRefreshCount(0) {}
+CDockEditView::CDockEditView()
+    : m_pDoc(nullptr),
+      m_bIsCreate(0),
+      m_pJointPos(new CWND_COM_Joint_Pos),
+      m_pJointBind(new CWND_COM_Joint_Bind),
+      m_pJointSel(new CWND_COM_Joint_Sel),
+      m_pMotSel(new CWND_COM_Mot_Sel),
+      m_pMotMove(new CWND_COM_Mot_Move),
+      m_pJointVerEffect(new CWND_COM_Joint_VerEffect) {}
 
-CDockEditView::~CDockEditView() {}
+CDockEditView::~CDockEditView() {
+  delete m_pJointPos;
+  delete m_pJointBind;
+  delete m_pJointSel;
+  delete m_pMotSel;
+  delete m_pMotMove;
+  delete m_pJointVerEffect;
+}
+
+template <class F>
+void CDockEditView::ForEachPanel(F f) {
+  f(*m_pJointPos);
+  f(*m_pJointBind);
+  f(*m_pJointSel);
+  f(*m_pMotSel);
+  f(*m_pMotMove);
+  f(*m_pJointVerEffect);
+}
 
 BOOL CDockEditView::Create(CFrameWnd* pFrame) {
   CMainFrame::AddRunState("CDockEditView::Create");
-  if (!CSizingControlBar::Create("エディットビュー", pFrame, CSize(220, 200), TRUE, 0xEA02, WS_CHILD | WS_VISIBLE | CBRS_RIGHT))
-    return FALSE;
-  SetBarStyle(GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
-  EnableDocking(CBRS_ALIGN_ANY);
-  pFrame->DockControlBar(this, AFX_IDW_DOCKBAR_RIGHT);
+  if (!DockPaneCreate(*this, "エディットビュー", pFrame)) return 0;
+  DockPaneDock(*this, pFrame, AFX_IDW_DOCKBAR_RIGHT);
+  SetDockedExtent(kDockSideExtent);
+  ForEachPanel([this](auto& rPanel) { rPanel.Create(this); });
   m_bIsCreate = 1;
-  return TRUE;
+  ResizeWnd();
+  return 1;
 }
 
 int CDockEditView::SetActiveDoc(CVeskDoc* pDoc) {
   CMainFrame::AddRunState("CDockEditView::SetActiveDoc");
   m_pDoc = pDoc;
-  return UpdateDocData(3, nullptr);
+  ForEachPanel([pDoc](auto& rPanel) { rPanel.SetActiveDoc(pDoc); });
+  return UpdateDocData(PANE_UPD_EDIT, nullptr);
 }
 
 int CDockEditView::UpdateDocData(BYTE byKind, void* pSender) {
-  (void)byKind;
-  (void)pSender;
   CMainFrame::AddRunState("CDockEditView::UpdateDocData");
-  if (!m_bIsCreate || !::IsWindow(m_hWnd) || !(GetStyle() & WS_VISIBLE)) return 0;
+  if (!IsWindowVisibleStyle(this)) {
+    m_bIsStale = 1;
+    return 0;
+  }
+  m_bIsStale = 0;
   ++m_iRefreshCount;
+  ForEachPanel([byKind, pSender](auto& rPanel) { rPanel.UpdateDocData(byKind, pSender); });
   return 1;
+}
+
+void CDockEditView::ResizeWnd() {
+  CMainFrame::AddRunState("CDockEditView::ResizeWnd");
+  if (!m_bIsCreate) return;
+  CRect rect;
+  GetClientRect(&rect);
+  ForEachPanel([&rect](CWnd& rPanel) { rPanel.MoveWindow(&rect); });
+}
+
+int CDockEditView::OnCreate(LPCREATESTRUCTA pCreate) {
+  CMainFrame::AddRunState("CDockEditView::OnCreate");
+  return CSizingControlBar::OnCreate(pCreate) == -1 ? -1 : 0;
+}
+
+void CDockEditView::OnSize(UINT nType, int cx, int cy) {
+  CMainFrame::AddRunState("CDockEditView::OnSize");
+  CSizingControlBar::OnSize(nType, cx, cy);
+  ResizeWnd();
+}
+
+void CDockEditView::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+  CSizingControlBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
+  UpdateDialogControls(pTarget, bDisableIfNoHndler);
+}
+
+void CDockEditView::OnWindowPosChanged(WINDOWPOS* pPos) {
+  CSizingControlBar::OnWindowPosChanged(pPos);
+  // Shown again after missing changes: the contents read the document afresh.
+  if (!(pPos->flags & SWP_SHOWWINDOW) || !m_bIsStale || !m_pDoc) return;
+  m_bIsStale = 0;
+  ForEachPanel([](auto& rPanel) { rPanel.UpdateDocData(PANE_UPD_EDIT, nullptr); });
 }

@@ -1,29 +1,47 @@
-// The edit pane with the per-command panels, docked at the frame's right edge.
-//
-// This version is the shell's minimal one: a real docking bar at the frame's right edge with
-// an empty page, which keeps the document it is given and answers the
-// frame as the finished pane will. The pane's pages come with the panes
-// themselves, which replace this file.
+// The edit pane, docked at the frame's right: the six command panels lie on
+// top of each other over its client area and each shows itself only for its
+// own (mode, command). A hidden pane ignores change notifications.
 #pragma once
 
-#include "afxwin.h"
-#include "sizecbar.h"
+#include "DockListView.h"
 
-class CVeskDoc;
+class CWND_COM_Joint_Pos;
+class CWND_COM_Joint_Bind;
+class CWND_COM_Joint_Sel;
+class CWND_COM_Mot_Sel;
+class CWND_COM_Mot_Move;
+class CWND_COM_Joint_VerEffect;
 
 class CDockEditView : public CSizingControlBar {
  public:
   CDockEditView();
   ~CDockEditView() override;
 
-  // Creates the bar and docks it at the frame's right edge.
   BOOL Create(CFrameWnd* pFrame);
-  // Keeps the document and refreshes the pane (kind 3, no sender).
   int SetActiveDoc(CVeskDoc* pDoc);
-  // 1 when the pane is visible (and was refreshed), 0 when hidden.
   int UpdateDocData(BYTE byKind, void* pSender);
+  void ResizeWnd();
+
+  int OnCreate(LPCREATESTRUCTA pCreate) override;
+  void OnSize(UINT nType, int cx, int cy) override;
+  void OnWindowPosChanged(WINDOWPOS* pPos) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
   CVeskDoc* m_pDoc;
   int m_bIsCreate;
-  int m_iRefreshCount;
+  // Notifications passed on to the contents (a hidden pane passes none).
+  int m_iRefreshCount = 0;
+  // A notification was ignored while hidden: shown again, the pane catches up.
+  int m_bIsStale = 0;
+  CWND_COM_Joint_Pos* m_pJointPos;
+  CWND_COM_Joint_Bind* m_pJointBind;
+  CWND_COM_Joint_Sel* m_pJointSel;
+  CWND_COM_Mot_Sel* m_pMotSel;
+  CWND_COM_Mot_Move* m_pMotMove;
+  CWND_COM_Joint_VerEffect* m_pJointVerEffect;
+
+ private:
+  // The six panels in their fixed order.
+  template <class F>
+  void ForEachPanel(F f);
 };

@@ -1,29 +1,44 @@
-// The information-list pane, docked at the frame's left edge.
-//
-// This version is the shell's minimal one: a real docking bar at the frame's left edge with
-// an empty page, which keeps the document it is given and answers the
-// frame as the finished pane will. The pane's pages come with the panes
-// themselves, which replace this file.
+// The information pane, docked at the frame's left: the tab control with
+// the joint, motion and mesh pages. A hidden pane ignores change
+// notifications; the frame refreshes it when it shows it again.
 #pragma once
 
-#include "afxwin.h"
+#include "CTDockViewModeTab.h"
+#include "GdiWrappers.h"
 #include "sizecbar.h"
 
 class CVeskDoc;
+
+// Every pane docks with the same control id.
+inline constexpr UINT kDockPaneId = 123;
+// The docked extent a pane starts with: the bar's own default of 100 pixels
+// leaves the pages no room; the user drags the edge from there.
+inline constexpr int kDockSideExtent = 240;
+inline constexpr int kDockBottomExtent = 160;
+
+BOOL DockPaneCreate(CSizingControlBar& rBar, const char* pszTitle, CFrameWnd* pFrame);
+void DockPaneDock(CSizingControlBar& rBar, CFrameWnd* pFrame, UINT uDockBar);
 
 class CDockListView : public CSizingControlBar {
  public:
   CDockListView();
   ~CDockListView() override;
 
-  // Creates the bar and docks it at the frame's left edge.
   BOOL Create(CFrameWnd* pFrame);
-  // Keeps the document and refreshes the pane (kind 3, no sender).
   int SetActiveDoc(CVeskDoc* pDoc);
-  // 1 when the pane is visible (and was refreshed), 0 when hidden.
   int UpdateDocData(BYTE byKind, void* pSender);
 
+  int OnCreate(LPCREATESTRUCTA pCreate) override;
+  void OnSize(UINT nType, int cx, int cy) override;
+  void OnWindowPosChanged(WINDOWPOS* pPos) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+
+  CMyFont m_Font;
+  CCTDockViewModeTab m_Tab;
   CVeskDoc* m_pDoc;
   int m_bIsCreate;
-  int m_iRefreshCount;
+  // Notifications passed on to the contents (a hidden pane passes none).
+  int m_iRefreshCount = 0;
+  // A notification was ignored while hidden: shown again, the pane catches up.
+  int m_bIsStale = 0;
 };

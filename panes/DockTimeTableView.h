@@ -1,29 +1,32 @@
-// The key-frame pane, docked at the frame's bottom edge.
-//
-// This version is the shell's minimal one: a real docking bar at the frame's bottom edge with
-// an empty page, which keeps the document it is given and answers the
-// frame as the finished pane will. The pane's pages come with the panes
-// themselves, which replace this file.
+// The key-frame pane, docked at the frame's bottom: the time table over its
+// whole client area. A hidden pane ignores change notifications.
 #pragma once
 
-#include "afxwin.h"
-#include "sizecbar.h"
+#include "DockListView.h"
 
-class CVeskDoc;
+class CWNDTimeTableView;
 
 class CDockTimeTableView : public CSizingControlBar {
  public:
   CDockTimeTableView();
   ~CDockTimeTableView() override;
 
-  // Creates the bar and docks it at the frame's bottom edge.
   BOOL Create(CFrameWnd* pFrame);
-  // Keeps the document and refreshes the pane (kind 3, no sender).
   int SetActiveDoc(CVeskDoc* pDoc);
-  // 1 when the pane is visible (and was refreshed), 0 when hidden.
   int UpdateDocData(BYTE byKind, void* pSender);
+  void UpdateSize();
+  BOOL DestroyWindow() override;
+
+  int OnCreate(LPCREATESTRUCTA pCreate) override;
+  void OnSize(UINT nType, int cx, int cy) override;
+  void OnWindowPosChanged(WINDOWPOS* pPos) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
   CVeskDoc* m_pDoc;
   int m_bIsCreate;
-  int m_iRefreshCount;
+  // Notifications passed on to the contents (a hidden pane passes none).
+  int m_iRefreshCount = 0;
+  // A notification was ignored while hidden: shown again, the pane catches up.
+  int m_bIsStale = 0;
+  CWNDTimeTableView* m_pTimeTable;
 };

@@ -133,24 +133,26 @@ class VESK_PLATFORM_API CImageList : public CObject {
 
   int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
   int Add(CBitmap* image, CBitmap* mask) {
-    return ImageList_Add(m_hImageList, (HBITMAP)image->GetSafeHandle(),
+    return ImageList_Add(m_hImageList, (HBITMAP)(image ? image->GetSafeHandle() : NULL),
                          mask ? (HBITMAP)mask->GetSafeHandle() : NULL);
   }
   int Add(CBitmap* image, COLORREF mask) {
-    return ImageList_AddMasked(m_hImageList, (HBITMAP)image->GetSafeHandle(), mask);
+    return ImageList_AddMasked(m_hImageList, (HBITMAP)(image ? image->GetSafeHandle() : NULL), mask);
   }
   int Add(HICON icon) { return ImageList_ReplaceIcon(m_hImageList, -1, icon); }
   BOOL Remove(int index) { return ImageList_Remove(m_hImageList, index); }
   BOOL Draw(CDC* dc, int index, POINT point, UINT style) {
-    return ImageList_Draw(m_hImageList, index, dc->GetSafeHdc(), point.x, point.y, style);
+    return ImageList_Draw(m_hImageList, index, (dc ? dc->GetSafeHdc() : NULL), point.x, point.y, style);
   }
   COLORREF SetBkColor(COLORREF color) { return ImageList_SetBkColor(m_hImageList, color); }
   BOOL GetImageInfo(int index, IMAGEINFO* info) const { return ImageList_GetImageInfo(m_hImageList, index, info); }
 
   BOOL BeginDrag(int index, CPoint hotSpot) { return ImageList_BeginDrag(m_hImageList, index, hotSpot.x, hotSpot.y); }
   static void EndDrag() { ImageList_EndDrag(); }
-  static BOOL DragEnter(CWnd* lock, CPoint point) { return ImageList_DragEnter(lock->GetSafeHwnd(), point.x, point.y); }
-  static BOOL DragLeave(CWnd* lock) { return ImageList_DragLeave(lock->GetSafeHwnd()); }
+  static BOOL DragEnter(CWnd* lock, CPoint point) {
+    return ImageList_DragEnter((lock ? lock->GetSafeHwnd() : NULL), point.x, point.y);
+  }
+  static BOOL DragLeave(CWnd* lock) { return ImageList_DragLeave((lock ? lock->GetSafeHwnd() : NULL)); }
   static BOOL DragMove(CPoint point) { return ImageList_DragMove(point.x, point.y); }
   static BOOL DragShowNolock(BOOL show) { return ImageList_DragShowNolock(show); }
 

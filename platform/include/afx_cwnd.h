@@ -42,6 +42,8 @@ class VESK_PLATFORM_API CWnd : public CCmdTarget {
   BOOL SubclassWindow(HWND hwnd);
   BOOL SubclassDlgItem(UINT id, CWnd* parent);
   HWND UnsubclassWindow();
+  // A caller that may hold no window tests its pointer first: a member call
+  // through NULL is undefined, and compilers drop a test of `this`.
   HWND GetSafeHwnd() const;
   operator HWND() const { return m_hWnd; }
 
@@ -102,10 +104,10 @@ class VESK_PLATFORM_API CWnd : public CCmdTarget {
   void ScreenToClient(LPPOINT point) const { ::ScreenToClient(m_hWnd, point); }
   void ScreenToClient(LPRECT rect) const { ::MapWindowPoints(NULL, m_hWnd, reinterpret_cast<LPPOINT>(rect), 2); }
   void MapWindowPoints(CWnd* to, LPPOINT points, UINT count) const {
-    ::MapWindowPoints(m_hWnd, to->GetSafeHwnd(), points, count);
+    ::MapWindowPoints(m_hWnd, (to ? to->GetSafeHwnd() : NULL), points, count);
   }
   void MapWindowPoints(CWnd* to, LPRECT rect) const {
-    ::MapWindowPoints(m_hWnd, to->GetSafeHwnd(), reinterpret_cast<LPPOINT>(rect), 2);
+    ::MapWindowPoints(m_hWnd, (to ? to->GetSafeHwnd() : NULL), reinterpret_cast<LPPOINT>(rect), 2);
   }
   void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE) {
     ::MoveWindow(m_hWnd, x, y, width, height, repaint);
@@ -119,9 +121,9 @@ class VESK_PLATFORM_API CWnd : public CCmdTarget {
   BOOL EnableWindow(BOOL enable = TRUE) { return ::EnableWindow(m_hWnd, enable); }
   BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
   CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
-  CWnd* SetParent(CWnd* parent) { return FromHandle(::SetParent(m_hWnd, parent->GetSafeHwnd())); }
+  CWnd* SetParent(CWnd* parent) { return FromHandle(::SetParent(m_hWnd, (parent ? parent->GetSafeHwnd() : NULL))); }
   CWnd* GetTopLevelParent() const;
-  BOOL IsChild(const CWnd* wnd) const { return ::IsChild(m_hWnd, wnd->GetSafeHwnd()); }
+  BOOL IsChild(const CWnd* wnd) const { return ::IsChild(m_hWnd, (wnd ? wnd->GetSafeHwnd() : NULL)); }
   int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
   int SetDlgCtrlID(int id) { return (int)::SetWindowLongPtrA(m_hWnd, GWLP_ID, id); }
   CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
@@ -142,15 +144,15 @@ class VESK_PLATFORM_API CWnd : public CCmdTarget {
   void UpdateWindow() { ::UpdateWindow(m_hWnd); }
   BOOL RedrawWindow(LPCRECT rect = NULL, CRgn* region = NULL,
                     UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) {
-    return ::RedrawWindow(m_hWnd, rect, (HRGN)region->GetSafeHandle(), flags);
+    return ::RedrawWindow(m_hWnd, rect, (HRGN)(region ? region->GetSafeHandle() : NULL), flags);
   }
   CDC* GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
   CDC* GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
-  int ReleaseDC(CDC* dc) { return ::ReleaseDC(m_hWnd, dc->GetSafeHdc()); }
+  int ReleaseDC(CDC* dc) { return ::ReleaseDC(m_hWnd, (dc ? dc->GetSafeHdc() : NULL)); }
   CDC* BeginPaint(LPPAINTSTRUCT paint) { return CDC::FromHandle(::BeginPaint(m_hWnd, paint)); }
   void EndPaint(LPPAINTSTRUCT paint) { ::EndPaint(m_hWnd, paint); }
   void SetFont(CFont* font, BOOL redraw = TRUE) {
-    SendMessage(WM_SETFONT, (WPARAM)font->GetSafeHandle(), redraw);
+    SendMessage(WM_SETFONT, (WPARAM)(font ? font->GetSafeHandle() : NULL), redraw);
   }
   CFont* GetFont() const { return CFont::FromHandle((HFONT)::SendMessageA(m_hWnd, WM_GETFONT, 0, 0)); }
   BOOL SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw = TRUE) {

@@ -25,7 +25,8 @@ class VESK_PLATFORM_API CGdiObject : public CObject {
   HGDIOBJ Detach();
   BOOL DeleteObject();
   BOOL CreateStockObject(int index);
-  // NULL also for a null object pointer, as MFC code relies on.
+  // A caller that may hold no object tests its pointer first: a member call
+  // through NULL is undefined, and compilers drop a test of `this`.
   HGDIOBJ GetSafeHandle() const;
   operator HGDIOBJ() const { return m_hObject; }
   int GetObject(int size, LPVOID buffer) const { return ::GetObjectA(m_hObject, size, buffer); }
@@ -98,7 +99,8 @@ class VESK_PLATFORM_API CRgn : public CGdiObject {
     return Attach(::CreatePolygonRgn(points, count, fillMode));
   }
   int CombineRgn(CRgn* a, CRgn* b, int mode) {
-    return ::CombineRgn((HRGN)m_hObject, (HRGN)a->GetSafeHandle(), (HRGN)b->GetSafeHandle(), mode);
+    return ::CombineRgn((HRGN)m_hObject, (HRGN)(a ? a->GetSafeHandle() : NULL),
+                        (HRGN)(b ? b->GetSafeHandle() : NULL), mode);
   }
   BOOL PtInRegion(int x, int y) const { return ::PtInRegion((HRGN)m_hObject, x, y); }
   int GetRgnBox(LPRECT rect) const { return ::GetRgnBox((HRGN)m_hObject, rect); }
@@ -145,10 +147,13 @@ class VESK_PLATFORM_API CDC : public CObject {
   CBitmap* SelectObject(CBitmap* bitmap) { return static_cast<CBitmap*>(SelectGdiObject(bitmap)); }
   CGdiObject* SelectObject(CGdiObject* object) { return SelectGdiObject(object); }
   // A region becomes the clip region; the result is the region kind.
-  int SelectObject(CRgn* region) { return ::SelectClipRgn(m_hDC, (HRGN)region->GetSafeHandle()); }
-  CGdiObject* SelectStockObject(int index) { return CGdiObject::FromHandle(::SelectObject(m_hDC, GetStockObject(index))); }
+  int SelectObject(CRgn* region) { return ::SelectClipRgn(m_hDC, (HRGN)(region ? region->GetSafeHandle() : NULL)); }
+  CGdiObject* SelectStockObject(int index) {
+    return CGdiObject::FromHandle(::SelectObject(m_hDC, GetStockObject(index)));
+  }
   CPalette* SelectPalette(CPalette* palette, BOOL forceBackground) {
-    return CPalette::FromHandle(::SelectPalette(m_hDC, (HPALETTE)palette->GetSafeHandle(), forceBackground));
+    return CPalette::FromHandle(
+        ::SelectPalette(m_hDC, (HPALETTE)(palette ? palette->GetSafeHandle() : NULL), forceBackground));
   }
   UINT RealizePalette() { return ::RealizePalette(m_hDC); }
   CPen* GetCurrentPen() const { return CPen::FromHandle((HPEN)::GetCurrentObject(m_hDC, OBJ_PEN)); }
@@ -187,12 +192,17 @@ class VESK_PLATFORM_API CDC : public CObject {
   BOOL Rectangle(int l, int t, int r, int b) { return ::Rectangle(m_hDC, l, t, r, b); }
   BOOL Rectangle(LPCRECT r) { return ::Rectangle(m_hDC, r->left, r->top, r->right, r->bottom); }
   BOOL Polygon(const POINT* points, int count) { return ::Polygon(m_hDC, points, count); }
-  BOOL PaintRgn(CRgn* region) { return ::PaintRgn(m_hDC, (HRGN)region->GetSafeHandle()); }
+  BOOL PaintRgn(CRgn* region) { return ::PaintRgn(m_hDC, (HRGN)(region ? region->GetSafeHandle() : NULL)); }
   BOOL FillRgn(CRgn* region, CBrush* brush) {
-    return ::FillRgn(m_hDC, (HRGN)region->GetSafeHandle(), (HBRUSH)brush->GetSafeHandle());
+    return ::FillRgn(m_hDC, (HRGN)(region ? region->GetSafeHandle() : NULL),
+                     (HBRUSH)(brush ? brush->GetSafeHandle() : NULL));
   }
-  void FillRect(LPCRECT rect, CBrush* brush) { ::FillRect(m_hDC, rect, (HBRUSH)brush->GetSafeHandle()); }
-  void FrameRect(LPCRECT rect, CBrush* brush) { ::FrameRect(m_hDC, rect, (HBRUSH)brush->GetSafeHandle()); }
+  void FillRect(LPCRECT rect, CBrush* brush) {
+    ::FillRect(m_hDC, rect, (HBRUSH)(brush ? brush->GetSafeHandle() : NULL));
+  }
+  void FrameRect(LPCRECT rect, CBrush* brush) {
+    ::FrameRect(m_hDC, rect, (HBRUSH)(brush ? brush->GetSafeHandle() : NULL));
+  }
   // Leaves the fill colour as the background colour, as MFC does.
   void FillSolidRect(LPCRECT rect, COLORREF color);
   void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
@@ -220,7 +230,7 @@ class VESK_PLATFORM_API CDC : public CObject {
   }
   BOOL BeginPath() { return ::BeginPath(m_hDC); }
   BOOL EndPath() { return ::EndPath(m_hDC); }
-  int SelectClipRgn(CRgn* region) { return ::SelectClipRgn(m_hDC, (HRGN)region->GetSafeHandle()); }
+  int SelectClipRgn(CRgn* region) { return ::SelectClipRgn(m_hDC, (HRGN)(region ? region->GetSafeHandle() : NULL)); }
 
   HDC m_hDC = NULL;
   HDC m_hAttribDC = NULL;

@@ -46,7 +46,7 @@ class VESK_PLATFORM_API CMenu : public CObject {
   UINT CheckMenuItem(UINT id, UINT check) { return (UINT)::CheckMenuItem(m_hMenu, id, check); }
   UINT EnableMenuItem(UINT id, UINT enable) { return (UINT)::EnableMenuItem(m_hMenu, id, enable); }
   BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect = NULL) {
-    return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner->GetSafeHwnd(), rect);
+    return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, (owner ? owner->GetSafeHwnd() : NULL), rect);
   }
 
   HMENU m_hMenu = NULL;

@@ -804,5 +804,21 @@ VESK_PLATFORM_API BOOL VeskSendMouseInput(HWND hwnd, UINT msg, int x, int y, UIN
 // A key press or release at the window that has the focus. text: the
 // characters the key types (code page 932), or NULL.
 VESK_PLATFORM_API BOOL VeskSendKeyInput(UINT virtualKey, BOOL down, LPCSTR text);
+// Input as a device makes it, through Qt's window-system input queue: the
+// top-level window gets it, Qt picks the widget under the point or with the
+// focus, and a disabled or modally blocked window refuses it as it refuses a
+// user. The mouse acts at a client point of hwnd, or at a screen point in
+// the modal window on top (a message box) when hwnd is NULL; msg as for
+// VeskSendMouseInput (a WM_[LRM]BUTTONDBLCLK is the second press of a double
+// click). Keys go to the focus of the modal window on top, else to the
+// window with the focus. FALSE when no shown window is there to take it.
+VESK_PLATFORM_API BOOL VeskSendDeviceMouseInput(HWND hwnd, UINT msg, int x, int y, UINT keys);
+VESK_PLATFORM_API BOOL VeskSendDeviceKeyInput(UINT virtualKey, BOOL down, LPCSTR text);
+// The screen rectangle of the button labelled `label` (code page 932, '&'
+// marks ignored) in the modal window on top, such as a message box's.
+VESK_PLATFORM_API BOOL VeskGetModalButtonRect(LPCSTR label, RECT* screen);
 // Saves what the window shows now (children included) as a PNG file.
 VESK_PLATFORM_API BOOL VeskSaveWindowImage(HWND hwnd, LPCSTR path);
+// Draws what the window shows, its frame and children included, into the
+// context at its origin.
+VESK_PLATFORM_API BOOL PrintWindow(HWND hwnd, HDC hdc, UINT flags);

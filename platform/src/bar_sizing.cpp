@@ -131,8 +131,10 @@ void CSizingControlBar::PlaceDecorations() {
     d.title->setAutoFillBackground(true);
     d.title->setIndent(4);
     QPalette palette = d.title->palette();
-    palette.setColor(QPalette::Window, vesk::qt::FromColorRef(GetSysColor(COLOR_INACTIVECAPTION)));
-    palette.setColor(QPalette::WindowText, vesk::qt::FromColorRef(GetSysColor(COLOR_INACTIVECAPTIONTEXT)));
+    // The classic inactive caption colours give a contrast of about 2.5:1,
+    // too little for a title that is always shown; the active ones give 14:1.
+    palette.setColor(QPalette::Window, vesk::qt::FromColorRef(GetSysColor(COLOR_ACTIVECAPTION)));
+    palette.setColor(QPalette::WindowText, vesk::qt::FromColorRef(GetSysColor(COLOR_CAPTIONTEXT)));
     d.title->setPalette(palette);
   }
   if (!d.edge) d.edge = new EdgeHandle(this, w->frame);

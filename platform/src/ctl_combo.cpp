@@ -154,6 +154,9 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void RegisterComboClass() {
   RegisterControl("COMBOBOX", ComboProc, [](vesk::win::Window* w) -> QWidget* {
+    // A combo box's scroll bar styles are for its drop-down list, which Qt's
+    // pop-up gives a scroll bar of its own; the field beside it has none.
+    w->style &= ~(WS_VSCROLL | WS_HSCROLL);
     return new ComboWidget(w->hwnd, w->style);
   }, CS_DBLCLKS);
 }

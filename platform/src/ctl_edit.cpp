@@ -22,6 +22,9 @@ class EditWidget : public QLineEdit {
   void SetTextQuietly(const QString& text) {
     QSignalBlocker block(this);
     setText(text);
+    // A text set by the program shows from its start, as on Windows (Qt
+    // puts the caret at the end, which scrolls a long text to its tail).
+    setCursorPosition(0);
     modified = false;
     shown_ = this->text();
   }

@@ -44,6 +44,16 @@ class ListViewWidget : public QTreeWidget {
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+  // Qt makes the first row current when a view without a current row gains
+  // the focus; a Windows list view selects nothing then, so that change is
+  // not taken for the user's choice.
+  void focusInEvent(QFocusEvent* event) override {
+    const bool was = quiet;
+    quiet = true;
+    QTreeWidget::focusInEvent(event);
+    quiet = was;
+  }
+
   HWND hwnd() const { return hwnd_; }
   int Count() const { return topLevelItemCount(); }
   QTreeWidgetItem* Row(int i) const { return i >= 0 && i < Count() ? topLevelItem(i) : nullptr; }
@@ -208,6 +218,12 @@ bool ListViewWidget::eventFilter(QObject* watched, QEvent* event) {
 
 // Columns -------------------------------------------------------------------
 
+// Cells take their column's alignment, which the header item keeps.
+void AlignCells(ListViewWidget* v, QTreeWidgetItem* item) {
+  QTreeWidgetItem* head = v->headerItem();
+  for (int c = 0; c < v->columnCount(); ++c) item->setTextAlignment(c, Qt::Alignment(head->textAlignment(c)));
+}
+
 void SetColumn(ListViewWidget* v, int column, const LVCOLUMNA* col) {
   QTreeWidgetItem* head = v->headerItem();
   if (col->mask & LVCF_TEXT) head->setText(column, ToQt(col->pszText));
@@ -234,9 +250,13 @@ int InsertColumn(ListViewWidget* v, int column, const LVCOLUMNA* col) {
     for (int i = 0; i < v->Count(); ++i) v->Row(i)->setText(c, v->Row(i)->text(c - 1));
   }
   head->setText(column, QString());
-  for (int i = 0; i < v->Count(); ++i) v->Row(i)->setText(column, QString());
+  head->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
   v->header()->resizeSection(column, 100);
   SetColumn(v, column, col);
+  for (int i = 0; i < v->Count(); ++i) {
+    v->Row(i)->setText(column, QString());
+    AlignCells(v, v->Row(i));
+  }
   return column;
 }
 
@@ -275,6 +295,7 @@ int InsertItem(ListViewWidget* v, const LVITEMA* it) {
     }
   }
   auto* item = new QTreeWidgetItem;
+  AlignCells(v, item);
   item->setFlags(Qt::ItemIsEnabled | ((v->exStyle & LVS_EX_CHECKBOXES) ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
   item->setData(0, kParamRole, QVariant::fromValue<qlonglong>((it->mask & LVIF_PARAM) ? it->lParam : 0));
   item->setData(0, kStateRole, 0u);

@@ -96,7 +96,8 @@ void StaticWidget::paintEvent(QPaintEvent*) {
     flags |= (style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
     if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) flags |= Qt::TextWordWrap;
     QString text = ToQt(vesk::win::Find(hwnd_)->text.c_str());
-    if (!(style & SS_NOPREFIX)) text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove('&').replace('\x01', '&');
+    // "&N" underlines the N and "&&" is one '&', as Windows draws prefixes.
+    if (!(style & SS_NOPREFIX)) flags |= Qt::TextShowMnemonic;
     p.drawText(r, flags, text);
   }
   if (style & SS_SUNKEN) DrawFrame(p, r.adjusted(0, 0, -1, -1), shadow, light);

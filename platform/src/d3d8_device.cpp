@@ -379,7 +379,7 @@ HRESULT Device::PresentSurface(Surface* surface, const RECT* sourceRect, const R
   }
   auto readFrame = [&](uint8_t* pixels) {
     gl::ScopedContext scope(context_);
-    return scope.ok() && surface->ReadTarget(source, pixels, UINT(w) * 4, D3DFMT_X8R8G8B8);
+    return scope.ok() && surface->ReadTarget(source, pixels, UINT(w) * 4, D3DFMT_X8R8G8B8, true);
   };
   return DrawPixelsToWindow(window, w, h, destination, readFrame) ? D3D_OK : D3DERR_INVALIDCALL;
 }

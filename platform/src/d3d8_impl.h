@@ -79,9 +79,10 @@ class Surface final : public IDirect3DSurface8 {
   bool dirty() const { return dirty_; }
   void ClearDirty() { dirty_ = false; }
 
-  // Copies the whole target top-down into memory laid out in the surface's
-  // format (OpenGL storage only; the device context must be current).
-  bool ReadTarget(const RECT& rect, uint8_t* destination, UINT pitch, D3DFORMAT format);
+  // Copies the whole target top-down (or bottom-up, OpenGL's own order, which
+  // needs no reordering) into memory laid out in the surface's format
+  // (OpenGL storage only; the device context must be current).
+  bool ReadTarget(const RECT& rect, uint8_t* destination, UINT pitch, D3DFORMAT format, bool bottomUp = false);
 
  private:
   Surface(Device* device, Kind kind, IUnknown* container);
@@ -175,10 +176,11 @@ class SwapChain final : public IDirect3DSwapChain8 {
 HRESULT CompletePresentParameters(D3DPRESENT_PARAMETERS* params, HWND fallbackWindow,
                                   D3DFORMAT desktopFormat);
 
-// Window side of presenting: the window's client size, and drawing top-down
+// Window side of presenting: the window's client size, and drawing bottom-up
 // 0xAARRGGBB pixels stretched into a rectangle of its client area. `fill`
-// writes the width x height pixels (rows of width * 4 bytes) straight into
-// the bitmap that is drawn, so a frame is not copied once more on its way.
+// writes the width x height pixels (rows of width * 4 bytes, the bottom row
+// first) straight into the bitmap that is drawn, so a frame is not copied
+// once more on its way. The bitmap is kept for the next frame of its size.
 bool WindowClientSize(HWND window, UINT* width, UINT* height);
 bool DrawPixelsToWindow(HWND window, int width, int height, const RECT& destination,
                         const std::function<bool(uint8_t* pixels)>& fill);

@@ -233,7 +233,7 @@ HRESULT Surface::UnlockRect() {
   return D3D_OK;
 }
 
-bool Surface::ReadTarget(const RECT& rect, uint8_t* destination, UINT pitch, D3DFORMAT format) {
+bool Surface::ReadTarget(const RECT& rect, uint8_t* destination, UINT pitch, D3DFORMAT format, bool bottomUp) {
   PixelTransfer transfer;
   if (!TransferOf(format, &transfer)) return false;
   BindingKeeper keep;
@@ -261,10 +261,28 @@ bool Surface::ReadTarget(const RECT& rect, uint8_t* destination, UINT pitch, D3D
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   const GLint glBottom = GLint(desc_.Height) - rect.bottom;
   const size_t rowBytes = size_t(w) * FindFormat(format)->bytesPerPixel;
-  std::vector<uint8_t> rows(rowBytes * size_t(h));
-  glReadPixels(rect.left, glBottom, w, h, transfer.format, transfer.type, rows.data());
-  for (GLsizei y = 0; y < h; ++y)
-    std::memcpy(destination + size_t(y) * pitch, rows.data() + size_t(h - 1 - y) * rowBytes, rowBytes);
+  if (pitch == rowBytes) {
+    // Straight into place, then turned over row by row when asked top-down.
+    glReadPixels(rect.left, glBottom, w, h, transfer.format, transfer.type, destination);
+    if (!bottomUp) {
+      thread_local std::vector<uint8_t> spare;
+      if (spare.size() < rowBytes) spare.resize(rowBytes);
+      for (GLsizei y = 0; y < h / 2; ++y) {
+        uint8_t* top = destination + size_t(y) * pitch;
+        uint8_t* bottom = destination + size_t(h - 1 - y) * pitch;
+        std::memcpy(spare.data(), top, rowBytes);
+        std::memcpy(top, bottom, rowBytes);
+        std::memcpy(bottom, spare.data(), rowBytes);
+      }
+    }
+  } else {
+    std::vector<uint8_t> rows(rowBytes * size_t(h));
+    glReadPixels(rect.left, glBottom, w, h, transfer.format, transfer.type, rows.data());
+    for (GLsizei y = 0; y < h; ++y) {
+      const size_t from = size_t(bottomUp ? y : h - 1 - y) * rowBytes;
+      std::memcpy(destination + size_t(y) * pitch, rows.data() + from, rowBytes);
+    }
+  }
   if (resolveFbo) {
     glDeleteFramebuffers(1, &resolveFbo);
     glDeleteRenderbuffers(1, &resolveBuffer);

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "afx_frame.h"
+#include "ctl_common.h"
 #include "frame_internal.h"
 #include "qt_app.h"
 #include "window_core.h"
@@ -101,8 +102,10 @@ void RebuildStrip(HWND frame, const MenuBarState& state) {
   }
 }
 
+// The strip is a built-in control: the mouse and keys that reach its default
+// processing go on to the Qt menu bar, which opens the pop-ups.
 LRESULT CALLBACK StripProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
+  return vesk::ctl::ControlDefault(hwnd, msg, wParam, lParam);
 }
 
 void RegisterStripClass() {

@@ -48,13 +48,19 @@ std::vector<CView*> ViewsBelow(HWND hwnd) {
 }  // namespace vesk::afx
 
 CFrameWnd::CFrameWnd() = default;
-CFrameWnd::~CFrameWnd() = default;
+// The table LoadFrame loaded (or the program put there) lives as long as the
+// frame object: Windows frees tables from resources only at the end of the
+// process.
+CFrameWnd::~CFrameWnd() {
+  if (m_hAccelTable) DestroyAcceleratorTable(m_hAccelTable);
+}
 
 BOOL CFrameWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreateContext* context) {
   m_nIDHelp = idResource;
   HINSTANCE module = AfxGetResourceHandle();
   m_strTitle = Field(LoadText(idResource), 0);
   m_hMenuDefault = LoadMenuA(module, MAKEINTRESOURCE(idResource));
+  if (m_hAccelTable) DestroyAcceleratorTable(m_hAccelTable);
   m_hAccelTable = LoadAcceleratorsA(module, MAKEINTRESOURCE(idResource));
   if (!Create(NULL, m_strTitle.c_str(), style, rectDefault, parent, NULL, 0, context)) return FALSE;
   if (HICON icon = LoadIconA(module, MAKEINTRESOURCE(idResource))) vesk::afx::SetWindowIcon(m_hWnd, icon);

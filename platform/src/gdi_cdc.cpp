@@ -110,7 +110,7 @@ BOOL CGdiObject::DeleteObject() {
 
 BOOL CGdiObject::CreateStockObject(int index) { return Attach(::GetStockObject(index)); }
 
-HGDIOBJ CGdiObject::GetSafeHandle() const { return this ? m_hObject : NULL; }
+HGDIOBJ CGdiObject::GetSafeHandle() const { return m_hObject; }
 
 BOOL CFont::CreatePointFontIndirect(const LOGFONTA* font, CDC* dc) {
   HDC hdc = dc ? dc->m_hAttribDC : ::GetDC(NULL);
@@ -135,7 +135,7 @@ BOOL CFont::CreatePointFont(int pointSize, LPCSTR faceName, CDC* dc) {
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
-  return Attach(::CreateCompatibleBitmap(dc->GetSafeHdc(), width, height));
+  return Attach(::CreateCompatibleBitmap((dc ? dc->GetSafeHdc() : NULL), width, height));
 }
 
 CDC::~CDC() {
@@ -174,10 +174,10 @@ BOOL CDC::DeleteDC() {
   return ::DeleteDC(Detach());
 }
 
-HDC CDC::GetSafeHdc() const { return this ? m_hDC : NULL; }
+HDC CDC::GetSafeHdc() const { return m_hDC; }
 
 CGdiObject* CDC::SelectGdiObject(CGdiObject* object) {
-  return CGdiObject::FromHandle(::SelectObject(m_hDC, object->GetSafeHandle()));
+  return CGdiObject::FromHandle(::SelectObject(m_hDC, (object ? object->GetSafeHandle() : NULL)));
 }
 
 void CDC::FillSolidRect(LPCRECT rect, COLORREF color) {

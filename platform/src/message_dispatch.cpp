@@ -117,12 +117,13 @@ const QEvent* CurrentQtEvent() { return t_qtEvent; }
 
 // Runs a message made from a Qt event; TRUE when Qt's own handling of the
 // event must still run.
-bool DeliverFromQt(MSG& msg, const QEvent* event) {
+bool DeliverFromQt(MSG& msg, const QEvent* event, bool* filtered) {
   const QEvent* savedEvent = t_qtEvent;
   bool savedLet = t_letQt;
   t_qtEvent = event;
   t_letQt = false;
   bool eaten = DeliverQueued(msg);
+  if (filtered) *filtered = eaten;
   bool let = !eaten && t_letQt;
   t_qtEvent = savedEvent;
   t_letQt = savedLet;

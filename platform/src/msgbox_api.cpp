@@ -6,6 +6,7 @@
 #include "ctl_common.h"
 #include "dlg_template.h"
 #include "qt_app.h"
+#include "window_widgets.h"
 
 namespace {
 
@@ -46,13 +47,19 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   HWND top = owner ? vesk::win::TopLevelOf(owner) : nullptr;
   vesk::win::Window* w = top ? vesk::win::Find(top) : nullptr;
   QWidget* parent = w && w->frame ? reinterpret_cast<QWidget*>(w->frame.data()) : nullptr;
+  // Owned, not parented: the owner is disabled while the box runs.
   QMessageBox box(IconOf(type), caption ? vesk::ctl::ToQt(caption) : QString::fromUtf8("エラー"),
-                  vesk::ctl::ToQt(text), QMessageBox::NoButton, parent);
+                  vesk::ctl::ToQt(text), QMessageBox::NoButton, nullptr);
+  vesk::win::SetTransientOwner(&box, parent);
   std::vector<Choice> choices = ChoicesOf(type);
   std::vector<QPushButton*> buttons;
   for (const Choice& c : choices) buttons.push_back(box.addButton(QString::fromUtf8(c.label), QMessageBox::AcceptRole));
   size_t def = std::min<size_t>((type & MB_DEFMASK) >> 8, buttons.size() - 1);
   box.setDefaultButton(buttons[def]);
+  // Escape and the window's close button answer Cancel, or the only button;
+  // a box without either has to be answered with one of its buttons.
+  for (size_t i = 0; i < choices.size(); ++i)
+    if (choices[i].id == IDCANCEL || choices.size() == 1) box.setEscapeButton(buttons[i]);
   bool ownerWasEnabled = top && IsWindowEnabled(top);
   if (ownerWasEnabled) EnableWindow(top, FALSE);
   // The box is a Qt child of the owner's frame, which Qt disabled along with

@@ -6,8 +6,24 @@
 #include <string_view>
 
 #include "textcodec.h"
+#include "window_widgets.h"
 
 namespace vesk::qt {
+
+namespace {
+
+class Application : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+      return QApplication::notify(receiver, event);
+    win::KeyDelivery delivery;
+    return QApplication::notify(receiver, event);
+  }
+};
+
+}  // namespace
 
 void EnsureApp() {
   if (QCoreApplication::instance()) return;
@@ -15,7 +31,7 @@ void EnsureApp() {
   static int argc = 1;
   static char name[] = "Vesk";
   static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+  new Application(argc, argv);
 }
 
 bool OnUiThread() {

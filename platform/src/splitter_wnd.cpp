@@ -22,7 +22,7 @@ BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int cols, DWORD style, U
   CRect rect;
   parent->GetClientRect(&rect);
   return CWnd::CreateEx(0, vesk::afx::FrameClassName(), "", style | WS_CHILD | WS_CLIPCHILDREN, rect.left,
-                        rect.top, rect.Width(), rect.Height(), parent->GetSafeHwnd(),
+                        rect.top, rect.Width(), rect.Height(), (parent ? parent->GetSafeHwnd() : NULL),
                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
 }
 
@@ -168,7 +168,7 @@ BOOL CSplitterWnd::OnEraseBkgnd(CDC* dc) {
   // The bars are what shows between the panes.
   CRect client;
   GetClientRect(&client);
-  ::FillRect(dc->GetSafeHdc(), &client, GetSysColorBrush(COLOR_BTNFACE));
+  ::FillRect((dc ? dc->GetSafeHdc() : NULL), &client, GetSysColorBrush(COLOR_BTNFACE));
   return TRUE;
 }
 

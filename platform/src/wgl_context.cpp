@@ -200,14 +200,171 @@ void StoreBitmap(RenderingContext* rc) {
   glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
 }
 
+// Another thread may claim the context once its owner is cleared, so that
+// happens only after EGL has let go of it on this thread.
+void Release(RenderingContext* rc) {
+  std::lock_guard<std::mutex> lock(gContextsMutex);
+  rc->owner = std::thread::id();
+}
+
+// The scene goes to the bitmap; the context stays current in EGL.
 void Detach(RenderingContext* rc) {
   StoreBitmap(rc);
-  rc->owner = std::thread::id();
   rc->dc = nullptr;
   rc->target = nullptr;
 }
 
+// Leaves the thread with no context.
+void DropCurrent() {
+  RenderingContext* was = tCurrent;
+  if (was) Detach(was);
+  tCurrent = nullptr, tCurrentDC = nullptr;
+  vesk::gl::MakeCurrent(nullptr);
+  if (was) Release(was);
+}
+
+// Checks and takes the context for this thread in one step: FALSE with the
+// error set when it is no context or current on another thread.
+bool Claim(RenderingContext* rc) {
+  std::lock_guard<std::mutex> lock(gContextsMutex);
+  if (!gContexts.count(rc)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  if (rc->owner != std::thread::id() && rc->owner != std::this_thread::get_id()) {
+    SetLastError(ERROR_BUSY);
+    return false;
+  }
+  rc->owner = std::this_thread::get_id();
+  return true;
+}
+
 RenderingContext* FromHandle(HGLRC handle) { return reinterpret_cast<RenderingContext*>(handle); }
+
+// ---------------------------------------------------------------------------
+// Spare contexts
+// ---------------------------------------------------------------------------
+// Programs make a context for a scene and delete it afterwards. A new Mesa
+// context costs little, but the first draw in it compiles the fixed-function
+// shaders of its state again, tens of milliseconds a frame. So a deleted
+// context is put back to OpenGL's initial state and kept for the next
+// wglCreateContext, with what it has compiled.
+//
+// The initial state is kept on the context's own attribute stacks, pushed
+// when it is first made: popping them restores every attribute group. The
+// cost is one level of each stack, so a context starts at a stack depth of
+// one. Matrices, bindings and objects lie outside the stacks and are reset or
+// deleted one by one.
+constexpr size_t kSpareContexts = 4;
+std::mutex gSparesMutex;
+std::vector<vesk::gl::Context> gSpares;
+
+// Deletes the objects of one kind a program left behind: names come from 1
+// upwards, so the search stops after a run of unused ones.
+template <typename IsName, typename Delete>
+void DeleteLeftovers(IsName isName, Delete remove) {
+  for (GLuint name = 1, misses = 0; misses < 64 && name < 65536; ++name) {
+    if (!isName(name)) {
+      ++misses;
+      continue;
+    }
+    misses = 0;
+    remove(name);
+  }
+}
+
+void ResetMatrices() {
+  GLint units = 1;
+  glGetIntegerv(GL_MAX_TEXTURE_COORDS, &units);
+  struct Stack {
+    GLenum mode, depth;
+  };
+  const Stack stacks[] = {{GL_MODELVIEW, GL_MODELVIEW_STACK_DEPTH}, {GL_PROJECTION, GL_PROJECTION_STACK_DEPTH}};
+  for (const Stack& st : stacks) {
+    glMatrixMode(st.mode);
+    GLint depth = 1;
+    for (glGetIntegerv(st.depth, &depth); depth > 1; --depth) glPopMatrix();
+    glLoadIdentity();
+  }
+  glMatrixMode(GL_TEXTURE);
+  for (GLint unit = 0; unit < std::min(units, 8); ++unit) {
+    glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+    GLint depth = 1;
+    for (glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &depth); depth > 1; --depth) glPopMatrix();
+    glLoadIdentity();
+  }
+}
+
+// Puts a current context back to the state a new one has; false when that
+// cannot be done (it is then destroyed).
+bool ResetState() {
+  GLint attribDepth = 0, clientDepth = 0;
+  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &attribDepth);
+  glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientDepth);
+  if (attribDepth < 1 || clientDepth < 1) return false;
+  glRenderMode(GL_RENDER);
+  ResetMatrices();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glUseProgram(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  DeleteLeftovers([](GLuint n) { return glIsTexture(n); }, [](GLuint n) { glDeleteTextures(1, &n); });
+  DeleteLeftovers([](GLuint n) { return glIsList(n); }, [](GLuint n) { glDeleteLists(n, 1); });
+  DeleteLeftovers([](GLuint n) { return glIsBuffer(n); }, [](GLuint n) { glDeleteBuffers(1, &n); });
+  for (; attribDepth > 0; --attribDepth) glPopAttrib();
+  for (; clientDepth > 0; --clientDepth) glPopClientAttrib();
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  return true;
+}
+
+// A context with OpenGL's initial state: a spare one, or a new one whose
+// initial state goes on its attribute stacks.
+vesk::gl::Context TakeContext() {
+  {
+    std::lock_guard<std::mutex> lock(gSparesMutex);
+    if (!gSpares.empty()) {
+      vesk::gl::Context context = gSpares.back();
+      gSpares.pop_back();
+      return context;
+    }
+  }
+  vesk::gl::Context context = vesk::gl::CreateContext();
+  if (!context) return nullptr;
+  vesk::gl::ScopedContext scope(context);
+  if (!scope.ok()) {
+    vesk::gl::DestroyContext(context);
+    return nullptr;
+  }
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  return context;
+}
+
+// A deleted context's framebuffers go, and the context waits for the next
+// wglCreateContext, or is destroyed when enough wait already.
+void GiveBack(RenderingContext* rc) {
+  bool kept = false;
+  {
+    vesk::gl::ScopedContext scope(rc->context);
+    if (scope.ok()) {
+      for (Target& t : rc->targets) {
+        glDeleteFramebuffers(1, &t.framebuffer);
+        glDeleteTextures(1, &t.colour);
+        glDeleteRenderbuffers(1, &t.depth);
+      }
+      std::lock_guard<std::mutex> lock(gSparesMutex);
+      if (gSpares.size() < kSpareContexts && ResetState()) {
+        gSpares.push_back(rc->context);
+        kept = true;
+      }
+    }
+  }
+  if (!kept) vesk::gl::DestroyContext(rc->context);  // frees its framebuffers too
+}
 
 }  // namespace
 
@@ -260,7 +417,7 @@ HGLRC wglCreateContext(HDC hdc) {
     SetLastError(ERROR_INVALID_PIXEL_FORMAT);
     return nullptr;
   }
-  vesk::gl::Context context = vesk::gl::CreateContext();
+  vesk::gl::Context context = TakeContext();
   if (!context) {
     SetLastError(ERROR_INVALID_PIXEL_FORMAT);
     return nullptr;
@@ -276,30 +433,26 @@ HGLRC wglCreateContext(HDC hdc) {
 BOOL wglMakeCurrent(HDC hdc, HGLRC handle) {
   RenderingContext* rc = FromHandle(handle);
   if (!rc) {
-    if (tCurrent) Detach(tCurrent);
-    tCurrent = nullptr, tCurrentDC = nullptr;
-    vesk::gl::MakeCurrent(nullptr);
+    DropCurrent();
     return TRUE;
-  }
-  if (!IsContext(rc)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (rc->owner != std::thread::id() && rc->owner != std::this_thread::get_id()) {
-    SetLastError(ERROR_BUSY);
-    return FALSE;
   }
   DibView dib;
   if (!DibOfDc(hdc, &dib)) {
-    SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+    SetLastError(IsContext(rc) ? ERROR_INVALID_PIXEL_FORMAT : ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (tCurrent) Detach(tCurrent);
+  if (rc != tCurrent && !Claim(rc)) return FALSE;
+  RenderingContext* was = tCurrent;
+  if (was) Detach(was);
   tCurrent = nullptr, tCurrentDC = nullptr;
-  if (!vesk::gl::MakeCurrent(rc->context)) return FALSE;
+  if (!vesk::gl::MakeCurrent(rc->context)) {
+    if (was && was != rc) Release(was);
+    Release(rc);
+    return FALSE;
+  }
+  if (was && was != rc) Release(was);
   rc->target = TargetFor(rc, dib);
   rc->dc = hdc;
-  rc->owner = std::this_thread::get_id();
   glBindFramebuffer(GL_FRAMEBUFFER, rc->target->framebuffer);
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -316,24 +469,26 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC handle) {
 
 BOOL wglDeleteContext(HGLRC handle) {
   RenderingContext* rc = FromHandle(handle);
-  if (!rc || !IsContext(rc)) {
+  if (!rc) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (rc->owner != std::thread::id() && rc->owner != std::this_thread::get_id()) {
-    SetLastError(ERROR_BUSY);
-    return FALSE;
-  }
-  if (tCurrent == rc) {
-    Detach(rc);
-    tCurrent = nullptr, tCurrentDC = nullptr;
-    vesk::gl::MakeCurrent(nullptr);
-  }
+  if (tCurrent == rc) DropCurrent();
   {
+    // Taken out of the set under the lock, so no other thread can claim it
+    // from here on; one current elsewhere stays.
     std::lock_guard<std::mutex> lock(gContextsMutex);
+    if (!gContexts.count(rc)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    if (rc->owner != std::thread::id()) {
+      SetLastError(ERROR_BUSY);
+      return FALSE;
+    }
     gContexts.erase(rc);
   }
-  vesk::gl::DestroyContext(rc->context);  // frees its framebuffers too
+  GiveBack(rc);
   delete rc;
   return TRUE;
 }

@@ -149,7 +149,7 @@ BOOL CWnd::SubclassWindow(HWND hwnd) {
 }
 
 BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
-  HWND hwnd = ::GetDlgItem(parent->GetSafeHwnd(), static_cast<int>(id));
+  HWND hwnd = ::GetDlgItem((parent ? parent->GetSafeHwnd() : NULL), static_cast<int>(id));
   return hwnd && SubclassWindow(hwnd);
 }
 
@@ -159,7 +159,7 @@ HWND CWnd::UnsubclassWindow() {
   return Detach();
 }
 
-HWND CWnd::GetSafeHwnd() const { return this ? m_hWnd : NULL; }
+HWND CWnd::GetSafeHwnd() const { return m_hWnd; }
 
 // --- creation -----------------------------------------------------------------------
 
@@ -170,9 +170,9 @@ BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& 
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
                     CWnd* parent, UINT id, LPVOID param) {
+  HWND parentHwnd = parent ? parent->GetSafeHwnd() : NULL;
   return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, parent->GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                  param);
+                  rect.bottom - rect.top, parentHwnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), param);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,

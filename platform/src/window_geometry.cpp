@@ -77,7 +77,9 @@ void ResizeClientImage(Window* w) {
   image.fill(QColor(GetRValue(bg), GetGValue(bg), GetBValue(bg)));
   if (!w->image.isNull()) {
     int h = std::min(ch, w->image.height()), n = std::min(cw, w->image.width()) * 4;
-    for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), w->image.constScanLine(y), static_cast<size_t>(n));
+    // A window sized to no width has no rows to copy (and no row pointers).
+    if (n > 0)
+      for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), w->image.constScanLine(y), static_cast<size_t>(n));
   }
   w->image = image;
 }
@@ -89,6 +91,10 @@ void ApplyGeometry(Window* w) {
   QRect frame(w->rect.left + sys.left, w->rect.top + sys.top,
               std::max(0L, static_cast<long>(w->rect.right - w->rect.left - sys.left - sys.right)),
               std::max(0L, static_cast<long>(w->rect.bottom - w->rect.top - sys.top - sys.bottom)));
+  // A top-level window without a sizing frame cannot be sized by the user:
+  // the window system then offers no size grip and no maximise button.
+  if (!w->IsChild() && !(w->style & WS_THICKFRAME) && (w->style & WS_CAPTION) == WS_CAPTION)
+    w->frame->setFixedSize(frame.size());
   if (w->frame->geometry() != frame) w->frame->setGeometry(frame);
   QRect client(w->client.left - sys.left, w->client.top - sys.top, std::max(0, w->ClientWidth()),
                std::max(0, w->ClientHeight()));

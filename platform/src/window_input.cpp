@@ -1,10 +1,12 @@
 // Key codes, and input made on behalf of a user (tests, automation).
 #include "window_input.h"
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QWindow>
 #include <utility>
 
 #include "qt_app.h"
@@ -52,6 +54,14 @@ int QtKeyFromVirtualKey(int vk) {
 }
 
 }  // namespace vesk::win
+
+// Qt's own entries for input made on behalf of a device (what QTest uses):
+// the event takes the road of real input, modal blocking included.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
 
 using namespace vesk::win;
 
@@ -122,4 +132,90 @@ BOOL VeskSendKeyInput(UINT virtualKey, BOOL down, LPCSTR text) {
               text ? vesk::qt::FromCp932(text) : QString());
   QCoreApplication::sendEvent(widget, &e);
   return TRUE;
+}
+
+namespace {
+
+Qt::KeyboardModifiers HeldModifiers() {
+  Qt::KeyboardModifiers m;
+  if (GetKeyState(VK_SHIFT) < 0) m |= Qt::ShiftModifier;
+  if (GetKeyState(VK_CONTROL) < 0) m |= Qt::ControlModifier;
+  if (GetKeyState(VK_MENU) < 0) m |= Qt::AltModifier;
+  return m;
+}
+
+QWindow* ShownWindowOf(QWidget* widget) {
+  QWidget* top = widget ? widget->window() : nullptr;
+  return top && top->isVisible() ? top->windowHandle() : nullptr;
+}
+
+// Device time: presses far apart unless the second of a double click.
+int DeviceTime(UINT msg) {
+  static int now = 0;
+  bool secondPress = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+  bool press = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN;
+  now += secondPress ? 10 : press ? 5000 : 1;
+  return now;
+}
+
+QString WithoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
+
+}  // namespace
+
+BOOL VeskSendDeviceMouseInput(HWND hwnd, UINT msg, int x, int y, UINT keys) {
+  QWindow* window = nullptr;
+  QPoint global(x, y);
+  if (hwnd) {
+    Window* w = Find(hwnd);
+    if (!w || !w->clientWidget) return FALSE;
+    window = ShownWindowOf(w->clientWidget);
+    global = w->clientWidget->mapToGlobal(QPoint(x, y));
+  } else {
+    window = ShownWindowOf(QApplication::activeModalWidget());
+  }
+  if (!window) return FALSE;
+  Qt::MouseButtons buttons = Buttons(keys);
+  Qt::MouseButton button = Qt::NoButton;
+  QEvent::Type type = QEvent::MouseMove;
+  if (msg >= WM_LBUTTONDOWN && msg <= WM_MBUTTONDBLCLK) {
+    int kind = (msg - WM_LBUTTONDOWN) % 3;  // down, up, double click
+    int which = (msg - WM_LBUTTONDOWN) / 3;
+    button = which == 0 ? Qt::LeftButton : which == 1 ? Qt::RightButton : Qt::MiddleButton;
+    type = kind == 1 ? QEvent::MouseButtonRelease : QEvent::MouseButtonPress;
+    if (kind == 1) buttons &= ~button;
+    else buttons |= button;
+  } else if (msg != WM_MOUSEMOVE) {
+    return FALSE;
+  }
+  QPointF local = window->mapFromGlobal(global);
+  qt_handleMouseEvent(window, local, QPointF(global), buttons, button, type, Modifiers(keys) | HeldModifiers(),
+                      DeviceTime(msg));
+  return TRUE;
+}
+
+BOOL VeskSendDeviceKeyInput(UINT virtualKey, BOOL down, LPCSTR text) {
+  QWindow* window = ShownWindowOf(QApplication::activeModalWidget());
+  if (!window) {
+    HWND target = g_focus && IsWindow(g_focus) ? g_focus : g_active;
+    Window* w = Find(target);
+    window = w ? ShownWindowOf(w->clientWidget) : nullptr;
+  }
+  if (!window) return FALSE;
+  qt_handleKeyEvent(window, down ? QEvent::KeyPress : QEvent::KeyRelease,
+                    QtKeyFromVirtualKey(static_cast<int>(virtualKey)), HeldModifiers(),
+                    text ? vesk::qt::FromCp932(text) : QString(), false, 1);
+  return TRUE;
+}
+
+BOOL VeskGetModalButtonRect(LPCSTR label, RECT* screen) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !label || !screen) return FALSE;
+  QString wanted = WithoutMnemonic(vesk::qt::FromCp932(label));
+  for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+    if (!button->isVisible() || WithoutMnemonic(button->text()) != wanted) continue;
+    QPoint origin = button->mapToGlobal(QPoint(0, 0));
+    *screen = RECT{origin.x(), origin.y(), origin.x() + button->width(), origin.y() + button->height()};
+    return TRUE;
+  }
+  return FALSE;
 }

@@ -2,6 +2,7 @@
 #include <QPixmap>
 
 #include "gdi_objects.h"
+#include "gdi_paint.h"
 #include "qt_app.h"
 #include "textcodec.h"
 #include "window_core.h"
@@ -158,4 +159,20 @@ BOOL VeskSaveWindowImage(HWND hwnd, LPCSTR path) {
   if (!(w = Find(hwnd))) return FALSE;
   QPixmap picture = w->frame->grab();
   return picture.save(QString::fromStdString(vesk::text::Cp932ToUtf8(path)), "PNG");
+}
+
+// What the window shows (its frame and children included), drawn at the
+// context's origin.
+BOOL PrintWindow(HWND hwnd, HDC hdc, UINT) {
+  Window* w = Find(hwnd);
+  vesk::gdi::DC* dc = vesk::gdi::FindDC(hdc);
+  if (!w || !w->frame || !dc) return FALSE;
+  PaintTree(hwnd);
+  if (!(w = Find(hwnd))) return FALSE;
+  QImage picture = w->frame->grab().toImage();
+  vesk::gdi::DcPainter p(dc);
+  if (!p.ok()) return FALSE;
+  p.painter().drawImage(0, 0, picture);
+  p.touched(QRect(QPoint(0, 0), picture.size()));
+  return TRUE;
 }

@@ -138,6 +138,12 @@ bool InTree(HWND root, HWND hwnd) {
 Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle, bool owned) {
   Qt::WindowFlags f = (exStyle & WS_EX_TOOLWINDOW) || owned ? Qt::Tool : Qt::Window;
   if ((style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
+  // The caption's buttons are the ones the styles ask for (a dialog has
+  // neither minimise nor maximise).
+  f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (style & WS_SYSMENU) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (style & WS_MINIMIZEBOX) f |= Qt::WindowMinimizeButtonHint;
+  if (style & WS_MAXIMIZEBOX) f |= Qt::WindowMaximizeButtonHint;
   if (exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
   return f;
 }
@@ -145,17 +151,18 @@ Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle, bool owned) {
 void MakeWidgets(Window* w) {
   QWidget* qtParent = nullptr;
   Qt::WindowFlags flags = Qt::Widget;
+  Window* owner = nullptr;
   if (w->IsChild()) {
     qtParent = Find(w->parent)->clientWidget;
   } else {
-    Window* owner = Find(w->owner);
-    qtParent = owner ? owner->frame.data() : nullptr;
+    owner = Find(w->owner);
     flags = TopLevelFlags(w->style, w->exStyle, owner != nullptr);
   }
   auto* frame = new FrameWidget(w->hwnd, qtParent, flags);
   w->frame = frame;
   w->clientWidget = new ClientWidget(w->hwnd, frame);
   if (!w->IsChild()) frame->setWindowTitle(vesk::qt::FromCp932(w->text.c_str()));
+  if (owner) SetTransientOwner(frame, owner->frame);
   if (w->style & WS_DISABLED) frame->setEnabled(false);
 }
 
@@ -322,6 +329,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   HWND hwnd = vesk::win::Register(w);
   if (child) parentRec->kids.push_back(hwnd);
   MakeWidgets(w);
+  // A child made without WS_VISIBLE stays hidden when its parent is shown
+  // later (Qt would show every child not hidden on purpose with it).
+  if (child) w->frame->hide();
   if (auto it = registry().factories.find(cls->atom); it != registry().factories.end()) {
     if (QWidget* control = it->second(w)) SetControlWidget(w, control);
   }
@@ -518,7 +528,11 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, size_t extraSize) {
     case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
     case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
     case GWLP_HWNDPARENT:
-      if (!w->IsChild()) w->owner = reinterpret_cast<HWND>(value);
+      if (!w->IsChild()) {
+        w->owner = reinterpret_cast<HWND>(value);
+        Window* owner = Find(w->owner);
+        SetTransientOwner(w->frame, owner ? owner->frame.data() : nullptr);
+      }
       break;
     default: return WriteExtra(w, index, extraSize, value);
   }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "qt_app.h"
 #include "window_core.h"
@@ -15,7 +16,7 @@
 
 namespace vesk::win {
 
-bool DeliverFromQt(MSG& msg, const QEvent* event);
+bool DeliverFromQt(MSG& msg, const QEvent* event, bool* filtered = nullptr);
 
 namespace {
 
@@ -128,7 +129,14 @@ bool HandleWheel(HWND hwnd, QWheelEvent* e) {
   return !DeliverFromQt(m, e);
 }
 
+// Keys Windows turns into no character although Qt gives them a text.
+bool TypesNoCharacter(int vk) { return vk == VK_DELETE; }
+
 bool HandleKey(HWND hwnd, QKeyEvent* e) {
+  // A key the focused widget ignores travels up through its parents; the
+  // focus window had its messages at the first of them.
+  if (KeyDelivery::translated) return false;
+  KeyDelivery::translated = true;
   bool down = e->type() == QEvent::KeyPress;
   int vk = VirtualKeyFromQt(e->key());
   NoteModifiers(e->modifiers());
@@ -140,8 +148,9 @@ bool HandleKey(HWND hwnd, QKeyEvent* e) {
   if (!down) lp |= 3L << 30;
   else if (e->isAutoRepeat()) lp |= 1L << 30;
   MSG m{target, msg, static_cast<WPARAM>(vk), lp, 0, g_messagePos};
-  bool let = DeliverFromQt(m, e);
-  if (!down || !vk || e->text().isEmpty()) return !let;
+  bool accelerator = false;  // the message filter took it: TranslateMessage never sees it
+  bool let = DeliverFromQt(m, e, &accelerator);
+  if (!down || !vk || accelerator || TypesNoCharacter(vk) || e->text().isEmpty()) return !let;
   // The characters the key types, as TranslateMessage posts them.
   for (QChar c : e->text()) {
     std::string bytes = c.unicode() < 0x20 || c.unicode() == 0x7F ? std::string(1, static_cast<char>(c.unicode()))
@@ -167,6 +176,7 @@ void HandleFocusIn(HWND hwnd) {
 }  // namespace
 
 bool g_settingFocus = false;
+thread_local bool KeyDelivery::translated = false;
 
 void ApplyCursorToHover(const QCursor* cursor) {
   QWidget* target = g_hoverWidget;
@@ -266,6 +276,17 @@ bool ClientWidget::event(QEvent* event) {
 bool ControlFilter::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   return widget && IsWindow(hwnd_) && TranslateInput(hwnd_, event, widget);
+}
+
+void SetTransientOwner(QWidget* window, QWidget* owner) {
+  if (!window) return;
+  window->winId();  // makes the QWindow that carries the relation
+  QWindow* ownerWindow = nullptr;
+  if (owner) {
+    owner->window()->winId();
+    ownerWindow = owner->window()->windowHandle();
+  }
+  if (QWindow* handle = window->windowHandle()) handle->setTransientParent(ownerWindow);
 }
 
 void SetControlWidget(Window* w, QWidget* widget) {

@@ -39,6 +39,26 @@ class ClientWidget : public QWidget {
   HWND hwnd_;
 };
 
+// An owned top-level window stays above its owner and goes with it, but it is
+// no Qt child of the owner: a child widget is disabled with its parent, and
+// a modal dialog's owner is disabled while the dialog runs. The window system
+// learns of the owner as the transient parent. A null owner clears it.
+void SetTransientOwner(QWidget* window, QWidget* owner);
+
+// One delivery of a key event by Qt, from the first widget to the last parent
+// it is passed to; the application object opens one around each.
+class KeyDelivery {
+ public:
+  KeyDelivery() : saved_(translated) { translated = false; }
+  ~KeyDelivery() { translated = saved_; }
+  KeyDelivery(const KeyDelivery&) = delete;
+  KeyDelivery& operator=(const KeyDelivery&) = delete;
+  static thread_local bool translated;  // the focus window has had its messages
+
+ private:
+  bool saved_;
+};
+
 // Turns a Qt input event on a window's widget into the window's messages.
 // TRUE when the event was consumed (Qt's own handling must not run).
 bool TranslateInput(HWND hwnd, QEvent* event, QWidget* receiver);

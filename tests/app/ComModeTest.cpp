@@ -35,7 +35,9 @@ TEST_F(ComModeTest, EditCommandsAnswerPerTable) {
     data->SetSelObMode(9);
     EXPECT_EQ(data->GetSelObMode(), c.fails ? 0 : 9);
     EXPECT_EQ(boxes_.size(), c.fails ? 5u : 0u);
-    if (c.fails) EXPECT_EQ(ReadFile(LogPath("Error.txt")).rfind("MESS:EDCOMMAND_:m_byEditCommand\r\nPARAM1:", 0), 0u);
+    if (c.fails) {
+      EXPECT_EQ(ReadFile(LogPath("Error.txt")).rfind("MESS:EDCOMMAND_:m_byEditCommand\r\nPARAM1:", 0), 0u);
+    }
   }
   // Both modes start with MOVE; the base class has no commands at all.
   CComMode hub;

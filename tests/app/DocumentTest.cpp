@@ -97,7 +97,9 @@ TEST_F(DocumentTest, ExtensionsAreMatchedWithoutCaseAndOthersAreRefusedWithAMess
     CVeskDoc doc;
     EXPECT_EQ(doc.OnOpenDocument(path.c_str()) != FALSE, c.opens);
     EXPECT_EQ(boxes_.size(), c.opens ? 0u : 1u);
-    if (!c.opens) EXPECT_EQ(boxes_[0].find("システムエラー"), std::string::npos);
+    if (!c.opens) {
+      EXPECT_EQ(boxes_[0].find("システムエラー"), std::string::npos);
+    }
     EXPECT_EQ(doc.GetJointContainer()->GetJointList().GetSize(), c.opens ? 4 : 1);
   }
 }

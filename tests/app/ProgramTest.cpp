@@ -110,7 +110,9 @@ TEST_F(ProgramTest, AnArgumentThatDoesNotOpenFailsTheStartWithAMessage) {
     EXPECT_FALSE(Start({c.path}));
     EXPECT_TRUE(Docs().empty());
     ASSERT_FALSE(boxes_.empty());
-    if (!c.message.empty()) EXPECT_EQ(boxes_[0], c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(boxes_[0], c.message);
+    }
     EXPECT_NE(theApp.ExitInstance(), 0);
     theApp.ResetForNextStart();
     VeskPumpMessages();

@@ -130,6 +130,39 @@ TEST_F(MqoFixture, ReadsObjectHeadersAndContents) {
   EXPECT_EQ(2, faces[3].m_iMaterial);
 }
 
+// The header pass keeps what it read for the import's second read; that read
+// and any read after it give what a read without a header pass gives.
+TEST_F(MqoFixture, ReadsAfterTheHeaderPassGiveTheSameObjects) {
+  const std::string path = WriteTemp("order.mqo", ReadAll(DataPath("two_objects.mqo")) + BinaryFile("\r\n"));
+  auto read = [](CMQOFile& file, int n, MQO_OBJECT& object, CArrayBuffer<CVector3>& positions,
+                 CArrayBuffer<MQO_FACE>& faces) { return file.ReadObject(object, &positions, &faces, n); };
+  CMQOFile direct;
+  ASSERT_EQ(1, direct.OpenRead(path.c_str()));
+  Open(path);
+  const int objects = m_file.GetObjectCount();
+  ASSERT_EQ(5, objects);
+  for (int i = 0; i < objects; ++i) {
+    MQO_OBJECT header;
+    m_file.ReadObject(header, nullptr, nullptr, i);
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < objects; ++i) {
+      SCOPED_TRACE(i);
+      MQO_OBJECT a, b;
+      CArrayBuffer<CVector3> pa, pb;
+      CArrayBuffer<MQO_FACE> fa, fb;
+      pa.SetSize(9);  // whatever the caller's arrays held is replaced
+      pb.SetSize(9);
+      EXPECT_EQ(read(direct, i, a, pa, fa), read(m_file, i, b, pb, fb));
+      EXPECT_EQ(0, std::memcmp(&a, &b, sizeof(a)));
+      ASSERT_EQ(pa.GetSize(), pb.GetSize());
+      ASSERT_EQ(fa.GetSize(), fb.GetSize());
+      if (pa.GetSize() > 0) EXPECT_EQ(0, std::memcmp(pa.GetData(), pb.GetData(), sizeof(CVector3) * pa.GetSize()));
+      if (fa.GetSize() > 0) EXPECT_EQ(0, std::memcmp(fa.GetData(), fb.GetData(), sizeof(MQO_FACE) * fa.GetSize()));
+    }
+  }
+}
+
 TEST_F(MqoFixture, LineFeedOnlyFilesReadTheSame) {
   Open(WriteTemp("lf.mqo", StripCr(ReadAll(DataPath("two_objects.mqo")))));
   CArrayBuffer<MQO_MATERIAL> materials;
@@ -209,25 +242,95 @@ TEST_F(MqoFixture, NamesWithoutCodePageStayAsWritten) {
   EXPECT_STREQ("日本", object.m_szName);
 }
 
-TEST_F(MqoFixture, DamagedCountsAreBoundedByTheFile) {
-  const std::string text =
-      "Material 1 {\n\"m\"\n}\n"
-      "Object \"a\" {\n vertex 2000000000 {\n 1 2 3\n }\n face 2000000000 {\n 3 V(0 0 0)\n }\n}\n"
-      "Object \"b\" {\n BVertex 1 {\n Vector 2000000000 [-100]\n\x01\x02\n }\n}\n";
-  Open(WriteTemp("counts.mqo", text));
+// An object whose counts or groups disagree with what its chunk holds is
+// refused whole (only its name is kept, for the importer's message), and the
+// objects after it read as they are.
+TEST_F(MqoFixture, DamagedObjectsAreRefusedWhole) {
+  const std::string vertices = " vertex 4 {\n 0 0 0\n 1 0 0\n 1 1 0\n 0 1 0\n }\n";
+  const std::string next = "Object \"next\" {\n vertex 1 {\n 7 8 9\n }\n face 1 {\n 3 V(0 0 0) M(0) UV(0 0 0 0 0 0)\n }\n}\n";
+  struct {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"a vertex count the file cannot hold", " vertex 2000000000 {\n 1 2 3\n }\n"},
+      {"fewer vertex lines than the count", " vertex 3 {\n 1 2 3\n }\n"},
+      {"more vertex lines than the count", " vertex 1 {\n 1 2 3\n 4 5 6\n }\n"},
+      {"a negative face count", vertices + " face -5 {\n 3 V(0 1 2)\n }\n"},
+      {"fewer faces than the count", vertices + " face 2 {\n 3 V(0 1 2)\n }\n"},
+      {"more faces than the count", vertices + " face 1 {\n 3 V(0 1 2)\n 3 V(0 2 3)\n }\n"},
+      {"UV with fewer pairs than corners", vertices + " face 1 {\n 3 V(0 1 2) M(0) UV(0 0)\n }\n"},
+      {"UV with more pairs than corners", vertices + " face 1 {\n 3 V(0 1 2) UV(0 0 1 0 1 1 0 1)\n }\n"},
+      {"V with fewer indices than corners", vertices + " face 1 {\n 4 V(0 1 2) M(0)\n }\n"},
+      {"M with two numbers", vertices + " face 1 {\n 3 V(0 1 2) M(0 1)\n }\n"},
+      {"a group that never closes", vertices + " face 1 {\n 3 V(0 1 2) UV(0 0 1 0 1\n }\n"},
+      {"an attribute group that never closes", vertices + " face 1 {\n 3 V(0 1 2) COL(1\n }\n"},
+      {"a binary run whose size disagrees", " BVertex 1 {\n Vector 1 [13]\n\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\n }\n"},
+      {"a binary count the file cannot hold", " BVertex 1 {\n Vector 2000000000 [-100]\n\x01\x02\n }\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMQOFile file;
+    ASSERT_EQ(1, file.OpenRead(WriteTemp("damaged.mqo", "Object \"bad\" {\n" + c.body + "}\n" + next).c_str()));
+    ASSERT_EQ(2, file.GetObjectCount());
+    MQO_OBJECT object;
+    CArrayBuffer<CVector3> positions;
+    CArrayBuffer<MQO_FACE> faces;
+    EXPECT_EQ(0, file.ReadObject(object, &positions, &faces, 0));
+    EXPECT_STREQ("bad", object.m_szName);
+    EXPECT_EQ(0, object.m_iVertexNum);
+    EXPECT_EQ(0, object.m_iFaceNum);
+    EXPECT_EQ(0, positions.GetSize());
+    EXPECT_EQ(0, faces.GetSize());
+    EXPECT_EQ(0, file.ReadObject(object, nullptr, nullptr, 0));  // the header pass refuses it too
+
+    ASSERT_EQ(1, file.ReadObject(object, &positions, &faces, 1));
+    EXPECT_STREQ("next", object.m_szName);
+    ASSERT_EQ(1, positions.GetSize());
+    EXPECT_EQ(7.0f, positions[0].x);
+    ASSERT_EQ(1, faces.GetSize());
+    EXPECT_EQ(3u, faces[0].m_dwVertexNum);
+  }
+
+  // A sound object of the same shapes reads whole.
+  CMQOFile file;
+  ASSERT_EQ(1, file.OpenRead(WriteTemp("sound.mqo", "Object \"good\" {\n" + vertices +
+                                                         " face 2 {\n 3 V(0 1 2) M(0) UV(0 0 1 0 1 1) COL(5)\n"
+                                                         " 4 V(0 1 2 3) UV(0 0 1 0 1 1 0 1)\n }\n}\n")
+                                    .c_str()));
   MQO_OBJECT object;
   CArrayBuffer<CVector3> positions;
   CArrayBuffer<MQO_FACE> faces;
-  ASSERT_EQ(1, m_file.ReadObject(object, &positions, &faces, 0));
-  EXPECT_LT(positions.GetSize(), 100);
-  EXPECT_LT(faces.GetSize(), 100);
-  EXPECT_EQ(positions.GetSize(), object.m_iVertexNum);
-  ASSERT_EQ(1, m_file.ReadObject(object, &positions, &faces, 1));
-  EXPECT_LT(positions.GetSize(), 10);
-  EXPECT_EQ(2, m_file.GetObjectCount());
+  ASSERT_EQ(1, file.ReadObject(object, &positions, &faces, 0));
+  EXPECT_EQ(4, positions.GetSize());
+  ASSERT_EQ(2, faces.GetSize());
+  EXPECT_EQ(7, object.m_iCornerNum);
+  EXPECT_EQ(1.0f, faces[1].UV[2][1]);
 
   Open(WriteTemp("materials.mqo", "Material 1000000 {\n\"m\"\n}\n"));
   EXPECT_EQ(-1, m_file.GetMaterialCount());
+}
+
+// The code page is looked for once per file, not once per object: reading
+// every object of a file of many small objects re-reads no part of it.
+TEST_F(MqoFixture, ManySmallObjectsReadInOnePass) {
+  std::string text = "Metasequoia Document\r\nFormat Text Ver 1.1\r\nCodePage utf8\r\nMaterial 1 {\r\n\"m\"\r\n}\r\n";
+  const int iObjects = 3000;
+  for (int i = 0; i < iObjects; ++i) {
+    text += "Object \"\xE6\x97\xA5" + std::to_string(i) +
+            "\" {\r\n\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n";
+  }
+  Open(WriteTemp("many.mqo", text));
+  ASSERT_EQ(iObjects, m_file.GetObjectCount());
+  const long long llBefore = m_file.GetBytesRead();
+  for (int i = 0; i < iObjects; ++i) {
+    MQO_OBJECT object;
+    CArrayBuffer<CVector3> positions;
+    CArrayBuffer<MQO_FACE> faces;
+    ASSERT_EQ(1, m_file.ReadObject(object, &positions, &faces, i));
+    ASSERT_EQ(("日" + std::to_string(i)), std::string(object.m_szName));
+  }
+  // Reading the objects in order reads the file about once more.
+  EXPECT_LT(m_file.GetBytesRead() - llBefore, static_cast<long long>(text.size()) * 2);
 }
 
 TEST_F(MqoFixture, EveryCutOfAFileReadsWithoutFault) {

@@ -6,6 +6,7 @@
 #include "DocumentFixtures.h"
 #include "FormatsTestUtil.h"
 #include "ListWalk.h"
+#include "JointFile.h"
 #include "ObjectFile.h"
 
 using formats_test::BuildRichDocument;
@@ -260,6 +261,16 @@ TEST(ObjectFile, DamagedMeshBlocksAreRefused) {
       {"a count the file cannot hold", head + "Vertexes 2000000000 { }\n}", 0},
       {"a negative count", head + "TextureUV -1 { }\n}", 0},
       {"a block that runs into the next mesh", head + vertices + "Mesh \"n\" { }", 0},
+      // A vertex's joint pairs must number what its count says, however large.
+      {"a pair count far beyond the pairs",
+       head + "Vertexes 3 { Vec (0 0 0) Joint 2000000000 (0 1) (0 0) ; Vec (1 0 0) ; Vec (0 1 0) ; }\n" + uvs +
+           "Face 1 { FNum 3 (0 0) (1 1) (2 2) Mat(0) ; }\n" + material + "}",
+       0},
+      {"a pair count above the pairs",
+       head + "Vertexes 3 { Vec (0 0 0) Joint 5 (0 1) (0 0) ; Vec (1 0 0) ; Vec (0 1 0) ; }\n}", 0},
+      {"a pair count below the pairs",
+       head + "Vertexes 3 { Vec (0 0 0) Joint 1 (0 1) (0 0) ; Vec (1 0 0) ; Vec (0 1 0) ; }\n}", 0},
+      {"a negative pair count", head + "Vertexes 3 { Vec (0 0 0) Joint -1 ; Vec (1 0 0) ; Vec (0 1 0) ; }\n}", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -296,4 +307,32 @@ TEST(ObjectFile, NamesWithDoubleQuotesKeepTheFileReadable) {
   LoadText(back, saved);
   ASSERT_EQ(2, back.joints.GetJointList().GetSize());
   EXPECT_TRUE(back.joints.GetRootJoint()->JNM == "say 'hi'");
+}
+
+// A child list whose count disagrees with its entries is read up to its own
+// closing brace in both the document and the joint file, and both give the
+// same tree: the list only repeats the parent ids.
+TEST(ObjectFile, ChildCountsFollowOneRuleInBothFiles) {
+  for (const char* count : {"2000000000", "5", "1", "0", "-3"}) {
+    SCOPED_TRACE(count);
+    const std::string children = std::string("ChildID ") + count + " { (0) 2 ; (1) 1 ; } ";
+    Document doc;
+    LoadText(doc, "Joint { Joint 0 { " + children + "} Joint 1 { ParentID 0 ; } Joint 2 { ParentID 0 ; } }");
+    ASSERT_EQ(3, doc.joints.GetJointList().GetSize());
+    std::vector<DWORD> fromDocument;
+    ForEachElement(doc.joints.GetRootJoint()->m_lstChildIds, [&](DWORD id) { fromDocument.push_back(id); });
+    EXPECT_EQ((std::vector<DWORD>{2, 1}), fromDocument);
+
+    CMEVKJJointArray records;
+    CMEVKJFile file;
+    ASSERT_EQ(1, file.OpenRead(WriteTemp("children.vkj", "T_Jointes 3 { T_Joint { T_Id 0 ; T_" + children +
+                                                             "} T_Joint { T_Id 1 ; T_ParentID 0 ; } "
+                                                             "T_Joint { T_Id 2 ; T_ParentID 0 ; } }")
+                                      .c_str()));
+    ASSERT_EQ(1, file.ReadJoints(records));
+    std::vector<DWORD> fromJointFile;
+    ForEachElement(records.GetRootJoint()->m_lstChildIds, [&](DWORD id) { fromJointFile.push_back(id); });
+    EXPECT_EQ(fromDocument, fromJointFile);
+    EXPECT_EQ(0, records.GetJoint(2)->m_iParentId);
+  }
 }

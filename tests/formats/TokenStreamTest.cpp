@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,27 @@ TEST(TokenStream, NumbersReadLikeTheRuntimeWhateverTheLocale) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.i, MEAtoI(c.text)) << c.text;
     EXPECT_EQ(c.f, MEAtoF(c.text)) << c.text;
+  }
+}
+
+// The short decimal forms are converted without from_chars; the value must
+// be the one from_chars gives, digit counts and roundings of every kind.
+TEST(TokenStream, ShortDecimalsReadAsFromCharsReadsThem) {
+  std::mt19937 random(7);
+  for (int i = 0; i < 200000; ++i) {
+    const int iDigits = 1 + static_cast<int>(random() % 17);
+    const int iPoint = static_cast<int>(random() % (iDigits + 1));
+    std::string text = random() % 2 ? "-" : "";
+    for (int d = 0; d < iDigits; ++d) {
+      if (d == iPoint && d > 0) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    double reference = 0.0;
+    const char* pBegin = text.c_str() + (text[0] == '-' ? 1 : 0);
+    std::from_chars(pBegin, text.c_str() + text.size(), reference);
+    const float expected = static_cast<float>(text[0] == '-' ? -reference : reference);
+    const float got = MEAtoF(text.c_str());
+    ASSERT_EQ(std::memcmp(&expected, &got, sizeof(float)), 0) << text;
   }
 }
 

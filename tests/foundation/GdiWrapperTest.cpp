@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ TEST(GdiDC, ContextsTakenByAWrapperGetTheirObjectsBack) {
 }
 
 TEST(GdiDC, FramesAndLinesFollowTheirPixelRules) {
-  CDIBSurface* surface = NewSurface(20, 20);
+  std::unique_ptr<CDIBSurface> surface(NewSurface(20, 20));  // outlives the context below
   CGdiMemoryDC dc(*surface);
   dc.FillSolidRect(0, 0, 20, 20, RGB(255, 255, 255));
   COLORREF tl = RGB(255, 0, 0), br = RGB(0, 0, 255);

@@ -58,6 +58,9 @@ TEST(IntRect, MapBetweenFramesScalesAndTruncatesTowardZero) {
       // -10 + 0.75 = -9.25 truncates to -9, not -10.
       {{-10, -10, -7, -7}, {1, 1, 3, 3}, {0, 0, 4, 4}, {-9, -9, -7, -7}},
       {{100, 100, 200, 300}, {60, 70, 80, 90}, {50, 50, 150, 150}, {110, 140, 130, 180}},
+      // 56/48 as a float lies just below 7/6: 18 maps to 20 (the mode
+      // panel's BIND option pane).
+      {{0, 0, 168, 56}, {2, 18, 46, 30}, {0, 0, 48, 48}, {7, 20, 161, 34}},
       // An empty source frame maps onto the destination's origin.
       {{5, 6, 50, 60}, {1, 2, 3, 4}, {0, 0, 0, 0}, {5, 6, 5, 6}},
   };

@@ -1,6 +1,7 @@
 // The Metasequoia reader in the order the import calls it: materials, object
 // headers, then every object with its arrays.
 #include <cstdlib>
+#include <cstring>
 
 #include "FuzzInput.h"
 #include "MqoReader.h"
@@ -11,15 +12,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CArrayBuffer<MQO_MATERIAL> materials;
   if (file.GetMaterialCount() > 0) file.ReadMaterial(materials);
   const int objects = file.GetObjectCount();
+  // A second reader reads every object straight away, without the header
+  // pass that keeps objects for the second read: both must agree.
+  CMQOFile direct;
+  if (!direct.OpenRead(fuzz::InputPath().c_str())) return 0;
   for (int i = 0; i < objects; ++i) {
     MQO_OBJECT header;
-    file.ReadObject(header, nullptr, nullptr, i);
+    const int iHeader = file.ReadObject(header, nullptr, nullptr, i);
     MQO_OBJECT object;
     CArrayBuffer<CVector3> positions;
     CArrayBuffer<MQO_FACE> faces;
-    file.ReadObject(object, &positions, &faces, i);
+    const int iObject = file.ReadObject(object, &positions, &faces, i);
+    if (iHeader != iObject) std::abort();
     if (object.m_iVertexNum != header.m_iVertexNum || object.m_iFaceNum != header.m_iFaceNum) std::abort();
     if (static_cast<long long>(positions.GetSize()) > static_cast<long long>(size)) std::abort();
+    MQO_OBJECT other;
+    CArrayBuffer<CVector3> otherPositions;
+    CArrayBuffer<MQO_FACE> otherFaces;
+    if (direct.ReadObject(other, &otherPositions, &otherFaces, i) != iObject) std::abort();
+    if (std::memcmp(&other, &object, sizeof(other)) != 0) std::abort();
+    if (otherPositions.GetSize() != positions.GetSize() || otherFaces.GetSize() != faces.GetSize()) std::abort();
+    if (faces.GetSize() > 0 &&
+        std::memcmp(otherFaces.GetData(), faces.GetData(), sizeof(MQO_FACE) * static_cast<size_t>(faces.GetSize())) != 0)
+      std::abort();
   }
   return 0;
 }

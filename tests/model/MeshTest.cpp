@@ -126,6 +126,39 @@ TEST(MeshList, NewIdsAndLookups) {
   delete pTaken;
 }
 
+// The id a list hands out is the plain rule's however the list changed
+// between two questions: appends, insertions elsewhere, removals, emptying.
+TEST(MeshList, NewIdFollowsEveryChangeOfTheList) {
+  CMEMeshList list;
+  auto plain = [&] {
+    std::vector<int> ids;
+    ForEachElement(list, [&](const CMEMesh* p) { ids.push_back(p->m_iMeshId); });
+    return SmallestUnusedId(ids);
+  };
+  auto check = [&](const char* step) { EXPECT_EQ(list.GetNewMeshId(), plain()) << step; };
+  check("empty");
+  for (int i = 0; i < 5; ++i) {
+    list.AddTail(modeltest::PointMesh(list.GetNewMeshId(), {}));
+    check("append with the new id");
+  }
+  list.AddTail(modeltest::PointMesh(7, {}));
+  list.AddTail(modeltest::PointMesh(5, {}));
+  check("appends beyond the gap");
+  list.AddHead(modeltest::PointMesh(6, {}));
+  check("insertion at the head");
+  EXPECT_EQ(list.DeleteMesh(2), 1);
+  check("a removal opens a gap");
+  list.InsertBefore(list.GetTailPosition(), modeltest::PointMesh(2, {}));
+  list.AddTail(modeltest::PointMesh(8, {}));
+  check("insertion before the tail and an append");
+  delete list.RemoveMesh(0);
+  check("a mesh taken out");
+  list.RemoveAll();
+  check("emptied");
+  list.AddTail(modeltest::PointMesh(1, {}));
+  check("refilled");
+}
+
 TEST(MeshList, SelectedVerticesMeshByMesh) {
   CMEMeshList list;
   list.AddTail(modeltest::PointMesh(4, {{0, 0, 0}, {1, 0, 0}}));

@@ -91,10 +91,11 @@ TEST_F(PoseTest, CurvePluginsShapeTheWayIntoTheirKey) {
       {0, 2, 4.0f * std::sqrt(0.75f)},
       {0, 9, 3.0f},  // unknown curve: linear
       {1, 0, 3.0f},  // NaN: linear
-      {1, 1, 4.0f},  // 1.5 held to 1
+      {1, 1, 6.0f},  // 1.5 kept: the pose overshoots past the key at 4
       {1, 2, 0.0f},  // -0.5 held to 0
       {1, 3, 3.0f},  // -1: linear
-      {1, 4, 4.0f},  // infinity held to 1
+      {1, 4, 3.0f},  // infinity: linear
+      {1, 5, 3.0f},  // -infinity: linear
       {7, 1, 3.0f},  // no plug-in with that GID: linear
   };
   for (const Case& c : cases) {

@@ -10,7 +10,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EglRenderTestSupport.h"
@@ -51,6 +53,11 @@ struct Gl {
   VESK_GL_CALL(glTexParameteri)
   VESK_GL_CALL(glGetFloatv)
   VESK_GL_CALL(glFinish)
+  VESK_GL_CALL(glIsEnabled)
+  VESK_GL_CALL(glIsTexture)
+  VESK_GL_CALL(glGetIntegerv)
+  VESK_GL_CALL(glTranslatef)
+  VESK_GL_CALL(glPushMatrix)
 #undef VESK_GL_CALL
 };
 
@@ -292,6 +299,69 @@ TEST(WglContext, ContextsAndBitmapsStaySeparate) {
   EXPECT_EQ(second.GlPixel(8, 8), 0x00FF00u);
   EXPECT_TRUE(wglDeleteContext(a));
   EXPECT_TRUE(wglDeleteContext(b));
+}
+
+// Checking the owner and taking the context is one step: while another
+// thread has it current, it can be neither made current here nor deleted.
+TEST(WglContext, AContextIsCurrentOnOneThreadAtATime) {
+  SceneBitmap mine(8, 8, 32), theirs(8, 8, 32);
+  HGLRC rc = CreateSceneContext(mine.dc(), 32);
+  ASSERT_TRUE(rc);
+  std::promise<bool> held;
+  std::promise<void> letGo;
+  std::thread worker([&] {
+    held.set_value(wglMakeCurrent(theirs.dc(), rc));
+    letGo.get_future().wait();
+    wglMakeCurrent(nullptr, nullptr);
+  });
+  ASSERT_TRUE(held.get_future().get());
+  EXPECT_FALSE(wglMakeCurrent(mine.dc(), rc));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_BUSY));
+  EXPECT_FALSE(wglDeleteContext(rc));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_BUSY));
+  letGo.set_value();
+  worker.join();
+  EXPECT_TRUE(wglMakeCurrent(mine.dc(), rc));
+  EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
+  EXPECT_TRUE(wglDeleteContext(rc));
+}
+
+// However a program leaves a context, the next one it makes starts from
+// OpenGL's initial state (contexts are kept and reused underneath).
+TEST(WglContext, DeletedContextLeavesNothingToTheNextOne) {
+  SceneBitmap bitmap(8, 8, 32);
+  Gl gl;
+  GLuint texture = 0;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    HGLRC rc = CreateSceneContext(bitmap.dc(), 32);
+    ASSERT_TRUE(rc);
+    ASSERT_TRUE(wglMakeCurrent(bitmap.dc(), rc));
+    GLfloat clear[4] = {1, 1, 1, 1}, projection[16] = {};
+    gl.glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    gl.glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    GLint mode = 0, viewport[4] = {};
+    gl.glGetIntegerv(GL_MATRIX_MODE, &mode);
+    gl.glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(clear[0], 0.0f);
+    EXPECT_FALSE(gl.glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(gl.glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(projection[12], 0.0f);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_EQ(viewport[2], 8);
+    if (texture) EXPECT_FALSE(gl.glIsTexture(texture));
+    // Everything a careless program leaves behind.
+    gl.glClearColor(1, 0, 0, 1);
+    gl.glEnable(GL_LIGHTING);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glPushMatrix();
+    gl.glTranslatef(3, 0, 0);
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glViewport(0, 0, 2, 2);
+    EXPECT_TRUE(wglDeleteContext(rc));
+  }
 }
 
 // The render devices draw one scene through either API; what they draw must

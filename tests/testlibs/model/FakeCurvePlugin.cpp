@@ -44,6 +44,8 @@ DLL_EXPORT float Dll_CalcWeight(int iType, float /*w*/) {
       return -1.0f;
     case 4:
       return std::numeric_limits<float>::infinity();
+    case 5:
+      return -std::numeric_limits<float>::infinity();
     default:
       return 0.25f;
   }

@@ -1,0 +1,342 @@
+#include "DGVertexList.h"
+
+#include <cstdio>
+
+#include "ListWalk.h"
+#include "PaneDoc.h"
+#include "ValueStatic.h"
+#include "WndHelpers.h"
+#include "panes_ids.h"
+
+namespace {
+
+int Sign(int a, int b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+}  // namespace
+
+// --- CCTLISTVertex -----------------------------------------------------------------
+
+CCTLISTVertex::CCTLISTVertex() : m_pDoc(nullptr), m_bIsUpdateFinish(1), m_bIsInit(0) {}
+
+CCTLISTVertex::~CCTLISTVertex() {}
+
+void CCTLISTVertex::Init() {
+  CMainFrame::AddRunState("CCTLISTVertex::Init");
+  InsertColumn(COL_LOCK, "ロック", LVCFMT_LEFT, 30);
+  InsertColumn(COL_ID, "ID", LVCFMT_LEFT, 30);
+  InsertColumn(COL_JOINTID, "ジョイントID", LVCFMT_LEFT, 30);
+  InsertColumn(COL_JOINTNAME, "ジョイント名", LVCFMT_LEFT, 70);
+  InsertColumn(COL_MESHNAME, "メッシュ名", LVCFMT_LEFT, 70);
+  SetExtendedStyle(GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  if (m_Font.Create()) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_Font.GetHandle()), 0);
+  m_bIsInit = 1;
+}
+
+void CCTLISTVertex::SetActiveDoc(CVeskDoc* pDoc) {
+  CMainFrame::AddRunState("CCTLISTVertex::SetActiveDoc");
+  m_pDoc = pDoc;
+}
+
+void CCTLISTVertex::UpdateDocData(void*, BYTE) {
+  CMainFrame::AddRunState("CCTLISTVertex::UpdateDocData");
+  if (!m_pDoc) {
+    DeleteAllItems();
+    m_lstSelected.RemoveAll();
+    return;
+  }
+  m_bIsUpdateFinish = 0;
+  SendMessage(WM_SETREDRAW, FALSE);
+  m_lstSelected.RemoveAll();
+  CMEMeshList& meshes = PaneMeshes(m_pDoc)->GetMeshList();
+  meshes.GetSelectedVertices(m_lstSelected, 0);
+  CArrayBuffer<ME_VERTEXID> pairs;
+  m_lstSelected.GetArray(pairs);
+  // Rows of the same count stay in their (possibly sorted) order.
+  if (pairs.m_iCount != GetItemCount()) {
+    DeleteAllItems();
+    for (int i = 0; i < pairs.m_iCount; ++i) InsertItem(LVIF_TEXT | LVIF_PARAM, i, "", 0, 0, 0, i);
+  }
+  CMEJointArray joints;
+  PaneJoints(m_pDoc)->GetJointArray(joints);
+  CMEMesh* pMesh = nullptr;
+  const CMEJoint* pJoint = nullptr;
+  int iJointId = -1;
+  for (int iItem = 0; iItem < GetItemCount(); ++iItem) {
+    const int iPair = static_cast<int>(GetItemData(iItem));
+    if (iPair < 0 || iPair >= pairs.m_iCount) continue;
+    const ME_VERTEXID& rPair = pairs.m_pData[iPair];
+    if (!pMesh || pMesh->GetMeshId() != rPair.MID) pMesh = meshes.GetMesh(rPair.MID);
+    ME_VERTEX* pVertex = pMesh ? pMesh->m_aVertices.FindVertex(rPair.VID) : nullptr;
+    if (!pVertex) continue;
+    if (!pJoint || iJointId != pVertex->JIT[0]) {
+      iJointId = pVertex->JIT[0];
+      pJoint = joints.GetJoint(iJointId);
+    }
+    if ((GetCheck(iItem) ? 1 : 0) != (pVertex->Lock == 1)) SetCheck(iItem, pVertex->Lock == 1);
+    char szText[32];
+    std::snprintf(szText, sizeof szText, "%02d", pVertex->ID);
+    SetListItemTextIfChanged(*this, iItem, COL_ID, szText);
+    std::snprintf(szText, sizeof szText, "%d", pVertex->JIT[0]);
+    SetListItemTextIfChanged(*this, iItem, COL_JOINTID, szText);
+    SetListItemTextIfChanged(*this, iItem, COL_JOINTNAME, pJoint ? pJoint->JNM.GetPtr() : "---");
+    SetListItemTextIfChanged(*this, iItem, COL_MESHNAME, pMesh->m_txMeshName);
+  }
+  SendMessage(WM_SETREDRAW, TRUE);
+  Invalidate();
+  m_bIsUpdateFinish = 1;
+}
+
+ME_VERTEX* CCTLISTVertex::GetRowVertex(int iItem) {
+  const int iPair = static_cast<int>(GetItemData(iItem));
+  CArrayBuffer<ME_VERTEXID> pairs;
+  m_lstSelected.GetArray(pairs);
+  if (iPair < 0 || iPair >= pairs.m_iCount) return nullptr;
+  CMEMesh* pMesh = PaneMeshes(m_pDoc)->GetMeshList().GetMesh(pairs.m_pData[iPair].MID);
+  return pMesh ? pMesh->m_aVertices.FindVertex(pairs.m_pData[iPair].VID) : nullptr;
+}
+
+void CCTLISTVertex::Assignment() {
+  CMainFrame::AddRunState("CCTLISTVertex::Assignment");
+  if (!m_pDoc || m_lstSelected.GetSize() == 0) return;
+  m_pDoc->StockMeshVertex(0);
+  const int iJointId = m_pDoc->m_iSelJointId;
+  for (int iItem = 0; iItem < GetItemCount(); ++iItem) {
+    ME_VERTEX* pVertex = GetRowVertex(iItem);
+    // A locked vertex keeps its joint.
+    if (pVertex && pVertex->Lock != 1) pVertex->JIT[0] = iJointId;
+  }
+  PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
+  UpdateDocData(nullptr, PANE_UPD_EDIT);
+}
+
+void CCTLISTVertex::SelCancel() {
+  CMainFrame::AddRunState("CCTLISTVertex::SelCancel");
+  if (!m_pDoc) return;
+  ForEachElement(PaneMeshes(m_pDoc)->GetMeshList(), [](CMEMesh* pMesh) {
+    for (int i = 0; i < pMesh->m_aVertices.m_iCount; ++i) pMesh->m_aVertices.m_pData[i].Select = 0;
+  });
+  PaneNotify(m_pDoc, this, PANE_UPD_SELECT);
+  UpdateDocData(nullptr, PANE_UPD_SELECT);
+}
+
+void CCTLISTVertex::PickUpJoint() {
+  CMainFrame::AddRunState("CCTLISTVertex::PickUpJoint");
+  if (!m_pDoc) return;
+  const int iJointId = m_pDoc->m_iSelJointId;
+  ForEachElement(PaneMeshes(m_pDoc)->GetMeshList(), [iJointId](CMEMesh* pMesh) {
+    for (int i = 0; i < pMesh->m_aVertices.m_iCount; ++i) {
+      ME_VERTEX& rVertex = pMesh->m_aVertices.m_pData[i];
+      if (rVertex.JIT[0] == iJointId) rVertex.Select = 1;
+    }
+  });
+  PaneNotify(m_pDoc, this, PANE_UPD_SELECT);
+  UpdateDocData(nullptr, PANE_UPD_SELECT);
+}
+
+LRESULT CCTLISTVertex::OnItemchanged(NMLISTVIEW* pNotify) {
+  CMainFrame::AddRunState("CCTLISTVertex::OnItemchanged");
+  if (!m_pDoc || !(pNotify->uChanged & LVIF_STATE) ||
+      !((pNotify->uNewState ^ pNotify->uOldState) & LVIS_STATEIMAGEMASK) || m_bIsUpdateFinish != 1)
+    return 0;
+  const int bLock = GetCheck(pNotify->iItem) ? 1 : 0;
+  m_pDoc->StockMeshVertex(0);
+  if (GetItemState(pNotify->iItem, LVIS_SELECTED) & LVIS_SELECTED) {
+    for (int iItem = GetNextItem(-1, LVNI_SELECTED); iItem >= 0; iItem = GetNextItem(iItem, LVNI_SELECTED)) {
+      if (ME_VERTEX* pVertex = GetRowVertex(iItem)) pVertex->Lock = bLock;
+    }
+  } else if (ME_VERTEX* pVertex = GetRowVertex(pNotify->iItem)) {
+    pVertex->Lock = bLock;
+  }
+  PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
+  UpdateDocData(nullptr, PANE_UPD_EDIT);
+  return 0;
+}
+
+void CCTLISTVertex::SetLockHighlighted(int bLock) {
+  CMainFrame::AddRunState(bLock ? "CCTLISTVertex::OnSelLockAll" : "CCTLISTVertex::OnSelUnLockAll");
+  if (!m_pDoc) return;
+  for (int iItem = GetNextItem(-1, LVNI_SELECTED); iItem >= 0; iItem = GetNextItem(iItem, LVNI_SELECTED)) {
+    if (ME_VERTEX* pVertex = GetRowVertex(iItem)) pVertex->Lock = bLock;
+  }
+  PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
+  UpdateDocData(nullptr, PANE_UPD_EDIT);
+}
+
+LRESULT CCTLISTVertex::OnRclick(NMHDR* pNotify) {
+  CMainFrame::AddRunState("CCTLISTVertex::OnRclick");
+  if (!m_bIsInit) return 0;
+  CPoint point = reinterpret_cast<const NMITEMACTIVATE*>(pNotify)->ptAction;
+  ClientToScreen(&point);
+  const UINT uEnable = GetSelectedCount() > 0 ? MF_ENABLED : MF_GRAYED;
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING | uEnable, IDM_SELLOCKALL, "選択項目をロックする");
+  menu.AppendMenu(MF_STRING | uEnable, IDM_SELUNLOCKALL, "選択項目のロックを解除する");
+  menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
+  return 0;
+}
+
+ME_VERTEX* CCTLISTVertex::GetSortVertex(LPARAM lIndex) const {
+  if (lIndex < 0 || lIndex >= m_aSort.m_iCount || !m_pDoc) return nullptr;
+  const ME_VERTEXID& rPair = m_aSort.m_pData[lIndex];
+  CMEMesh* pMesh = PaneMeshes(m_pDoc)->GetMeshList().GetMesh(rPair.MID);
+  return pMesh ? pMesh->m_aVertices.FindVertex(rPair.VID) : nullptr;
+}
+
+template <class Key>
+int CCTLISTVertex::CompareBy(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort, Key key) {
+  const CCTLISTVertex* pList = reinterpret_cast<const CCTLISTVertex*>(lParamSort);
+  const ME_VERTEX* pA = pList->GetSortVertex(lParam1);
+  const ME_VERTEX* pB = pList->GetSortVertex(lParam2);
+  if (!pA || !pB) return 0;
+  return key(*pA, *pB);
+}
+
+int CALLBACK CCTLISTVertex::CompareFuncLock(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
+  return CompareBy(lParam1, lParam2, lParamSort,
+                   [](const ME_VERTEX& a, const ME_VERTEX& b) { return Sign(b.Lock == 1, a.Lock == 1); });
+}
+
+int CALLBACK CCTLISTVertex::CompareFuncId(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
+  return CompareBy(lParam1, lParam2, lParamSort, [](const ME_VERTEX& a, const ME_VERTEX& b) { return Sign(a.ID, b.ID); });
+}
+
+int CALLBACK CCTLISTVertex::CompareFuncBone(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
+  return CompareBy(lParam1, lParam2, lParamSort,
+                   [](const ME_VERTEX& a, const ME_VERTEX& b) { return Sign(a.JIT[0], b.JIT[0]); });
+}
+
+int CALLBACK CCTLISTVertex::CompareFuncWeight(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
+  return CompareBy(lParam1, lParam2, lParamSort, [](const ME_VERTEX& a, const ME_VERTEX& b) {
+    return a.WEI[0] < b.WEI[0] ? -1 : a.WEI[0] > b.WEI[0] ? 1 : 0;
+  });
+}
+
+int CALLBACK CCTLISTVertex::CompareFuncMesh(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
+  return CompareBy(lParam1, lParam2, lParamSort,
+                   [](const ME_VERTEX& a, const ME_VERTEX& b) { return Sign(a.MID, b.MID); });
+}
+
+LRESULT CCTLISTVertex::OnColumnclick(NMLISTVIEW* pNotify) {
+  CMainFrame::AddRunState("CCTLISTVertex::OnColumnclick");
+  if (!m_pDoc || m_lstSelected.GetSize() == 0) return 0;
+  PFNLVCOMPARE pCompare = nullptr;
+  switch (pNotify->iSubItem) {
+    case COL_LOCK: pCompare = CompareFuncLock; break;
+    case COL_ID: pCompare = CompareFuncId; break;
+    case COL_JOINTID: pCompare = CompareFuncBone; break;
+    // The mesh name column sorts by mesh, the order its names come in.
+    case COL_MESHNAME: pCompare = CompareFuncMesh; break;
+    default: return 0;  // the joint name column does not sort
+  }
+  m_lstSelected.GetArray(m_aSort);
+  SortItems(pCompare, reinterpret_cast<DWORD_PTR>(this));
+  m_aSort.SetSize(0);
+  return 0;
+}
+
+BOOL CCTLISTVertex::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message == WM_NOTIFY) {
+    NMHDR* pHeader = reinterpret_cast<NMHDR*>(lParam);
+    switch (pHeader->code) {
+      case LVN_ITEMCHANGED: *pResult = OnItemchanged(reinterpret_cast<NMLISTVIEW*>(lParam)); return TRUE;
+      case LVN_COLUMNCLICK: *pResult = OnColumnclick(reinterpret_cast<NMLISTVIEW*>(lParam)); return TRUE;
+      case NM_RCLICK: *pResult = OnRclick(pHeader); return TRUE;
+      case NM_CLICK:
+      case HDN_BEGINTRACKA:
+      case LVN_ENDLABELEDITA: *pResult = 0; return TRUE;
+      default: break;
+    }
+  }
+  return CListCtrl::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+BOOL CCTLISTVertex::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (lParam == 0 && LOWORD(wParam) == IDM_SELLOCKALL) {
+    OnSelLockAll();
+    return TRUE;
+  }
+  if (lParam == 0 && LOWORD(wParam) == IDM_SELUNLOCKALL) {
+    OnSelUnLockAll();
+    return TRUE;
+  }
+  return CListCtrl::OnCommand(wParam, lParam);
+}
+
+// --- CDGVertexList -----------------------------------------------------------------
+
+CDGVertexList::CDGVertexList() : CDGPaneChild(IDD_DG_VERTEXLIST, 1), m_iCaptionHeight(0) {}
+
+CDGVertexList::~CDGVertexList() {}
+
+void CDGVertexList::DoDataExchange(CDataExchange* pDX) {
+  CDGPaneChild::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_ST_CAPTION, m_stCaption);
+  DDX_Control(pDX, IDC_LIST_VERTEX, m_List);
+  DDX_Control(pDX, IDC_BT_ASSIGN, m_btAssign);
+  DDX_Control(pDX, IDC_BT_SELCANCEL, m_btSelCancel);
+  DDX_Control(pDX, IDC_BT_PICKUP, m_btPickUp);
+  DDX_Control(pDX, IDC_ST_BUTTONSTRIP, m_stButtonStrip);
+}
+
+BOOL CDGVertexList::Create(CWnd* pParent) {
+  CMainFrame::AddRunState("CDGVertexList::Create");
+  if (!CreateChild(pParent)) return 0;
+  m_List.Init();
+  CIntPoint caption;
+  WndGetWindowSize(caption, m_stCaption.GetSafeHwnd());
+  m_iCaptionHeight = caption.y;
+  m_bIsCreate = 1;
+  ResizeChildes();
+  return 1;
+}
+
+void CDGVertexList::SetActiveDoc(CVeskDoc* pDoc) {
+  CMainFrame::AddRunState("CDGVertexList::SetActiveDoc");
+  m_pDoc = pDoc;
+  m_List.SetActiveDoc(pDoc);
+  UpdateDocData(PANE_UPD_EDIT, nullptr);
+}
+
+int CDGVertexList::UpdateDocData(BYTE byKind, void* pSender) {
+  CMainFrame::AddRunState("CDGVertexList::UpdateDocData");
+  m_List.UpdateDocData(pSender, byKind);
+  return 1;
+}
+
+void CDGVertexList::ResizeChildes() {
+  CMainFrame::AddRunState("CDGVertexList::ResizeChildes");
+  if (!m_bIsCreate) return;
+  CIntPoint client, strip;
+  WndGetClientSize(client, m_hWnd);
+  WndGetWindowSize(strip, m_stButtonStrip.GetSafeHwnd());
+  const int iStrip = strip.y;
+  auto placeButton = [&](CButton& rButton, int iWhere) {
+    CIntPoint size;
+    WndGetWindowSize(size, rButton.GetSafeHwnd());
+    const int x = iWhere < 0 ? 5 : iWhere > 0 ? client.x - size.x - 5 : (client.x - size.x) / 2;
+    rButton.MoveWindow(x, client.y - iStrip + (iStrip - size.y) / 2, size.x, size.y);
+  };
+  placeButton(m_btAssign, -1);
+  placeButton(m_btSelCancel, 1);
+  placeButton(m_btPickUp, 0);
+  m_stCaption.MoveWindow(0, 0, client.x, m_iCaptionHeight);
+  m_List.MoveWindow(0, m_iCaptionHeight, client.x, client.y - iStrip - m_iCaptionHeight);
+}
+
+void CDGVertexList::OnSize(UINT nType, int cx, int cy) {
+  CDGPaneChild::OnSize(nType, cx, cy);
+  ResizeChildes();
+}
+
+BOOL CDGVertexList::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED) {
+    switch (LOWORD(wParam)) {
+      case IDC_BT_ASSIGN: OnBtAssign(); return TRUE;
+      case IDC_BT_SELCANCEL: OnBtSelcancel(); return TRUE;
+      case IDC_BT_PICKUP: OnBtPickUp(); return TRUE;
+      default: break;
+    }
+  }
+  return CDGPaneChild::OnCommand(wParam, lParam);
+}

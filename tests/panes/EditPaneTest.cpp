@@ -1,0 +1,258 @@
+// The edit pane docked in a frame: exactly one command panel shows per
+// (mode, command), the VEF panel swaps its effect dialog by joint type, the
+// slider and the range edit convert by truncation, the scrolling host steps
+// as the scroll bar and the wheel ask, and the motion MOVE tab switches
+// pages.
+#include "PaneTestSupport.h"
+#include "DGComVerEffect.h"
+#include "DGJointCom.h"
+#include "DGKeyFrameCom.h"
+#include "DGMotion.h"
+#include "DGVertexList.h"
+#include "DockEditView.h"
+#include "FrameHelpers.h"
+#include "WNDComPanels.h"
+
+class EditPaneTest : public PaneTest {
+ protected:
+  void SetUp() override {
+    PaneTest::SetUp();
+    pane_ = new CDockEditView;
+    ASSERT_TRUE(pane_->Create(frame_));
+    pane_->SetDockedExtent(260);
+    frame_->RecalcLayout();
+    Pump();
+    Forward([this](BYTE kind, void* sender) { pane_->UpdateDocData(kind, sender); });
+  }
+  void TearDown() override {
+    Forward(nullptr);
+    pane_->DestroyWindow();
+    delete pane_;
+    PaneTest::TearDown();
+  }
+  std::vector<CWnd*> Panels() {
+    return {pane_->m_pJointSel, pane_->m_pJointPos, pane_->m_pJointBind, pane_->m_pJointVerEffect, pane_->m_pMotSel,
+            pane_->m_pMotMove};
+  }
+  CWND_COM_Joint_VerEffect_Sub& Vef() { return *pane_->m_pJointVerEffect->m_pSub; }
+  CDG_COM_Joint_VerEffect_Base& Bone() { return *Vef().m_pEffect[0]; }
+  CDG_COM_Joint_VerEffect_Base& Skin() { return *Vef().m_pEffect[1]; }
+  void SelectJoint(int id) {
+    doc_->SetSelJointId(id);
+    Notify(UPDDOC_SELECT);
+  }
+
+  CDockEditView* pane_ = nullptr;
+};
+
+TEST_F(EditPaneTest, ExactlyOnePanelPerModeAndCommand) {
+  for (CWnd* panel : Panels()) EXPECT_FALSE(Visible(*panel));
+  pane_->SetActiveDoc(doc_.get());
+  struct Case {
+    BYTE mode, command;
+    int panel;  // index into Panels()
+  } cases[] = {{0, 0, 0}, {0, 1, 1}, {0, 2, 2}, {0, 3, 3}, {1, 0, 4}, {1, 1, 5}, {0, 1, 1}};
+  for (const Case& c : cases) {
+    SetCommand(c.mode, c.command);
+    const std::vector<CWnd*> panels = Panels();
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Visible(*panels[i]), i == c.panel) << int(c.mode) << int(c.command) << i;
+  }
+  pane_->SetActiveDoc(nullptr);
+  for (CWnd* panel : Panels()) EXPECT_FALSE(Visible(*panel));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// Panels lie over the whole client area; the BIND panel gives its vertex
+// list everything below the joint dialog.
+TEST_F(EditPaneTest, PanelsFillThePaneAndBindStretchesItsList) {
+  pane_->SetActiveDoc(doc_.get());
+  SetCommand(COMMODE_EDITJOINT, EDCOMMAND_BIND);
+  CRect client, panel, com, list;
+  pane_->GetClientRect(&client);
+  pane_->m_pJointBind->GetWindowRect(&panel);
+  EXPECT_EQ(panel.Width(), client.Width());
+  EXPECT_EQ(panel.Height(), client.Height());
+  CWND_COM_Joint_Bind& bind = *pane_->m_pJointBind;
+  bind.m_pJointCom->GetWindowRect(&com);
+  bind.m_pVertexList->GetWindowRect(&list);
+  CRect inner;
+  bind.GetClientRect(&inner);
+  EXPECT_EQ(list.top, com.bottom);
+  EXPECT_EQ(list.Width(), inner.Width());
+  pane_->SetDockedExtent(300);
+  frame_->RecalcLayout();
+  bind.m_pVertexList->GetWindowRect(&list);
+  bind.GetClientRect(&inner);
+  EXPECT_EQ(list.Width(), inner.Width());
+}
+
+TEST_F(EditPaneTest, EffectDialogFollowsTheJointTypeAndHidesForTheRoot) {
+  pane_->SetActiveDoc(doc_.get());
+  SetCommand(COMMODE_EDITJOINT, EDCOMMAND_VEF);
+  SelectJoint(0);
+  EXPECT_FALSE(Visible(Bone()));
+  EXPECT_FALSE(Visible(Skin()));
+  EXPECT_TRUE(Visible(*Vef().m_pJointCom));
+  SelectJoint(1);  // a skin joint, SRG 2.5
+  EXPECT_FALSE(Visible(Bone()));
+  EXPECT_TRUE(Visible(Skin()));
+  EXPECT_EQ(Skin().m_slRange.GetPos(), 2500);
+  EXPECT_EQ(WindowText(Skin().m_edRange), "2.50000");
+  EXPECT_EQ(WindowText(Skin().m_stTitle), "スキンの範囲");
+  // The joint dialog's type combo turns it into a bone joint: the kind-3
+  // report swaps the dialogs at once.
+  CCTJoint_TypeCmb& type = Vef().m_pJointCom->m_cbJointType;
+  type.SetCurSel(JTYPE_BONE);
+  Vef().m_pJointCom->SendMessage(WM_COMMAND, MAKEWPARAM(1081, CBN_SELCHANGE),
+                                 reinterpret_cast<LPARAM>(type.GetSafeHwnd()));
+  EXPECT_TRUE(Visible(Bone()));
+  EXPECT_FALSE(Visible(Skin()));
+  SetCommand(COMMODE_EDITMOTION, EDCOMMAND_MOVE);
+  EXPECT_FALSE(Bone().IsWindowVisible());  // its panel is hidden
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(EditPaneTest, SliderAndRangeEditConvertByTruncation) {
+  pane_->SetActiveDoc(doc_.get());
+  SetCommand(COMMODE_EDITJOINT, EDCOMMAND_VEF);
+  SelectJoint(2);  // a bone joint, BRG 1.25
+  ASSERT_TRUE(Visible(Bone()));
+  reports_.clear();
+  // A slider gesture: two steps and the end of the track.
+  for (int pos : {100, 33}) {
+    Bone().m_slRange.SetPos(pos);
+    Bone().SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, pos),
+                       reinterpret_cast<LPARAM>(Bone().m_slRange.GetSafeHwnd()));
+  }
+  Bone().SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(Bone().m_slRange.GetSafeHwnd()));
+  EXPECT_EQ(CountKind(UPDDOC_DRAG), 2);
+  EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+  EXPECT_EQ(Joints().GetJoint(2)->BRG, 33 * 0.001f);
+  EXPECT_EQ(WindowText(Bone().m_edRange), "0.03300");
+  EXPECT_EQ(Bone().m_slRange.GetPos(), 33);  // not moved while it is the sender
+  // A refresh from elsewhere truncates 0.0329999998 x 1000 to 32.
+  Notify(UPDDOC_SELECT);
+  EXPECT_EQ(Bone().m_slRange.GetPos(), 32);
+  int roundTripsDown = 0;
+  for (int pos = 0; pos <= 10000; ++pos)
+    roundTripsDown += CDG_COM_Joint_VerEffect_Base::RangeToSlider(CDG_COM_Joint_VerEffect_Base::SliderToRange(pos)) != pos;
+  EXPECT_EQ(roundTripsDown, 190);
+  // One gesture, one snapshot: undo goes back to before the drag.
+  doc_->OnEditUndo();
+  EXPECT_EQ(Joints().GetJoint(2)->BRG, 1.25f);
+
+  // Typed values: out of range puts the last value back; in range moves the slider.
+  reports_.clear();
+  TypeAndEnter(Bone().m_edRange, "12.5");
+  EXPECT_EQ(WindowText(Bone().m_edRange), "1.25000");
+  EXPECT_TRUE(reports_.empty());
+  TypeAndEnter(Bone().m_edRange, "0.25");
+  EXPECT_EQ(Joints().GetJoint(2)->BRG, 0.25f);
+  EXPECT_EQ(Bone().m_slRange.GetPos(), 250);
+  EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+}
+
+TEST_F(EditPaneTest, ScrollingStepsOnlyByLinesThumbAndWheel) {
+  pane_->SetActiveDoc(doc_.get());
+  SetCommand(COMMODE_EDITJOINT, EDCOMMAND_MOVE);
+  // Much smaller than its content both ways.
+  frame_->MoveWindow(0, 0, 600, 200);
+  pane_->SetDockedExtent(60);
+  frame_->RecalcLayout();
+  Pump();
+  CWND_COM_Joint_Pos& panel = *pane_->m_pJointPos;
+  auto scroll = [&](UINT message, UINT code, int pos = 0) {
+    panel.SendMessage(message, MAKEWPARAM(code, pos), 0);
+    return std::make_pair(panel.GetScrollPos(SB_HORZ), panel.GetScrollPos(SB_VERT));
+  };
+  auto contentTop = [&] {
+    CRect rect;
+    panel.m_pSub->GetWindowRect(&rect);
+    panel.ScreenToClient(&rect);
+    return rect.top;
+  };
+  EXPECT_EQ(scroll(WM_VSCROLL, SB_LINEDOWN), std::make_pair(0, 1));
+  EXPECT_EQ(contentTop(), -1);
+  EXPECT_EQ(scroll(WM_VSCROLL, SB_PAGEDOWN), std::make_pair(0, 1));
+  EXPECT_EQ(scroll(WM_VSCROLL, SB_THUMBTRACK, 40), std::make_pair(0, 40));
+  EXPECT_EQ(contentTop(), -40);
+  EXPECT_EQ(scroll(WM_VSCROLL, SB_LINEUP), std::make_pair(0, 39));
+  EXPECT_EQ(scroll(WM_HSCROLL, SB_LINERIGHT), std::make_pair(1, 39));
+  EXPECT_EQ(scroll(WM_HSCROLL, SB_PAGELEFT), std::make_pair(1, 39));
+  // The wheel, through real input: 32 pixels per notch up, nothing below a notch.
+  CRect client;
+  panel.GetClientRect(&client);
+  VeskSendMouseInput(panel.GetSafeHwnd(), WM_MOUSEWHEEL, 5, 5, 0, 120);
+  Pump();
+  EXPECT_EQ(panel.GetScrollPos(SB_VERT), 7);
+  VeskSendMouseInput(panel.GetSafeHwnd(), WM_MOUSEWHEEL, 5, 5, 0, -60);
+  Pump();
+  EXPECT_EQ(panel.GetScrollPos(SB_VERT), 7);
+  VeskSendMouseInput(panel.GetSafeHwnd(), WM_MOUSEWHEEL, 5, 5, 0, -240);
+  Pump();
+  EXPECT_EQ(panel.GetScrollPos(SB_VERT), 71);
+  EXPECT_EQ(contentTop(), -71);
+}
+
+TEST_F(EditPaneTest, MotionMovePanelStartsOnKeyFramesAndSwitchesPages) {
+  pane_->SetActiveDoc(doc_.get());
+  SetCommand(COMMODE_EDITMOTION, EDCOMMAND_MOVE);
+  CCTTB_COM_Mot_Move_Sub& tab = *pane_->m_pMotMove->m_pSub;
+  EXPECT_TRUE(Visible(*tab.m_pKeyFrameCom));
+  EXPECT_FALSE(Visible(*tab.m_pMotion));
+  CRect before;
+  tab.GetWindowRect(&before);
+  ClickTab(tab, 1);
+  EXPECT_FALSE(Visible(*tab.m_pKeyFrameCom));
+  for (CWnd* dialog : {(CWnd*)tab.m_pMotion, (CWnd*)tab.m_pJointCom, (CWnd*)tab.m_pJointMotion})
+    EXPECT_TRUE(Visible(*dialog));
+  CRect motion, joint;
+  tab.m_pMotion->GetWindowRect(&motion);
+  tab.m_pJointCom->GetWindowRect(&joint);
+  EXPECT_EQ(joint.top, motion.bottom);
+  // The tab keeps its size when the pane changes.
+  pane_->SetDockedExtent(400);
+  frame_->RecalcLayout();
+  CRect after;
+  tab.GetWindowRect(&after);
+  EXPECT_EQ(after.Size(), before.Size());
+}
+
+// Real input on the slider: a drag of the thumb and a click in the channel
+// are each one gesture with one undo snapshot, drag steps of kind 2 and a
+// committed end of kind 3.
+TEST_F(EditPaneTest, SliderGesturesThroughRealInput) {
+  pane_->SetActiveDoc(doc_.get());
+  SetCommand(COMMODE_EDITJOINT, EDCOMMAND_VEF);
+  Joints().GetJoint(2)->BRG = 0.0f;
+  SelectJoint(2);
+  CSliderCtrl& slider = Bone().m_slRange;
+  ASSERT_TRUE(slider.IsWindowVisible());
+  ASSERT_EQ(slider.GetPos(), 0);
+  CRect rect;
+  slider.GetClientRect(&rect);
+  const int y = rect.Height() / 2;
+  reports_.clear();
+  HWND hwnd = slider.GetSafeHwnd();
+  VeskSendMouseInput(hwnd, WM_LBUTTONDOWN, 3, y, MK_LBUTTON, 0);
+  for (int x = 10; x <= rect.Width() / 2; x += 10) VeskSendMouseInput(hwnd, WM_MOUSEMOVE, x, y, MK_LBUTTON, 0);
+  VeskSendMouseInput(hwnd, WM_LBUTTONUP, rect.Width() / 2, y, 0, 0);
+  Pump();
+  const float dragged = Joints().GetJoint(2)->BRG;
+  EXPECT_GT(dragged, 0.0f);
+  EXPECT_GE(CountKind(UPDDOC_DRAG), 1);
+  EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+  EXPECT_EQ(reports_.back().kind, UPDDOC_EDIT);
+  EXPECT_EQ(WindowText(Bone().m_edRange).substr(0, 3), std::to_string(dragged).substr(0, 3));
+  doc_->OnEditUndo();
+  EXPECT_EQ(Joints().GetJoint(2)->BRG, 0.0f);
+
+  // A click in the channel far right of the thumb.
+  reports_.clear();
+  Click(hwnd, rect.Width() - 3, y);
+  EXPECT_GT(Joints().GetJoint(2)->BRG, 0.0f);
+  EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+  doc_->OnEditUndo();
+  EXPECT_EQ(Joints().GetJoint(2)->BRG, 0.0f);
+  EXPECT_EQ(CDG_COM_Joint_VerEffect_BoneJoint::s_bIsDrag, 0);
+}

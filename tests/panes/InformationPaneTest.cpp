@@ -1,0 +1,314 @@
+// The information pane docked in a frame: only the current page follows the
+// notifications, a chosen page is refreshed fully, a hidden pane ignores
+// them, the add buttons belong to their pages; and the mesh and motion
+// lists: the kinds they report, refills that are not user actions, the
+// rename state machine, appended meshes, duplicate and delete.
+#include "PaneTestSupport.h"
+#include "DockListView.h"
+#include "FrameHelpers.h"
+#include "ListWalk.h"
+#include "afxdlgs.h"
+
+class InformationPaneTest : public PaneTest {
+ protected:
+  void SetUp() override {
+    PaneTest::SetUp();
+    pane_ = new CDockListView;
+    ASSERT_TRUE(pane_->Create(frame_));
+    pane_->SetDockedExtent(320);
+    frame_->RecalcLayout();
+    Pump();
+    Forward([this](BYTE kind, void* sender) { pane_->UpdateDocData(kind, sender); });
+  }
+  void TearDown() override {
+    Forward(nullptr);
+    pane_->DestroyWindow();
+    delete pane_;
+    PaneTest::TearDown();
+  }
+  CCTDockViewModeTab& Tab() { return pane_->m_Tab; }
+  CCTLISTMotion& MotionList() { return Tab().m_MotionList; }
+  CCTLISTMesh& MeshList() { return Tab().m_MeshList; }
+  void ShowPage(int page) {
+    ClickTab(Tab(), page);
+    ASSERT_EQ(Tab().GetCurSel(), page);
+  }
+  // The centre of a cell of the list.
+  static CPoint CellCenter(CListCtrl& list, int item, int column) {
+    CRect rect;
+    list.GetSubItemRect(item, column, LVIR_LABEL, rect);
+    return rect.CenterPoint();
+  }
+  // Selects the row unless it is the selected one, then clicks its cell:
+  // a click on the selected row asks to edit its label. The two clicks lie
+  // apart, so they do not make a double click.
+  void ClickCellTwice(CListCtrl& list, int item, int column) {
+    const CPoint point = CellCenter(list, item, column);
+    const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+    if (list.GetItemState(item, both) != both) Click(list.GetSafeHwnd(), point.x - 6, point.y);
+    Click(list.GetSafeHwnd(), point.x + 6, point.y);
+  }
+
+  CDockListView* pane_ = nullptr;
+};
+
+TEST_F(InformationPaneTest, OnlyTheCurrentPageFollowsAndAChosenPageIsRefreshed) {
+  pane_->SetActiveDoc(doc_.get());
+  ASSERT_EQ(Tab().GetCurSel(), 0);
+  ASSERT_EQ(MotionList().GetItemCount(), 2);
+  ASSERT_EQ(MeshList().GetItemCount(), 2);
+  std::strcpy(Joints().GetMotionData(0)->NAME, "renamed");
+  Meshes().GetMesh(1)->m_txMeshName = "moved";
+  Notify(UPDDOC_EDIT);
+  EXPECT_EQ(ItemText(MotionList(), 0, 2), "walk");  // not the current page
+  ShowPage(1);
+  EXPECT_EQ(ItemText(MotionList(), 0, 2), "renamed");
+  EXPECT_EQ(ItemText(MeshList(), 1, 1), "hidden");
+  ShowPage(2);
+  EXPECT_EQ(ItemText(MeshList(), 1, 1), "moved");
+}
+
+TEST_F(InformationPaneTest, HiddenPaneIgnoresChangesAndIsRefreshedWhenShown) {
+  pane_->SetActiveDoc(doc_.get());
+  ShowPage(1);
+  frame_->ShowControlBar(pane_, FALSE, FALSE);
+  ASSERT_FALSE(IsWindowVisibleStyle(pane_));
+  Joints().AddMotion(-1);
+  EXPECT_EQ(pane_->UpdateDocData(UPDDOC_EDIT, nullptr), 0);
+  Notify(UPDDOC_EDIT);
+  EXPECT_EQ(MotionList().GetItemCount(), 2);
+  // Shown again, it catches up at once.
+  frame_->ShowControlBar(pane_, TRUE, FALSE);
+  EXPECT_EQ(MotionList().GetItemCount(), 3);
+  EXPECT_EQ(pane_->UpdateDocData(UPDDOC_EDIT, frame_), 1);
+}
+
+TEST_F(InformationPaneTest, AddButtonsOnlyOnTheirOwnPage) {
+  pane_->SetActiveDoc(doc_.get());
+  for (int page : {1, 2, 0}) {
+    ShowPage(page);
+    EXPECT_EQ(Visible(Tab().m_btMotionAdd), page == 1) << page;
+    EXPECT_EQ(Visible(Tab().m_btMeshAdd), page == 2) << page;
+    EXPECT_EQ(Visible(Tab().m_JointPage), page == 0) << page;
+    EXPECT_EQ(Visible(MotionList()), page == 1) << page;
+  }
+  // Each list leaves the button strip free under it.
+  CRect list, button;
+  MotionList().GetWindowRect(&list);
+  Tab().m_btMotionAdd.GetWindowRect(&button);
+  EXPECT_EQ(button.top, list.bottom);
+  EXPECT_EQ(button.Height(), CCTDockViewModeTab::kButtonStrip);
+}
+
+TEST_F(InformationPaneTest, AddedMotionTakesTheSmallestFreeIdAndUndoRemovesIt) {
+  pane_->SetActiveDoc(doc_.get());
+  ShowPage(1);
+  ClickCenter(Tab().m_btMotionAdd);
+  ASSERT_NE(Joints().GetMotionData(1), nullptr);
+  EXPECT_STREQ(Joints().GetMotionData(1)->NAME, "新規");
+  EXPECT_EQ(doc_->m_iSelMotionFrame, 1);
+  EXPECT_EQ(MotionList().GetItemCount(), 3);
+  EXPECT_EQ(doc_->GetUpdateCount(), 1);
+  for (int joint : {0, 1, 2, 3}) EXPECT_EQ(Joints().GetKeyFrameList(joint, 1)->m_iRepeat, 0);
+  doc_->OnEditUndo();
+  EXPECT_EQ(Joints().GetMotionData(1), nullptr);
+  EXPECT_EQ(MotionList().GetItemCount(), 2);
+  EXPECT_EQ(doc_->GetUpdateCount(), 0);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(InformationPaneTest, RefillsAreNotTakenForUserActions) {
+  pane_->SetActiveDoc(doc_.get());
+  ShowPage(1);
+  ShowPage(2);
+  Notify(UPDDOC_EDIT);  // counted once itself
+  int reported = 0;
+  for (const REPORT& report : reports_) reported += report.sender == &MotionList() || report.sender == &MeshList();
+  EXPECT_EQ(reported, 0);
+  EXPECT_EQ(doc_->GetUpdateCount(), 1);
+  EXPECT_EQ(Joints().GetMotionData(2)->EXPORT, 0);  // the unchecked row stays so
+  EXPECT_FALSE(MotionList().GetCheck(1));
+}
+
+// A check box changes one flag; showing a mesh is a view change (kind 1),
+// marking a motion for export a committed edit (kind 3). Selecting a motion
+// row selects the motion.
+TEST_F(InformationPaneTest, CheckBoxesAndSelectionReportTheirKinds) {
+  pane_->SetActiveDoc(doc_.get());
+  ShowPage(2);
+  reports_.clear();
+  MeshList().SetCheck(1, TRUE);
+  EXPECT_EQ(Meshes().GetMesh(1)->m_iVisible, 1);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].kind, UPDDOC_SELECT);
+  EXPECT_EQ(reports_[0].sender, &MeshList());
+  EXPECT_EQ(doc_->GetUpdateCount(), 0);
+
+  ShowPage(1);
+  reports_.clear();
+  MotionList().SetCheck(1, TRUE);
+  EXPECT_EQ(Joints().GetMotionData(2)->EXPORT, 1);
+  EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+  EXPECT_EQ(doc_->GetUpdateCount(), 1);
+
+  const CPoint first = CellCenter(MotionList(), 0, 1);
+  Click(MotionList().GetSafeHwnd(), first.x, first.y);
+  EXPECT_EQ(doc_->m_iSelMotionFrame, 0);
+  reports_.clear();
+  const CPoint cell = CellCenter(MotionList(), 1, 1);
+  Click(MotionList().GetSafeHwnd(), cell.x, cell.y);
+  EXPECT_EQ(doc_->m_iSelMotionFrame, 2);
+  EXPECT_EQ(CountKind(UPDDOC_SELECT), 1);
+  EXPECT_EQ(CountKind(UPDDOC_EDIT), 0);
+}
+
+TEST_F(InformationPaneTest, RenameCommitsOnEnterAndFocusLossAndCancelsOnEscape) {
+  pane_->SetActiveDoc(doc_.get());
+  ShowPage(1);
+  // Enter commits one edit.
+  ClickCellTwice(MotionList(), 0, 2);
+  ASSERT_TRUE(MotionList().IsEditing());
+  CInPlaceEdit& editor = MotionList().GetInPlaceEdit();
+  EXPECT_EQ(WindowText(editor), "walk");
+  reports_.clear();
+  editor.SetWindowText("stride");
+  Key(VK_RETURN);
+  EXPECT_FALSE(MotionList().IsEditing());
+  EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "stride");
+  EXPECT_EQ(ItemText(MotionList(), 0, 2), "stride");
+  EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+
+  // Escape changes nothing and reports nothing.
+  ClickCellTwice(MotionList(), 0, 2);
+  ASSERT_TRUE(MotionList().IsEditing());
+  reports_.clear();
+  MotionList().GetInPlaceEdit().SetWindowText("lost");
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(MotionList().IsEditing());
+  EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "stride");
+  EXPECT_TRUE(reports_.empty());
+
+  // Losing the focus commits.
+  ClickCellTwice(MotionList(), 1, 2);
+  ASSERT_TRUE(MotionList().IsEditing());
+  MotionList().GetInPlaceEdit().SetWindowText("sprint");
+  Tab().m_btMotionAdd.SetFocus();
+  Pump();
+  EXPECT_FALSE(MotionList().IsEditing());
+  EXPECT_STREQ(Joints().GetMotionData(2)->NAME, "sprint");
+
+  // Only the name column opens an editor.
+  ClickCellTwice(MotionList(), 0, 1);
+  EXPECT_FALSE(MotionList().IsEditing());
+  EXPECT_EQ(MotionList().GetEditControl(), nullptr);
+  EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "stride");
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(InformationPaneTest, MeshRenameIsOneCommittedEdit) {
+  pane_->SetActiveDoc(doc_.get());
+  ShowPage(2);
+  ClickCellTwice(MeshList(), 0, 1);
+  ASSERT_TRUE(MeshList().IsEditing());
+  reports_.clear();
+  MeshList().GetInPlaceEdit().SetWindowText("face");
+  Key(VK_RETURN);
+  EXPECT_EQ(Meshes().GetMesh(0)->m_txMeshName, "face");
+  EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+  EXPECT_EQ(ItemText(MeshList(), 0, 1), "face");
+}
+
+TEST_F(InformationPaneTest, NewMeshesAreAppendedAndDeletedMeshesComeBackWithUndo) {
+  pane_->SetActiveDoc(doc_.get());
+  ShowPage(2);
+  auto* mesh = new CMEMesh;
+  mesh->m_txMeshName = "added";
+  mesh->SetMeshId(doc_->GetMeshContainer()->GetNewMeshId());
+  doc_->GetMeshContainer()->AddMesh(mesh);
+  Notify(UPDDOC_EDIT);
+  ASSERT_EQ(MeshList().GetItemCount(), 3);
+  EXPECT_EQ(ItemText(MeshList(), 0, 1), "四角 quad");
+  EXPECT_EQ(ItemText(MeshList(), 2, 1), "added");
+
+  // Delete through the context menu of the selected row.
+  const CPoint cell = CellCenter(MeshList(), 0, 1);
+  Click(MeshList().GetSafeHwnd(), cell.x, cell.y);
+  menuAnswers_.push_back(CCTLISTMesh::IDM_DELMESH);
+  RightClick(MeshList().GetSafeHwnd(), cell.x, cell.y);
+  Pump();
+  EXPECT_EQ(Meshes().GetMesh(0), nullptr);
+  ASSERT_EQ(MeshList().GetItemCount(), 2);
+  EXPECT_EQ(ItemText(MeshList(), 0, 1), "hidden");
+  doc_->OnEditUndo();
+  EXPECT_NE(Meshes().GetMesh(0), nullptr);
+  EXPECT_EQ(MeshList().GetItemCount(), 3);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// Every joint keeps exactly one motion frame per motion record.
+TEST_F(InformationPaneTest, DuplicateAndDeleteKeepOneFramePerMotion) {
+  pane_->SetActiveDoc(doc_.get());
+  ShowPage(1);
+  auto framesPerJoint = [&] {
+    std::vector<int> counts;
+    ForEachElement(Joints().GetJointList(), [&](CMEJoint* joint) { counts.push_back(joint->GetMotionFrames().GetSize()); });
+    return counts;
+  };
+  const CPoint cell = CellCenter(MotionList(), 0, 1);
+  Click(MotionList().GetSafeHwnd(), cell.x, cell.y);
+  menuAnswers_.push_back(CCTLISTMotion::IDM_REPRODUCT);
+  RightClick(MotionList().GetSafeHwnd(), cell.x, cell.y);
+  Pump();
+  ASSERT_NE(Joints().GetMotionData(1), nullptr);
+  EXPECT_STREQ(Joints().GetMotionData(1)->NAME, "walk");
+  EXPECT_EQ(Joints().GetKeyFrameList(1, 1)->GetSize(), 2);
+  EXPECT_EQ(doc_->m_iSelMotionFrame, 0);  // the copied motion stays selected
+  EXPECT_EQ(framesPerJoint(), std::vector<int>(4, 3));
+  doc_->OnEditUndo();
+  EXPECT_EQ(Joints().GetMotionData(1), nullptr);
+  EXPECT_EQ(framesPerJoint(), std::vector<int>(4, 2));
+
+  menuAnswers_.push_back(CCTLISTMotion::IDM_DEL);
+  RightClick(MotionList().GetSafeHwnd(), cell.x, cell.y);
+  Pump();
+  EXPECT_EQ(Joints().GetMotionData(0), nullptr);
+  EXPECT_EQ(framesPerJoint(), std::vector<int>(4, 1));
+  EXPECT_EQ(MotionList().GetItemCount(), 1);
+  doc_->OnEditUndo();
+  EXPECT_NE(Joints().GetMotionData(0), nullptr);
+  EXPECT_EQ(framesPerJoint(), std::vector<int>(4, 2));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// The mesh page's add button asks for a Metasequoia file; a cancelled
+// dialog, or a file the document does not import, changes nothing.
+TEST_F(InformationPaneTest, MeshAddAsksForAMetasequoiaFile) {
+  pane_->SetActiveDoc(doc_.get());
+  ShowPage(2);
+  struct Answer {
+    int calls = 0;
+    std::string defExt, filter;
+    int result = IDCANCEL;
+  } answer;
+  VeskSetFileDialogAnswer(
+      [](OPENFILENAMEA* ofn, BOOL open, void* context) -> int {
+        auto* a = static_cast<Answer*>(context);
+        ++a->calls;
+        EXPECT_TRUE(open);
+        a->defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
+        for (const char* p = ofn->lpstrFilter; p && *p; p += std::strlen(p) + 1) a->filter += std::string(p) + "|";
+        if (a->result == IDOK) std::strcpy(ofn->lpstrFile, "/nonexistent/figure.mqo");
+        return a->result;
+      },
+      &answer);
+  ClickCenter(Tab().m_btMeshAdd);
+  EXPECT_EQ(answer.calls, 1);
+  EXPECT_EQ(answer.defExt, "MQO");
+  EXPECT_EQ(answer.filter, "メタセコイア オブジェクト ファイル (*.MQO)|*.mqo|");
+  answer.result = IDOK;
+  ClickCenter(Tab().m_btMeshAdd);
+  EXPECT_EQ(answer.calls, 2);
+  VeskSetFileDialogAnswer(nullptr, nullptr);
+  EXPECT_EQ(MeshList().GetItemCount(), 2);
+  EXPECT_EQ(doc_->GetUpdateCount(), 0);
+}

@@ -1,0 +1,153 @@
+// The vertex list: it lists the selected vertices of every mesh, binds them
+// to the selected joint except the locked ones, toggles the lock of all
+// highlighted rows at once and keeps a sort while the selection keeps its
+// size.
+#include "PaneTestSupport.h"
+#include "DGVertexList.h"
+
+class VertexListTest : public PaneTest {
+ protected:
+  void SetUp() override {
+    PaneTest::SetUp();
+    ASSERT_TRUE(dialog_.Create(frame_));
+    dialog_.MoveWindow(0, 0, 400, 400);
+    dialog_.ShowWindow(SW_SHOW);
+    // The quad's four vertices (vertex 2 locked, vertex 1 bound to joint 1)
+    // and the hidden triangle's first vertex.
+    for (int i = 0; i < 4; ++i) Vertex(0, i).Select = 1;
+    Vertex(1, 0).Select = 1;
+  }
+  void TearDown() override {
+    dialog_.DestroyWindow();
+    PaneTest::TearDown();
+  }
+  ME_VERTEX& Vertex(int mesh, int id) { return *Meshes().GetMesh(mesh)->m_aVertices.FindVertex(id); }
+  CCTLISTVertex& List() { return dialog_.m_List; }
+  // The (mesh, vertex) of each row, top to bottom, from the row texts.
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    for (int i = 0; i < List().GetItemCount(); ++i) rows.push_back(ItemText(List(), i, 4) + ":" + ItemText(List(), i, 1));
+    return rows;
+  }
+
+  CDGVertexList dialog_;
+};
+
+TEST_F(VertexListTest, ListsSelectedVerticesOfAllMeshes) {
+  dialog_.SetActiveDoc(doc_.get());
+  ASSERT_EQ(List().GetItemCount(), 5);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"四角 quad:00", "四角 quad:01", "四角 quad:02", "四角 quad:03", "hidden:00"}));
+  EXPECT_EQ(ItemText(List(), 1, 2), "1");
+  EXPECT_EQ(ItemText(List(), 1, 3), "ボマソ 本 x");
+  EXPECT_TRUE(List().GetCheck(2));
+  EXPECT_FALSE(List().GetCheck(1));
+  Vertex(0, 3).JIT[0] = 9;  // names no joint
+  dialog_.UpdateDocData(UPDDOC_SELECT, nullptr);
+  EXPECT_EQ(ItemText(List(), 3, 3), "---");
+}
+
+TEST_F(VertexListTest, AssignSkipsLockedVerticesAndIsUndone) {
+  dialog_.SetActiveDoc(doc_.get());
+  doc_->SetSelJointId(3);
+  ClickCenter(dialog_.m_btAssign);
+  EXPECT_EQ(Vertex(0, 0).JIT[0], 3);
+  EXPECT_EQ(Vertex(0, 1).JIT[0], 3);
+  EXPECT_EQ(Vertex(0, 1).JIT[1], 2);  // the second joint stays
+  EXPECT_EQ(Vertex(0, 2).JIT[0], 0);  // locked
+  EXPECT_EQ(Vertex(1, 0).JIT[0], 3);
+  EXPECT_EQ(ItemText(List(), 0, 2), "3");
+  EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+  doc_->OnEditUndo();
+  EXPECT_EQ(Vertex(0, 1).JIT[0], 1);
+  EXPECT_EQ(Vertex(0, 0).JIT[0], 0);
+}
+
+TEST_F(VertexListTest, TogglingAHighlightedRowTogglesAllHighlightedRows) {
+  dialog_.SetActiveDoc(doc_.get());
+  for (int i : {0, 1, 3}) List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+  List().SetCheck(1, TRUE);  // as a click on the box does
+  EXPECT_EQ(Vertex(0, 0).Lock, 1);
+  EXPECT_EQ(Vertex(0, 1).Lock, 1);
+  EXPECT_EQ(Vertex(0, 3).Lock, 1);
+  EXPECT_EQ(Vertex(1, 0).Lock, 0);
+  EXPECT_TRUE(List().GetCheck(3));
+  EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+  doc_->OnEditUndo();  // the box took an undo snapshot
+  EXPECT_EQ(Vertex(0, 0).Lock, 0);
+
+  // A row that is not highlighted changes alone.
+  List().SetCheck(4, TRUE);
+  EXPECT_EQ(Vertex(1, 0).Lock, 1);
+  EXPECT_EQ(Vertex(0, 0).Lock, 0);
+}
+
+TEST_F(VertexListTest, ContextMenuLocksHighlightedRowsWithoutSnapshot) {
+  dialog_.SetActiveDoc(doc_.get());
+  for (int i : {0, 4}) List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+  CRect cell;
+  List().GetSubItemRect(0, 1, LVIR_LABEL, cell);
+  menuAnswers_.push_back(CCTLISTVertex::IDM_SELLOCKALL);
+  RightClick(List().GetSafeHwnd(), cell.CenterPoint().x, cell.CenterPoint().y);
+  Pump();
+  EXPECT_EQ(Vertex(0, 0).Lock, 1);
+  EXPECT_EQ(Vertex(1, 0).Lock, 1);
+  EXPECT_EQ(Vertex(0, 1).Lock, 0);
+  EXPECT_FALSE(doc_->GetDTUndo()->IsUndo());
+}
+
+TEST_F(VertexListTest, SortSurvivesARefillOfTheSameCount) {
+  dialog_.SetActiveDoc(doc_.get());
+  // Column "ロック": locked rows first.
+  NMLISTVIEW click{};
+  click.hdr.hwndFrom = List().GetSafeHwnd();
+  click.hdr.code = LVN_COLUMNCLICK;
+  click.iItem = -1;
+  click.iSubItem = 0;
+  dialog_.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+  EXPECT_EQ(Rows()[0], "四角 quad:02");
+  Notify(UPDDOC_SELECT);
+  dialog_.UpdateDocData(UPDDOC_SELECT, nullptr);
+  EXPECT_EQ(Rows()[0], "四角 quad:02");
+  // "ジョイント名" does not sort.
+  click.iSubItem = 3;
+  dialog_.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+  EXPECT_EQ(Rows()[0], "四角 quad:02");
+  // One more selected vertex rebuilds the rows in mesh and vertex order.
+  Vertex(1, 1).Select = 1;
+  dialog_.UpdateDocData(UPDDOC_SELECT, nullptr);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"四角 quad:00", "四角 quad:01", "四角 quad:02", "四角 quad:03", "hidden:00",
+                                               "hidden:01"}));
+}
+
+TEST_F(VertexListTest, PickUpAddsTheJointsVerticesAndDeselectClearsAll) {
+  for (int i = 0; i < 4; ++i) Vertex(0, i).Select = 0;
+  Vertex(1, 0).Select = 0;
+  Vertex(1, 2).Select = 1;
+  dialog_.SetActiveDoc(doc_.get());
+  doc_->SetSelJointId(1);
+  ClickCenter(dialog_.m_btPickUp);
+  EXPECT_EQ(Vertex(0, 1).Select, 1);
+  EXPECT_EQ(Vertex(1, 2).Select, 1);
+  EXPECT_EQ(List().GetItemCount(), 2);
+  ClickCenter(dialog_.m_btSelCancel);
+  EXPECT_EQ(Vertex(1, 2).Select, 0);  // the hidden mesh too
+  EXPECT_EQ(List().GetItemCount(), 0);
+  EXPECT_EQ(CountKind(UPDDOC_EDIT), 0);
+}
+
+TEST_F(VertexListTest, ButtonsSitInTheStripUnderTheList) {
+  CRect client, list, assign, cancel;
+  dialog_.GetClientRect(&client);
+  List().GetWindowRect(&list);
+  dialog_.ScreenToClient(&list);
+  dialog_.m_btAssign.GetWindowRect(&assign);
+  dialog_.ScreenToClient(&assign);
+  dialog_.m_btSelCancel.GetWindowRect(&cancel);
+  dialog_.ScreenToClient(&cancel);
+  EXPECT_EQ(list.left, 0);
+  EXPECT_EQ(list.right, client.right);
+  EXPECT_EQ(assign.left, 5);
+  EXPECT_EQ(cancel.right, client.right - 5);
+  EXPECT_GT(assign.top, list.bottom - 1);
+  EXPECT_LE(assign.bottom, client.bottom);
+}

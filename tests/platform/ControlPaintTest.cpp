@@ -1,0 +1,128 @@
+// What the built-in controls show, probed at a few pixels of the window's
+// picture (PrintWindow): column alignment of rows added later, the combo
+// box's field without a scroll bar.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "afxcmn.h"
+
+namespace {
+
+// The picture of a window in a 32-bit DIB section.
+class WindowPicture {
+ public:
+  explicit WindowPicture(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    width_ = r.right - r.left;
+    height_ = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+    ok_ = PrintWindow(hwnd, dc_, 0) != FALSE;
+  }
+  ~WindowPicture() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  bool ok() const { return ok_; }
+  // Columns in [left, right) of the band [top, bottom) holding dark (text) pixels.
+  std::pair<int, int> InkSpan(int left, int top, int right, int bottom) const {
+    int first = -1, last = -1;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        COLORREF c = GetPixel(dc_, x, y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96) {
+          if (first < 0 || x < first) first = x;
+          last = std::max(last, x);
+        }
+      }
+    return {first, last};
+  }
+
+ private:
+  int width_ = 0, height_ = 0;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  bool ok_ = false;
+};
+
+HWND MakeHost() {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.lpszClassName = "VeskPaintHost";
+    RegisterClassA(&wc);
+    registered = true;
+  }
+  return CreateWindowExA(0, "VeskPaintHost", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                         nullptr, nullptr, nullptr);
+}
+
+void AddRow(HWND list, int row, const char* name, const char* value) {
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = row;
+  item.pszText = const_cast<char*>(name);
+  SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  item.iSubItem = 1;
+  item.pszText = const_cast<char*>(value);
+  SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+}
+
+TEST(ControlPaint, RightAlignedColumnDrawsRowsAddedLaterOnTheRight) {
+  HWND host = MakeHost();
+  HWND list = CreateWindowExA(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200, host,
+                              reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+  column.fmt = LVCFMT_LEFT;
+  column.cx = 80;
+  column.pszText = const_cast<char*>("名前");
+  SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  column.fmt = LVCFMT_RIGHT;
+  column.cx = 160;
+  column.pszText = const_cast<char*>("値");
+  SendMessageA(list, LVM_INSERTCOLUMNA, 1, reinterpret_cast<LPARAM>(&column));
+  AddRow(list, 0, "腕", "12");  // after the column was set
+  AddRow(list, 1, "脚", "345");
+
+  WindowPicture picture(list);
+  ASSERT_TRUE(picture.ok());
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    RECT cell{LVIR_BOUNDS, 1, 0, 0};  // top: the sub-item, left: the part
+    ASSERT_TRUE(SendMessageA(list, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell)));
+    auto [first, last] = picture.InkSpan(cell.left, cell.top, cell.right, cell.bottom);
+    ASSERT_GE(first, 0) << "no text in the cell";
+    EXPECT_GT(first, (cell.left + cell.right) / 2);  // in the right half of the cell
+    EXPECT_GT(last, cell.right - 16);
+  }
+  DestroyWindow(host);
+}
+
+// The usual resource form of a drop-down list carries WS_VSCROLL: its field
+// still fills the whole window.
+TEST(ControlPaint, ComboBoxWithScrollStyleHasNoScrollBarBesideItsField) {
+  HWND host = MakeHost();
+  HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 0, 150,
+                               120, host, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+  RECT window, client;
+  GetWindowRect(combo, &window);
+  GetClientRect(combo, &client);
+  EXPECT_EQ(client.right, window.right - window.left);
+  DestroyWindow(host);
+}
+
+}  // namespace
