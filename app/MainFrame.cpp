@@ -2,6 +2,7 @@
 
 #include "AppResource.h"
 #include "ComMode.h"
+#include "DGMotionPreview.h"
 #include "DGRenderOption.h"
 #include "DockEditView.h"
 #include "DockListView.h"
@@ -21,10 +22,6 @@ namespace {
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 const DWORD kToolBarStyle =
     WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
-
-// The motion preview dialog is not part of this build; its command stays
-// disabled until it is.
-constexpr bool kMotionPreviewAvailable = false;
 
 void TraceFromFoundation(const char* name) { CMainFrame::AddRunState(name); }
 
@@ -330,14 +327,17 @@ void CMainFrame::OnUpdateViewToolbarDebug(CCmdUI* cmdUI) { SetBarCheck(m_wndTool
 
 void CMainFrame::OnBtMotionpreview() {
   AddRunState("CMainFrame::OnBtMotionpreview");
-  // Refused while the preview dialog is not part of the program (its
-  // command is disabled as well).
+  CVeskDoc* doc = m_pActiveDoc;
+  if (!doc) return;
+  CDGMotionPreview dialog(doc, m_dtPreviewOption, this);
+  dialog.DoModal();
+  doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_SELECT);
 }
 
 void CMainFrame::OnUpdateBtMotionpreview(CCmdUI* cmdUI) {
   CVeskDoc* doc = m_pActiveDoc;
   const bool ready = doc && doc->m_iSelMotionFrame >= 0 && doc->GetJointContainer()->GetMotionCount() > 0;
-  cmdUI->Enable(kMotionPreviewAvailable && ready);
+  cmdUI->Enable(ready);
 }
 
 void CMainFrame::OnBtMotionpreviewoption() {

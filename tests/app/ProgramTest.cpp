@@ -158,10 +158,9 @@ TEST_F(ProgramTest, UpdateHandlersFollowTheBarsTheDocumentAndItsUndo) {
   }
   doc->StockJointData(1);
   EXPECT_EQ(Ask(Main(), ID_EDIT_UNDO).enabled, 1);
-  // A motion selected: the preview would be ready, but its dialog is not in
-  // this build, so the command stays off.
+  // A motion selected: the preview is ready.
   doc->SetSelMotionId(0);
-  EXPECT_EQ(Ask(Main(), ID_BT_MOTIONPREVIEW).enabled, 0);
+  EXPECT_EQ(Ask(Main(), ID_BT_MOTIONPREVIEW).enabled, 1);
   Main()->SendMessage(WM_COMMAND, ID_BT_SHOW_GLIST1);
   EXPECT_EQ(Ask(Main(), ID_BT_SHOW_GLIST1).checked, 0);
   Main()->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR_DEBUG);

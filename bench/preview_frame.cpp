@@ -1,0 +1,341 @@
+// The motion preview's frame on the model benchmark's character (50,000
+// vertices in five meshes of 2,500 quads, 100 joints, a walk of 20 keys per
+// joint): a fresh pose, every mesh skinned into the preview's own copies,
+// and one 512 x 512 view drawn through the OpenGL device as the preview
+// draws it (origin axes, lit faces), against a bare OpenGL program that
+// takes the same pose and skinning, draws the same triangles from vertex
+// arrays into one framebuffer object and reads it back. Both run in this
+// one program; BM_PreviewRatio interleaves them frame by frame and reports
+// both times, their ratio and the frames per second each could reach. The
+// preview paces itself at 75 frames a second (13.3 ms a frame).
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+
+#include <memory>
+#include <vector>
+
+#include "DeviceGL.h"
+#include "DibSurface.h"
+#include "GdiWrappers.h"
+#include "JointContainer.h"
+#include "ListWalk.h"
+#include "MarkShapes.h"
+#include "MeshContainer.h"
+#include "PreviewMesh.h"
+#include "RenderTarget.h"
+#include "RunStateTrace.h"
+#include "winbase.h"
+#include "wingl.h"
+
+namespace {
+
+constexpr int kJoints = 100;
+constexpr int kVertices = 50000;
+constexpr int kMeshes = 5;
+constexpr int kKeys = 20;
+constexpr int kViewSize = 512;
+constexpr int kMotion = 0;
+constexpr float kMeshColor[4] = {0.8f, 0.7f, 0.6f, 1.0f};
+
+CMEMesh* QuadGridMesh(int meshId, int rows, int columns, float y0, float spacing) {
+  CMEMesh* pMesh = new CMEMesh;
+  const int iQuads = rows * columns;
+  pMesh->m_aVertices.SetSize(iQuads * 4);
+  pMesh->m_aFaces.SetSize(iQuads);
+  const int corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  for (int q = 0; q < iQuads; ++q) {
+    const int r = q / columns;
+    const int c = q % columns;
+    ME_FACE& face = pMesh->m_aFaces[q];
+    face.ID = static_cast<WORD>(q);
+    face.m_byVertex = 4;
+    for (int k = 0; k < 4; ++k) {
+      const int i = q * 4 + k;
+      ME_VERTEX& v = pMesh->m_aVertices[i];
+      v.ID = i;
+      v.POS[0] = (c + corners[k][1]) * spacing;
+      v.POS[1] = y0 + (r + corners[k][0]) * spacing;
+      v.POS[2] = (c % 7) * 0.01f;
+      v.MVI = -1;
+      v.WEI[0] = 1.0f;
+      face.UVR[k] = i;
+    }
+  }
+  pMesh->SetMeshId(meshId);
+  auto* pMaterial = new CMEMaterial;
+  std::memcpy(pMaterial->m_mtMaterial.DEF, kMeshColor, sizeof kMeshColor);
+  std::memcpy(pMaterial->m_mtMaterial.AMB, kMeshColor, sizeof kMeshColor);
+  pMesh->GetMaterials().Add(pMaterial);
+  return pMesh;
+}
+
+struct Character {
+  CMEJointContainer joints;
+  CMEMeshContainer meshes;
+
+  Character() {
+    joints.Init();
+    for (int i = 1; i < kJoints; ++i) {
+      joints.AddJoint((i - 1) / 3, -1);
+      CMEJoint& joint = *joints.GetJoint(i);
+      joint.OPOS = {0.1f * (i % 5), 0.2f * i, 0.0f};
+      joint.RTP = static_cast<BYTE>(i % 4);
+      joint.JTP = static_cast<BYTE>(i % 3 == 0 ? JTYPE_SKIN : JTYPE_BONE);
+    }
+    joints.AddMotion(-1);
+    ForEachElement(joints.GetJointList(), [&](CMEJoint* pJoint) {
+      ForEachElement(pJoint->GetMotionFrames(), [&](CMEMotionFrame* pFrame) {
+        for (int k = 0; k < kKeys; ++k) {
+          ME_KEYFRAME* pKey = pFrame->GetKeyFrameList().AddKeyFrame(k * 5);
+          pKey->POS[0] = 0.01f * k;
+          pKey->ROT = 2.0f * k;
+          pKey->QROT[1] = 0.02f * k;
+        }
+      });
+    });
+    const int iQuadsPerMesh = kVertices / kMeshes / 4;
+    for (int m = 0; m < kMeshes; ++m) {
+      CMEMesh* pMesh = QuadGridMesh(m, iQuadsPerMesh / 50, 50, m * 4.0f, 0.08f);
+      for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
+        ME_VERTEX& v = pMesh->m_aVertices[i];
+        v.JIT[0] = 1 + static_cast<int>(v.POS[1] / 0.2f) % (kJoints - 1);
+      }
+      meshes.AddMesh(pMesh);
+    }
+  }
+};
+
+Character& SharedCharacter() {
+  static Character* pCharacter = new Character;
+  return *pCharacter;
+}
+
+void PreviewCamera(CCamera& camera) {
+  const CVector3 centre{2.0f, 10.0f, 0.0f};
+  const float distance = 26.0f;
+  const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, centre.x, centre.y, centre.z - distance, 1};
+  camera.SetProState(60.0f, 1.0f, 1.0f, 100.0f);
+  camera.SetCameraMatrix(DEVICE_DEVTYPE_DX, m);
+  camera.SetCameraMatrix(DEVICE_DEVTYPE_GL, m);
+}
+
+// The preview's frame without its window: pose, skin, one scene.
+class PreviewFrame {
+ public:
+  PreviewFrame() : m_Joints(FALSE) {
+    m_Device.CreateRenderTarget(&m_Target, nullptr, CIntPoint(kViewSize, kViewSize));
+    PreviewCamera(m_Camera);
+  }
+
+  void Frame(Character& ch, int frame) {
+    CDeviceGL& d = m_Device;
+    d.SetRenderTarget(&m_Target);
+    d.m_byRendMode = RENDTYPE_NORMAL;
+    if (!d.BeginScene_Normal()) return;
+    d.SetTargetDevice(&d);
+    d.StartDraw();
+    d.ClearRenderTarget(0xFF37611E);
+    d.ClearZBuffer(1.0f);
+    d.SetCameraState(&m_Camera);
+    d.SetLight(&m_Light);
+    d.AddDrawVertex(DEVPT_LINE, m_Origin, nullptr);
+    ch.joints.CalcPose(m_Pose, kMotion, frame);
+    ch.joints.GetJointView(m_Joints);
+    m_Skins.Sync(ch.meshes.GetMeshList());
+    m_Skins.Skin(m_Pose, m_Joints);
+    PREVIEW_SKIPPED_FACES skipped;
+    for (int i = 0; i < m_Skins.GetSize(); ++i) DrawPreviewMesh(d, m_Skins.GetSource(i), m_Skins.GetPosed(i), skipped);
+    d.EndDraw();
+    d.EndScene();
+  }
+
+ private:
+  CDeviceGL m_Device;
+  CRenderTarget m_Target;
+  CCamera m_Camera;
+  CLight m_Light;
+  COriginAxisVertex m_Origin;
+  CMEJointAbsoluteArray m_Pose;
+  CMEJointArray m_Joints;
+  CPreviewSkinArray m_Skins;
+};
+
+// The same work by hand: the model's pose and skinning, then one context,
+// one framebuffer object, the triangles from vertex arrays, read back.
+class BareFrame {
+ public:
+  BareFrame() : m_Joints(FALSE) {
+    CDIBHeader32 header;
+    header.SetSize(16, 16);
+    m_Surface.Create(header);
+    m_DC.SelectSurface(m_Surface);
+    PIXELFORMATDESCRIPTOR pfd{};
+    pfd.nSize = sizeof pfd;
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
+    pfd.cColorBits = 32;
+    pfd.cDepthBits = 16;
+    SetPixelFormat(m_DC.GetHDC(), ChoosePixelFormat(m_DC.GetHDC(), &pfd), &pfd);
+    m_hGLRC = wglCreateContext(m_DC.GetHDC());
+    wglMakeCurrent(m_DC.GetHDC(), m_hGLRC);
+    auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(wglGetProcAddress("glGenFramebuffers"));
+    m_bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(wglGetProcAddress("glBindFramebuffer"));
+    auto genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(wglGetProcAddress("glGenRenderbuffers"));
+    auto bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(wglGetProcAddress("glBindRenderbuffer"));
+    auto renderbufferStorage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(wglGetProcAddress("glRenderbufferStorage"));
+    auto framebufferRenderbuffer =
+        reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(wglGetProcAddress("glFramebufferRenderbuffer"));
+    GLuint buffers[2];
+    genRenderbuffers(2, buffers);
+    bindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+    renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kViewSize, kViewSize);
+    bindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+    renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kViewSize, kViewSize);
+    genFramebuffers(1, &m_Fbo);
+    m_bindFramebuffer(GL_FRAMEBUFFER, m_Fbo);
+    framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+    framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    PreviewCamera(m_Camera);
+    m_Pixels.resize(kViewSize * kViewSize * 4);
+  }
+  ~BareFrame() {
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(m_hGLRC);
+  }
+
+  void Frame(Character& ch, int frame) {
+    ch.joints.CalcPose(m_Pose, kMotion, frame);
+    ch.joints.GetJointView(m_Joints);
+    m_Skins.Sync(ch.meshes.GetMeshList());
+    m_Skins.Skin(m_Pose, m_Joints);
+    m_Vertices.clear();
+    for (int i = 0; i < m_Skins.GetSize(); ++i) {
+      const CMEMesh& mesh = m_Skins.GetPosed(i);
+      for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
+        const ME_FACE& face = mesh.m_aFaces[f];
+        for (int k : {0, 1, 2, 2, 3, 0}) {
+          const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
+          m_Vertices.insert(m_Vertices.end(), {v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2]});
+        }
+      }
+    }
+    wglMakeCurrent(m_DC.GetHDC(), m_hGLRC);
+    m_bindFramebuffer(GL_FRAMEBUFFER, m_Fbo);
+    glViewport(0, 0, kViewSize, kViewSize);
+    glClearColor(0.22f, 0.38f, 0.12f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, 1.0, 0.01, 100.0);
+    CMatrix4 placement, view;
+    m_Camera.GetCameraMatrix(DEVICE_DEVTYPE_GL, placement);
+    m_Camera.GetViewMatrix(DEVICE_DEVTYPE_GL, view.m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(view.m);
+    const GLfloat direction[4] = {placement.m[8], placement.m[9], placement.m[10], 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    glColor4fv(kMeshColor);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 24, m_Vertices.data());
+    glNormalPointer(GL_FLOAT, 24, m_Vertices.data() + 3);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_Vertices.size() / 6));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glReadPixels(0, 0, kViewSize, kViewSize, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
+    m_bindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+ private:
+  CDIBTargetSurface m_Surface;
+  CGdiMemoryDC m_DC;
+  HGLRC m_hGLRC = nullptr;
+  GLuint m_Fbo = 0;
+  PFNGLBINDFRAMEBUFFERPROC m_bindFramebuffer;
+  CCamera m_Camera;
+  CMEJointAbsoluteArray m_Pose;
+  CMEJointArray m_Joints;
+  CPreviewSkinArray m_Skins;
+  std::vector<float> m_Vertices;
+  std::vector<unsigned char> m_Pixels;
+};
+
+// The program reports every traced operation to its run-state trace.
+struct TraceInstalled {
+  TraceInstalled() { gpRunStateTrace = &trace; }
+  ~TraceInstalled() { gpRunStateTrace = nullptr; }
+  CRunStateTrace trace;
+};
+
+// The model part alone: pose and skinning into the preview's copies.
+void BM_PreviewPoseAndSkin(benchmark::State& state) {
+  Character& ch = SharedCharacter();
+  CMEJointAbsoluteArray pose;
+  CMEJointArray joints(FALSE);
+  CPreviewSkinArray skins;
+  int frame = 0;
+  for (auto _ : state) {
+    ch.joints.CalcPose(pose, kMotion, frame++ % 96);
+    ch.joints.GetJointView(joints);
+    skins.Sync(ch.meshes.GetMeshList());
+    skins.Skin(pose, joints);
+  }
+}
+BENCHMARK(BM_PreviewPoseAndSkin)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewFrame(benchmark::State& state) {
+  TraceInstalled trace;
+  Character& ch = SharedCharacter();
+  PreviewFrame preview;
+  int frame = 0;
+  for (auto _ : state) preview.Frame(ch, frame++ % 96);
+}
+BENCHMARK(BM_PreviewFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BareFrame(benchmark::State& state) {
+  BareFrame bare;
+  int frame = 0;
+  for (auto _ : state) bare.Frame(SharedCharacter(), frame++ % 96);
+}
+BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Both, frame by frame, so that both see the same load.
+void BM_PreviewRatio(benchmark::State& state) {
+  TraceInstalled trace;
+  Character& ch = SharedCharacter();
+  PreviewFrame preview;
+  BareFrame bare;
+  double ours = 0.0, theirs = 0.0;
+  LARGE_INTEGER frequency, t0, t1, t2;
+  QueryPerformanceFrequency(&frequency);
+  const double msPerTick = 1000.0 / static_cast<double>(frequency.QuadPart);
+  int frame = 0;
+  for (auto _ : state) {
+    QueryPerformanceCounter(&t0);
+    preview.Frame(ch, frame % 96);
+    QueryPerformanceCounter(&t1);
+    bare.Frame(ch, frame % 96);
+    QueryPerformanceCounter(&t2);
+    ++frame;
+    ours += static_cast<double>(t1.QuadPart - t0.QuadPart) * msPerTick;
+    theirs += static_cast<double>(t2.QuadPart - t1.QuadPart) * msPerTick;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["preview_ms"] = ours / n;
+  state.counters["bare_ms"] = theirs / n;
+  state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+  state.counters["preview_fps"] = ours > 0.0 ? 1000.0 * n / ours : 0.0;
+  state.counters["bare_fps"] = theirs > 0.0 ? 1000.0 * n / theirs : 0.0;
+}
+BENCHMARK(BM_PreviewRatio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
