@@ -9,7 +9,7 @@
 #include "MainFrame.h"
 #include "MarkShapes.h"
 #include "MeshContainer.h"
-#include "PreviewControllerDll.h"
+#include "MatrixControllerDll.h"
 #include "RenderDeviceServer.h"
 #include "RenderTarget.h"
 #include "VeskDoc.h"
@@ -39,7 +39,7 @@ CRenderDeviceServer* DeviceServer() { return gpMainFrame ? gpMainFrame->GetRende
 }  // namespace
 
 CWNDMotionPreview::CWNDMotionPreview()
-    : m_pController(new CPreviewControllerDll),
+    : m_pController(new CMatrixControllerDll),
       m_pRenderTarget(new CRenderTarget),
       m_sizeTarget(512, 512),
       m_bIsActive(0),

@@ -17,7 +17,7 @@
 class CDeviceBase;
 class CDialog;
 class COriginAxisVertex;
-class CPreviewControllerDll;
+class CMatrixControllerDll;
 class CRenderTarget;
 class CVeskDoc;
 
@@ -70,7 +70,7 @@ class CWNDMotionPreview : public CWnd {
   static constexpr int kFrameLogSize = 256;
   void GetFrameLog(CArrayBuffer<int>& out) const;
   int IsActive() const { return m_bIsActive; }
-  CPreviewControllerDll* GetController() const { return m_pController; }
+  CMatrixControllerDll* GetController() const { return m_pController; }
 
   void OnDestroy() override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -81,7 +81,7 @@ class CWNDMotionPreview : public CWnd {
   void ReportSkippedFaces(const PREVIEW_SKIPPED_FACES& skipped);
 
   CCamera m_Camera;
-  CPreviewControllerDll* m_pController;
+  CMatrixControllerDll* m_pController;
   CLight m_Light;
   CRenderTarget* m_pRenderTarget;
   CIntPoint m_sizeTarget;

@@ -5,7 +5,7 @@
 //       --gtest_also_run_disabled_tests --gtest_filter=PreviewTest.DISABLED_Screenshot'
 #include <cstdlib>
 
-#include "PreviewControllerDll.h"
+#include "MatrixControllerDll.h"
 #include "PreviewTestSupport.h"
 
 namespace {
