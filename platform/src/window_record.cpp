@@ -321,8 +321,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   }
   if (x == CW_USEDEFAULT) x = y = child ? 0 : 26;
   if (width == CW_USEDEFAULT) {
-    width = child ? 0 : 640;
-    height = child ? 0 : 480;
+    // As Windows does, a default top-level window takes about three quarters
+    // of the screen, never less than 640 x 480.
+    width = child ? 0 : std::max(640, GetSystemMetrics(SM_CXSCREEN) * 3 / 4);
+    height = child ? 0 : std::max(480, GetSystemMetrics(SM_CYSCREEN) * 3 / 4);
   }
   w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
   for (auto& bar : w->bars) bar = ScrollBarState();
