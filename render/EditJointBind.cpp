@@ -55,6 +55,42 @@ void MarkCandidate(ME_VERTEX& v, const BandTables& tables) {
   });
 }
 
+// What a band press starts with: the lookup tables and no marks left from
+// the last band. 0 when there is no mesh to band.
+int StartBand(CVeskDoc* pDoc, BandTables& tables) {
+  CMEMeshContainer* pMeshes = pDoc->GetMeshContainer();
+  pMeshes->MakeIndexedVertexTable(tables.groups, 1);
+  pMeshes->GetMeshList().MakeIdTable(tables.meshes);
+  tables.bAllMeshHide = pDoc->GetComMode()->GetEditJointData()->BD_IsEnableSelVertexAllMeshHide();
+  ClearVertexMarks(pMeshes->GetMeshList());
+  return pMeshes->GetMeshList().GetSize() > 0 ? 1 : 0;
+}
+
+// Calls visit(vertex, world point, target point) for every vertex of a
+// visible mesh that is not yet marked, is the first at its position and lies
+// in front of the eye; vertices behind the eye are never projected.
+template <class Visit>
+void ForEachBandVertex(CMEMeshList& meshes, const CMatrix4& camera, const CMatrix4& projection,
+                       const CMatrix4& view, const CIntPoint& sizeTarget, Visit visit) {
+  CVector3 eye, zAxis;
+  CMatrix4::GetTranslation(eye, camera);
+  CMatrix4::GetZAxis(zAxis, camera);
+  CPlane eyePlane;
+  CPlane::Set(eyePlane, eye, zAxis);
+  ForEachElement(meshes, [&](CMEMesh* pMesh) {
+    if (!pMesh->m_iVisible) return;
+    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
+      ME_VERTEX& v = pMesh->m_aVertices[i];
+      if (v.IsSelect == 1 || v.MVI >= 0) continue;
+      const CVector3 p{v.PW[0], v.PW[1], v.PW[2]};
+      if (CPlane::ClassifyPoint(p, eyePlane) == -1) continue;
+      CIntPoint s;
+      WorldToScreen(s, p, sizeTarget, projection, view);
+      visit(v, p, s);
+    }
+  });
+}
+
 }  // namespace
 
 void CVeskView::COM_JOINT_BD_Init() {
@@ -74,55 +110,30 @@ void CVeskView::COM_JOINT_BD_LButtonDown(const CIntPoint& point, const CIntPoint
 void CVeskView::COM_JOINT_BD_LButtonDown_All(const CIntPoint& point, const CIntPoint& client) {
   (void)point;
   CMainFrame::AddRunState("CVeskView::COM_JOINT_BD_LButtonDown_All");
-  CVeskDoc* pDoc = GetDocument();
-  CMEMeshContainer* pMeshes = pDoc->GetMeshContainer();
   BandTables tables;
-  pMeshes->MakeIndexedVertexTable(tables.groups, 1);
-  pMeshes->GetMeshList().MakeIdTable(tables.meshes);
-  tables.bAllMeshHide = pDoc->GetComMode()->GetEditJointData()->BD_IsEnableSelVertexAllMeshHide();
-  ClearVertexMarks(pMeshes->GetMeshList());
-  const CIntRect target(0, 0, m_sizeTarget.x - 1, m_sizeTarget.y - 1);
-  if (pMeshes->GetMeshList().GetSize() == 0) return;
+  if (!StartBand(GetDocument(), tables)) return;
   m_bBD_IsRect = 1;
   CursorHide(client);
+  const CIntRect target(0, 0, m_sizeTarget.x - 1, m_sizeTarget.y - 1);
   CMatrix4 camera, projection, view;
   GetCameraMatrices(camera, projection, view);
-  CVector3 eye, zAxis;
-  CMatrix4::GetTranslation(eye, camera);
-  CMatrix4::GetZAxis(zAxis, camera);
-  CPlane eyePlane;
-  CPlane::Set(eyePlane, eye, zAxis);
-  ForEachElement(pMeshes->GetMeshList(), [&](CMEMesh* pMesh) {
-    if (!pMesh->m_iVisible) return;
-    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
-      ME_VERTEX& v = pMesh->m_aVertices[i];
-      if (v.IsSelect == 1 || v.MVI >= 0) continue;
-      const CVector3 p{v.PW[0], v.PW[1], v.PW[2]};
-      if (CPlane::ClassifyPoint(p, eyePlane) == -1) continue;
-      CIntPoint s;
-      WorldToScreen(s, p, m_sizeTarget, projection, view);
-      v.V2D[0] = s.x;
-      v.V2D[1] = s.y;
-      if (PointInRect(s, target)) MarkCandidate(v, tables);
-    }
-  });
+  ForEachBandVertex(GetDocument()->GetMeshContainer()->GetMeshList(), camera, projection, view, m_sizeTarget,
+                    [&](ME_VERTEX& v, const CVector3&, const CIntPoint& s) {
+                      v.V2D[0] = s.x;
+                      v.V2D[1] = s.y;
+                      if (PointInRect(s, target)) MarkCandidate(v, tables);
+                    });
   UpdateDocData(nullptr, UPDDOC_DRAG);
 }
 
 void CVeskView::COM_JOINT_BD_LButtonDown_Show(const CIntPoint& point, const CIntPoint& client) {
   (void)point;
   CMainFrame::AddRunState("CVeskView::COM_JOINT_BD_LButtonDown_Show");
-  CVeskDoc* pDoc = GetDocument();
-  CMEMeshContainer* pMeshes = pDoc->GetMeshContainer();
   BandTables tables;
-  pMeshes->MakeIndexedVertexTable(tables.groups, 1);
-  pMeshes->GetMeshList().MakeIdTable(tables.meshes);
-  tables.bAllMeshHide = pDoc->GetComMode()->GetEditJointData()->BD_IsEnableSelVertexAllMeshHide();
-  ClearVertexMarks(pMeshes->GetMeshList());
-  const CIntRect target(0, 0, m_sizeTarget.x - 1, m_sizeTarget.y - 1);
-  if (pMeshes->GetMeshList().GetSize() == 0) return;
+  if (!StartBand(GetDocument(), tables)) return;
   m_bBD_IsRect = 1;
   CursorHide(client);
+  const CIntRect target(0, 0, m_sizeTarget.x - 1, m_sizeTarget.y - 1);
   CZBuffer zbuffer;
   GetZBuffer(zbuffer);
   const CIntPoint depthSize = zbuffer.GetZBuffSize();
@@ -130,27 +141,17 @@ void CVeskView::COM_JOINT_BD_LButtonDown_Show(const CIntPoint& point, const CInt
   const float sy = static_cast<float>(depthSize.y) / m_sizeTarget.y;
   CMatrix4 camera, projection, view;
   GetCameraMatrices(camera, projection, view);
-  CVector3 eye, zAxis;
+  CVector3 eye;
   CMatrix4::GetTranslation(eye, camera);
-  CMatrix4::GetZAxis(zAxis, camera);
-  CPlane eyePlane;
-  CPlane::Set(eyePlane, eye, zAxis);
-  ForEachElement(pMeshes->GetMeshList(), [&](CMEMesh* pMesh) {
-    if (!pMesh->m_iVisible) return;
-    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
-      ME_VERTEX& v = pMesh->m_aVertices[i];
-      if (v.IsSelect == 1 || v.MVI >= 0) continue;
-      const CVector3 p{v.PW[0], v.PW[1], v.PW[2]};
-      if (CPlane::ClassifyPoint(p, eyePlane) == -1) continue;
-      CIntPoint s;
-      WorldToScreen(s, p, m_sizeTarget, projection, view);
-      if (!PointInRect(s, target)) continue;
-      v.V2D[0] = s.x;
-      v.V2D[1] = s.y;
-      const int depth = zbuffer.GetDepthVal(CIntPoint(static_cast<int>(s.x * sx), static_cast<int>(s.y * sy)));
-      if (depth >= static_cast<int>(CVector3::Distance(eye, p) * kDepthSteps)) MarkCandidate(v, tables);
-    }
-  });
+  ForEachBandVertex(GetDocument()->GetMeshContainer()->GetMeshList(), camera, projection, view, m_sizeTarget,
+                    [&](ME_VERTEX& v, const CVector3& p, const CIntPoint& s) {
+                      if (!PointInRect(s, target)) return;
+                      v.V2D[0] = s.x;
+                      v.V2D[1] = s.y;
+                      const int depth =
+                          zbuffer.GetDepthVal(CIntPoint(static_cast<int>(s.x * sx), static_cast<int>(s.y * sy)));
+                      if (depth >= static_cast<int>(CVector3::Distance(eye, p) * kDepthSteps)) MarkCandidate(v, tables);
+                    });
   UpdateDocData(nullptr, UPDDOC_DRAG);
 }
 
