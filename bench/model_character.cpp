@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "BenchQuadGrid.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
 #include "MeshContainer.h"
 #include "winbase.h"
 
 namespace {
+
+using bench_grid::QuadGridMesh;
 
 constexpr int kJoints = 100;
 constexpr int kMotions = 10;
@@ -27,36 +30,6 @@ std::string ProgramFolder() {
   GetModuleFileNameA(NULL, szPath, sizeof(szPath));
   std::string path(szPath);
   return path.substr(0, path.find_last_of('/'));
-}
-
-// A mesh of quads over a rows x columns grid of points, every corner its own
-// vertex (as the Metasequoia import makes them).
-CMEMesh* QuadGridMesh(int meshId, int rows, int columns, float y0, float spacing) {
-  CMEMesh* pMesh = new CMEMesh;
-  const int iQuads = rows * columns;
-  pMesh->m_aVertices.SetSize(iQuads * 4);
-  pMesh->m_aFaces.SetSize(iQuads);
-  const int corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-  for (int q = 0; q < iQuads; ++q) {
-    const int r = q / columns;
-    const int c = q % columns;
-    ME_FACE& face = pMesh->m_aFaces[q];
-    face.ID = static_cast<WORD>(q);
-    face.m_byVertex = 4;
-    for (int k = 0; k < 4; ++k) {
-      const int i = q * 4 + k;
-      ME_VERTEX& v = pMesh->m_aVertices[i];
-      v.ID = i;
-      v.POS[0] = (c + corners[k][1]) * spacing;
-      v.POS[1] = y0 + (r + corners[k][0]) * spacing;
-      v.POS[2] = (c % 7) * 0.01f;
-      v.MVI = -1;
-      v.WEI[0] = 1.0f;
-      face.UVR[k] = i;
-    }
-  }
-  pMesh->SetMeshId(meshId);
-  return pMesh;
 }
 
 struct Character {

@@ -20,6 +20,7 @@
 #include "DeviceGL.h"
 #include "DibSurface.h"
 #include "GdiWrappers.h"
+#include "BenchQuadGrid.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
 #include "MarkShapes.h"
@@ -32,6 +33,8 @@
 
 namespace {
 
+using bench_grid::QuadGridMesh;
+
 constexpr int kJoints = 100;
 constexpr int kVertices = 50000;
 constexpr int kMeshes = 5;
@@ -39,38 +42,6 @@ constexpr int kKeys = 20;
 constexpr int kViewSize = 512;
 constexpr int kMotion = 0;
 constexpr float kMeshColor[4] = {0.8f, 0.7f, 0.6f, 1.0f};
-
-CMEMesh* QuadGridMesh(int meshId, int rows, int columns, float y0, float spacing) {
-  CMEMesh* pMesh = new CMEMesh;
-  const int iQuads = rows * columns;
-  pMesh->m_aVertices.SetSize(iQuads * 4);
-  pMesh->m_aFaces.SetSize(iQuads);
-  const int corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-  for (int q = 0; q < iQuads; ++q) {
-    const int r = q / columns;
-    const int c = q % columns;
-    ME_FACE& face = pMesh->m_aFaces[q];
-    face.ID = static_cast<WORD>(q);
-    face.m_byVertex = 4;
-    for (int k = 0; k < 4; ++k) {
-      const int i = q * 4 + k;
-      ME_VERTEX& v = pMesh->m_aVertices[i];
-      v.ID = i;
-      v.POS[0] = (c + corners[k][1]) * spacing;
-      v.POS[1] = y0 + (r + corners[k][0]) * spacing;
-      v.POS[2] = (c % 7) * 0.01f;
-      v.MVI = -1;
-      v.WEI[0] = 1.0f;
-      face.UVR[k] = i;
-    }
-  }
-  pMesh->SetMeshId(meshId);
-  auto* pMaterial = new CMEMaterial;
-  std::memcpy(pMaterial->m_mtMaterial.DEF, kMeshColor, sizeof kMeshColor);
-  std::memcpy(pMaterial->m_mtMaterial.AMB, kMeshColor, sizeof kMeshColor);
-  pMesh->GetMaterials().Add(pMaterial);
-  return pMesh;
-}
 
 struct Character {
   CMEJointContainer joints;
@@ -98,7 +69,7 @@ struct Character {
     });
     const int iQuadsPerMesh = kVertices / kMeshes / 4;
     for (int m = 0; m < kMeshes; ++m) {
-      CMEMesh* pMesh = QuadGridMesh(m, iQuadsPerMesh / 50, 50, m * 4.0f, 0.08f);
+      CMEMesh* pMesh = bench_grid::WithColorMaterial(QuadGridMesh(m, iQuadsPerMesh / 50, 50, m * 4.0f, 0.08f), kMeshColor, true);
       for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
         ME_VERTEX& v = pMesh->m_aVertices[i];
         v.JIT[0] = 1 + static_cast<int>(v.POS[1] / 0.2f) % (kJoints - 1);
