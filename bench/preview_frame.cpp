@@ -353,6 +353,9 @@ struct PacedProgram {
 // draws and copies it to the window. A closer thread asks the dialog to
 // close, as the close box would. fps counts the frames drawn after the first
 // one of each opening over the time to the last one; 75 means the pace held.
+// draw_ms is what one of those frames took on the user-interface thread
+// (pose, skin, draw, copy to the window), the part of the 13 ms the pace
+// cannot shorten.
 void BM_PreviewPaced(benchmark::State& state) {
   static PacedProgram program;
   if (program.doc == nullptr) {
@@ -360,10 +363,11 @@ void BM_PreviewPaced(benchmark::State& state) {
     return;
   }
   constexpr auto kPlayTime = std::chrono::seconds(2);
-  double frames = 0.0, seconds = 0.0;
+  double frames = 0.0, seconds = 0.0, drawMs = 0.0;
   for (auto _ : state) {
     int firstFrames = 0;
     DWORD firstTime = 0;
+    double firstDrawMs = 0.0;
     std::thread closer;
     VeskSetModalHook([&](const VeskModalRequest& request) -> INT_PTR {
       auto* dialog = dynamic_cast<CDGMotionPreview*>(CWnd::FromHandlePermanent(request.hwnd));
@@ -372,6 +376,7 @@ void BM_PreviewPaced(benchmark::State& state) {
       while (view.GetDrawnFrames() == 0) VeskPumpMessages();
       firstFrames = view.GetDrawnFrames();
       firstTime = view.GetLastFrameTime();
+      firstDrawMs = view.GetDrawMilliseconds();
       const HWND hDialog = dialog->m_hWnd;
       closer = std::thread([hDialog, kPlayTime] {
         std::this_thread::sleep_for(kPlayTime);
@@ -387,9 +392,11 @@ void BM_PreviewPaced(benchmark::State& state) {
     const CWNDMotionPreview& view = dialog.GetRenderWnd();
     frames += view.GetDrawnFrames() - firstFrames;
     seconds += (view.GetLastFrameTime() - firstTime) / 1000.0;
+    drawMs += view.GetDrawMilliseconds() - firstDrawMs;
   }
   state.counters["fps"] = seconds > 0.0 ? frames / seconds : 0.0;
   state.counters["frame_ms"] = frames > 0.0 ? 1000.0 * seconds / frames : 0.0;
+  state.counters["draw_ms"] = frames > 0.0 ? drawMs / frames : 0.0;
 }
 BENCHMARK(BM_PreviewPaced)->Unit(benchmark::kMillisecond)->Iterations(3);
 
