@@ -133,6 +133,26 @@ BOOL CCTKeyFrameCtrlWndBase::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CWnd::OnCommand(wParam, lParam);
 }
 
+void CCTKeyFrameCtrlWndBase::OnBtRes_0() {
+  Trace("OnBtRes_0");
+  ResetKeyFrame(ResetIndex(0));
+}
+
+void CCTKeyFrameCtrlWndBase::OnBtRes_1() {
+  Trace("OnBtRes_1");
+  ResetKeyFrame(ResetIndex(1));
+}
+
+void CCTKeyFrameCtrlWndBase::OnBtRes_2() {
+  Trace("OnBtRes_2");
+  ResetKeyFrame(ResetIndex(2));
+}
+
+void CCTKeyFrameCtrlWndBase::OnBtRes_3() {
+  Trace("OnBtRes_3");
+  ResetKeyFrame(ResetIndex(3));
+}
+
 LRESULT CCTKeyFrameCtrlWndBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CHANGERANGE) return OnChangeRange(wParam, lParam);
   return CWnd::WindowProc(message, wParam, lParam);
@@ -249,7 +269,7 @@ BOOL CCTKeyFrameCtrlWnd_Axis::Create(CWnd* pParent, const CRect& rect) {
   CreateField(m_edAngle, this, kFieldId, kFieldLimit);
   PlaceControl(m_edAngle, 3);
   m_btReset.Create(kResetText, kButtonStyle, CRect(0, 0, 0, 0), this, kKeyCtrlResetFirstId);
-  PlaceControl(m_btReset, 4);
+  PlaceControl(m_btReset, ResetIndex(0));
   m_slAngle.Create(WS_CHILD | WS_TABSTOP | TBS_NOTICKS | TBS_ENABLESELRANGE, CRect(0, 0, 0, 0), this,
                    kKeyCtrlSliderId);
   m_slAngle.SetRange(-kSliderRange, kSliderRange, FALSE);
@@ -281,7 +301,7 @@ LRESULT CCTKeyFrameCtrlWnd_Axis::OnChangeRange(WPARAM wParam, LPARAM) {
 
 void CCTKeyFrameCtrlWnd_Axis::ResetKeyFrame(int iIndex) {
   Trace("ResetKeyFrame");
-  if (iIndex != 4) {
+  if (iIndex != ResetIndex(0)) {
     CMainFrame::CheckErrorParam(0, "POS_BT_:dwIndex", iIndex, -1, -1);
     return;
   }

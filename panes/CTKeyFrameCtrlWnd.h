@@ -68,10 +68,12 @@ class CCTKeyFrameCtrlWndBase : public CWnd {
   virtual void ResetKeyFrame(int iIndex);
   virtual void OnShowCatalog() {}
 
-  void OnBtRes_0() { ResetKeyFrame(4); }
-  void OnBtRes_1() { ResetKeyFrame(7); }
-  void OnBtRes_2() { ResetKeyFrame(10); }
-  void OnBtRes_3() { ResetKeyFrame(13); }
+  // Each resets the component of its button, given by the button's layout
+  // index (4, 7, 10, 13).
+  void OnBtRes_0();
+  void OnBtRes_1();
+  void OnBtRes_2();
+  void OnBtRes_3();
 
   const char* const m_pszClass;
   const char* const m_pszTitle;
