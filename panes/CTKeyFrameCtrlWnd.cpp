@@ -323,18 +323,20 @@ void CCTKeyFrameCtrlWnd_Axis::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pSc
   Trace("OnHScroll");
   // One gesture takes one undo snapshot before its first step, reports
   // each step as a drag and its end as the committed edit.
-  BYTE byKind = PANE_UPD_DRAG;
-  if (nSBCode == TB_ENDTRACK) {
-    s_bIsDrag = 0;
-    byKind = PANE_UPD_EDIT;
-  }
+  const BYTE byKind = nSBCode == TB_ENDTRACK ? PANE_UPD_EDIT : PANE_UPD_DRAG;
+  const int bSnapshotTaken = s_bIsDrag;
+  s_bIsDrag = byKind == PANE_UPD_DRAG ? bSnapshotTaken : 0;
   ME_KEYFRAME* pKey = SelectedKey();
   if (!pKey) return;
-  if (byKind == PANE_UPD_DRAG && !s_bIsDrag) {
+  const float fAngle = SliderToAngle(m_slAngle.GetPos());
+  // An end with no step before it (a key released alone) that still
+  // changes the angle takes the gesture's snapshot itself, so that no
+  // committed change escapes undo.
+  if (!bSnapshotTaken && (byKind == PANE_UPD_DRAG || pKey->ROT != fAngle)) {
     pKey = StockSelectedKey();
-    s_bIsDrag = 1;
+    s_bIsDrag = byKind == PANE_UPD_DRAG;
   }
-  pKey->ROT = SliderToAngle(m_slAngle.GetPos());
+  pKey->ROT = fAngle;
   ReportChange(&m_slAngle, byKind);
 }
 

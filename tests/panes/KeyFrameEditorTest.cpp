@@ -149,6 +149,11 @@ TEST_F(KeyFrameEditorTest, SliderGestureTakesOneSnapshotAndReportsStepsThenTheEn
   EXPECT_EQ(WindowText(AxisZ().m_edAngle), std::to_string(static_cast<int>(dragged)) + ".00000");
   doc_->OnEditUndo();
   EXPECT_EQ(Key().ROT, 45.0f);
+  // An end with no step before it that still moves the angle is undoable too.
+  Scroll(AxisZ(), TB_ENDTRACK, -9000);
+  EXPECT_EQ(Key().ROT, -90.0f);
+  doc_->OnEditUndo();
+  EXPECT_EQ(Key().ROT, 45.0f);
   EXPECT_TRUE(boxes_.empty());
 }
 
