@@ -21,14 +21,15 @@ cmake -S . -B "$BUILD_DIR" -G Ninja ${CMAKE_ARGS:-} -DVESK_BENCH=OFF \
   -DCMAKE_SHARED_LINKER_FLAGS="$FLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$FLAGS"
 cmake --build "$BUILD_DIR" --target panes_tests Rotavel
 
-LOGS="$PWD/$BUILD_DIR/tsan-logs"
+SUPPRESSIONS="$PWD/tests/tsan/tsan.supp"
+LOGS="$(cd "$BUILD_DIR" && pwd)/tsan-logs"
 rm -rf "$LOGS"
 mkdir -p "$LOGS"
 status=0
 (
   cd "$BUILD_DIR/bin"
   QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LP_NUM_THREADS=0 \
-    TSAN_OPTIONS="suppressions=$PWD/../../tests/tsan/tsan.supp log_path=$LOGS/report second_deadlock_stack=1" \
+    TSAN_OPTIONS="suppressions=$SUPPRESSIONS log_path=$LOGS/report second_deadlock_stack=1" \
     ./panes_tests --gtest_filter="$FILTER"
 ) || status=$?
 
