@@ -3,7 +3,9 @@
 // from the HMENU each time they open, after WM_INITMENUPOPUP has let the
 // frame update their items; a chosen item is posted as WM_COMMAND.
 #include <QMenu>
+#include <QCoreApplication>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <map>
@@ -112,6 +114,7 @@ void RebuildStrip(HWND frame, const MenuBarState& state) {
 class ChildButtons : public QWidget {
  public:
   explicit ChildButtons(HWND child) : child_(child) { setFixedSize(kWidth, kHeight); }
+  QSize sizeHint() const override { return QSize(kWidth, kHeight); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -178,6 +181,11 @@ void ShowChildButtons(const MenuBarState& state) {
     bar->setCornerWidget(buttons, Qt::TopRightCorner);
     buttons->show();
   }
+  // The bar places its corner widget when it lays out its items again, as
+  // after a resize.
+  QResizeEvent relayout(bar->size(), bar->size());
+  QCoreApplication::sendEvent(bar, &relayout);
+
 }
 
 // The strip is a built-in control: the mouse and keys that reach its default
