@@ -72,6 +72,7 @@ LRESULT HitTest(Window* w, int sx, int sy) {
   if ((w->style & WS_VSCROLL) && cx >= w->ClientWidth() && cy >= 0 && cy < w->ClientHeight()) return HTVSCROLL;
   if ((w->style & WS_HSCROLL) && cy >= w->ClientHeight() && cx >= 0 && cx < w->ClientWidth()) return HTHSCROLL;
   if (int caption = CaptionHitTest(w, QPoint(sx - wr.left, sy - wr.top))) return caption;
+  if (int edge = SizingHitTest(w, QPoint(sx - wr.left, sy - wr.top))) return edge;
   if ((w->style & WS_CAPTION) == WS_CAPTION && cy < 0 && sy >= wr.top + GetSystemMetrics(SM_CYFRAME)) return HTCAPTION;
   return HTBORDER;
 }

@@ -60,10 +60,12 @@ WPARAM CommandOf(const Window* w, int hit) {
   return IsMinimized(w) ? SC_RESTORE : SC_MINIMIZE;
 }
 
-// The move or button press that a press on the caption started.
+bool IsSizingHit(int hit) { return hit >= HTLEFT && hit <= HTBOTTOMRIGHT; }
+
+// The move, sizing or button press that a press on the frame started.
 struct Tracking {
   HWND hwnd = nullptr;
-  int hit = HTNOWHERE;  // HTCAPTION: a move; else the button held
+  int hit = HTNOWHERE;  // HTCAPTION: a move; HTLEFT ... HTBOTTOMRIGHT: sizing; else the button held
   bool pressed = false;  // the held button is drawn pushed in (the mouse is over it)
   QPoint grab;           // screen point of the press
   RECT start{};          // window rectangle at the press (parent client coordinates)
@@ -86,12 +88,41 @@ void StartButton(Window* w, int hit) {
   RepaintFrame(w->hwnd);
 }
 
-void StartMove(Window* w) {
-  // Only the mouse moves a window here (no keyboard move), and a maximised
-  // window stays where it is.
+void StartMove(Window* w, int hit) {
+  // Only the mouse moves or sizes a window here (no keyboard move), and a
+  // maximised window stays where it is.
   if (GetKeyState(VK_LBUTTON) >= 0 || IsMaximized(w)) return;
-  g_tracking = Tracking{w->hwnd, HTCAPTION, false, QPoint(g_cursorPos.x, g_cursorPos.y), w->rect};
+  g_tracking = Tracking{w->hwnd, hit, false, QPoint(g_cursorPos.x, g_cursorPos.y), w->rect};
   Send(w->hwnd, WM_ENTERSIZEMOVE, 0, 0);
+}
+
+// The rectangle a sizing drag gives: the dragged edges follow the mouse,
+// down to the window's minimum tracking size.
+RECT SizedRect(HWND hwnd, int hit, const RECT& start, QPoint delta) {
+  MINMAXINFO info{};
+  DefaultMinMaxInfo(&info);
+  Send(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  RECT r = start;
+  bool left = hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT;
+  bool right = hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT;
+  bool top = hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;
+  bool bottom = hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
+  int minWidth = info.ptMinTrackSize.x, minHeight = info.ptMinTrackSize.y;
+  if (left) r.left = std::min<LONG>(start.left + delta.x(), start.right - minWidth);
+  if (right) r.right = std::max<LONG>(start.right + delta.x(), start.left + minWidth);
+  if (top) r.top = std::min<LONG>(start.top + delta.y(), start.bottom - minHeight);
+  if (bottom) r.bottom = std::max<LONG>(start.bottom + delta.y(), start.top + minHeight);
+  return r;
+}
+
+Qt::CursorShape SizingCursor(int hit) {
+  switch (hit) {
+    case HTLEFT: case HTRIGHT: return Qt::SizeHorCursor;
+    case HTTOP: case HTBOTTOM: return Qt::SizeVerCursor;
+    case HTTOPLEFT: case HTBOTTOMRIGHT: return Qt::SizeFDiagCursor;
+    case HTTOPRIGHT: case HTBOTTOMLEFT: return Qt::SizeBDiagCursor;
+    default: return Qt::ArrowCursor;
+  }
 }
 
 // The cursor stays over the parent's client area while a child is moved, so
@@ -116,11 +147,16 @@ void FollowTracking(QMouseEvent* e) {
   }
   QPoint screen = e->globalPosition().toPoint();
   bool release = e->type() == QEvent::MouseButtonRelease && e->button() == Qt::LeftButton;
-  if (t.hit == HTCAPTION) {
+  if (t.hit == HTCAPTION || IsSizingHit(t.hit)) {
     QPoint delta = ClampToParent(w, screen) - t.grab;
     if (e->type() == QEvent::MouseMove || release) {
-      SetWindowPos(t.hwnd, nullptr, t.start.left + delta.x(), t.start.top + delta.y(), 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (t.hit == HTCAPTION) {
+        SetWindowPos(t.hwnd, nullptr, t.start.left + delta.x(), t.start.top + delta.y(), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      } else {
+        RECT r = SizedRect(t.hwnd, t.hit, t.start, delta);
+        SetWindowPos(t.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      }
     }
     if (release) {
       HWND hwnd = t.hwnd;
@@ -215,6 +251,27 @@ QRect CaptionButtonRect(const Window* w, int hit) {
   return hit == HTMINBUTTON ? max.translated(-width, 0) : QRect();
 }
 
+int SizingHitTest(const Window* w, QPoint point) {
+  if (!(w->style & WS_THICKFRAME) || IsMaximized(w) || IsMinimized(w)) return HTNOWHERE;
+  RECT sys = SystemFrameInsets(w);
+  if (sys.left || sys.top) return HTNOWHERE;  // the window system's frame
+  int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+  int frame = GetSystemMetrics(SM_CXFRAME);
+  if (point.x() < 0 || point.y() < 0 || point.x() >= width || point.y() >= height) return HTNOWHERE;
+  bool left = point.x() < frame, right = point.x() >= width - frame;
+  bool top = point.y() < frame, bottom = point.y() >= height - frame;
+  if (!left && !right && !top && !bottom) return HTNOWHERE;
+  // Near a corner, the frame sizes both ways, as Windows' corners do.
+  int corner = GetSystemMetrics(SM_CYCAPTION);
+  bool nearLeft = point.x() < corner, nearRight = point.x() >= width - corner;
+  bool nearTop = point.y() < corner, nearBottom = point.y() >= height - corner;
+  if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
+  if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
+  if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
+  if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
+  return left ? HTLEFT : right ? HTRIGHT : top ? HTTOP : HTBOTTOM;
+}
+
 int CaptionHitTest(const Window* w, QPoint point) {
   QRect caption = CaptionRect(w);
   if (caption.isEmpty() || !caption.adjusted(0, 0, 0, 1).contains(point)) return HTNOWHERE;
@@ -294,6 +351,11 @@ bool TranslateNonClientInput(HWND hwnd, QMouseEvent* e) {
   }
   Send(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(hit, msg));
   if (!IsWindow(hwnd)) return true;
+  // The sizing frame shows which way it sizes.
+  if (Window* w = Find(hwnd); w && w->frame) {
+    if (IsSizingHit(static_cast<int>(hit))) w->frame->setCursor(SizingCursor(static_cast<int>(hit)));
+    else w->frame->unsetCursor();
+  }
   MSG m{hwnd, msg, static_cast<WPARAM>(hit), pos, 0, g_messagePos};
   DeliverFromQt(m, e);
   return true;
@@ -317,6 +379,12 @@ bool NonClientDefault(Window* w, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
           // to the top), then the press may move it.
           if (w->IsChild()) Send(hwnd, WM_CHILDACTIVATE, 0, 0);
           if ((w = Find(hwnd))) Send(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+          return true;
+        case HTLEFT: case HTRIGHT: case HTTOP: case HTTOPLEFT:
+        case HTTOPRIGHT: case HTBOTTOM: case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
+          if (w->IsChild()) Send(hwnd, WM_CHILDACTIVATE, 0, 0);
+          // The low bits name the edge (WMSZ_LEFT ... WMSZ_BOTTOMRIGHT).
+          if ((w = Find(hwnd))) Send(hwnd, WM_SYSCOMMAND, SC_SIZE | (wParam - HTLEFT + 1), lParam);
           return true;
         case HTCLOSE:
         case HTMAXBUTTON:
@@ -343,7 +411,10 @@ bool NonClientDefault(Window* w, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE: Send(hwnd, WM_CLOSE, 0, 0); return true;
-        case SC_MOVE: StartMove(w); return true;
+        case SC_MOVE: StartMove(w, HTCAPTION); return true;
+        case SC_SIZE:
+          if ((wParam & 0xF) >= 1 && (wParam & 0xF) <= 8) StartMove(w, HTLEFT + static_cast<int>(wParam & 0xF) - 1);
+          return true;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return true;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return true;
         case SC_MINIMIZE:

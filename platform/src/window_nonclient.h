@@ -23,6 +23,9 @@ QRect CaptionButtonRect(const Window* w, int hit);
 // HTCLOSE, HTMAXBUTTON, HTMINBUTTON or HTCAPTION for a point on the caption
 // (window coordinates); HTNOWHERE elsewhere.
 int CaptionHitTest(const Window* w, QPoint point);
+// HTLEFT ... HTBOTTOMRIGHT for a point on the sizing frame of a window
+// whose frame the layer draws; HTNOWHERE elsewhere.
+int SizingHitTest(const Window* w, QPoint point);
 void PaintCaption(QPainter& p, const Window* w);
 // One classic caption button; also used by the MDI frame's menu bar.
 void PaintCaptionButton(QPainter& p, const QRect& r, CaptionGlyph glyph, bool pressed, bool enabled);

@@ -198,6 +198,9 @@ bool TranslateInput(HWND hwnd, QEvent* event, QWidget* receiver) {
 FrameWidget::FrameWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd_(hwnd) {
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
+  // The mouse over the frame is non-client input (a sizing frame shows its
+  // cursor before a button is pressed).
+  setMouseTracking(true);
 }
 
 bool FrameWidget::event(QEvent* event) {
@@ -259,6 +262,8 @@ void FrameWidget::changeEvent(QEvent* event) {
 
 ClientWidget::ClientWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
   setMouseTracking(true);
+  // Its own cursor, never the one its frame shows over a sizing edge.
+  setCursor(Qt::ArrowCursor);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   // Windows never hands a window's mouse input on to its parent: an event

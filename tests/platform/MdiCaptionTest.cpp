@@ -49,6 +49,15 @@ POINT OnCaption(HWND child, int x) {
   return POINT{sx - origin.x, sy - origin.y};
 }
 
+// A point of the child's window rectangle (x, y from its top-left) as a
+// client point of the child.
+POINT OnFrame(HWND child, int x, int y) {
+  CRect r = WindowRectOf(child);
+  POINT origin{0, 0};
+  ::ClientToScreen(child, &origin);
+  return POINT{r.left + x - origin.x, r.top + y - origin.y};
+}
+
 // The caption buttons' centres, from the window's right edge.
 constexpr int kClose = -14, kMaximize = -32, kMinimize = -48;
 
@@ -155,6 +164,35 @@ TEST_F(MdiCaptionTest, DraggingTheCaptionMovesTheChild) {
   VeskSendDeviceMouseInput(first_, WM_MOUSEMOVE, 5, 5, 0);
   VeskPumpMessages();
   EXPECT_EQ(WindowRectOf(first_), dropped);
+}
+
+TEST_F(MdiCaptionTest, DraggingTheSizingFrameSizesTheChild) {
+  StartCascaded();
+  // The second child lies on top, its corner uncovered.
+  CRect before = WindowRectOf(second_);
+  // The bottom-right corner, dragged 30 right and 20 down.
+  POINT corner = OnFrame(second_, before.Width() - 2, before.Height() - 2);
+  Press(second_, corner);
+  VeskSendDeviceMouseInput(second_, WM_MOUSEMOVE, corner.x + 30, corner.y + 20, MK_LBUTTON);
+  VeskPumpMessages();
+  Release(second_, POINT{corner.x + 30, corner.y + 20});  // the client did not move: the same points
+  CRect sized = WindowRectOf(second_);
+  EXPECT_EQ(sized.TopLeft(), before.TopLeft());
+  EXPECT_EQ(sized.Size(), CSize(before.Width() + 30, before.Height() + 20));
+  EXPECT_EQ(Active(), second_);
+
+  // The left edge dragged far right stops at the smallest width a window takes.
+  POINT left = OnFrame(second_, 1, sized.Height() / 2);
+  Press(second_, left);
+  VeskSendDeviceMouseInput(second_, WM_MOUSEMOVE, left.x + sized.Width(), left.y, MK_LBUTTON);
+  VeskPumpMessages();
+  CRect narrow = WindowRectOf(second_);
+  // Released where it was moved to (the client's origin has moved with the edge).
+  int moved = narrow.left - sized.left;
+  Release(second_, POINT{left.x + sized.Width() - moved, left.y});
+  EXPECT_EQ(narrow.Width(), GetSystemMetrics(SM_CXMINTRACK));
+  EXPECT_EQ(narrow.right, sized.right);
+  EXPECT_EQ(narrow.Height(), sized.Height());
 }
 
 TEST_F(MdiCaptionTest, DoubleClickMaximisesAndTheMenuBarButtonsRestoreAndClose) {
