@@ -335,6 +335,15 @@ bool TranslateNonClientInput(HWND hwnd, QMouseEvent* e) {
   }
   // A double click's second press ends what the first one started.
   if (e->type() == QEvent::MouseButtonDblClick) g_tracking = Tracking{};
+  // A move or press whose release went elsewhere (the grab was lost) ends
+  // with the first motion seen without the button.
+  if (g_tracking.hwnd && e->type() == QEvent::MouseMove && !(e->buttons() & Qt::LeftButton)) {
+    HWND hwnd = g_tracking.hwnd;
+    bool moving = g_tracking.hit == HTCAPTION || IsSizingHit(g_tracking.hit);
+    g_tracking = Tracking{};
+    RepaintFrame(hwnd);
+    if (moving && IsWindow(hwnd)) Send(hwnd, WM_EXITSIZEMOVE, 0, 0);
+  }
   if (g_tracking.hwnd) {
     FollowTracking(e);
     return true;
