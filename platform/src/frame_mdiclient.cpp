@@ -1,7 +1,9 @@
 // The MDI client: the child window of an MDI frame that holds the child
 // frames. It keeps their activation order, activates one at a time
-// (WM_MDIACTIVATE to the one losing and the one gaining), keeps maximised
-// children covering its client area and arranges them on request.
+// (WM_MDIACTIVATE and WM_NCACTIVATE to the one losing and the one gaining),
+// keeps maximised children covering its client area, remembers where each
+// child was before it was maximised or minimised, lays minimised children
+// along its bottom and arranges the others on request.
 #include <algorithm>
 #include <map>
 
