@@ -44,6 +44,9 @@ struct CCreateContext;
 // The default processing of an MDI child window's messages.
 VESK_PLATFORM_API LRESULT DefMDIChildProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 #define DefMDIChildProc DefMDIChildProcA
+// Ctrl+F4 closes the active MDI child, Ctrl+F6 (Shift: backwards) activates
+// the next one, through WM_SYSCOMMAND to the child. TRUE when the key was one.
+VESK_PLATFORM_API BOOL TranslateMDISysAccel(HWND client, LPMSG msg);
 #define MDITILE_VERTICAL 0x0000
 #define MDITILE_HORIZONTAL 0x0001
 #define MDITILE_SKIPDISABLED 0x0002

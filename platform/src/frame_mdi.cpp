@@ -146,6 +146,8 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
     HACCEL table = child && child->m_hAccelShared ? child->m_hAccelShared : m_hAccelTable;
     if (table && TranslateAcceleratorA(m_hWnd, table, msg)) return TRUE;
     if (table != m_hAccelTable && m_hAccelTable && TranslateAcceleratorA(m_hWnd, m_hAccelTable, msg)) return TRUE;
+    // The MDI keys come last, so the program's own tables may take them.
+    if (::TranslateMDISysAccel(m_hWndMDIClient, msg)) return TRUE;
   }
   return CWnd::PreTranslateMessage(msg);
 }

@@ -218,7 +218,17 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         *reinterpret_cast<BOOL*>(lParam) = state && ActiveOf(*state) && IsMaximizedChild(ActiveOf(*state));
       return state ? reinterpret_cast<LRESULT>(ActiveOf(*state)) : 0;
     case WM_MDINEXT:
-      if (state && state->children.size() > 1) Activate(hwnd, *state, state->children.back());
+      // Forwards the child active longest ago comes up, so that repeating
+      // it visits every child; backwards the active one goes to the end.
+      if (state && state->children.size() > 1) {
+        if (!lParam) {
+          Activate(hwnd, *state, state->children.back());
+        } else {
+          HWND old = ActiveOf(*state);
+          std::rotate(state->children.begin(), state->children.begin() + 1, state->children.end());
+          Activate(hwnd, *state, ActiveOf(*state), old, true);
+        }
+      }
       return 0;
     case WM_MDIMAXIMIZE:
       if (state) {
@@ -352,9 +362,23 @@ LRESULT DefMDIChildProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_RESTORE: SendMessageA(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(hwnd), 0); return 0;
         case SC_MINIMIZE: Minimize(client, *state, hwnd); return 0;
         case SC_NEXTWINDOW: SendMessageA(client, WM_MDINEXT, reinterpret_cast<WPARAM>(hwnd), 0); return 0;
+        case SC_PREVWINDOW: SendMessageA(client, WM_MDINEXT, reinterpret_cast<WPARAM>(hwnd), 1); return 0;
         default: break;
       }
       break;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+BOOL TranslateMDISysAccel(HWND client, LPMSG msg) {
+  ClientState* state = StateOf(client);
+  if (!state || !msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  HWND active = ActiveOf(*state);
+  if (!active || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return FALSE;
+  WPARAM command = 0;
+  if (msg->wParam == VK_F4) command = SC_CLOSE;
+  else if (msg->wParam == VK_F6) command = GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW;
+  if (!command) return FALSE;
+  SendMessageA(active, WM_SYSCOMMAND, command, 0);
+  return TRUE;
 }

@@ -254,4 +254,27 @@ TEST_F(MdiCaptionTest, CaptionButtonsMinimiseRestoreAndClose) {
   EXPECT_EQ(Docs().size(), 1u);
 }
 
+TEST_F(MdiCaptionTest, CtrlF6GoesThroughTheChildrenAndCtrlF4ClosesTheActiveOne) {
+  StartCascaded();
+  auto chord = [](UINT key, bool shift) {
+    VeskSendDeviceKeyInput(VK_CONTROL, TRUE, nullptr);
+    if (shift) VeskSendDeviceKeyInput(VK_SHIFT, TRUE, nullptr);
+    VeskSendDeviceKeyInput(key, TRUE, nullptr);
+    VeskSendDeviceKeyInput(key, FALSE, nullptr);
+    if (shift) VeskSendDeviceKeyInput(VK_SHIFT, FALSE, nullptr);
+    VeskSendDeviceKeyInput(VK_CONTROL, FALSE, nullptr);
+    VeskPumpMessages();
+  };
+  ::SetFocus(Main()->MDIGetActive()->GetActiveView()->m_hWnd);
+  chord(VK_F6, false);
+  EXPECT_EQ(Active(), first_);
+  EXPECT_TRUE(SawMessage(second_, WM_SYSCOMMAND, SC_NEXTWINDOW));
+  chord(VK_F6, true);
+  EXPECT_EQ(Active(), second_);
+  chord(VK_F4, false);
+  EXPECT_TRUE(SawMessage(second_, WM_SYSCOMMAND, SC_CLOSE));
+  EXPECT_EQ(Docs().size(), 1u);
+  EXPECT_EQ(Active(), first_);
+}
+
 }  // namespace
