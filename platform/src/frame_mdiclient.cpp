@@ -301,7 +301,15 @@ void MdiAdopt(HWND client, HWND child, bool maximize) {
   HWND previous = ActiveOf(*state);
   state->children.push_back(child);
   state->created.push_back(child);
-  if (!state->maximized) Place(child, CascadeSlot(client, static_cast<int>(state->children.size()) - 1));
+  RECT slot = CascadeSlot(client, static_cast<int>(state->children.size()) - 1);
+  if (!state->maximized) {
+    Place(child, slot);
+  } else if (!state->normal.count(child)) {
+    // Made at the maximised size: restoring it gives it the place a new
+    // child would have had, with its caption inside the client.
+    state->normal[child] = slot;
+    SetSizeState(child, WS_MAXIMIZE);
+  }
   Activate(client, *state, child, previous, true);
 }
 

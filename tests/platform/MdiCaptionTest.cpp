@@ -224,6 +224,21 @@ TEST_F(MdiCaptionTest, DoubleClickMaximisesAndTheMenuBarButtonsRestoreAndClose) 
   EXPECT_TRUE(Maximized());  // the other child takes the maximised place
 }
 
+TEST_F(MdiCaptionTest, AChildMadeMaximisedIsRestoredWithItsCaptionInsideTheClient) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Maximized());
+  HWND child = Active();
+  CRect strip;
+  ::GetClientRect(Strip(), &strip);
+  Click(Strip(), POINT{strip.right + kMaximize + 6, strip.Height() / 2});
+  EXPECT_FALSE(Maximized());
+  CRect window = WindowRectOf(child), client;
+  ::GetWindowRect(Main()->m_hWndMDIClient, &client);
+  EXPECT_GE(window.top, client.top);
+  EXPECT_GE(window.left, client.left);
+  EXPECT_LT(window.Width(), client.Width());
+}
+
 TEST_F(MdiCaptionTest, CaptionButtonsMinimiseRestoreAndClose) {
   StartCascaded();
   CRect normal = WindowRectOf(first_);
