@@ -3,6 +3,8 @@
 // connecting lines (TVS_HASLINES, TVS_LINESATROOT).
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "WindowPicture.h"
 #include "afxcmn.h"
 
@@ -49,10 +51,8 @@ struct GridProbe {
 };
 
 GridProbe ProbeOf(HWND list) {
-  RECT row{LVIR_BOUNDS, 0, 0, 0}, cell{LVIR_BOUNDS, 0, 0, 0};
+  RECT row{LVIR_BOUNDS, 0, 0, 0};
   SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
-  cell.top = 0;
-  SendMessageA(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
   int height = row.bottom - row.top;
   // Item rectangles are client coordinates; the window has no frame here.
   return GridProbe{row.bottom - 1, 100 - 1, (row.top + row.bottom) / 2, row.top + 4 * height - 1};
@@ -89,7 +89,7 @@ HTREEITEM AddNode(HWND tree, HTREEITEM parent, const char* text) {
 
 RECT LabelRect(HWND tree, HTREEITEM item) {
   RECT r{};
-  *reinterpret_cast<HTREEITEM*>(&r) = item;
+  std::memcpy(&r, &item, sizeof item);  // the item goes in, the rectangle comes out
   SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
   return r;
 }
