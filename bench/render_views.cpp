@@ -2,7 +2,8 @@
 // vertices in five meshes of 2,500 quads, 100 joints): four 512 x 512 views
 // drawn through the OpenGL device as the edit view draws them (filled faces,
 // wire frame, origin axes, bone frames and joint marks, a mark on every
-// vertex), against a bare OpenGL program that draws the same lit triangles
+// vertex position; the meshes and marks are queued by the view's own
+// code), against a bare OpenGL program that draws the same lit triangles
 // from vertex arrays into four framebuffer objects and reads them back. Both
 // run in this one program, so their ratio is measured on the same machine
 // and load; BM_Ratio reports it.
@@ -28,6 +29,7 @@
 #include "RenderTarget.h"
 #include "RunStateTrace.h"
 #include "VertexServer.h"
+#include "ViewGeometry.h"
 #include "winbase.h"
 #include "wingl.h"
 
@@ -96,10 +98,6 @@ void ViewCamera(CCamera& camera, int view) {
   camera.SetCameraMatrix(DEVICE_DEVTYPE_GL, m);
 }
 
-DWORD PackColor(const float* rgba) {
-  return DWORD(rgba[3] * 255) << 24 | DWORD(rgba[0] * 255) << 16 | DWORD(rgba[1] * 255) << 8 | DWORD(rgba[2] * 255);
-}
-
 // The edit view's drawing of one frame into its target.
 enum { PART_FACES = 1, PART_WIRE = 2, PART_JOINTS = 4, PART_MARKS = 8, PART_ALL = 15 };
 
@@ -160,31 +158,28 @@ class EditViewsOn {
     d.SetLight(&m_Light);
     d.SetCameraState(&m_Cameras[v]);
     d.AddDrawVertex(DEVPT_LINE, m_Origin, nullptr);
-    if (m_iParts & PART_FACES) ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) { DrawMesh(*pMesh); });
-    if (m_iParts & PART_JOINTS) DrawJoints(ch, m_Cameras[v]);
+    // The meshes, then the joints over a cleared depth buffer, then the
+    // vertex marks, as the view's joint selection draws them.
+    ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
+      if (m_iParts & PART_FACES) QueueMeshFaces(d, *pMesh);
+      if (m_iParts & PART_WIRE) QueueMeshWireFrame(d, *pMesh);
+    });
+    d.Draw();
+    if (m_iParts & PART_JOINTS) {
+      d.ClearZBuffer(1.0f);
+      DrawJoints(ch, m_Cameras[v]);
+    }
     if (m_iParts & PART_MARKS) {
-      ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) { DrawVertexMarks(*pMesh, m_Cameras[v]); });
+      VIEW_PROJECTION placement;
+      m_Cameras[v].GetCameraMatrix(DEVICE_DEVTYPE_GL, placement.camera);
+      m_Cameras[v].GetProjMatrix(DEVICE_DEVTYPE_GL, placement.projection.m);
+      m_Cameras[v].GetViewMatrix(DEVICE_DEVTYPE_GL, placement.view.m);
+      placement.target = CIntPoint(kViewSize, kViewSize);
+      ForEachElement(ch.meshes.GetMeshList(),
+                     [&](CMEMesh* pMesh) { QueueVertexMarks(d, *pMesh, placement, -1, nullptr); });
     }
     d.EndDraw();
     d.EndScene();
-  }
-
-  void DrawMesh(CMEMesh& mesh) {
-    CMEMaterialArray& materials = mesh.GetMaterials();
-    for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
-      const ME_FACE& face = mesh.m_aFaces[f];
-      if (face.MAT < 0 || face.MAT >= materials.GetSize() || face.m_byVertex != 4) continue;
-      const DWORD color = PackColor(materials.GetAt(face.MAT)->m_mtMaterial.DEF);
-      DT_DEVVERTEX0 corners[4];
-      DT_DEVVERTEX2 outline[4];
-      for (int k = 0; k < 4; ++k) {
-        const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
-        corners[k] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], color, 0};
-        outline[k] = DT_DEVVERTEX2{v.PW[0], v.PW[1], v.PW[2], 0xFFCCCCCC};
-      }
-      m_Device.AddDrawVertex(DEVVERTYPE_0, DEVPT_FACE, corners, nullptr);
-      if (m_iParts & PART_WIRE) m_Device.AddDrawVertex(DEVVERTYPE_2, DEVPT_FACELINE, outline, nullptr);
-    }
   }
 
   void DrawJoints(Character& ch, const CCamera& camera) {
@@ -211,30 +206,6 @@ class EditViewsOn {
     });
   }
 
-  void DrawVertexMarks(CMEMesh& mesh, const CCamera& camera) {
-    CMatrix4 projection, view, placement;
-    camera.GetProjMatrix(DEVICE_DEVTYPE_GL, projection.m);
-    camera.GetViewMatrix(DEVICE_DEVTYPE_GL, view.m);
-    camera.GetCameraMatrix(DEVICE_DEVTYPE_GL, placement);
-    const CVector3 eye{placement.m[12], placement.m[13], placement.m[14]};
-    const CVector3 axis{placement.m[8], placement.m[9], placement.m[10]};
-    for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) {
-      const ME_VERTEX& v = mesh.m_aVertices[i];
-      // One mark per position of the mesh: later vertices at a position
-      // already marked are passed over.
-      if (v.MVI >= 0) continue;
-      const CVector3 p{v.PW[0], v.PW[1], v.PW[2]};
-      CVector3 d;
-      CVector3::Subtract(d, p, eye);
-      if (CVector3::Dot(d, axis) < 0.0f) continue;
-      CIntPoint s;
-      WorldToScreen(s, p, CIntPoint(kViewSize, kViewSize), projection, view);
-      if (s.x < 0 || s.y < 0 || s.x >= kViewSize || s.y >= kViewSize) continue;
-      m_VertexMark.CalcVertex(s);
-      m_Device.AddDrawVertex(DEVPT_FACE2D, m_VertexMark, nullptr);
-    }
-  }
-
   int m_iParts;
   Device m_Device;
   BOOL m_bCreated;
@@ -244,7 +215,6 @@ class EditViewsOn {
   COriginAxisVertex m_Origin;
   CBoneFrameVertex m_Bone;
   CJointMarkVertex m_Mark;
-  CVertexSelMarkVertex2d m_VertexMark;
 };
 
 using EditViews = EditViewsOn<CDeviceGL>;
@@ -404,8 +374,11 @@ BENCHMARK(BM_EditViewLayers)
     ->Args({PART_FACES, 1})
     ->Args({PART_FACES, 0})
     ->Args({PART_FACES | PART_WIRE, 1})
+    ->Args({PART_FACES | PART_WIRE, 0})
     ->Args({PART_JOINTS, 1})
     ->Args({PART_MARKS, 1})
+    ->Args({PART_MARKS, 0})
+    ->Args({PART_ALL, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

@@ -1,0 +1,178 @@
+#include "ViewGeometry.h"
+
+#include "DeviceBase.h"
+#include "MainFrame.h"
+#include "MarkShapes.h"
+#include "Mesh.h"
+
+namespace {
+
+// Colours of the 4-pixel vertex marks, as the vertex mark shape draws them:
+// selected, bound to the selected joint, locked, plain.
+constexpr DWORD kMarkSelect = 0xFF00FF00;
+constexpr DWORD kMarkSelected = 0xFF8080FF;
+constexpr DWORD kMarkLocked = 0xFFFF0000;
+constexpr DWORD kMarkVertex = 0xFF000000;
+constexpr DWORD kWireColor = 0xFFCCCCCC;
+constexpr DWORD kDepthBackground = 0xFF000000;
+// Depth coding: 25.5 steps per unit, so 10 units fill the byte.
+constexpr float kDepthSteps = 25.5f;
+constexpr float kDepthRange = 10.0f;
+
+BYTE TruncChannel(float value) {
+  const float scaled = value * 255.0f;
+  if (!(scaled > 0.0f)) return 0;
+  return scaled >= 255.0f ? 255 : static_cast<BYTE>(scaled);
+}
+
+DWORD PackDiffuse(const float* rgba) {
+  return DWORD(TruncChannel(rgba[3])) << 24 | DWORD(TruncChannel(rgba[0])) << 16 |
+         DWORD(TruncChannel(rgba[1])) << 8 | DWORD(TruncChannel(rgba[2]));
+}
+
+BYTE DrawFuncOfCorners(int corners) {
+  switch (corners) {
+    case 2: return DEVPT_LINE;
+    case 3: return DEVPT_TRI;
+    case 4: return DEVPT_FACE;
+    default: return DEVPT_NUM;
+  }
+}
+
+// The face's corners all name vertices of the mesh (and texture
+// coordinates, for a textured face): a face read from a damaged file is
+// skipped, never read outside the arrays.
+BOOL FaceCornersValid(const CMEMesh& mesh, const ME_FACE& face, BOOL bTextured) {
+  for (int k = 0; k < face.m_byVertex; ++k) {
+    if (face.UVR[k] < 0 || face.UVR[k] >= mesh.m_aVertices.GetSize()) return 0;
+    if (bTextured && (face.UTX[k] < 0 || face.UTX[k] >= mesh.m_aTexUVs.GetSize())) return 0;
+  }
+  return 1;
+}
+
+DWORD DepthColor(float distance) {
+  if (distance > kDepthRange) return kDepthBackground | 255;
+  const int blue = static_cast<int>(distance * kDepthSteps);
+  return kDepthBackground | static_cast<DWORD>(blue > 255 ? 255 : blue);
+}
+
+void PutMark(DT_DEVVERTEX6* out, const CIntPoint& p, DWORD color) {
+  const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+  out[0] = DT_DEVVERTEX6{x - 2, y - 2, color};
+  out[1] = DT_DEVVERTEX6{x + 2, y - 2, color};
+  out[2] = DT_DEVVERTEX6{x + 2, y + 2, color};
+  out[3] = DT_DEVVERTEX6{x - 2, y + 2, color};
+}
+
+DWORD MarkColor(const ME_VERTEX& v, int selJointId) {
+  if (v.Select) return kMarkSelect;
+  if (v.JIT[0] == selJointId) return kMarkSelected;
+  if (v.Lock == 1) return kMarkLocked;
+  return kMarkVertex;
+}
+
+}  // namespace
+
+void QueueMeshFaces(CDeviceBase& device, CMEMesh& mesh) {
+  CMEMaterialArray& materials = mesh.GetMaterials();
+  const int faces = mesh.m_aFaces.GetSize();
+  for (int f = 0; f < faces; ++f) {
+    const ME_FACE& face = mesh.m_aFaces[f];
+    const BYTE drawFunc = DrawFuncOfCorners(face.m_byVertex);
+    if (drawFunc == DEVPT_NUM || face.MAT < 0 || face.MAT >= materials.GetSize()) continue;
+    CMEMaterial* pMaterial = materials.GetAt(face.MAT);
+    if (!pMaterial) continue;
+    const ME_MATERIAL& material = pMaterial->m_mtMaterial;
+    const BOOL bTextured = material.m_byTexture == 1;
+    if (!FaceCornersValid(mesh, face, bTextured)) continue;
+    const DWORD color = PackDiffuse(material.DEF);
+    if (bTextured) {
+      DT_DEVVERTEX1 corners[4];
+      for (int k = 0; k < face.m_byVertex; ++k) {
+        const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
+        const ME_TEXUV& uv = mesh.m_aTexUVs[face.UTX[k]];
+        corners[k] = DT_DEVVERTEX1{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], color, 0,
+                                   uv.UV[0], uv.UV[1]};
+      }
+      device.AddDrawVertex(DEVVERTYPE_1, drawFunc, corners, pMaterial);
+    } else {
+      DT_DEVVERTEX0 corners[4];
+      for (int k = 0; k < face.m_byVertex; ++k) {
+        const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
+        corners[k] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], color, 0};
+      }
+      device.AddDrawVertex(DEVVERTYPE_0, drawFunc, corners, nullptr);
+    }
+  }
+}
+
+void QueueMeshWireFrame(CDeviceBase& device, CMEMesh& mesh) {
+  const int faces = mesh.m_aFaces.GetSize();
+  for (int f = 0; f < faces; ++f) {
+    const ME_FACE& face = mesh.m_aFaces[f];
+    if (face.m_byVertex != 3 && face.m_byVertex != 4) continue;
+    if (!FaceCornersValid(mesh, face, 0)) continue;
+    DT_DEVVERTEX2 corners[4];
+    for (int k = 0; k < face.m_byVertex; ++k) {
+      const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
+      corners[k] = DT_DEVVERTEX2{v.PW[0], v.PW[1], v.PW[2], kWireColor};
+    }
+    device.AddDrawVertex(DEVVERTYPE_2, face.m_byVertex == 3 ? DEVPT_TRILINE : DEVPT_FACELINE, corners, nullptr);
+  }
+}
+
+void QueueDepthFaces(CDeviceBase& device, CMEMesh& mesh, const CVector3& eye) {
+  for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
+    const ME_FACE& face = mesh.m_aFaces[f];
+    const BYTE drawFunc = DrawFuncOfCorners(face.m_byVertex);
+    if (drawFunc == DEVPT_NUM || !FaceCornersValid(mesh, face, 0)) continue;
+    DT_DEVVERTEX2 corners[4];
+    for (int k = 0; k < face.m_byVertex; ++k) {
+      const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
+      const CVector3 p{v.PW[0], v.PW[1], v.PW[2]};
+      corners[k] = DT_DEVVERTEX2{p.x, p.y, p.z, DepthColor(CVector3::Distance(eye, p))};
+    }
+    device.AddDrawVertex(DEVVERTYPE_2, drawFunc, corners, nullptr);
+  }
+}
+
+// One mark per position of a mesh: a vertex that is not the first of its
+// mesh at its position (MVI set) shares the first one's mark, as it shares
+// its place, its projection and, through the position groups, its state.
+// The marks of a mesh are queued as one array, a 4-corner square each.
+int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& placement, int selJointId,
+                     const CZBuffer* pZBuffer) {
+  CVector3 eye, zAxis;
+  CMatrix4::GetTranslation(eye, placement.camera);
+  CMatrix4::GetZAxis(zAxis, placement.camera);
+  const CIntPoint size = placement.target;
+  const CIntPoint depthSize = pZBuffer ? pZBuffer->GetZBuffSize() : CIntPoint(0, 0);
+  const int count = mesh.m_aVertices.GetSize();
+  CMark2DVertex marks;
+  marks.SetSize(count * 4);
+  int used = 0;
+  for (int i = 0; i < count; ++i) {
+    ME_VERTEX& v = mesh.m_aVertices[i];
+    if (v.MVI >= 0) continue;
+    const CVector3 p{v.PW[0], v.PW[1], v.PW[2]};
+    if (!pZBuffer) {
+      CVector3 d;
+      if (CVector3::Dot(CVector3::Subtract(d, p, eye), zAxis) < 0.0f) continue;
+    }
+    CIntPoint s;
+    WorldToScreen(s, p, size, placement.projection, placement.view);
+    if (s.x < 0 || s.y < 0 || s.x > size.x - 1 || s.y > size.y - 1) continue;
+    if (pZBuffer) {
+      const CIntPoint z(s.x * depthSize.x / size.x, s.y * depthSize.y / size.y);
+      const float distance = CVector3::Distance(eye, p);
+      if (pZBuffer->GetDepthVal(z) < static_cast<int>(distance * kDepthSteps)) continue;
+    }
+    PutMark(&marks[used * 4], s, MarkColor(v, selJointId));
+    ++used;
+  }
+  if (used == 0) return 0;
+  // SetSize to the same count clears the array: shrink only when needed.
+  if (used * 4 != marks.GetSize()) marks.SetSize(used * 4);
+  device.AddDrawVertex(DEVPT_FACE2D, marks, nullptr);
+  return used;
+}
