@@ -263,7 +263,29 @@ class BareViews {
   }
   // The same triangles: each quad's 0-1-2 and 2-3-0, from the posed
   // positions (again after every change of the pose).
+  int m_iExp = 0;
+  std::vector<float> m_Lines;
+  std::vector<float> m_LineVerts;
+  std::vector<unsigned> m_LineIdx;
   void Refill(Character& ch) {
+    m_Lines.clear();
+    m_LineVerts.clear();
+    m_LineIdx.clear();
+    ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
+      for (int f = 0; f < pMesh->m_aFaces.GetSize(); ++f) {
+        const ME_FACE& face = pMesh->m_aFaces[f];
+        unsigned base = m_LineVerts.size() / 3;
+        for (int k = 0; k < 4; ++k) {
+          const ME_VERTEX& v = pMesh->m_aVertices[face.UVR[k]];
+          m_LineVerts.insert(m_LineVerts.end(), {v.PW[0], v.PW[1], v.PW[2]});
+        }
+        for (int k : {0, 1, 1, 3, 3, 0, 1, 2, 2, 3}) {
+          const ME_VERTEX& v = pMesh->m_aVertices[face.UVR[k]];
+          m_Lines.insert(m_Lines.end(), {v.PW[0], v.PW[1], v.PW[2]});
+          m_LineIdx.push_back(base + k);
+        }
+      }
+    });
     m_Vertices.clear();
     ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
       for (int f = 0; f < pMesh->m_aFaces.GetSize(); ++f) {
@@ -309,8 +331,26 @@ class BareViews {
       glVertexPointer(3, GL_FLOAT, 24, m_Vertices.data());
       glNormalPointer(GL_FLOAT, 24, m_Vertices.data() + 3);
       glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_Vertices.size() / 6));
-      glDisableClientState(GL_VERTEX_ARRAY);
       glDisableClientState(GL_NORMAL_ARRAY);
+      if (m_iExp) {
+        glDisable(GL_LIGHTING);
+        glDisable(GL_COLOR_MATERIAL);
+        glColor4f(0.8f, 0.8f, 0.8f, 1);
+        const int chunk = m_iExp == 3 ? 1875 : 1 << 30;
+        if (m_iExp == 1 || m_iExp == 3) {
+          int total = m_Lines.size() / 3;
+          for (int i = 0; i < total; i += chunk) {
+            glVertexPointer(3, GL_FLOAT, 12, m_Lines.data() + 3 * i);
+            glDrawArrays(GL_LINES, 0, std::min(chunk, total - i));
+          }
+        } else {
+          glVertexPointer(3, GL_FLOAT, 12, m_LineVerts.data());
+          glDrawElements(GL_LINES, m_LineIdx.size(), GL_UNSIGNED_INT, m_LineIdx.data());
+        }
+        glEnable(GL_LIGHTING);
+        glEnable(GL_COLOR_MATERIAL);
+      }
+      glDisableClientState(GL_VERTEX_ARRAY);
       glReadPixels(0, 0, kViewSize, kViewSize, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
     }
     bindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -390,9 +430,10 @@ BENCHMARK(BM_SceneOverhead)->Arg(1)->Arg(40)->Unit(benchmark::kMillisecond)->Min
 
 void BM_BareOpenGL(benchmark::State& state) {
   BareViews bare(SharedCharacter());
+  bare.m_iExp = state.range(0);
   for (auto _ : state) bare.Frame();
 }
-BENCHMARK(BM_BareOpenGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareOpenGL)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Both, interleaved frame by frame so that both see the same load; the
 // counters give each one's mean time and their ratio.

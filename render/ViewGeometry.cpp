@@ -2,7 +2,6 @@
 
 #include "DeviceBase.h"
 #include "MainFrame.h"
-#include "MarkShapes.h"
 #include "Mesh.h"
 
 namespace {
@@ -64,6 +63,54 @@ void PutMark(DT_DEVVERTEX6* out, const CIntPoint& p, DWORD color) {
   out[3] = DT_DEVVERTEX6{x - 2, y + 2, color};
 }
 
+// Gathers consecutive primitives of one vertex kind, draw function and
+// material and hands them to the device as one run: what the servers queue
+// is exactly what one call per primitive would queue, in the same order,
+// without a call and a trace entry per primitive.
+class CPrimitiveRun {
+ public:
+  explicit CPrimitiveRun(CDeviceBase& device) : m_Device(device) {}
+  ~CPrimitiveRun() { Flush(); }
+  CPrimitiveRun(const CPrimitiveRun&) = delete;
+  CPrimitiveRun& operator=(const CPrimitiveRun&) = delete;
+
+  // Room for the corners of one more primitive; a run of another kind is
+  // queued first, as is a full one.
+  template <class Vertex>
+  Vertex* Next(BYTE byVerType, BYTE byDrawFunc, CMEMaterial* pMaterial) {
+    const int size = GetDrawFuncCornerCount(byDrawFunc) * static_cast<int>(sizeof(Vertex));
+    if (m_iCount > 0 && (byVerType != m_byVerType || byDrawFunc != m_byDrawFunc || pMaterial != m_pMaterial ||
+                         m_iUsed + size > kBytes)) {
+      Flush();
+    }
+    m_byVerType = byVerType;
+    m_byDrawFunc = byDrawFunc;
+    m_pMaterial = pMaterial;
+    Vertex* out = reinterpret_cast<Vertex*>(m_Bytes + m_iUsed);
+    m_iUsed += size;
+    ++m_iCount;
+    return out;
+  }
+
+  void Flush() {
+    if (m_iCount > 0) m_Device.AddDrawVertices(m_byVerType, m_byDrawFunc, m_Bytes, m_iCount, m_pMaterial);
+    m_iCount = 0;
+    m_iUsed = 0;
+  }
+
+ private:
+  // 256 textured faces or 1365 vertex marks.
+  static constexpr int kBytes = 256 * 4 * sizeof(DT_DEVVERTEX1);
+
+  CDeviceBase& m_Device;
+  BYTE m_byVerType = DEVVERTYPE_NONE;
+  BYTE m_byDrawFunc = DEVPT_NUM;
+  CMEMaterial* m_pMaterial = nullptr;
+  int m_iCount = 0;
+  int m_iUsed = 0;
+  alignas(16) BYTE m_Bytes[kBytes];
+};
+
 DWORD MarkColor(const ME_VERTEX& v, int selJointId) {
   if (v.Select) return kMarkSelect;
   if (v.JIT[0] == selJointId) return kMarkSelected;
@@ -76,6 +123,7 @@ DWORD MarkColor(const ME_VERTEX& v, int selJointId) {
 void QueueMeshFaces(CDeviceBase& device, CMEMesh& mesh) {
   CMEMaterialArray& materials = mesh.GetMaterials();
   const int faces = mesh.m_aFaces.GetSize();
+  CPrimitiveRun run(device);
   for (int f = 0; f < faces; ++f) {
     const ME_FACE& face = mesh.m_aFaces[f];
     const BYTE drawFunc = DrawFuncOfCorners(face.m_byVertex);
@@ -87,59 +135,58 @@ void QueueMeshFaces(CDeviceBase& device, CMEMesh& mesh) {
     if (!FaceCornersValid(mesh, face, bTextured)) continue;
     const DWORD color = PackDiffuse(material.DEF);
     if (bTextured) {
-      DT_DEVVERTEX1 corners[4];
+      DT_DEVVERTEX1* corners = run.Next<DT_DEVVERTEX1>(DEVVERTYPE_1, drawFunc, pMaterial);
       for (int k = 0; k < face.m_byVertex; ++k) {
         const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
         const ME_TEXUV& uv = mesh.m_aTexUVs[face.UTX[k]];
         corners[k] = DT_DEVVERTEX1{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], color, 0,
                                    uv.UV[0], uv.UV[1]};
       }
-      device.AddDrawVertex(DEVVERTYPE_1, drawFunc, corners, pMaterial);
     } else {
-      DT_DEVVERTEX0 corners[4];
+      DT_DEVVERTEX0* corners = run.Next<DT_DEVVERTEX0>(DEVVERTYPE_0, drawFunc, nullptr);
       for (int k = 0; k < face.m_byVertex; ++k) {
         const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
         corners[k] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], color, 0};
       }
-      device.AddDrawVertex(DEVVERTYPE_0, drawFunc, corners, nullptr);
     }
   }
 }
 
 void QueueMeshWireFrame(CDeviceBase& device, CMEMesh& mesh) {
   const int faces = mesh.m_aFaces.GetSize();
+  CPrimitiveRun run(device);
   for (int f = 0; f < faces; ++f) {
     const ME_FACE& face = mesh.m_aFaces[f];
     if (face.m_byVertex != 3 && face.m_byVertex != 4) continue;
     if (!FaceCornersValid(mesh, face, 0)) continue;
-    DT_DEVVERTEX2 corners[4];
+    DT_DEVVERTEX2* corners =
+        run.Next<DT_DEVVERTEX2>(DEVVERTYPE_2, face.m_byVertex == 3 ? DEVPT_TRILINE : DEVPT_FACELINE, nullptr);
     for (int k = 0; k < face.m_byVertex; ++k) {
       const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
       corners[k] = DT_DEVVERTEX2{v.PW[0], v.PW[1], v.PW[2], kWireColor};
     }
-    device.AddDrawVertex(DEVVERTYPE_2, face.m_byVertex == 3 ? DEVPT_TRILINE : DEVPT_FACELINE, corners, nullptr);
   }
 }
 
 void QueueDepthFaces(CDeviceBase& device, CMEMesh& mesh, const CVector3& eye) {
+  CPrimitiveRun run(device);
   for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
     const ME_FACE& face = mesh.m_aFaces[f];
     const BYTE drawFunc = DrawFuncOfCorners(face.m_byVertex);
     if (drawFunc == DEVPT_NUM || !FaceCornersValid(mesh, face, 0)) continue;
-    DT_DEVVERTEX2 corners[4];
+    DT_DEVVERTEX2* corners = run.Next<DT_DEVVERTEX2>(DEVVERTYPE_2, drawFunc, nullptr);
     for (int k = 0; k < face.m_byVertex; ++k) {
       const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
       const CVector3 p{v.PW[0], v.PW[1], v.PW[2]};
       corners[k] = DT_DEVVERTEX2{p.x, p.y, p.z, DepthColor(CVector3::Distance(eye, p))};
     }
-    device.AddDrawVertex(DEVVERTYPE_2, drawFunc, corners, nullptr);
   }
 }
 
 // One mark per position of a mesh: a vertex that is not the first of its
 // mesh at its position (MVI set) shares the first one's mark, as it shares
 // its place, its projection and, through the position groups, its state.
-// The marks of a mesh are queued as one array, a 4-corner square each.
+// The marks of a mesh are queued in runs, a 4-corner square each.
 int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& placement, int selJointId,
                      const CZBuffer* pZBuffer) {
   CVector3 eye, zAxis;
@@ -148,8 +195,7 @@ int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& 
   const CIntPoint size = placement.target;
   const CIntPoint depthSize = pZBuffer ? pZBuffer->GetZBuffSize() : CIntPoint(0, 0);
   const int count = mesh.m_aVertices.GetSize();
-  CMark2DVertex marks;
-  marks.SetSize(count * 4);
+  CPrimitiveRun run(device);
   int used = 0;
   for (int i = 0; i < count; ++i) {
     ME_VERTEX& v = mesh.m_aVertices[i];
@@ -167,12 +213,8 @@ int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& 
       const float distance = CVector3::Distance(eye, p);
       if (pZBuffer->GetDepthVal(z) < static_cast<int>(distance * kDepthSteps)) continue;
     }
-    PutMark(&marks[used * 4], s, MarkColor(v, selJointId));
+    PutMark(run.Next<DT_DEVVERTEX6>(DEVVERTYPE_6, DEVPT_FACE2D, nullptr), s, MarkColor(v, selJointId));
     ++used;
   }
-  if (used == 0) return 0;
-  // SetSize to the same count clears the array: shrink only when needed.
-  if (used * 4 != marks.GetSize()) marks.SetSize(used * 4);
-  device.AddDrawVertex(DEVPT_FACE2D, marks, nullptr);
   return used;
 }
