@@ -220,10 +220,13 @@ class EditViewsOn {
 using EditViews = EditViewsOn<CDeviceGL>;
 
 // A bare OpenGL program: one context, four framebuffer objects, the same
-// lit triangles from vertex arrays, each target read back.
+// lit triangles from vertex arrays, each target read back. With the overlay
+// it also draws what the edit view draws over the faces that costs: the
+// wire frame (the same quarter of a million lines, from one array) and a
+// 4-pixel square on every vertex position (from one array per view).
 class BareViews {
  public:
-  explicit BareViews(Character& ch) {
+  explicit BareViews(Character& ch, bool overlay = false) : m_bOverlay(overlay) {
     CDIBHeader32 header;
     header.SetSize(16, 16);
     m_Surface.Create(header);
@@ -261,38 +264,23 @@ class BareViews {
     Refill(ch);
     m_Pixels.resize(kViewSize * kViewSize * 4);
   }
-  // The same triangles: each quad's 0-1-2 and 2-3-0, from the posed
-  // positions (again after every change of the pose).
-  int m_iExp = 0;
-  std::vector<float> m_Lines;
-  std::vector<float> m_LineVerts;
-  std::vector<unsigned> m_LineIdx;
+  // The same triangles: each quad's 0-1-2 and 2-3-0, and its outline and
+  // diagonal, from the posed positions (again after every change of the
+  // pose).
   void Refill(Character& ch) {
-    m_Lines.clear();
-    m_LineVerts.clear();
-    m_LineIdx.clear();
-    ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
-      for (int f = 0; f < pMesh->m_aFaces.GetSize(); ++f) {
-        const ME_FACE& face = pMesh->m_aFaces[f];
-        unsigned base = m_LineVerts.size() / 3;
-        for (int k = 0; k < 4; ++k) {
-          const ME_VERTEX& v = pMesh->m_aVertices[face.UVR[k]];
-          m_LineVerts.insert(m_LineVerts.end(), {v.PW[0], v.PW[1], v.PW[2]});
-        }
-        for (int k : {0, 1, 1, 3, 3, 0, 1, 2, 2, 3}) {
-          const ME_VERTEX& v = pMesh->m_aVertices[face.UVR[k]];
-          m_Lines.insert(m_Lines.end(), {v.PW[0], v.PW[1], v.PW[2]});
-          m_LineIdx.push_back(base + k);
-        }
-      }
-    });
     m_Vertices.clear();
+    m_Lines.clear();
     ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
       for (int f = 0; f < pMesh->m_aFaces.GetSize(); ++f) {
         const ME_FACE& face = pMesh->m_aFaces[f];
         for (int k : {0, 1, 2, 2, 3, 0}) {
           const ME_VERTEX& v = pMesh->m_aVertices[face.UVR[k]];
           m_Vertices.insert(m_Vertices.end(), {v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2]});
+        }
+        if (!m_bOverlay) continue;
+        for (int k : {0, 1, 1, 3, 3, 0, 1, 2, 2, 3}) {
+          const ME_VERTEX& v = pMesh->m_aVertices[face.UVR[k]];
+          m_Lines.insert(m_Lines.end(), {v.PW[0], v.PW[1], v.PW[2]});
         }
       }
     });
@@ -302,7 +290,7 @@ class BareViews {
     wglDeleteContext(m_hGLRC);
   }
 
-  void Frame() {
+  void Frame(Character& ch) {
     wglMakeCurrent(m_DC.GetHDC(), m_hGLRC);
     for (int v = 0; v < kViews; ++v) {
       bindFramebuffer(GL_FRAMEBUFFER, m_Fbo[v]);
@@ -332,24 +320,7 @@ class BareViews {
       glNormalPointer(GL_FLOAT, 24, m_Vertices.data() + 3);
       glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_Vertices.size() / 6));
       glDisableClientState(GL_NORMAL_ARRAY);
-      if (m_iExp) {
-        glDisable(GL_LIGHTING);
-        glDisable(GL_COLOR_MATERIAL);
-        glColor4f(0.8f, 0.8f, 0.8f, 1);
-        const int chunk = m_iExp == 3 ? 1875 : 1 << 30;
-        if (m_iExp == 1 || m_iExp == 3) {
-          int total = m_Lines.size() / 3;
-          for (int i = 0; i < total; i += chunk) {
-            glVertexPointer(3, GL_FLOAT, 12, m_Lines.data() + 3 * i);
-            glDrawArrays(GL_LINES, 0, std::min(chunk, total - i));
-          }
-        } else {
-          glVertexPointer(3, GL_FLOAT, 12, m_LineVerts.data());
-          glDrawElements(GL_LINES, m_LineIdx.size(), GL_UNSIGNED_INT, m_LineIdx.data());
-        }
-        glEnable(GL_LIGHTING);
-        glEnable(GL_COLOR_MATERIAL);
-      }
+      if (m_bOverlay) Overlay(ch, v);
       glDisableClientState(GL_VERTEX_ARRAY);
       glReadPixels(0, 0, kViewSize, kViewSize, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
     }
@@ -357,6 +328,42 @@ class BareViews {
   }
 
  private:
+  void Overlay(Character& ch, int v) {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    glColor4f(0.8f, 0.8f, 0.8f, 1.0f);
+    glVertexPointer(3, GL_FLOAT, 0, m_Lines.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(m_Lines.size() / 3));
+    CMatrix4 projection, view;
+    m_Cameras[v].GetProjMatrix(DEVICE_DEVTYPE_GL, projection.m);
+    m_Cameras[v].GetViewMatrix(DEVICE_DEVTYPE_GL, view.m);
+    m_Marks.clear();
+    ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
+      for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
+        const ME_VERTEX& vertex = pMesh->m_aVertices[i];
+        if (vertex.MVI >= 0) continue;
+        CIntPoint s;
+        WorldToScreen(s, CVector3{vertex.PW[0], vertex.PW[1], vertex.PW[2]}, CIntPoint(kViewSize, kViewSize),
+                      projection, view);
+        if (s.x < 0 || s.y < 0 || s.x >= kViewSize || s.y >= kViewSize) continue;
+        const float x = static_cast<float>(s.x), y = static_cast<float>(s.y);
+        m_Marks.insert(m_Marks.end(), {x - 2, y - 2, x + 2, y - 2, x + 2, y + 2, x + 2, y + 2, x - 2, y + 2, x - 2,
+                                       y - 2});
+      }
+    });
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.5, kViewSize - 0.5, kViewSize - 0.5, -0.5, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+    glVertexPointer(2, GL_FLOAT, 0, m_Marks.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_Marks.size() / 2));
+  }
+
+  bool m_bOverlay;
+  std::vector<float> m_Lines;
+  std::vector<float> m_Marks;
   CDIBTargetSurface m_Surface;
   CGdiMemoryDC m_DC;
   HGLRC m_hGLRC = nullptr;
@@ -428,37 +435,46 @@ void BM_SceneOverhead(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneOverhead)->Arg(1)->Arg(40)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// 0: the lit triangles alone; 1: with the wire frame and the vertex marks,
+// which is what OpenGL itself costs for the edit view's layers.
 void BM_BareOpenGL(benchmark::State& state) {
-  BareViews bare(SharedCharacter());
-  bare.m_iExp = state.range(0);
-  for (auto _ : state) bare.Frame();
+  Character& ch = SharedCharacter();
+  BareViews bare(ch, state.range(0) != 0);
+  for (auto _ : state) bare.Frame(ch);
 }
-BENCHMARK(BM_BareOpenGL)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareOpenGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Both, interleaved frame by frame so that both see the same load; the
-// counters give each one's mean time and their ratio.
+// counters give each one's mean time and their ratio. The bare program with
+// the overlay runs in the same loop: overlay_ratio is the frame against
+// what OpenGL itself needs for the same lines and marks.
 void BM_Ratio(benchmark::State& state) {
   TraceInstalled trace;
   Character& ch = SharedCharacter();
   EditViews views;
-  BareViews bare(ch);
-  double ours = 0.0, theirs = 0.0;
-  LARGE_INTEGER frequency, t0, t1, t2;
+  BareViews bare(ch), overlay(ch, true);
+  double ours = 0.0, theirs = 0.0, theirsOverlay = 0.0;
+  LARGE_INTEGER frequency, t0, t1, t2, t3;
   QueryPerformanceFrequency(&frequency);
   const double msPerTick = 1000.0 / static_cast<double>(frequency.QuadPart);
   for (auto _ : state) {
     QueryPerformanceCounter(&t0);
     views.Frame(ch);
     QueryPerformanceCounter(&t1);
-    bare.Frame();
+    bare.Frame(ch);
     QueryPerformanceCounter(&t2);
+    overlay.Frame(ch);
+    QueryPerformanceCounter(&t3);
     ours += static_cast<double>(t1.QuadPart - t0.QuadPart) * msPerTick;
     theirs += static_cast<double>(t2.QuadPart - t1.QuadPart) * msPerTick;
+    theirsOverlay += static_cast<double>(t3.QuadPart - t2.QuadPart) * msPerTick;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["device_ms"] = ours / n;
   state.counters["bare_ms"] = theirs / n;
   state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+  state.counters["bare_overlay_ms"] = theirsOverlay / n;
+  state.counters["overlay_ratio"] = theirsOverlay > 0.0 ? ours / theirsOverlay : 0.0;
 }
 BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -494,7 +510,7 @@ void BM_DragStep(benchmark::State& state) {
     PoseStep(ch, step++);
     QueryPerformanceCounter(&t3);
     bare.Refill(ch);
-    bare.Frame();
+    bare.Frame(ch);
     QueryPerformanceCounter(&t4);
     posing += static_cast<double>(t1.QuadPart - t0.QuadPart + t3.QuadPart - t2.QuadPart) * msPerTick / 2;
     ours += static_cast<double>(t2.QuadPart - t0.QuadPart) * msPerTick;
