@@ -426,6 +426,7 @@ BENCHMARK(BM_EditViewLayers)
     ->Args({PART_MARKS, 1})
     ->Args({PART_MARKS, 0})
     ->Args({PART_ALL, 0})
+    ->Args({PART_WIRE, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
