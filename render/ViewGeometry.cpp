@@ -194,6 +194,8 @@ int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& 
   CMatrix4::GetZAxis(zAxis, placement.camera);
   const CIntPoint size = placement.target;
   const CIntPoint depthSize = pZBuffer ? pZBuffer->GetZBuffSize() : CIntPoint(0, 0);
+  CMatrix4 viewProjection;
+  CMatrix4::Multiply(viewProjection, placement.view, placement.projection);
   const int count = mesh.m_aVertices.GetSize();
   CPrimitiveRun run(device);
   int used = 0;
@@ -206,7 +208,7 @@ int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& 
       if (CVector3::Dot(CVector3::Subtract(d, p, eye), zAxis) < 0.0f) continue;
     }
     CIntPoint s;
-    WorldToScreen(s, p, size, placement.projection, placement.view);
+    WorldToScreen(s, p, size, viewProjection);
     if (s.x < 0 || s.y < 0 || s.x > size.x - 1 || s.y > size.y - 1) continue;
     if (pZBuffer) {
       const CIntPoint z(s.x * depthSize.x / size.x, s.y * depthSize.y / size.y);
