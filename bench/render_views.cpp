@@ -4,9 +4,10 @@
 // wire frame, origin axes, bone frames and joint marks, a mark on every
 // vertex position; the meshes and marks are queued by the view's own
 // code), against a bare OpenGL program that draws the same lit triangles
-// from vertex arrays into four framebuffer objects and reads them back. Both
-// run in this one program, so their ratio is measured on the same machine
-// and load; BM_Ratio reports it.
+// from vertex arrays into four framebuffer objects and reads them back (and,
+// for comparison, the same program drawing the wire frame and the marks
+// too). All run in this one program, so their ratios are measured on the
+// same machine and load; BM_Ratio reports them.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>

@@ -18,9 +18,6 @@ namespace {
 constexpr int kMaxPrimitives = 65535;
 constexpr int kMaxVertices = 262140;
 
-// The largest unit queued at once: a face outline of textured vertices.
-constexpr int kMaxUnitBytes = 10 * sizeof(DT_DEVVERTEX1);
-
 const BYTE kFaceLineCorners[10] = {0, 1, 1, 3, 3, 0, 1, 2, 2, 3};
 const BYTE kTriLineCorners[6] = {0, 1, 1, 2, 2, 0};
 const BYTE kFaceTriCorners[6] = {0, 1, 2, 2, 3, 0};
@@ -98,9 +95,9 @@ BOOL CVertexServerBase::CheckVerType(BYTE byVerType, unsigned acceptedMask) {
 // not fit, then the copy. Only the first unit can change kind or material,
 // and after a flush every unit fits until the buffer is full again, so the
 // units between two flushes are written in one go and counted once.
-template <class WriteUnit>
+template <class WriteUnits>
 void CVertexServerBase::QueueUnits(BYTE byVerType, int unitCount, int unitVertices, int unitPrimitives,
-                                   CMEMaterial* pMaterial, WriteUnit write) {
+                                   CMEMaterial* pMaterial, WriteUnits write) {
   const int unitSize = unitVertices * GetDevVertexSize(byVerType);
   const int capacity = m_Buffer.GetSize();
   if (unitSize <= 0 || unitSize > capacity || unitCount <= 0) return;
