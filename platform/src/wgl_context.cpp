@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gl_backend.h"
+#include "wgl_drawing.h"
 
 namespace {
 
@@ -99,9 +100,16 @@ bool DibOfDc(HDC hdc, DibView* view) {
   return view->bits && view->width > 0 && view->height > 0 && (view->bitCount == 24 || view->bitCount == 32);
 }
 
+// A bitmap's framebuffer. Its storage depends only on the size and the depth
+// format, so it serves any bitmap of that size, and outlives the context it
+// was made in when that context is kept for reuse.
 struct Target {
   DibView dib;
+  GLenum depthFormat = 0;
   GLuint framebuffer = 0, colour = 0, depth = 0;
+  bool Fits(const DibView& d, GLenum format) const {
+    return dib.width == d.width && dib.height == d.height && depthFormat == format;
+  }
 };
 
 struct RenderingContext {
@@ -112,6 +120,10 @@ struct RenderingContext {
   HDC dc = nullptr;
   Target* target = nullptr;
   std::vector<Target> targets;
+  // Whether the framebuffer may differ from what was last copied into the
+  // bitmap: set when made current and by every drawing call, cleared by the
+  // copy, so a scene finished with glFinish is not read again at release.
+  bool drawn = false;
 };
 
 std::mutex gContextsMutex;
@@ -127,19 +139,33 @@ bool IsContext(RenderingContext* rc) {
 
 GLenum DibFormat(int bitCount) { return bitCount == 24 ? GL_BGR : GL_BGRA; }
 
+void DeleteStorage(const Target& t) {
+  glDeleteFramebuffers(1, &t.framebuffer);
+  glDeleteTextures(1, &t.colour);
+  glDeleteRenderbuffers(1, &t.depth);
+}
+
+GLenum DepthFormatOf(int pixelFormat) {
+  return kFormats[pixelFormat - 1].stencilBits ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16;
+}
+
+// The bitmap's colour is loaded at every wglMakeCurrent, so storage made for
+// an earlier bitmap of the same size serves as it is. Its depth and stencil
+// hold what the last scene left, which OpenGL leaves undefined for a new
+// context's framebuffer as well.
 Target* TargetFor(RenderingContext* rc, const DibView& dib) {
+  const GLenum depthFormat = DepthFormatOf(rc->pixelFormat);
   for (Target& t : rc->targets)
-    if (t.dib == dib) return &t;
-  for (Target& t : rc->targets) {
-    // A bitmap of another size or place replaces the old one's storage.
-    glDeleteFramebuffers(1, &t.framebuffer);
-    glDeleteTextures(1, &t.colour);
-    glDeleteRenderbuffers(1, &t.depth);
-  }
+    if (t.Fits(dib, depthFormat)) {
+      t.dib = dib;
+      return &t;
+    }
+  // A bitmap of another size replaces the old one's storage.
+  for (Target& t : rc->targets) DeleteStorage(t);
   rc->targets.clear();
   Target t;
   t.dib = dib;
-  const FormatEntry& format = kFormats[rc->pixelFormat - 1];
+  t.depthFormat = depthFormat;
   glGenTextures(1, &t.colour);
   glBindTexture(GL_TEXTURE_2D, t.colour);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dib.width, dib.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -147,13 +173,13 @@ Target* TargetFor(RenderingContext* rc, const DibView& dib) {
   glBindTexture(GL_TEXTURE_2D, 0);
   glGenRenderbuffers(1, &t.depth);
   glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, format.stencilBits ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
-                        dib.width, dib.height);
+  glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, dib.width, dib.height);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glGenFramebuffers(1, &t.framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colour, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, format.stencilBits ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                            depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                             GL_RENDERBUFFER, t.depth);
   rc->targets.push_back(t);
   return &rc->targets.back();
@@ -177,9 +203,10 @@ void LoadBitmap(const Target& t) {
 }
 
 // Copies the scene into the bitmap, provided the DC still holds the same
-// bitmap (a bitmap deleted meanwhile must not be written).
+// bitmap (a bitmap deleted meanwhile must not be written) and something may
+// have been drawn since the last copy.
 void StoreBitmap(RenderingContext* rc) {
-  if (!rc->target) return;
+  if (!rc->target || !rc->drawn) return;
   vesk::gl::FinishRendering();
   DibView now;
   if (!DibOfDc(rc->dc, &now) || !(now == rc->target->dib)) return;
@@ -194,6 +221,7 @@ void StoreBitmap(RenderingContext* rc) {
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glReadPixels(0, 0, t.dib.width, t.dib.height, DibFormat(t.dib.bitCount), GL_UNSIGNED_BYTE, t.dib.bits);
+  rc->drawn = false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
   glReadBuffer(GLenum(readBuffer));
   glPixelStorei(GL_PACK_ALIGNMENT, alignment);
@@ -254,10 +282,18 @@ RenderingContext* FromHandle(HGLRC handle) { return reinterpret_cast<RenderingCo
 // when it is first made: popping them restores every attribute group. The
 // cost is one level of each stack, so a context starts at a stack depth of
 // one. Matrices, bindings and objects lie outside the stacks and are reset or
-// deleted one by one.
+// deleted one by one. The context's last framebuffer stays with it: scenes
+// of one size follow each other, and a new 512 x 512 colour texture and
+// depth buffer cost more than the scene's drawing.
 constexpr size_t kSpareContexts = 4;
+
+struct Spare {
+  vesk::gl::Context context = nullptr;
+  Target storage;  // framebuffer 0: none
+};
+
 std::mutex gSparesMutex;
-std::vector<vesk::gl::Context> gSpares;
+std::vector<Spare> gSpares;
 
 // Deletes the objects of one kind a program left behind: names come from 1
 // upwards, so the search stops after a run of unused ones.
@@ -295,9 +331,10 @@ void ResetMatrices() {
   }
 }
 
-// Puts a current context back to the state a new one has; false when that
-// cannot be done (it is then destroyed).
-bool ResetState() {
+// Puts a current context back to the state a new one has, but for the
+// texture kept as its framebuffer's colour; false when that cannot be done
+// (it is then destroyed).
+bool ResetState(GLuint keptTexture) {
   GLint attribDepth = 0, clientDepth = 0;
   glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &attribDepth);
   glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientDepth);
@@ -309,7 +346,10 @@ bool ResetState() {
   glUseProgram(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  DeleteLeftovers([](GLuint n) { return glIsTexture(n); }, [](GLuint n) { glDeleteTextures(1, &n); });
+  DeleteLeftovers([](GLuint n) { return glIsTexture(n); },
+                  [keptTexture](GLuint n) {
+                    if (n != keptTexture) glDeleteTextures(1, &n);
+                  });
   DeleteLeftovers([](GLuint n) { return glIsList(n); }, [](GLuint n) { glDeleteLists(n, 1); });
   DeleteLeftovers([](GLuint n) { return glIsBuffer(n); }, [](GLuint n) { glDeleteBuffers(1, &n); });
   for (; attribDepth > 0; --attribDepth) glPopAttrib();
@@ -321,44 +361,49 @@ bool ResetState() {
   return true;
 }
 
-// A context with OpenGL's initial state: a spare one, or a new one whose
-// initial state goes on its attribute stacks.
-vesk::gl::Context TakeContext() {
+// A context with OpenGL's initial state: a spare one (with the framebuffer
+// it kept), or a new one whose initial state goes on its attribute stacks.
+Spare TakeContext() {
   {
     std::lock_guard<std::mutex> lock(gSparesMutex);
     if (!gSpares.empty()) {
-      vesk::gl::Context context = gSpares.back();
+      Spare spare = gSpares.back();
       gSpares.pop_back();
-      return context;
+      return spare;
     }
   }
-  vesk::gl::Context context = vesk::gl::CreateContext();
-  if (!context) return nullptr;
-  vesk::gl::ScopedContext scope(context);
+  Spare spare;
+  spare.context = vesk::gl::CreateContext();
+  if (!spare.context) return spare;
+  vesk::gl::ScopedContext scope(spare.context);
   if (!scope.ok()) {
-    vesk::gl::DestroyContext(context);
-    return nullptr;
+    vesk::gl::DestroyContext(spare.context);
+    spare.context = nullptr;
+    return spare;
   }
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-  return context;
+  return spare;
 }
 
-// A deleted context's framebuffers go, and the context waits for the next
-// wglCreateContext, or is destroyed when enough wait already.
+// A deleted context waits for the next wglCreateContext with its last
+// framebuffer, or is destroyed when enough wait already.
 void GiveBack(RenderingContext* rc) {
   bool kept = false;
   {
     vesk::gl::ScopedContext scope(rc->context);
     if (scope.ok()) {
-      for (Target& t : rc->targets) {
-        glDeleteFramebuffers(1, &t.framebuffer);
-        glDeleteTextures(1, &t.colour);
-        glDeleteRenderbuffers(1, &t.depth);
+      Spare spare;
+      spare.context = rc->context;
+      if (!rc->targets.empty()) {
+        spare.storage = rc->targets.back();
+        spare.storage.dib.bits = nullptr;  // the bitmap is the program's, not the context's
+        rc->targets.pop_back();
       }
+      for (const Target& t : rc->targets) DeleteStorage(t);
       std::lock_guard<std::mutex> lock(gSparesMutex);
-      if (gSpares.size() < kSpareContexts && ResetState()) {
-        gSpares.push_back(rc->context);
+      if (gSpares.size() < kSpareContexts && ResetState(spare.storage.colour)) {
+        gSpares.push_back(spare);
         kept = true;
       }
     }
@@ -417,14 +462,15 @@ HGLRC wglCreateContext(HDC hdc) {
     SetLastError(ERROR_INVALID_PIXEL_FORMAT);
     return nullptr;
   }
-  vesk::gl::Context context = TakeContext();
-  if (!context) {
+  Spare spare = TakeContext();
+  if (!spare.context) {
     SetLastError(ERROR_INVALID_PIXEL_FORMAT);
     return nullptr;
   }
   auto* rc = new RenderingContext;
-  rc->context = context;
+  rc->context = spare.context;
   rc->pixelFormat = format;
+  if (spare.storage.framebuffer) rc->targets.push_back(spare.storage);
   std::lock_guard<std::mutex> lock(gContextsMutex);
   gContexts.insert(rc);
   return reinterpret_cast<HGLRC>(rc);
@@ -457,6 +503,7 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC handle) {
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   LoadBitmap(*rc->target);
+  rc->drawn = true;
   if (!rc->everCurrent) {
     // As on Windows, the viewport starts as the whole drawing surface.
     glViewport(0, 0, dib.width, dib.height);
@@ -515,8 +562,13 @@ extern "C" VESK_PLATFORM_API void glFinish() {
 
 extern "C" VESK_PLATFORM_API void glFlush() { glFinish(); }
 
+void vesk::wgl::NoteDrawing() {
+  if (tCurrent) tCurrent->drawn = true;
+}
+
 FARPROC wglGetProcAddress(LPCSTR name) {
   if (!name) return nullptr;
+  if (FARPROC drawing = vesk::wgl::DrawingProc(name)) return drawing;
   if (std::strcmp(name, "glFinish") == 0) return reinterpret_cast<FARPROC>(&glFinish);
   if (std::strcmp(name, "glFlush") == 0) return reinterpret_cast<FARPROC>(&glFlush);
   return reinterpret_cast<FARPROC>(eglGetProcAddress(name));
