@@ -4,6 +4,7 @@
 #include "ListWalk.h"
 #include "MainFrame.h"
 #include "Pose.h"
+#include "ViewGeometry.h"
 
 // --- posed copies ------------------------------------------------------------
 
@@ -144,8 +145,7 @@ void DrawPreviewMesh(CDeviceBase& device, const CMEMesh& source, const CMEMesh& 
   const ME_TEXUV* pTexUVs = source.m_aTexUVs.GetData();
   const int iTexUVs = source.m_aTexUVs.GetSize();
 
-  DT_DEVVERTEX0 plain[4];
-  DT_DEVVERTEX1 textured[4];
+  CPrimitiveRun run(device);
   for (int f = 0; f < posed.m_aFaces.GetSize(); ++f) {
     const ME_FACE& face = posed.m_aFaces[f];
     const int iCorners = face.m_byVertex;
@@ -158,10 +158,11 @@ void DrawPreviewMesh(CDeviceBase& device, const CMEMesh& source, const CMEMesh& 
       continue;
     }
     if (!material.bTextured) {
+      DT_DEVVERTEX0* plain = run.Next<DT_DEVVERTEX0>(DEVVERTYPE_0, DrawFuncOfCorners(iCorners), nullptr);
       for (int k = 0; k < iCorners; ++k) FillCorner(plain[k], pVertices[face.UVR[k]], material);
-      device.AddDrawVertex(DEVVERTYPE_0, DrawFuncOfCorners(iCorners), plain, nullptr);
       continue;
     }
+    DT_DEVVERTEX1* textured = run.Next<DT_DEVVERTEX1>(DEVVERTYPE_1, DrawFuncOfCorners(iCorners), material.pMaterial);
     for (int k = 0; k < iCorners; ++k) {
       DT_DEVVERTEX1& c = textured[k];
       FillCorner(c, pVertices[face.UVR[k]], material);
@@ -170,6 +171,5 @@ void DrawPreviewMesh(CDeviceBase& device, const CMEMesh& source, const CMEMesh& 
       c.u = bKnown ? pTexUVs[uv].UV[0] : 0.0f;
       c.v = bKnown ? pTexUVs[uv].UV[1] : 0.0f;
     }
-    device.AddDrawVertex(DEVVERTYPE_1, DrawFuncOfCorners(iCorners), textured, material.pMaterial);
   }
 }

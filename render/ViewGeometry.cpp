@@ -63,54 +63,6 @@ void PutMark(DT_DEVVERTEX6* out, const CIntPoint& p, DWORD color) {
   out[3] = DT_DEVVERTEX6{x - 2, y + 2, color};
 }
 
-// Gathers consecutive primitives of one vertex kind, draw function and
-// material and hands them to the device as one run: what the servers queue
-// is exactly what one call per primitive would queue, in the same order,
-// without a call and a trace entry per primitive.
-class CPrimitiveRun {
- public:
-  explicit CPrimitiveRun(CDeviceBase& device) : m_Device(device) {}
-  ~CPrimitiveRun() { Flush(); }
-  CPrimitiveRun(const CPrimitiveRun&) = delete;
-  CPrimitiveRun& operator=(const CPrimitiveRun&) = delete;
-
-  // Room for the corners of one more primitive; a run of another kind is
-  // queued first, as is a full one.
-  template <class Vertex>
-  Vertex* Next(BYTE byVerType, BYTE byDrawFunc, CMEMaterial* pMaterial) {
-    const int size = GetDrawFuncCornerCount(byDrawFunc) * static_cast<int>(sizeof(Vertex));
-    if (m_iCount > 0 && (byVerType != m_byVerType || byDrawFunc != m_byDrawFunc || pMaterial != m_pMaterial ||
-                         m_iUsed + size > kBytes)) {
-      Flush();
-    }
-    m_byVerType = byVerType;
-    m_byDrawFunc = byDrawFunc;
-    m_pMaterial = pMaterial;
-    Vertex* out = reinterpret_cast<Vertex*>(m_Bytes + m_iUsed);
-    m_iUsed += size;
-    ++m_iCount;
-    return out;
-  }
-
-  void Flush() {
-    if (m_iCount > 0) m_Device.AddDrawVertices(m_byVerType, m_byDrawFunc, m_Bytes, m_iCount, m_pMaterial);
-    m_iCount = 0;
-    m_iUsed = 0;
-  }
-
- private:
-  // 256 textured faces or 1365 vertex marks.
-  static constexpr int kBytes = 256 * 4 * sizeof(DT_DEVVERTEX1);
-
-  CDeviceBase& m_Device;
-  BYTE m_byVerType = DEVVERTYPE_NONE;
-  BYTE m_byDrawFunc = DEVPT_NUM;
-  CMEMaterial* m_pMaterial = nullptr;
-  int m_iCount = 0;
-  int m_iUsed = 0;
-  alignas(16) BYTE m_Bytes[kBytes];
-};
-
 DWORD MarkColor(const ME_VERTEX& v, int selJointId) {
   if (v.Select) return kMarkSelect;
   if (v.JIT[0] == selJointId) return kMarkSelected;
@@ -119,6 +71,12 @@ DWORD MarkColor(const ME_VERTEX& v, int selJointId) {
 }
 
 }  // namespace
+
+void CPrimitiveRun::Flush() {
+  if (m_iCount > 0) m_Device.AddDrawVertices(m_byVerType, m_byDrawFunc, m_Bytes, m_iCount, m_pMaterial);
+  m_iCount = 0;
+  m_iUsed = 0;
+}
 
 void QueueMeshFaces(CDeviceBase& device, CMEMesh& mesh) {
   CMEMaterialArray& materials = mesh.GetMaterials();

@@ -4,13 +4,61 @@
 // benchmark calls the same ones, so it measures the view's own path.
 #pragma once
 
+#include "DeviceBase.h"
 #include "IntGeometry.h"
 #include "Math3D.h"
+#include "RenderTypes.h"
 #include "wintypes.h"
 
-class CDeviceBase;
+class CMEMaterial;
 class CMEMesh;
 class CZBuffer;
+
+// Gathers consecutive primitives of one vertex kind, draw function and
+// material and hands them to the device as one run: what the servers queue
+// is exactly what one call per primitive would queue, in the same order,
+// without a call and a trace entry per primitive. The edit view's functions
+// below queue through it, and so does any other window that queues a mesh
+// face by face (the motion preview).
+class CPrimitiveRun {
+ public:
+  explicit CPrimitiveRun(CDeviceBase& device) : m_Device(device) {}
+  ~CPrimitiveRun() { Flush(); }
+  CPrimitiveRun(const CPrimitiveRun&) = delete;
+  CPrimitiveRun& operator=(const CPrimitiveRun&) = delete;
+
+  // Room for the corners of one more primitive; a run of another kind is
+  // queued first, as is a full one.
+  template <class Vertex>
+  Vertex* Next(BYTE byVerType, BYTE byDrawFunc, CMEMaterial* pMaterial) {
+    const int size = GetDrawFuncCornerCount(byDrawFunc) * static_cast<int>(sizeof(Vertex));
+    if (m_iCount > 0 && (byVerType != m_byVerType || byDrawFunc != m_byDrawFunc || pMaterial != m_pMaterial ||
+                         m_iUsed + size > kBytes)) {
+      Flush();
+    }
+    m_byVerType = byVerType;
+    m_byDrawFunc = byDrawFunc;
+    m_pMaterial = pMaterial;
+    Vertex* out = reinterpret_cast<Vertex*>(m_Bytes + m_iUsed);
+    m_iUsed += size;
+    ++m_iCount;
+    return out;
+  }
+
+  void Flush();
+
+ private:
+  // 256 textured faces or 1365 vertex marks.
+  static constexpr int kBytes = 256 * 4 * sizeof(DT_DEVVERTEX1);
+
+  CDeviceBase& m_Device;
+  BYTE m_byVerType = DEVVERTYPE_NONE;
+  BYTE m_byDrawFunc = DEVPT_NUM;
+  CMEMaterial* m_pMaterial = nullptr;
+  int m_iCount = 0;
+  int m_iUsed = 0;
+  alignas(16) BYTE m_Bytes[kBytes];
+};
 
 // The faces of the mesh with 2, 3 or 4 corners as lines, triangles and
 // faces: untextured ones lit, in their material's diffuse colour and without
