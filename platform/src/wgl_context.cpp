@@ -137,7 +137,55 @@ bool IsContext(RenderingContext* rc) {
   return gContexts.count(rc) != 0;
 }
 
-GLenum DibFormat(int bitCount) { return bitCount == 24 ? GL_BGR : GL_BGRA; }
+// The framebuffer's colour is kept in the DIB's own byte order (blue, green,
+// red, alpha), which Mesa copies in and out without converting. A 24-bit
+// DIB's rows go through a 32-bit copy made here, with alpha at its
+// maximum as OpenGL gives it for colours without alpha.
+size_t DibStride(const DibView& dib) { return (size_t(dib.width) * dib.bitCount / 8 + 3) & ~size_t(3); }
+
+std::vector<uint8_t>& ColourScratch(const DibView& dib) {
+  thread_local std::vector<uint8_t> scratch;
+  scratch.resize(size_t(dib.width) * dib.height * 4);
+  return scratch;
+}
+
+const uint8_t* PixelsToLoad(const DibView& dib) {
+  if (dib.bitCount == 32) return dib.bits;
+  std::vector<uint8_t>& scratch = ColourScratch(dib);
+  const size_t stride = DibStride(dib);
+  uint8_t* out = scratch.data();
+  for (int y = 0; y < dib.height; ++y) {
+    const uint8_t* in = dib.bits + stride * size_t(y);
+    // Whole words but for a row's last pixel, whose fourth byte may lie past
+    // the bitmap.
+    for (int x = 0; x + 1 < dib.width; ++x, in += 3, out += 4) {
+      uint32_t pixel;
+      std::memcpy(&pixel, in, 4);
+      pixel |= 0xFF000000u;  // little-endian: the fourth byte is alpha
+      std::memcpy(out, &pixel, 4);
+    }
+    out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 0xFF;
+    out += 4;
+  }
+  return scratch.data();
+}
+
+// Where the framebuffer is read to: the DIB itself, or for a 24-bit one the
+// copy that StorePixels packs into it.
+uint8_t* PixelsToStore(const DibView& dib) { return dib.bitCount == 32 ? dib.bits : ColourScratch(dib).data(); }
+
+void StorePixels(const DibView& dib, const uint8_t* read) {
+  if (read == dib.bits) return;
+  const size_t stride = DibStride(dib);
+  for (int y = 0; y < dib.height; ++y) {
+    uint8_t* out = dib.bits + stride * size_t(y);
+    // A whole word per pixel, its fourth byte overwritten by the next one;
+    // the row's last pixel byte by byte, to leave the row's padding alone.
+    for (int x = 0; x + 1 < dib.width; ++x, read += 4, out += 3) std::memcpy(out, read, 4);
+    out[0] = read[0], out[1] = read[1], out[2] = read[2];
+    read += 4;
+  }
+}
 
 void DeleteStorage(const Target& t) {
   glDeleteFramebuffers(1, &t.framebuffer);
@@ -168,7 +216,8 @@ Target* TargetFor(RenderingContext* rc, const DibView& dib) {
   t.depthFormat = depthFormat;
   glGenTextures(1, &t.colour);
   glBindTexture(GL_TEXTURE_2D, t.colour);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dib.width, dib.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Unsized, so that Mesa keeps the texture in the order of the pixels given.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, dib.width, dib.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glGenRenderbuffers(1, &t.depth);
@@ -195,8 +244,8 @@ void LoadBitmap(const Target& t) {
   glBindTexture(GL_TEXTURE_2D, t.colour);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // DIB rows are padded to 4 bytes
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.dib.width, t.dib.height, DibFormat(t.dib.bitCount), GL_UNSIGNED_BYTE,
-                  t.dib.bits);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.dib.width, t.dib.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                  PixelsToLoad(t.dib));
   glBindTexture(GL_TEXTURE_2D, GLuint(texture));
   glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
@@ -220,7 +269,9 @@ void StoreBitmap(RenderingContext* rc) {
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  glReadPixels(0, 0, t.dib.width, t.dib.height, DibFormat(t.dib.bitCount), GL_UNSIGNED_BYTE, t.dib.bits);
+  uint8_t* read = PixelsToStore(t.dib);
+  glReadPixels(0, 0, t.dib.width, t.dib.height, GL_BGRA, GL_UNSIGNED_BYTE, read);
+  StorePixels(t.dib, read);
   rc->drawn = false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
   glReadBuffer(GLenum(readBuffer));

@@ -83,6 +83,7 @@ class SceneBitmap {
     DeleteDC(dc_);
   }
   HDC dc() const { return dc_; }
+  uint8_t* bits() const { return static_cast<uint8_t*>(bits_); }
   bool ok() const { return dc_ && bitmap_ && bits_; }
   // The pixel in OpenGL's coordinates: row 0 is the bottom row, which is the
   // first row in memory.
@@ -360,6 +361,70 @@ TEST(WglContext, DeletedContextLeavesNothingToTheNextOne) {
     gl.glGenTextures(1, &texture);
     gl.glBindTexture(GL_TEXTURE_2D, texture);
     gl.glViewport(0, 0, 2, 2);
+    EXPECT_TRUE(wglDeleteContext(rc));
+  }
+}
+
+// The scene is copied into the bitmap at glFinish and again at release only
+// when something was drawn since: what GDI puts in the bitmap after the
+// finish stays, as it does where OpenGL draws in the bitmap's own memory,
+// and a clear after the finish still lands. The padding at the end of a
+// 24-bit bitmap's rows is never written.
+TEST(WglContext, AFinishedSceneIsCopiedAgainOnlyWhenDrawnOn) {
+  SceneBitmap bitmap(5, 4, 24);  // 15 bytes a row, padded to 16
+  ASSERT_TRUE(bitmap.ok());
+  bitmap.Fill(0x123456);
+  for (int y = 0; y < 4; ++y) bitmap.bits()[y * 16 + 15] = 0xAB;
+  HGLRC rc = CreateSceneContext(bitmap.dc(), 24);
+  ASSERT_TRUE(rc);
+  Gl gl;
+  ASSERT_TRUE(wglMakeCurrent(bitmap.dc(), rc));
+  gl.glBegin(GL_TRIANGLES);  // the bottom-left pixel only
+  gl.glColor3f(1, 1, 0);
+  gl.glVertex2f(-1, -1), gl.glVertex2f(-0.5f, -1), gl.glVertex2f(-1, -0.5f);
+  gl.glEnd();
+  gl.glFinish();
+  EXPECT_EQ(bitmap.GlPixel(0, 0), 0xFFFF00u);
+  EXPECT_EQ(bitmap.GlPixel(4, 3), 0x123456u);
+  uint8_t* gdi = bitmap.bits() + 3 * 16 + 4 * 3;  // as GDI would draw it
+  gdi[0] = 0xFF, gdi[1] = 0, gdi[2] = 0;
+  ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+  EXPECT_EQ(bitmap.GlPixel(4, 3), 0x0000FFu);
+
+  ASSERT_TRUE(wglMakeCurrent(bitmap.dc(), rc));
+  gl.glFinish();
+  gl.glClearColor(0, 1, 0, 1);
+  gl.glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(bitmap.GlPixel(x, y), 0x00FF00u) << x << "," << y;
+    EXPECT_EQ(bitmap.bits()[y * 16 + 15], 0xAB) << y;
+  }
+  EXPECT_TRUE(wglDeleteContext(rc));
+}
+
+// A deleted context keeps its framebuffer for the next one of the same
+// size: the next scene still starts from its own bitmap's pixels, whatever
+// the last one drew.
+TEST(WglContext, AReusedFramebufferShowsTheNewBitmap) {
+  Gl gl;
+  const uint32_t fills[] = {0x112233, 0x445566};
+  for (uint32_t fill : fills) {
+    SCOPED_TRACE(fill);
+    SceneBitmap bitmap(8, 8, 32);
+    ASSERT_TRUE(bitmap.ok());
+    bitmap.Fill(fill);
+    HGLRC rc = CreateSceneContext(bitmap.dc(), 32);
+    ASSERT_TRUE(rc);
+    ASSERT_TRUE(wglMakeCurrent(bitmap.dc(), rc));
+    gl.glBegin(GL_TRIANGLES);  // the bottom-left corner only
+    gl.glColor3f(1, 0, 1);
+    gl.glVertex2f(-1, -1), gl.glVertex2f(-0.5f, -1), gl.glVertex2f(-1, -0.5f);
+    gl.glEnd();
+    gl.glFinish();
+    ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    EXPECT_EQ(bitmap.GlPixel(0, 0), 0xFF00FFu);
+    EXPECT_EQ(bitmap.GlPixel(7, 7), fill);
     EXPECT_TRUE(wglDeleteContext(rc));
   }
 }
