@@ -101,8 +101,8 @@ bool DibOfDc(HDC hdc, DibView* view) {
 }
 
 // A bitmap's framebuffer. Its storage depends only on the size and the depth
-// format, so it serves any bitmap of that size, and outlives the context it
-// was made in when that context is kept for reuse.
+// format, so it serves any bitmap of that size the context is made current
+// on.
 struct Target {
   DibView dib;
   GLenum depthFormat = 0;
@@ -333,18 +333,13 @@ RenderingContext* FromHandle(HGLRC handle) { return reinterpret_cast<RenderingCo
 // when it is first made: popping them restores every attribute group. The
 // cost is one level of each stack, so a context starts at a stack depth of
 // one. Matrices, bindings and objects lie outside the stacks and are reset or
-// deleted one by one. The context's last framebuffer stays with it: scenes
-// of one size follow each other, and a new 512 x 512 colour texture and
-// depth buffer cost more than the scene's drawing.
+// deleted one by one. Its framebuffers are deleted too: kept for the next
+// context, Mesa's llvmpipe gave a frame of the motion preview new memory
+// for them at every scene (twice the frame's time), where new ones cost
+// little once their pictures go in and out without conversion.
 constexpr size_t kSpareContexts = 4;
-
-struct Spare {
-  vesk::gl::Context context = nullptr;
-  Target storage;  // framebuffer 0: none
-};
-
 std::mutex gSparesMutex;
-std::vector<Spare> gSpares;
+std::vector<vesk::gl::Context> gSpares;
 
 // Deletes the objects of one kind a program left behind: names come from 1
 // upwards, so the search stops after a run of unused ones.
@@ -382,10 +377,9 @@ void ResetMatrices() {
   }
 }
 
-// Puts a current context back to the state a new one has, but for the
-// texture kept as its framebuffer's colour; false when that cannot be done
-// (it is then destroyed).
-bool ResetState(GLuint keptTexture) {
+// Puts a current context back to the state a new one has; false when that
+// cannot be done (it is then destroyed).
+bool ResetState() {
   GLint attribDepth = 0, clientDepth = 0;
   glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &attribDepth);
   glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientDepth);
@@ -397,10 +391,7 @@ bool ResetState(GLuint keptTexture) {
   glUseProgram(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  DeleteLeftovers([](GLuint n) { return glIsTexture(n); },
-                  [keptTexture](GLuint n) {
-                    if (n != keptTexture) glDeleteTextures(1, &n);
-                  });
+  DeleteLeftovers([](GLuint n) { return glIsTexture(n); }, [](GLuint n) { glDeleteTextures(1, &n); });
   DeleteLeftovers([](GLuint n) { return glIsList(n); }, [](GLuint n) { glDeleteLists(n, 1); });
   DeleteLeftovers([](GLuint n) { return glIsBuffer(n); }, [](GLuint n) { glDeleteBuffers(1, &n); });
   for (; attribDepth > 0; --attribDepth) glPopAttrib();
@@ -412,49 +403,40 @@ bool ResetState(GLuint keptTexture) {
   return true;
 }
 
-// A context with OpenGL's initial state: a spare one (with the framebuffer
-// it kept), or a new one whose initial state goes on its attribute stacks.
-Spare TakeContext() {
+// A context with OpenGL's initial state: a spare one, or a new one whose
+// initial state goes on its attribute stacks.
+vesk::gl::Context TakeContext() {
   {
     std::lock_guard<std::mutex> lock(gSparesMutex);
     if (!gSpares.empty()) {
-      Spare spare = gSpares.back();
+      vesk::gl::Context context = gSpares.back();
       gSpares.pop_back();
-      return spare;
+      return context;
     }
   }
-  Spare spare;
-  spare.context = vesk::gl::CreateContext();
-  if (!spare.context) return spare;
-  vesk::gl::ScopedContext scope(spare.context);
+  vesk::gl::Context context = vesk::gl::CreateContext();
+  if (!context) return nullptr;
+  vesk::gl::ScopedContext scope(context);
   if (!scope.ok()) {
-    vesk::gl::DestroyContext(spare.context);
-    spare.context = nullptr;
-    return spare;
+    vesk::gl::DestroyContext(context);
+    return nullptr;
   }
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-  return spare;
+  return context;
 }
 
-// A deleted context waits for the next wglCreateContext with its last
-// framebuffer, or is destroyed when enough wait already.
+// A deleted context's framebuffers go, and the context waits for the next
+// wglCreateContext, or is destroyed when enough wait already.
 void GiveBack(RenderingContext* rc) {
   bool kept = false;
   {
     vesk::gl::ScopedContext scope(rc->context);
     if (scope.ok()) {
-      Spare spare;
-      spare.context = rc->context;
-      if (!rc->targets.empty()) {
-        spare.storage = rc->targets.back();
-        spare.storage.dib.bits = nullptr;  // the bitmap is the program's, not the context's
-        rc->targets.pop_back();
-      }
       for (const Target& t : rc->targets) DeleteStorage(t);
       std::lock_guard<std::mutex> lock(gSparesMutex);
-      if (gSpares.size() < kSpareContexts && ResetState(spare.storage.colour)) {
-        gSpares.push_back(spare);
+      if (gSpares.size() < kSpareContexts && ResetState()) {
+        gSpares.push_back(rc->context);
         kept = true;
       }
     }
@@ -513,15 +495,14 @@ HGLRC wglCreateContext(HDC hdc) {
     SetLastError(ERROR_INVALID_PIXEL_FORMAT);
     return nullptr;
   }
-  Spare spare = TakeContext();
-  if (!spare.context) {
+  vesk::gl::Context context = TakeContext();
+  if (!context) {
     SetLastError(ERROR_INVALID_PIXEL_FORMAT);
     return nullptr;
   }
   auto* rc = new RenderingContext;
-  rc->context = spare.context;
+  rc->context = context;
   rc->pixelFormat = format;
-  if (spare.storage.framebuffer) rc->targets.push_back(spare.storage);
   std::lock_guard<std::mutex> lock(gContextsMutex);
   gContexts.insert(rc);
   return reinterpret_cast<HGLRC>(rc);

@@ -403,30 +403,35 @@ TEST(WglContext, AFinishedSceneIsCopiedAgainOnlyWhenDrawnOn) {
   EXPECT_TRUE(wglDeleteContext(rc));
 }
 
-// A deleted context keeps its framebuffer for the next one of the same
-// size: the next scene still starts from its own bitmap's pixels, whatever
-// the last one drew.
-TEST(WglContext, AReusedFramebufferShowsTheNewBitmap) {
+// A context made current on another bitmap of the same size draws into the
+// framebuffer it already has: each scene still starts from its own bitmap's
+// pixels, whatever the last one drew, and lands in its own bitmap.
+TEST(WglContext, BitmapsOfOneSizeShareAFramebufferYetKeepTheirPictures) {
   Gl gl;
-  const uint32_t fills[] = {0x112233, 0x445566};
-  for (uint32_t fill : fills) {
-    SCOPED_TRACE(fill);
-    SceneBitmap bitmap(8, 8, 32);
-    ASSERT_TRUE(bitmap.ok());
-    bitmap.Fill(fill);
-    HGLRC rc = CreateSceneContext(bitmap.dc(), 32);
-    ASSERT_TRUE(rc);
-    ASSERT_TRUE(wglMakeCurrent(bitmap.dc(), rc));
-    gl.glBegin(GL_TRIANGLES);  // the bottom-left corner only
+  SceneBitmap first(8, 8, 32), second(8, 8, 32);
+  ASSERT_TRUE(first.ok() && second.ok());
+  first.Fill(0x112233);
+  second.Fill(0x445566);
+  HGLRC rc = CreateSceneContext(first.dc(), 32);
+  ASSERT_TRUE(rc);
+  const float corners[2][2] = {{-1, -1}, {1, 1}};  // bottom-left, then top-right
+  SceneBitmap* bitmaps[2] = {&first, &second};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(SetPixelFormat(bitmaps[i]->dc(), GetPixelFormat(first.dc()), nullptr));
+    ASSERT_TRUE(wglMakeCurrent(bitmaps[i]->dc(), rc));
+    const float x = corners[i][0], y = corners[i][1], step = -0.5f * x;
+    gl.glBegin(GL_TRIANGLES);
     gl.glColor3f(1, 0, 1);
-    gl.glVertex2f(-1, -1), gl.glVertex2f(-0.5f, -1), gl.glVertex2f(-1, -0.5f);
+    gl.glVertex2f(x, y), gl.glVertex2f(x + step, y), gl.glVertex2f(x, y + step);
     gl.glEnd();
     gl.glFinish();
-    ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
-    EXPECT_EQ(bitmap.GlPixel(0, 0), 0xFF00FFu);
-    EXPECT_EQ(bitmap.GlPixel(7, 7), fill);
-    EXPECT_TRUE(wglDeleteContext(rc));
   }
+  ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+  EXPECT_EQ(first.GlPixel(0, 0), 0xFF00FFu);
+  EXPECT_EQ(first.GlPixel(7, 7), 0x112233u);
+  EXPECT_EQ(second.GlPixel(0, 0), 0x445566u);
+  EXPECT_EQ(second.GlPixel(7, 7), 0xFF00FFu);
+  EXPECT_TRUE(wglDeleteContext(rc));
 }
 
 // The render devices draw one scene through either API; what they draw must
