@@ -1,8 +1,9 @@
-// Options of the sanitizer runtimes, built into every test program of the
-// sanitizer build. They live in the programs rather than in the tests'
-// environment so that a test program run by hand reports as it does under
-// ctest: leaks of libraries that are not ours are suppressed, and an
-// undefined-behaviour finding ends the program with its stack.
+// Options of the sanitizer runtimes, built into the program and every test
+// program of the sanitizer build (vesk_sanitizer_options). They live in the
+// programs rather than in an environment so that a program run by hand, or
+// started by a test, reports as it does under ctest: leaks of libraries that
+// are not ours are suppressed, and an undefined-behaviour finding ends the
+// program with its stack.
 
 #ifndef VESK_SANITIZER_SUPPRESSIONS
 #error "VESK_SANITIZER_SUPPRESSIONS names the leak suppression file"
