@@ -41,6 +41,12 @@ struct CCreateContext;
 #define WM_MDIGETACTIVE 0x0229
 #define WM_MDISETMENU 0x0230
 #define WM_MDIREFRESHMENU 0x0234
+// The default processing of an MDI child window's messages.
+VESK_PLATFORM_API LRESULT DefMDIChildProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+#define DefMDIChildProc DefMDIChildProcA
+// Ctrl+F4 closes the active MDI child, Ctrl+F6 (Shift: backwards) activates
+// the next one, through WM_SYSCOMMAND to the child. TRUE when the key was one.
+VESK_PLATFORM_API BOOL TranslateMDISysAccel(HWND client, LPMSG msg);
 #define MDITILE_VERTICAL 0x0000
 #define MDITILE_HORIZONTAL 0x0001
 #define MDITILE_SKIPDISABLED 0x0002
@@ -388,6 +394,8 @@ class VESK_PLATFORM_API CMDIChildWnd : public CFrameWnd {
   void OnUpdateFrameMenu(HMENU alternate) override;
   void ActivateFrame(int cmdShow = -1) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // DefMDIChildProc.
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnClose() override;
   void OnDestroy() override;
   BOOL PreTranslateMessage(MSG* msg) override;

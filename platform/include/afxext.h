@@ -179,6 +179,8 @@ class VESK_PLATFORM_API CStatusBar : public CControlBar {
   void GetPaneInfo(int index, UINT& id, UINT& style, int& width) const;
   UINT GetPaneStyle(int index) const;
   void SetPaneStyle(int index, UINT style);
+  // The pane's rectangle in the bar's client coordinates.
+  void GetItemRect(int index, LPRECT rect) const;
 
   CSize CalcFixedLayout(BOOL stretch, BOOL horz) override;
   // Caps, num, scroll and kana panes follow the keys' state; the rest ask

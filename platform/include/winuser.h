@@ -164,6 +164,7 @@ static_assert(sizeof(SCROLLINFO) == 28 && sizeof(WINDOWPOS) == 40, "Windows reco
 #define WM_CANCELMODE 0x001F
 #define WM_SETCURSOR 0x0020
 #define WM_MOUSEACTIVATE 0x0021
+#define WM_CHILDACTIVATE 0x0022
 #define WM_GETMINMAXINFO 0x0024
 #define WM_DRAWITEM 0x002B
 #define WM_MEASUREITEM 0x002C
@@ -183,6 +184,12 @@ static_assert(sizeof(SCROLLINFO) == 28 && sizeof(WINDOWPOS) == 40, "Windows reco
 #define WM_NCPAINT 0x0085
 #define WM_NCACTIVATE 0x0086
 #define WM_GETDLGCODE 0x0087
+#define WM_NCMOUSEMOVE 0x00A0
+#define WM_NCLBUTTONDOWN 0x00A1
+#define WM_NCLBUTTONUP 0x00A2
+#define WM_NCLBUTTONDBLCLK 0x00A3
+#define WM_NCRBUTTONDOWN 0x00A4
+#define WM_NCRBUTTONUP 0x00A5
 #define WM_KEYFIRST 0x0100
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
@@ -218,6 +225,8 @@ static_assert(sizeof(SCROLLINFO) == 28 && sizeof(WINDOWPOS) == 40, "Windows reco
 #define WM_MOUSELAST 0x020A
 #define WM_PARENTNOTIFY 0x0210
 #define WM_CAPTURECHANGED 0x0215
+#define WM_ENTERSIZEMOVE 0x0231
+#define WM_EXITSIZEMOVE 0x0232
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
@@ -376,6 +385,8 @@ static_assert(sizeof(SCROLLINFO) == 28 && sizeof(WINDOWPOS) == 40, "Windows reco
 #define HTCLIENT 1
 #define HTCAPTION 2
 #define HTSYSMENU 3
+#define HTMINBUTTON 8
+#define HTMAXBUTTON 9
 #define HTHSCROLL 6
 #define HTVSCROLL 7
 #define HTLEFT 10
@@ -387,6 +398,19 @@ static_assert(sizeof(SCROLLINFO) == 28 && sizeof(WINDOWPOS) == 40, "Windows reco
 #define HTBOTTOMLEFT 16
 #define HTBOTTOMRIGHT 17
 #define HTBORDER 18
+#define HTCLOSE 20
+#define HTREDUCE HTMINBUTTON
+#define HTZOOM HTMAXBUTTON
+
+// WM_SYSCOMMAND requests (the low four bits are the system's own).
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_NEXTWINDOW 0xF040
+#define SC_PREVWINDOW 0xF050
+#define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
 
 #define MA_ACTIVATE 1
 #define MA_ACTIVATEANDEAT 2

@@ -26,7 +26,10 @@ LPCSTR RegisterStatusClass() {
     wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
     vesk::win::RegisterBuiltinClass(wc, [](vesk::win::Window*) -> QWidget* {
       auto* bar = new QStatusBar;
-      bar->setSizeGripEnabled(false);
+      // The grip's corner keeps the last indicator clear of the frame's
+      // edge, as Windows' status bar does; the grip hides while the frame
+      // is maximised.
+      bar->setSizeGripEnabled(true);
       return bar;
     });
   }
@@ -167,6 +170,17 @@ void CStatusBar::GetPaneInfo(int index, UINT& id, UINT& style, int& width) const
   id = m_panes[index].id;
   style = m_panes[index].style;
   width = m_panes[index].width;
+}
+
+void CStatusBar::GetItemRect(int index, LPRECT rect) const {
+  if (!rect) return;
+  *rect = RECT{0, 0, 0, 0};
+  QStatusBar* bar = QtBar(m_hWnd);
+  if (!bar || index < 0 || index >= GetCount()) return;
+  if (auto* label = bar->findChild<QLabel*>(QString("pane%1").arg(index))) {
+    QRect r = label->geometry();
+    *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  }
 }
 
 UINT CStatusBar::GetPaneStyle(int index) const { return index >= 0 && index < GetCount() ? m_panes[index].style : 0; }

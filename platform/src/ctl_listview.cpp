@@ -5,9 +5,11 @@
 // LVN_ITEMCHANGED, whether the user or the program made it, as Windows does.
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTreeWidget>
 
 #include "ctl_common.h"
+#include "qt_app.h"
 
 namespace vesk::ctl {
 namespace {
@@ -44,6 +46,11 @@ class ListViewWidget : public QTreeWidget {
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+  void paintEvent(QPaintEvent* event) override {
+    QTreeWidget::paintEvent(event);
+    if (exStyle & LVS_EX_GRIDLINES) PaintGrid();
+  }
+
   // Qt makes the first row current when a view without a current row gains
   // the focus; a Windows list view selects nothing then, so that change is
   // not taken for the user's choice.
@@ -65,6 +72,9 @@ class ListViewWidget : public QTreeWidget {
   int HitTest(POINT pt, int* subItem, UINT* flags) const;
   QRect RowRect(int i) const;
   QRect CellRect(int i, int column) const;
+  // LVS_EX_GRIDLINES: a line below every row, the empty space under the
+  // last one included, and one right of every column, as Windows draws them.
+  void PaintGrid();
 
   bool quiet = false;
   DWORD exStyle = 0;
@@ -219,6 +229,21 @@ bool ListViewWidget::eventFilter(QObject* watched, QEvent* event) {
 // Columns -------------------------------------------------------------------
 
 // Cells take their column's alignment, which the header item keeps.
+void ListViewWidget::PaintGrid() {
+  QPainter p(viewport());
+  p.setPen(vesk::qt::FromColorRef(GetSysColor(COLOR_BTNFACE)));
+  int height = viewport()->height(), width = viewport()->width();
+  QRect first = Count() ? visualItemRect(Row(0)) : QRect();
+  int rowHeight = first.height() > 0 ? first.height() : fontMetrics().height() + 4;
+  for (int y = first.isValid() ? first.top() : 0; y < height; y += rowHeight)
+    if (y + rowHeight - 1 >= 0) p.drawLine(0, y + rowHeight - 1, width, y + rowHeight - 1);
+  for (int column = 0; column < header()->count(); ++column) {
+    if (header()->isSectionHidden(column)) continue;
+    int x = header()->sectionViewportPosition(column) + header()->sectionSize(column) - 1;
+    if (x >= 0 && x < width) p.drawLine(x, 0, x, height);
+  }
+}
+
 void AlignCells(ListViewWidget* v, QTreeWidgetItem* item) {
   QTreeWidgetItem* head = v->headerItem();
   for (int c = 0; c < v->columnCount(); ++c) item->setTextAlignment(c, Qt::Alignment(head->textAlignment(c)));
@@ -571,6 +596,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
       }
       v->setAllColumnsShowFocus(v->exStyle & LVS_EX_FULLROWSELECT);
+      if ((v->exStyle ^ old) & LVS_EX_GRIDLINES) v->viewport()->update();
       return old;
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return v->exStyle;

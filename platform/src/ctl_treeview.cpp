@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "ctl_common.h"
+#include "qt_app.h"
 
 namespace vesk::ctl {
 namespace {
@@ -63,9 +64,68 @@ class TreeViewWidget : public QTreeWidget {
   HWND editor = nullptr;
   HTREEITEM editItem = nullptr;
 
+ protected:
+  // Windows' dotted lines (TVS_HASLINES) and plus/minus boxes
+  // (TVS_HASBUTTONS) in place of the Qt style's branch arrows.
+  void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+
  private:
   HWND hwnd_;
 };
+
+bool HasNextSibling(const QTreeWidgetItem* item) {
+  const QTreeWidgetItem* parent = item->parent();
+  if (parent) return parent->indexOfChild(const_cast<QTreeWidgetItem*>(item)) < parent->childCount() - 1;
+  const QTreeWidget* tree = item->treeWidget();
+  return tree && tree->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)) < tree->topLevelItemCount() - 1;
+}
+
+void DottedLine(QPainter* p, int x1, int y1, int x2, int y2) {
+  // Every other pixel, on the even grid, so that lines meet cleanly.
+  if (x1 == x2)
+    for (int y = y1 + ((y1 & 1) ^ (x1 & 1)); y <= y2; y += 2) p->drawPoint(x1, y);
+  else
+    for (int x = x1 + ((x1 & 1) ^ (y1 & 1)); x <= x2; x += 2) p->drawPoint(x, y1);
+}
+
+void TreeViewWidget::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+  QTreeWidgetItem* item = itemFromIndex(index);
+  DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE));
+  if (!item || !(style & (TVS_HASLINES | TVS_HASBUTTONS))) return;
+  int indent = indentation();
+  int columns = indent > 0 ? rect.width() / indent : 0;
+  if (columns <= 0) return;
+  painter->save();
+  painter->setPen(vesk::qt::FromColorRef(GetSysColor(COLOR_GRAYTEXT)));
+  int midY = rect.top() + rect.height() / 2;
+  // The rightmost column belongs to the item, the ones left of it to its
+  // parent, grandparent and so on.
+  const QTreeWidgetItem* level = item;
+  for (int column = columns - 1; column >= 0 && level; --column, level = level->parent()) {
+    int midX = rect.left() + column * indent + indent / 2;
+    if (style & TVS_HASLINES) {
+      bool next = HasNextSibling(level);
+      if (level == item) {
+        bool first = !item->parent() && itemAbove(item) == nullptr;
+        DottedLine(painter, midX, first ? midY : rect.top(), midX, next ? rect.bottom() : midY);
+        DottedLine(painter, midX, midY, rect.left() + (column + 1) * indent - 2, midY);
+      } else if (next) {
+        DottedLine(painter, midX, rect.top(), midX, rect.bottom());
+      }
+    }
+  }
+  bool hasChildren = item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+  if ((style & TVS_HASBUTTONS) && hasChildren) {
+    int midX = rect.left() + (columns - 1) * indent + indent / 2;
+    QRect box(midX - 4, midY - 4, 9, 9);
+    painter->fillRect(box, vesk::qt::FromColorRef(GetSysColor(COLOR_WINDOW)));
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    painter->setPen(vesk::qt::FromColorRef(GetSysColor(COLOR_WINDOWTEXT)));
+    painter->drawLine(midX - 2, midY, midX + 2, midY);
+    if (!item->isExpanded()) painter->drawLine(midX, midY - 2, midX, midY + 2);
+  }
+  painter->restore();
+}
 
 UINT StateOf(const TreeViewWidget* v, QTreeWidgetItem* item) {
   HTREEITEM h = v->Handle(item);

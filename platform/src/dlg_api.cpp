@@ -8,6 +8,7 @@
 #include "dlg_template.h"
 #include "qt_app.h"
 #include "vesk_resource_data.h"
+#include "window_internal.h"
 
 namespace vesk::dlg {
 namespace {
@@ -23,6 +24,7 @@ struct DialogState {
   INT_PTR result = 0;
   LRESULT msgResult = 0;
   QPointer<QEventLoop> loop;
+  HWND focus = nullptr;  // the control that had the focus when the dialog last lost the activation
 };
 
 std::map<HWND, DialogState>& States() {
@@ -180,6 +182,9 @@ HWND CreateFromTemplate(HMODULE module, const DialogTemplate& t, HWND parent, DL
     if (SendMessageA(first, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(first, EM_SETSEL, 0, -1);
   }
   if (!IsWindow(dialog)) return nullptr;
+  // The control WM_INITDIALOG left the focus in is the one the dialog
+  // gives it to whenever it becomes active, its first showing included.
+  if (DialogState* s = StateOf(dialog); s && IsChild(dialog, GetFocus())) s->focus = GetFocus();
   if (!child && (style & DS_CENTER)) {
     RECT r, area;
     GetWindowRect(dialog, &r);
@@ -193,6 +198,30 @@ HWND CreateFromTemplate(HMODULE module, const DialogTemplate& t, HWND parent, DL
   return dialog;
 }
 
+// The control that takes the focus when the dialog becomes active: the one
+// that had it last, else the first tab stop.
+HWND FocusTarget(HWND dialog) {
+  DialogState* s = StateOf(dialog);
+  if (s && s->focus && IsWindow(s->focus) && IsChild(dialog, s->focus)) return s->focus;
+  return GetNextDlgTabItem(dialog, nullptr, FALSE);
+}
+
+// Typing goes into the dialog's control as soon as the dialog shows. The
+// layer's focus may have been set while the dialog was hidden (or taken
+// away when its owner was disabled); the Qt widget is given it again now
+// that its window is shown, so the window system's activation finds it.
+void GiveFocusOnShow(HWND dialog) {
+  HWND target = IsChild(dialog, GetFocus()) ? GetFocus() : FocusTarget(dialog);
+  if (!target) return;
+  if (GetFocus() != target) SetFocus(target);
+  vesk::win::Window* w = vesk::win::Find(target);
+  QWidget* widget = w ? (w->control ? w->control.data() : w->clientWidget.data()) : nullptr;
+  if (!widget) return;
+  vesk::win::g_settingFocus = true;
+  widget->setFocus(Qt::ActiveWindowFocusReason);
+  vesk::win::g_settingFocus = false;
+}
+
 bool IsEnded(HWND dialog) {
   DialogState* s = StateOf(dialog);
   return !s || s->ended;
@@ -204,6 +233,7 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
   bool ownerWasEnabled = top && IsWindowEnabled(top);
   if (ownerWasEnabled) EnableWindow(top, FALSE);
   ShowWindow(dialog, SW_SHOW);
+  GiveFocusOnShow(dialog);
   if (Hook()) {
     char caption[256] = "";
     GetWindowTextA(dialog, caption, sizeof caption);
@@ -266,6 +296,19 @@ LRESULT DefDlgProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->font = reinterpret_cast<HFONT>(wParam);
         s->ownsFont = false;
       }
+      return 0;
+    case WM_ACTIVATE:
+      // Leaving, the dialog remembers its focused control; coming back,
+      // it gives the focus to it (or to the first tab stop).
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        if (s && IsChild(hwnd, GetFocus())) s->focus = GetFocus();
+        return 0;
+      }
+      if (!IsChild(hwnd, GetFocus()))
+        if (HWND target = FocusTarget(hwnd)) SetFocus(target);
+      return 0;
+    case WM_SETFOCUS:
+      if (HWND target = FocusTarget(hwnd)) SetFocus(target);
       return 0;
     case DM_GETDEFID: return s ? MAKELRESULT(s->defId, DC_HASDEFID) : 0;
     case DM_SETDEFID:

@@ -39,6 +39,9 @@ HWND MenuStripOf(HWND frame);
 int MenuStripHeight(HWND strip);
 // The window is going: its menu bar record goes too.
 void ForgetMenuBar(HWND frame);
+// Shows the buttons of the maximised MDI child at the right end of the
+// frame's menu bar (minimise, restore, close); NULL takes them away.
+void SetMenuBarChildButtons(HWND frame, HWND child);
 // The views among a window's descendants, depth first.
 std::vector<class ::CView*> ViewsBelow(HWND hwnd);
 

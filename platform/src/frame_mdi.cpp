@@ -146,6 +146,8 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
     HACCEL table = child && child->m_hAccelShared ? child->m_hAccelShared : m_hAccelTable;
     if (table && TranslateAcceleratorA(m_hWnd, table, msg)) return TRUE;
     if (table != m_hAccelTable && m_hAccelTable && TranslateAcceleratorA(m_hWnd, m_hAccelTable, msg)) return TRUE;
+    // The MDI keys come last, so the program's own tables may take them.
+    if (::TranslateMDISysAccel(m_hWndMDIClient, msg)) return TRUE;
   }
   return CWnd::PreTranslateMessage(msg);
 }
@@ -260,12 +262,26 @@ void CMDIChildWnd::ActivateFrame(int cmdShow) {
 }
 
 LRESULT CMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEACTIVATE) {
+    // A click anywhere in an inactive child (caption, border or a view in
+    // it) makes it the active one, unless the frame refuses activation.
+    LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
+    if (result != MA_NOACTIVATE && result != MA_NOACTIVATEANDEAT && ::IsWindow(m_hWnd)) {
+      CMDIFrameWnd* frame = GetMDIFrame();
+      if (frame && frame->MDIGetActive() != this) MDIActivate();
+    }
+    return result;
+  }
   if (message == WM_MDIACTIVATE) {
     HWND activated = reinterpret_cast<HWND>(lParam), deactivated = reinterpret_cast<HWND>(wParam);
     OnMDIActivate(activated == m_hWnd, CWnd::FromHandle(activated), CWnd::FromHandle(deactivated));
     return 0;
   }
   return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CMDIChildWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::DefMDIChildProcA(m_hWnd, message, wParam, lParam);
 }
 
 void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd*, CWnd*) {

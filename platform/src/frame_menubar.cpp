@@ -3,7 +3,11 @@
 // from the HMENU each time they open, after WM_INITMENUPOPUP has let the
 // frame update their items; a chosen item is posted as WM_COMMAND.
 #include <QMenu>
+#include <QCoreApplication>
 #include <QMenuBar>
+#include <QResizeEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <map>
 
 #include "afx_frame.h"
@@ -11,6 +15,7 @@
 #include "frame_internal.h"
 #include "qt_app.h"
 #include "window_core.h"
+#include "window_nonclient.h"
 
 namespace {
 
@@ -20,6 +25,7 @@ constexpr UINT kStripId = 0xE8F0;
 struct MenuBarState {
   HMENU menu = NULL;
   HWND strip = NULL;
+  HWND child = NULL;  // the maximised MDI child whose buttons the bar shows
 };
 
 std::map<HWND, MenuBarState>& Bars() {
@@ -102,6 +108,86 @@ void RebuildStrip(HWND frame, const MenuBarState& state) {
   }
 }
 
+// The maximised MDI child's minimise, restore and close buttons at the right
+// end of the bar. A click asks the child through WM_SYSCOMMAND, posted: the
+// command may take these buttons away.
+class ChildButtons : public QWidget {
+ public:
+  explicit ChildButtons(HWND child) : child_(child) { setFixedSize(kWidth, kHeight); }
+  QSize sizeHint() const override { return QSize(kWidth, kHeight); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    DWORD style = IsWindow(child_) ? static_cast<DWORD>(GetWindowLongA(child_, GWL_STYLE)) : 0;
+    const vesk::win::CaptionGlyph glyphs[] = {vesk::win::CaptionGlyph::Minimize, vesk::win::CaptionGlyph::Restore,
+                                              vesk::win::CaptionGlyph::Close};
+    const bool enabled[] = {(style & WS_MINIMIZEBOX) != 0, true, true};
+    for (int i = 0; i < 3; ++i)
+      vesk::win::PaintCaptionButton(p, ButtonRect(i), glyphs[i], held_ == i && over_, enabled[i]);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    held_ = ButtonAt(e->position().toPoint());
+    over_ = held_ >= 0;
+    update();
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    bool over = held_ >= 0 && ButtonAt(e->position().toPoint()) == held_;
+    if (over != over_) {
+      over_ = over;
+      update();
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    int held = held_;
+    held_ = -1;
+    update();
+    if (held < 0 || ButtonAt(e->position().toPoint()) != held || !IsWindow(child_)) return;
+    static const WPARAM kCommands[] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
+    if (held == 0 && !(GetWindowLongA(child_, GWL_STYLE) & WS_MINIMIZEBOX)) return;
+    PostMessageA(child_, WM_SYSCOMMAND, kCommands[held], 0);
+  }
+
+ private:
+  static constexpr int kButtonWidth = 16, kButtonHeight = 14, kWidth = 3 * kButtonWidth + 2 + 2, kHeight = 18;
+  // Minimise and restore side by side, close apart from them, as in a caption.
+  QRect ButtonRect(int i) const {
+    int top = (height() - kButtonHeight) / 2;
+    int x = i < 2 ? i * kButtonWidth : 2 * kButtonWidth + 2;
+    return QRect(x, top, kButtonWidth, kButtonHeight);
+  }
+  int ButtonAt(QPoint p) const {
+    for (int i = 0; i < 3; ++i)
+      if (ButtonRect(i).contains(p)) return i;
+    return -1;
+  }
+  HWND child_;
+  int held_ = -1;
+  bool over_ = false;
+};
+
+void ShowChildButtons(const MenuBarState& state) {
+  QMenuBar* bar = StripBar(state.strip);
+  if (!bar) return;
+  auto* current = dynamic_cast<ChildButtons*>(bar->cornerWidget(Qt::TopRightCorner));
+  if (!state.child && !current) return;
+  if (current) {
+    bar->setCornerWidget(nullptr, Qt::TopRightCorner);
+    current->hide();
+    current->deleteLater();
+  }
+  if (state.child) {
+    auto* buttons = new ChildButtons(state.child);
+    bar->setCornerWidget(buttons, Qt::TopRightCorner);
+    buttons->show();
+  }
+  // The bar places its corner widget when it lays out its items again, as
+  // after a resize.
+  QResizeEvent relayout(bar->size(), bar->size());
+  QCoreApplication::sendEvent(bar, &relayout);
+
+}
+
 // The strip is a built-in control: the mouse and keys that reach its default
 // processing go on to the Qt menu bar, which opens the pop-ups.
 LRESULT CALLBACK StripProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -143,6 +229,13 @@ int MenuStripHeight(HWND strip) {
 
 void ForgetMenuBar(HWND frame) { Bars().erase(frame); }
 
+void SetMenuBarChildButtons(HWND frame, HWND child) {
+  auto it = Bars().find(frame);
+  if (it == Bars().end() || it->second.child == child) return;
+  it->second.child = child;
+  ShowChildButtons(it->second);
+}
+
 }  // namespace vesk::afx
 
 BOOL SetMenu(HWND hwnd, HMENU menu) {
@@ -163,6 +256,7 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kStripId)), NULL, NULL);
   }
   RebuildStrip(hwnd, state);
+  ShowChildButtons(state);
   RelayoutFrame(hwnd);
   return TRUE;
 }

@@ -429,7 +429,9 @@ void CFrameWnd::OnClose() {
 
 void CFrameWnd::OnSize(UINT type, int cx, int cy) {
   CWnd::OnSize(type, cx, cy);
-  RecalcLayout();
+  // A minimised frame is a caption only: its bars and views keep their
+  // layout for when it comes back.
+  if (type != SIZE_MINIMIZED) RecalcLayout();
 }
 
 BOOL CFrameWnd::OnEraseBkgnd(CDC* dc) { return CWnd::OnEraseBkgnd(dc); }

@@ -10,6 +10,7 @@
 #include "qt_app.h"
 #include "window_core.h"
 #include "window_internal.h"
+#include "window_nonclient.h"
 
 namespace vesk::win {
 namespace {
@@ -70,6 +71,8 @@ LRESULT HitTest(Window* w, int sx, int sy) {
   if (cx >= 0 && cy >= 0 && cx < w->ClientWidth() && cy < w->ClientHeight()) return HTCLIENT;
   if ((w->style & WS_VSCROLL) && cx >= w->ClientWidth() && cy >= 0 && cy < w->ClientHeight()) return HTVSCROLL;
   if ((w->style & WS_HSCROLL) && cy >= w->ClientHeight() && cx >= 0 && cx < w->ClientWidth()) return HTHSCROLL;
+  if (int caption = CaptionHitTest(w, QPoint(sx - wr.left, sy - wr.top))) return caption;
+  if (int edge = SizingHitTest(w, QPoint(sx - wr.left, sy - wr.top))) return edge;
   if ((w->style & WS_CAPTION) == WS_CAPTION && cy < 0 && sy >= wr.top + GetSystemMetrics(SM_CYFRAME)) return HTCAPTION;
   return HTBORDER;
 }
@@ -157,6 +160,7 @@ LRESULT DefaultProcessing(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
     SetBkColor(hdc, GetSysColor(back));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(back));
   }
+  if (LRESULT result = 0; NonClientDefault(w, msg, wParam, lParam, &result)) return result;
   switch (msg) {
     case WM_NCCREATE: return TRUE;
     case WM_NCCALCSIZE: {
@@ -168,7 +172,6 @@ LRESULT DefaultProcessing(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_NCHITTEST: return HitTest(w, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-    case WM_NCACTIVATE: return TRUE;
     case WM_SETTEXT: {
       w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
       if (w->frame) {
@@ -220,7 +223,10 @@ LRESULT DefaultProcessing(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
         Send(hwnd, WM_MOVE, 0, MAKELPARAM(o.x, o.y));
       }
       if (!(pos->flags & 0x0800) && (w = Find(hwnd)))
-        Send(hwnd, WM_SIZE, w->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+        Send(hwnd, WM_SIZE,
+             (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
+             : (w->maximized || (w->style & WS_MAXIMIZE)) ? SIZE_MAXIMIZED
+                                                          : SIZE_RESTORED,
              MAKELPARAM(w->ClientWidth(), w->ClientHeight()));
       return 0;
     }

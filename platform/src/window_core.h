@@ -80,6 +80,7 @@ struct Window {
   bool destroying = false;
   bool inPaint = false;
   bool maximized = false;
+  bool activeCaption = false;  // a caption the layer draws shows the active colours
   RECT restored{};  // the rectangle before maximising
   ScrollBarState bars[2];
   QPointer<FrameWidget> frame;

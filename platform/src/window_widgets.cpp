@@ -13,6 +13,7 @@
 #include "window_core.h"
 #include "window_input.h"
 #include "window_internal.h"
+#include "window_nonclient.h"
 
 namespace vesk::win {
 
@@ -50,13 +51,7 @@ void PaintNonClient(QPainter& p, Window* w, QRect outer) {
   int scrollBottom = (w->style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
   QRect inner(frameOnly.left - e - sys.left, frameOnly.top - e - sys.top,
               w->ClientWidth() + 2 * e + scrollRight, w->ClientHeight() + 2 * e + scrollBottom);
-  if (drawsFrame && (w->style & WS_CAPTION) == WS_CAPTION) {
-    int captionHeight = GetSystemMetrics((w->exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
-    QRect caption(inner.left(), inner.top() - captionHeight, inner.width(), captionHeight - 1);
-    p.fillRect(caption, Sys(COLOR_ACTIVECAPTION));
-    p.setPen(Sys(COLOR_CAPTIONTEXT));
-    p.drawText(caption.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, vesk::qt::FromCp932(w->text.c_str()));
-  }
+  if (drawsFrame) PaintCaption(p, w);
   if (w->exStyle & WS_EX_CLIENTEDGE) {
     Edge(p, inner, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNHIGHLIGHT));
     Edge(p, inner.adjusted(1, 1, -1, -1), Sys(COLOR_3DDKSHADOW), Sys(COLOR_3DLIGHT));
@@ -203,6 +198,22 @@ bool TranslateInput(HWND hwnd, QEvent* event, QWidget* receiver) {
 FrameWidget::FrameWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd_(hwnd) {
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
+  // The mouse over the frame is non-client input (a sizing frame shows its
+  // cursor before a button is pressed).
+  setMouseTracking(true);
+}
+
+bool FrameWidget::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      if (hwnd_ && TranslateNonClientInput(hwnd_, static_cast<QMouseEvent*>(event))) return true;
+      break;
+    default: break;
+  }
+  return QWidget::event(event);
 }
 
 void FrameWidget::paintEvent(QPaintEvent*) {
@@ -251,6 +262,8 @@ void FrameWidget::changeEvent(QEvent* event) {
 
 ClientWidget::ClientWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
   setMouseTracking(true);
+  // Its own cursor, never the one its frame shows over a sizing edge.
+  setCursor(Qt::ArrowCursor);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   // Windows never hands a window's mouse input on to its parent: an event

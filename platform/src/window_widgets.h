@@ -20,6 +20,8 @@ class FrameWidget : public QWidget {
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // The mouse on the frame outside the client area: non-client input.
+  bool event(QEvent* event) override;
 
  private:
   HWND hwnd_;

@@ -1,13 +1,16 @@
 // Key-frame editing in the real program: on the sample, a key added in the
-// time table, re-curved from the catalogue, dragged, the drag undone, the
-// document saved and opened again.
+// time table, re-curved from the catalogue, dragged, the drag undone, its
+// rotation typed twice in the key-frame editor and the second value undone,
+// the document saved and opened again.
 #include <filesystem>
 
 #include "../app/ProgramTestSupport.h"
+#include "DGKeyFrameCom.h"
 #include "DGWeightCatalog.h"
 #include "DockTimeTableView.h"
 #include "KeyCommandStrip.h"
 #include "ListWalk.h"
+#include "WNDComPanels.h"
 #include "WNDTimeTableKeyFrame.h"
 #include "WNDTimeTableNames.h"
 #include "WNDTimeTableView.h"
@@ -15,6 +18,29 @@
 namespace {
 
 void Pump() { VeskPumpMessages(); }
+
+void ClickCenter(CWnd& rWnd) {
+  CRect rect;
+  rWnd.GetClientRect(&rect);
+  VeskSendMouseInput(rWnd.GetSafeHwnd(), WM_LBUTTONDOWN, rect.Width() / 2, rect.Height() / 2, MK_LBUTTON, 0);
+  VeskSendMouseInput(rWnd.GetSafeHwnd(), WM_LBUTTONUP, rect.Width() / 2, rect.Height() / 2, 0, 0);
+  Pump();
+}
+
+// Types a number into the field with the keyboard and commits it with Enter.
+void TypeAndEnter(CWnd& rEdit, const char* pszText) {
+  rEdit.SetFocus();
+  rEdit.SendMessage(EM_SETSEL, 0, -1);
+  for (const char* p = pszText; *p; ++p) {
+    const char one[2] = {*p, 0};
+    const UINT key = *p == '.' ? 0xBE : *p == '-' ? 0xBD : static_cast<UINT>(*p);
+    VeskSendKeyInput(key, TRUE, one);
+    VeskSendKeyInput(key, FALSE, nullptr);
+  }
+  VeskSendKeyInput(VK_RETURN, TRUE, nullptr);
+  VeskSendKeyInput(VK_RETURN, FALSE, nullptr);
+  Pump();
+}
 
 std::string ProgramFolder() {
   char path[4096] = {};
@@ -113,7 +139,28 @@ TEST_F(KeyFrameScenarioTest, AKeyAddedCurvedAndDraggedSurvivesUndoSaveAndOpen) {
   Pump();
   EXPECT_EQ(joints.GetKeyFrame(joint, motion, keyId)->FVAL, 20);
 
-  // Save, open again and compare the key list and its curve.
+  // The pose command in the mode panel shows the key-frame page; with the
+  // key selected its quaternion takes a typed z, then a typed w that is
+  // undone.
+  ClickCenter(Main()->m_pWNDModePanel->m_btCommand[1]);
+  ASSERT_EQ(doc->GetComMode()->GetEditMotionData()->GetEditCommand(), 1);
+  doc->SetFrameTimeVal(20);
+  doc->SetSelJointId(joint);
+  doc->GetComMode()->UpdateDocDatas(nullptr, 1);
+  ASSERT_EQ(doc->m_iSelKeyFrameId, keyId);
+  CDGKeyFrameCom& page = *Main()->m_pDockEditView->m_pMotMove->m_pSub->m_pKeyFrameCom;
+  CCTKeyFrameCtrlWnd_Rotate& rotate = page.m_wndRotate;
+  ASSERT_TRUE(rotate.IsWindowVisible());
+  const float w = joints.GetKeyFrame(joint, motion, keyId)->QROT[3];
+  TypeAndEnter(rotate.m_edValue[2], "0.25");
+  TypeAndEnter(rotate.m_edValue[3], "0.5");
+  EXPECT_EQ(joints.GetKeyFrame(joint, motion, keyId)->QROT[3], 0.5f);
+  Main()->SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+  Pump();
+  EXPECT_EQ(joints.GetKeyFrame(joint, motion, keyId)->QROT[2], 0.25f);
+  EXPECT_EQ(joints.GetKeyFrame(joint, motion, keyId)->QROT[3], w);
+
+  // Save, open again and compare the key list, its curve and its rotation.
   CMEKeyFrameArray before;
   joints.GetKeyFrameList(joint, motion)->GetArray(before);
   const std::string path = dir_ + "/work/keys.vko";
@@ -129,9 +176,11 @@ TEST_F(KeyFrameScenarioTest, AKeyAddedCurvedAndDraggedSurvivesUndoSaveAndOpen) {
   for (int i = 0; i < after.GetSize(); ++i) {
     EXPECT_EQ(after[i].FVAL, before[i].FVAL);
     EXPECT_EQ(after[i].WTYPE, before[i].WTYPE);
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(after[i].QROT[c], before[i].QROT[c], 1e-6f);
   }
   const ME_KEYFRAME* kept = reread.GetKeyFrameAtFrame(joint, motion, 20);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->WTYPE, 2);
+  EXPECT_NEAR(kept->QROT[2], 0.25f, 1e-6f);
   EXPECT_TRUE(boxes_.empty());
 }

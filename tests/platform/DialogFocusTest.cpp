@@ -1,0 +1,166 @@
+// The keyboard focus of a modal dialog as a user meets it: keys typed as
+// soon as it shows go into the control WM_INITDIALOG left the focus in (the
+// first tab stop when it returned TRUE), and the dialog gives the focus back
+// to its control when it is activated again.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "afxcmn.h"
+#include "vesk_resource_table.h"
+#include "windlg.h"
+
+namespace {
+
+constexpr int kFirstEdit = 1003, kSecondEdit = 1004;
+
+// A label, two edits and the OK and Cancel buttons.
+std::vector<unsigned char> FocusDialogBytes() {
+  std::vector<unsigned char> b;
+  auto i32 = [&b](int32_t v) {
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF));
+  };
+  auto text = [&b](const std::string& t) {
+    b.insert(b.end(), t.begin(), t.end());
+    b.push_back(0);
+  };
+  auto control = [&](int id, const char* cls, const char* caption, DWORD style, int y) {
+    i32(id);
+    text(cls);
+    text(caption);
+    i32(static_cast<int32_t>(style | WS_CHILD | WS_VISIBLE));
+    i32(0);
+    for (int v : {7, y, 146, 12}) i32(v);
+  };
+  for (int v : {static_cast<int>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME | DS_CENTER), 0, 0,
+                0, 160, 80, 9, 400, 0, 128})
+    i32(v);
+  text("入力");
+  text("ＭＳ Ｐゴシック");
+  text("");
+  text("");
+  i32(5);
+  control(-1, "STATIC", "名前(&N):", 0, 4);
+  control(kFirstEdit, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 16);
+  control(kSecondEdit, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 32);
+  control(IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 50);
+  control(IDCANCEL, "BUTTON", "キャンセル", BS_PUSHBUTTON | WS_TABSTOP, 64);
+  return b;
+}
+
+void RegisterFocusDialog() {
+  static const std::vector<unsigned char> data = FocusDialogBytes();
+  static const VeskResourceEntry entries[] = {
+      {5, nullptr, 7201, nullptr, data.data(), static_cast<unsigned>(data.size())}};
+  static bool registered = false;
+  if (!registered) VeskRegisterResources(&entries, entries, 1);
+  registered = true;
+}
+
+// Runs `act` from inside the dialog's modal loop.
+std::function<void()> g_act;
+LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_APP && g_act) {
+    auto act = std::move(g_act);
+    g_act = nullptr;
+    act();
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+HWND MakeOwner() {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = OwnerProc;
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.lpszClassName = "VeskFocusOwner";
+    RegisterClassA(&wc);
+    registered = true;
+  }
+  return CreateWindowExA(0, "VeskFocusOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 420, 320, nullptr,
+                         nullptr, nullptr, nullptr);
+}
+
+class FocusDialog : public CDialog {
+ public:
+  FocusDialog(CWnd* owner, int initialFocus) : CDialog(7201u, owner), initialFocus_(initialFocus) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    if (!initialFocus_) return TRUE;  // the first tab stop
+    ::SetFocus(::GetDlgItem(m_hWnd, initialFocus_));
+    return FALSE;
+  }
+
+ private:
+  int initialFocus_;
+};
+
+void Type(const char* text) {
+  for (const char* c = text; *c; ++c) {
+    char one[2] = {*c, 0};
+    VeskSendDeviceKeyInput(static_cast<UINT>(*c - 'a' + 'A'), TRUE, one);
+    VeskSendDeviceKeyInput(static_cast<UINT>(*c - 'a' + 'A'), FALSE, nullptr);
+  }
+  VeskPumpMessages();
+}
+
+std::string TextOf(HWND dialog, int id) {
+  char text[64] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+// Opens the dialog over an owner and plays the user once it shows.
+void RunFocusDialog(int initialFocus, const std::function<void(HWND dialog)>& act) {
+  RegisterFocusDialog();
+  HWND owner = MakeOwner();
+  VeskPumpMessages();
+  FocusDialog dialog(CWnd::FromHandle(owner), initialFocus);
+  g_act = [&dialog, &act] {
+    VeskPumpMessages();
+    act(dialog.m_hWnd);
+    EndDialog(dialog.m_hWnd, IDCANCEL);
+  };
+  PostMessageA(owner, WM_APP, 0, 0);
+  dialog.DoModal();
+  DestroyWindow(owner);
+  VeskPumpMessages();
+}
+
+TEST(DialogFocus, TypingGoesIntoTheFirstTabStopWithoutAClick) {
+  RunFocusDialog(0, [](HWND dialog) {
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFirstEdit));
+    Type("ab");
+    EXPECT_EQ(TextOf(dialog, kFirstEdit), "ab");
+  });
+}
+
+TEST(DialogFocus, TypingGoesWhereInitDialogPutTheFocus) {
+  RunFocusDialog(kSecondEdit, [](HWND dialog) {
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kSecondEdit));
+    Type("cd");
+    EXPECT_EQ(TextOf(dialog, kSecondEdit), "cd");
+    EXPECT_EQ(TextOf(dialog, kFirstEdit), "");
+  });
+}
+
+TEST(DialogFocus, ActivationGivesTheFocusBackToTheControlThatHadIt) {
+  RunFocusDialog(0, [](HWND dialog) {
+    HWND second = GetDlgItem(dialog, kSecondEdit);
+    SetFocus(second);
+    SendMessageA(dialog, WM_ACTIVATE, WA_INACTIVE, 0);
+    SetFocus(nullptr);
+    SendMessageA(dialog, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(GetFocus(), second);
+    // The dialog itself never keeps the focus: it hands it to its control.
+    SetFocus(dialog);
+    EXPECT_EQ(GetFocus(), second);
+  });
+}
+
+}  // namespace
