@@ -357,4 +357,39 @@ TEST_F(ControlNotifyTest, LabelEditorsEndWithTheTextOnEnterAndWithoutOnEscape) {
   }
 }
 
+// EditLabel and GetEditControl hand the editor out as a CEdit: an object of
+// that class (not a plain temporary window cast to it), the same one each
+// time, whose members work on the editor.
+TEST_F(ControlNotifyTest, LabelEditorsComeBackAsEdits) {
+  CListCtrl* list = Wrap<CListCtrl>(Make(WC_LISTVIEWA, LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 300, 120), 100));
+  list->InsertColumn(0, "name", LVCFMT_LEFT, 100);
+  list->InsertItem(0, "before");
+  CTreeCtrl* tree = Wrap<CTreeCtrl>(Make(WC_TREEVIEWA, TVS_EDITLABELS, CRect(0, 130, 300, 290), 101));
+  HTREEITEM item = tree->InsertItem("before");
+  struct View {
+    const char* name;
+    std::function<CEdit*()> begin;
+    std::function<CEdit*()> current;
+  };
+  const View views[] = {
+      {"list", [&] { return list->EditLabel(0); }, [&] { return list->GetEditControl(); }},
+      {"tree", [&] { return tree->EditLabel(item); }, [&] { return tree->GetEditControl(); }},
+  };
+  for (const View& view : views) {
+    SCOPED_TRACE(view.name);
+    CEdit* edit = view.begin();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_NE(dynamic_cast<CEdit*>(static_cast<CWnd*>(edit)), nullptr);
+    EXPECT_EQ(view.current(), edit);
+    edit->SetSel(1, 3);
+    int start = 0, end = 0;
+    edit->GetSel(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 3);
+    const HWND hwnd = edit->GetSafeHwnd();
+    ::SendMessageA(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(IsWindow(hwnd));
+  }
+}
+
 }  // namespace
