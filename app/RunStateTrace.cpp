@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "StdFile.h"
@@ -15,10 +16,6 @@ CRunStateTrace* gpRunStateTrace = nullptr;
 
 namespace {
 
-// Passing this many records through a short-lived list, while the trace's
-// own list is alive, leaves the nodes free in the pool: tracing then never
-// allocates.
-constexpr int kWarmRecords = 320;
 const char kReportWindowClass[] = "VeskRunStateReport";
 
 void WriteText(FILE* file, LPCSTR text) { std::fputs(text ? text : "", file); }
@@ -62,11 +59,11 @@ HWND CreateReportWindow(CRunStateTrace* trace) {
 
 }  // namespace
 
+// The whole history is allocated here: tracing never allocates.
 CRunStateTrace::CRunStateTrace()
-    : m_pMutexRunState(new CNamedMutex(FALSE, "CMainFrame", nullptr)), m_dwUiThread(GetCurrentThreadId()) {
-  CQZList<DT_RUNSTATE> warm;
-  warm.SetSize(kWarmRecords);
-  warm.RemoveAll();
+    : m_aHistory(new DT_RUNSTATE[kMaxRunState]),
+      m_pMutexRunState(new CNamedMutex(FALSE, "CMainFrame", nullptr)),
+      m_dwUiThread(GetCurrentThreadId()) {
   m_hReportWnd = CreateReportWindow(this);
 }
 
@@ -78,35 +75,37 @@ CRunStateTrace::~CRunStateTrace() {
     SetWindowLongPtrA(m_hReportWnd, GWLP_USERDATA, 0);
     DestroyWindow(m_hReportWnd);
   }
-  {
-    CQZPoolLock lock;
-    m_LISTRunState.RemoveAll();
-  }
   delete m_pMutexRunState;
   m_pMutexRunState = nullptr;
 }
 
 bool CRunStateTrace::OnUiThread() const { return GetCurrentThreadId() == m_dwUiThread; }
 
-void CRunStateTrace::AddRunState(LPCSTR name) {
-  DT_RUNSTATE record;
-  std::memset(&record, 0, sizeof(record));
-  record.RunCnt = 1;
-  if (name) std::strncpy(record.name, name, sizeof(record.name) - 1);
-
-  // The preview's player thread traces too; the list and its pool move
-  // under the one lock that serialises every node pool.
-  CQZPoolLock lock;
-  m_LISTRunState.AddHead(record);
-  if (m_LISTRunState.GetSize() > kMaxRunState) {
-    auto oldest = m_LISTRunState.GetTailPosition();
-    m_LISTRunState.RemoveNodes(oldest, 1);
+void CRunStateTrace::CHistoryLock::lock() {
+  while (m_bHeld.exchange(true, std::memory_order_acquire)) {
+    while (m_bHeld.load(std::memory_order_relaxed)) std::this_thread::yield();
   }
 }
 
+void CRunStateTrace::AddRunState(LPCSTR name) {
+  // Only the name's own bytes and its end are written; the report reads no
+  // further than the end. memchr stops at the first NUL, so a short name is
+  // never read past its end.
+  constexpr size_t kLongest = sizeof(DT_RUNSTATE::name) - 1;
+  const void* end = name ? std::memchr(name, '\0', kLongest) : nullptr;
+  const size_t length = name ? (end ? static_cast<size_t>(static_cast<const char*>(end) - name) : kLongest) : 0;
+  std::lock_guard<CHistoryLock> lock(m_HistoryLock);
+  m_iNewest = m_iNewest + 1 < kMaxRunState ? m_iNewest + 1 : 0;
+  DT_RUNSTATE& record = m_aHistory[m_iNewest];
+  record.RunCnt = 1;
+  std::memcpy(record.name, name ? name : "", length);
+  record.name[length] = '\0';
+  if (m_iCount < kMaxRunState) ++m_iCount;
+}
+
 int CRunStateTrace::GetCount() {
-  CQZPoolLock lock;
-  return m_LISTRunState.GetSize();
+  std::lock_guard<CHistoryLock> lock(m_HistoryLock);
+  return m_iCount;
 }
 
 void CRunStateTrace::GetLogPath(char* out, int size, LPCSTR fileName) {
@@ -217,15 +216,15 @@ int CRunStateTrace::OutputRunState(LPCSTR reason) {
   GetLogPath(path, sizeof(path), "RunState.txt");
   FILE* file = CrtFileOpen(path, "wt");
   if (file) {
-    // A copy taken under the pool lock: the player thread may trace on
-    // while the file is written, and file writes never hold up its lock.
+    // A copy taken under the history's lock, newest first: the player
+    // thread may trace on while the file is written, and file writes never
+    // hold up its lock.
     std::vector<DT_RUNSTATE> records;
     {
-      CQZPoolLock lock;
-      records.reserve(static_cast<size_t>(m_LISTRunState.GetSize()));
-      for (auto pos = m_LISTRunState.GetHeadPosition(); pos;) {
-        records.push_back(m_LISTRunState.GetAt(pos));
-        if (!m_LISTRunState.GetNext(pos, pos)) break;
+      std::lock_guard<CHistoryLock> lock(m_HistoryLock);
+      records.reserve(static_cast<size_t>(m_iCount));
+      for (int i = 0, slot = m_iNewest; i < m_iCount; ++i, slot = slot > 0 ? slot - 1 : kMaxRunState - 1) {
+        records.push_back(m_aHistory[slot]);
       }
     }
     WriteLine(file, "STATE:", reason);

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "NamedMutex.h"
-#include "QZList.h"
 #include "TextString.h"
 #include "windows.h"
 
@@ -19,7 +19,7 @@ struct DT_RUNSTATE {
 
 class CRunStateTrace : public CObjectBase {
  public:
-  // The longest history kept; the 301st entry recycles the oldest node.
+  // The longest history kept; the 301st entry overwrites the oldest.
   static constexpr int kMaxRunState = 300;
   // The private message that hands a check failed on another thread to the
   // user-interface thread.
@@ -32,6 +32,9 @@ class CRunStateTrace : public CObjectBase {
   CRunStateTrace(const CRunStateTrace&) = delete;
   CRunStateTrace& operator=(const CRunStateTrace&) = delete;
 
+  // Drawing traces every queued primitive, hundreds of thousands a frame:
+  // a record costs a copy of the name's own bytes under a short lock of the
+  // trace's own, nothing else.
   void AddRunState(LPCSTR name);
   int CheckError(int condition, LPCSTR mess1, LPCSTR mess2);
   int CheckErrorParam(int condition, LPCSTR mess, int param1, int param2, int param3);
@@ -71,7 +74,23 @@ class CRunStateTrace : public CObjectBase {
   int PostCheck(const PENDING_CHECK& check);
   void ShowSystemError();
 
-  CQZList<DT_RUNSTATE> m_LISTRunState;
+  // The user-interface and the preview's player thread both trace; the
+  // critical section is a few dozen bytes long, so waiting spins.
+  class CHistoryLock {
+   public:
+    void lock();
+    void unlock() { m_bHeld.store(false, std::memory_order_release); }
+
+   private:
+    std::atomic<bool> m_bHeld{false};
+  };
+
+  // The history: a ring of kMaxRunState records, m_iNewest the slot of the
+  // newest one, m_iCount how many are filled.
+  std::unique_ptr<DT_RUNSTATE[]> m_aHistory;
+  int m_iNewest = -1;
+  int m_iCount = 0;
+  CHistoryLock m_HistoryLock;
   CNamedMutex* m_pMutexRunState;
   PFN_DUMPACTIVEDOC m_pfnDumpActiveDoc = nullptr;
   void* m_pDumpParam = nullptr;

@@ -7,28 +7,40 @@
 // arrays into one framebuffer object and reads it back. Both run in this
 // one program; BM_PreviewRatio interleaves them frame by frame and reports
 // both times, their ratio and the frames per second each could reach. The
-// preview paces itself at 75 frames a second (13.3 ms a frame).
+// preview paces itself at 75 frames a second (13.3 ms a frame);
+// BM_PreviewPaced opens the real preview dialog on the same character in
+// the program and counts the frames its player and the user-interface thread
+// actually deliver. Run with QT_QPA_PLATFORM=offscreen when no display is at
+// hand.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "ComMode.h"
+#include "DGMotionPreview.h"
 #include "DeviceGL.h"
 #include "DibSurface.h"
 #include "GdiWrappers.h"
 #include "BenchQuadGrid.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
+#include "MainFrame.h"
 #include "MarkShapes.h"
 #include "MeshContainer.h"
 #include "PreviewMesh.h"
 #include "RenderTarget.h"
 #include "RunStateTrace.h"
+#include "VeskApp.h"
+#include "VeskDoc.h"
 #include "winbase.h"
+#include "windlg.h"
 #include "wingl.h"
 
 namespace {
@@ -43,39 +55,45 @@ constexpr int kViewSize = 512;
 constexpr int kMotion = 0;
 constexpr float kMeshColor[4] = {0.8f, 0.7f, 0.6f, 1.0f};
 
+// The character into the given (initialised, empty) containers; its one
+// motion is the first.
+void BuildCharacter(CMEJointContainer& joints, CMEMeshContainer& meshes) {
+  for (int i = 1; i < kJoints; ++i) {
+    joints.AddJoint((i - 1) / 3, -1);
+    CMEJoint& joint = *joints.GetJoint(i);
+    joint.OPOS = {0.1f * (i % 5), 0.2f * i, 0.0f};
+    joint.RTP = static_cast<BYTE>(i % 4);
+    joint.JTP = static_cast<BYTE>(i % 3 == 0 ? JTYPE_SKIN : JTYPE_BONE);
+  }
+  joints.AddMotion(-1);
+  ForEachElement(joints.GetJointList(), [&](CMEJoint* pJoint) {
+    ForEachElement(pJoint->GetMotionFrames(), [&](CMEMotionFrame* pFrame) {
+      for (int k = 0; k < kKeys; ++k) {
+        ME_KEYFRAME* pKey = pFrame->GetKeyFrameList().AddKeyFrame(k * 5);
+        pKey->POS[0] = 0.01f * k;
+        pKey->ROT = 2.0f * k;
+        pKey->QROT[1] = 0.02f * k;
+      }
+    });
+  });
+  const int iQuadsPerMesh = kVertices / kMeshes / 4;
+  for (int m = 0; m < kMeshes; ++m) {
+    CMEMesh* pMesh = bench_grid::WithColorMaterial(QuadGridMesh(m, iQuadsPerMesh / 50, 50, m * 4.0f, 0.08f), kMeshColor, true);
+    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
+      ME_VERTEX& v = pMesh->m_aVertices[i];
+      v.JIT[0] = 1 + static_cast<int>(v.POS[1] / 0.2f) % (kJoints - 1);
+    }
+    meshes.AddMesh(pMesh);
+  }
+}
+
 struct Character {
   CMEJointContainer joints;
   CMEMeshContainer meshes;
 
   Character() {
     joints.Init();
-    for (int i = 1; i < kJoints; ++i) {
-      joints.AddJoint((i - 1) / 3, -1);
-      CMEJoint& joint = *joints.GetJoint(i);
-      joint.OPOS = {0.1f * (i % 5), 0.2f * i, 0.0f};
-      joint.RTP = static_cast<BYTE>(i % 4);
-      joint.JTP = static_cast<BYTE>(i % 3 == 0 ? JTYPE_SKIN : JTYPE_BONE);
-    }
-    joints.AddMotion(-1);
-    ForEachElement(joints.GetJointList(), [&](CMEJoint* pJoint) {
-      ForEachElement(pJoint->GetMotionFrames(), [&](CMEMotionFrame* pFrame) {
-        for (int k = 0; k < kKeys; ++k) {
-          ME_KEYFRAME* pKey = pFrame->GetKeyFrameList().AddKeyFrame(k * 5);
-          pKey->POS[0] = 0.01f * k;
-          pKey->ROT = 2.0f * k;
-          pKey->QROT[1] = 0.02f * k;
-        }
-      });
-    });
-    const int iQuadsPerMesh = kVertices / kMeshes / 4;
-    for (int m = 0; m < kMeshes; ++m) {
-      CMEMesh* pMesh = bench_grid::WithColorMaterial(QuadGridMesh(m, iQuadsPerMesh / 50, 50, m * 4.0f, 0.08f), kMeshColor, true);
-      for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
-        ME_VERTEX& v = pMesh->m_aVertices[i];
-        v.JIT[0] = 1 + static_cast<int>(v.POS[1] / 0.2f) % (kJoints - 1);
-      }
-      meshes.AddMesh(pMesh);
-    }
+    BuildCharacter(joints, meshes);
   }
 };
 
@@ -308,5 +326,78 @@ void BM_PreviewRatio(benchmark::State& state) {
   state.counters["bare_fps"] = theirs > 0.0 ? 1000.0 * n / theirs : 0.0;
 }
 BENCHMARK(BM_PreviewRatio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The program started without a document of its own, its new document
+// holding the character with its motion selected.
+struct PacedProgram {
+  PacedProgram() {
+    char name[] = "Vesk";
+    char* argv[] = {name, nullptr};
+    theApp.SetCommandLineArgs(1, argv);
+    theApp.InitInstance();
+    VeskPumpMessages();
+    doc = gpMainFrame ? static_cast<CVeskDoc*>(gpMainFrame->GetActiveDocument()) : nullptr;
+    if (doc == nullptr) return;
+    BuildCharacter(*doc->GetJointContainer(), *doc->GetMeshContainer());
+    doc->SetSelMotionId(kMotion);
+    doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_SELECT);
+    VeskPumpMessages();
+  }
+
+  CVeskDoc* doc = nullptr;
+};
+
+// One iteration is one opening of the preview, playing for two seconds in
+// the dialog's own modal loop, as the user sees it: the player sleeps until
+// a frame is due and asks for it, the user-interface thread poses, skins,
+// draws and copies it to the window. A closer thread asks the dialog to
+// close, as the close box would. fps counts the frames drawn after the first
+// one of each opening over the time to the last one; 75 means the pace held.
+// draw_ms is what one of those frames took on the user-interface thread
+// (pose, skin, draw, copy to the window), the part of the 13 ms the pace
+// cannot shorten.
+void BM_PreviewPaced(benchmark::State& state) {
+  static PacedProgram program;
+  if (program.doc == nullptr) {
+    state.SkipWithError("the program did not start");
+    return;
+  }
+  constexpr auto kPlayTime = std::chrono::seconds(2);
+  double frames = 0.0, seconds = 0.0, drawMs = 0.0;
+  for (auto _ : state) {
+    int firstFrames = 0;
+    DWORD firstTime = 0;
+    double firstDrawMs = 0.0;
+    std::thread closer;
+    VeskSetModalHook([&](const VeskModalRequest& request) -> INT_PTR {
+      auto* dialog = dynamic_cast<CDGMotionPreview*>(CWnd::FromHandlePermanent(request.hwnd));
+      if (request.kind != VESK_MODAL_DIALOG || dialog == nullptr) return IDCANCEL;
+      CWNDMotionPreview& view = dialog->GetRenderWnd();
+      while (view.GetDrawnFrames() == 0) VeskPumpMessages();
+      firstFrames = view.GetDrawnFrames();
+      firstTime = view.GetLastFrameTime();
+      firstDrawMs = view.GetDrawMilliseconds();
+      const HWND hDialog = dialog->m_hWnd;
+      closer = std::thread([hDialog, kPlayTime] {
+        std::this_thread::sleep_for(kPlayTime);
+        ::PostMessageA(hDialog, WM_CLOSE, 0, 0);
+      });
+      // The dialog's own loop runs until the close.
+      return 0;
+    });
+    CDGMotionPreview dialog(program.doc, gpMainFrame->m_dtPreviewOption, gpMainFrame);
+    dialog.DoModal();
+    closer.join();
+    VeskSetModalHook(nullptr);
+    const CWNDMotionPreview& view = dialog.GetRenderWnd();
+    frames += view.GetDrawnFrames() - firstFrames;
+    seconds += (view.GetLastFrameTime() - firstTime) / 1000.0;
+    drawMs += view.GetDrawMilliseconds() - firstDrawMs;
+  }
+  state.counters["fps"] = seconds > 0.0 ? frames / seconds : 0.0;
+  state.counters["frame_ms"] = frames > 0.0 ? 1000.0 * seconds / frames : 0.0;
+  state.counters["draw_ms"] = frames > 0.0 ? drawMs / frames : 0.0;
+}
+BENCHMARK(BM_PreviewPaced)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

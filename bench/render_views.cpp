@@ -2,10 +2,12 @@
 // vertices in five meshes of 2,500 quads, 100 joints): four 512 x 512 views
 // drawn through the OpenGL device as the edit view draws them (filled faces,
 // wire frame, origin axes, bone frames and joint marks, a mark on every
-// vertex), against a bare OpenGL program that draws the same lit triangles
-// from vertex arrays into four framebuffer objects and reads them back. Both
-// run in this one program, so their ratio is measured on the same machine
-// and load; BM_Ratio reports it.
+// vertex position; the meshes and marks are queued by the view's own
+// code), against a bare OpenGL program that draws the same lit triangles
+// from vertex arrays into four framebuffer objects and reads them back (and,
+// for comparison, the same program drawing the wire frame and the marks
+// too). All run in this one program, so their ratios are measured on the
+// same machine and load; BM_Ratio reports them.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -28,6 +30,7 @@
 #include "RenderTarget.h"
 #include "RunStateTrace.h"
 #include "VertexServer.h"
+#include "ViewGeometry.h"
 #include "winbase.h"
 #include "wingl.h"
 
@@ -96,10 +99,6 @@ void ViewCamera(CCamera& camera, int view) {
   camera.SetCameraMatrix(DEVICE_DEVTYPE_GL, m);
 }
 
-DWORD PackColor(const float* rgba) {
-  return DWORD(rgba[3] * 255) << 24 | DWORD(rgba[0] * 255) << 16 | DWORD(rgba[1] * 255) << 8 | DWORD(rgba[2] * 255);
-}
-
 // The edit view's drawing of one frame into its target.
 enum { PART_FACES = 1, PART_WIRE = 2, PART_JOINTS = 4, PART_MARKS = 8, PART_ALL = 15 };
 
@@ -160,31 +159,28 @@ class EditViewsOn {
     d.SetLight(&m_Light);
     d.SetCameraState(&m_Cameras[v]);
     d.AddDrawVertex(DEVPT_LINE, m_Origin, nullptr);
-    if (m_iParts & PART_FACES) ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) { DrawMesh(*pMesh); });
-    if (m_iParts & PART_JOINTS) DrawJoints(ch, m_Cameras[v]);
+    // The meshes, then the joints over a cleared depth buffer, then the
+    // vertex marks, as the view's joint selection draws them.
+    ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
+      if (m_iParts & PART_FACES) QueueMeshFaces(d, *pMesh);
+      if (m_iParts & PART_WIRE) QueueMeshWireFrame(d, *pMesh);
+    });
+    d.Draw();
+    if (m_iParts & PART_JOINTS) {
+      d.ClearZBuffer(1.0f);
+      DrawJoints(ch, m_Cameras[v]);
+    }
     if (m_iParts & PART_MARKS) {
-      ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) { DrawVertexMarks(*pMesh, m_Cameras[v]); });
+      VIEW_PROJECTION placement;
+      m_Cameras[v].GetCameraMatrix(DEVICE_DEVTYPE_GL, placement.camera);
+      m_Cameras[v].GetProjMatrix(DEVICE_DEVTYPE_GL, placement.projection.m);
+      m_Cameras[v].GetViewMatrix(DEVICE_DEVTYPE_GL, placement.view.m);
+      placement.target = CIntPoint(kViewSize, kViewSize);
+      ForEachElement(ch.meshes.GetMeshList(),
+                     [&](CMEMesh* pMesh) { QueueVertexMarks(d, *pMesh, placement, -1, nullptr); });
     }
     d.EndDraw();
     d.EndScene();
-  }
-
-  void DrawMesh(CMEMesh& mesh) {
-    CMEMaterialArray& materials = mesh.GetMaterials();
-    for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
-      const ME_FACE& face = mesh.m_aFaces[f];
-      if (face.MAT < 0 || face.MAT >= materials.GetSize() || face.m_byVertex != 4) continue;
-      const DWORD color = PackColor(materials.GetAt(face.MAT)->m_mtMaterial.DEF);
-      DT_DEVVERTEX0 corners[4];
-      DT_DEVVERTEX2 outline[4];
-      for (int k = 0; k < 4; ++k) {
-        const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
-        corners[k] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], color, 0};
-        outline[k] = DT_DEVVERTEX2{v.PW[0], v.PW[1], v.PW[2], 0xFFCCCCCC};
-      }
-      m_Device.AddDrawVertex(DEVVERTYPE_0, DEVPT_FACE, corners, nullptr);
-      if (m_iParts & PART_WIRE) m_Device.AddDrawVertex(DEVVERTYPE_2, DEVPT_FACELINE, outline, nullptr);
-    }
   }
 
   void DrawJoints(Character& ch, const CCamera& camera) {
@@ -211,30 +207,6 @@ class EditViewsOn {
     });
   }
 
-  void DrawVertexMarks(CMEMesh& mesh, const CCamera& camera) {
-    CMatrix4 projection, view, placement;
-    camera.GetProjMatrix(DEVICE_DEVTYPE_GL, projection.m);
-    camera.GetViewMatrix(DEVICE_DEVTYPE_GL, view.m);
-    camera.GetCameraMatrix(DEVICE_DEVTYPE_GL, placement);
-    const CVector3 eye{placement.m[12], placement.m[13], placement.m[14]};
-    const CVector3 axis{placement.m[8], placement.m[9], placement.m[10]};
-    for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) {
-      const ME_VERTEX& v = mesh.m_aVertices[i];
-      // One mark per position of the mesh: later vertices at a position
-      // already marked are passed over.
-      if (v.MVI >= 0) continue;
-      const CVector3 p{v.PW[0], v.PW[1], v.PW[2]};
-      CVector3 d;
-      CVector3::Subtract(d, p, eye);
-      if (CVector3::Dot(d, axis) < 0.0f) continue;
-      CIntPoint s;
-      WorldToScreen(s, p, CIntPoint(kViewSize, kViewSize), projection, view);
-      if (s.x < 0 || s.y < 0 || s.x >= kViewSize || s.y >= kViewSize) continue;
-      m_VertexMark.CalcVertex(s);
-      m_Device.AddDrawVertex(DEVPT_FACE2D, m_VertexMark, nullptr);
-    }
-  }
-
   int m_iParts;
   Device m_Device;
   BOOL m_bCreated;
@@ -244,16 +216,18 @@ class EditViewsOn {
   COriginAxisVertex m_Origin;
   CBoneFrameVertex m_Bone;
   CJointMarkVertex m_Mark;
-  CVertexSelMarkVertex2d m_VertexMark;
 };
 
 using EditViews = EditViewsOn<CDeviceGL>;
 
 // A bare OpenGL program: one context, four framebuffer objects, the same
-// lit triangles from vertex arrays, each target read back.
+// lit triangles from vertex arrays, each target read back. With the overlay
+// it also draws what the edit view draws over the faces that costs: the
+// wire frame (the same quarter of a million lines, from one array) and a
+// 4-pixel square on every vertex position (from one array per view).
 class BareViews {
  public:
-  explicit BareViews(Character& ch) {
+  explicit BareViews(Character& ch, bool overlay = false) : m_bOverlay(overlay) {
     CDIBHeader32 header;
     header.SetSize(16, 16);
     m_Surface.Create(header);
@@ -291,16 +265,23 @@ class BareViews {
     Refill(ch);
     m_Pixels.resize(kViewSize * kViewSize * 4);
   }
-  // The same triangles: each quad's 0-1-2 and 2-3-0, from the posed
-  // positions (again after every change of the pose).
+  // The same triangles: each quad's 0-1-2 and 2-3-0, and its outline and
+  // diagonal, from the posed positions (again after every change of the
+  // pose).
   void Refill(Character& ch) {
     m_Vertices.clear();
+    m_Lines.clear();
     ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
       for (int f = 0; f < pMesh->m_aFaces.GetSize(); ++f) {
         const ME_FACE& face = pMesh->m_aFaces[f];
         for (int k : {0, 1, 2, 2, 3, 0}) {
           const ME_VERTEX& v = pMesh->m_aVertices[face.UVR[k]];
           m_Vertices.insert(m_Vertices.end(), {v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2]});
+        }
+        if (!m_bOverlay) continue;
+        for (int k : {0, 1, 1, 3, 3, 0, 1, 2, 2, 3}) {
+          const ME_VERTEX& v = pMesh->m_aVertices[face.UVR[k]];
+          m_Lines.insert(m_Lines.end(), {v.PW[0], v.PW[1], v.PW[2]});
         }
       }
     });
@@ -310,7 +291,7 @@ class BareViews {
     wglDeleteContext(m_hGLRC);
   }
 
-  void Frame() {
+  void Frame(Character& ch) {
     wglMakeCurrent(m_DC.GetHDC(), m_hGLRC);
     for (int v = 0; v < kViews; ++v) {
       bindFramebuffer(GL_FRAMEBUFFER, m_Fbo[v]);
@@ -339,14 +320,51 @@ class BareViews {
       glVertexPointer(3, GL_FLOAT, 24, m_Vertices.data());
       glNormalPointer(GL_FLOAT, 24, m_Vertices.data() + 3);
       glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_Vertices.size() / 6));
-      glDisableClientState(GL_VERTEX_ARRAY);
       glDisableClientState(GL_NORMAL_ARRAY);
+      if (m_bOverlay) Overlay(ch, v);
+      glDisableClientState(GL_VERTEX_ARRAY);
       glReadPixels(0, 0, kViewSize, kViewSize, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
     }
     bindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
  private:
+  void Overlay(Character& ch, int v) {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    glColor4f(0.8f, 0.8f, 0.8f, 1.0f);
+    glVertexPointer(3, GL_FLOAT, 0, m_Lines.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(m_Lines.size() / 3));
+    CMatrix4 projection, view;
+    m_Cameras[v].GetProjMatrix(DEVICE_DEVTYPE_GL, projection.m);
+    m_Cameras[v].GetViewMatrix(DEVICE_DEVTYPE_GL, view.m);
+    m_Marks.clear();
+    ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
+      for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
+        const ME_VERTEX& vertex = pMesh->m_aVertices[i];
+        if (vertex.MVI >= 0) continue;
+        CIntPoint s;
+        WorldToScreen(s, CVector3{vertex.PW[0], vertex.PW[1], vertex.PW[2]}, CIntPoint(kViewSize, kViewSize),
+                      projection, view);
+        if (s.x < 0 || s.y < 0 || s.x >= kViewSize || s.y >= kViewSize) continue;
+        const float x = static_cast<float>(s.x), y = static_cast<float>(s.y);
+        m_Marks.insert(m_Marks.end(), {x - 2, y - 2, x + 2, y - 2, x + 2, y + 2, x + 2, y + 2, x - 2, y + 2, x - 2,
+                                       y - 2});
+      }
+    });
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.5, kViewSize - 0.5, kViewSize - 0.5, -0.5, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+    glVertexPointer(2, GL_FLOAT, 0, m_Marks.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_Marks.size() / 2));
+  }
+
+  bool m_bOverlay;
+  std::vector<float> m_Lines;
+  std::vector<float> m_Marks;
   CDIBTargetSurface m_Surface;
   CGdiMemoryDC m_DC;
   HGLRC m_hGLRC = nullptr;
@@ -404,8 +422,12 @@ BENCHMARK(BM_EditViewLayers)
     ->Args({PART_FACES, 1})
     ->Args({PART_FACES, 0})
     ->Args({PART_FACES | PART_WIRE, 1})
+    ->Args({PART_FACES | PART_WIRE, 0})
     ->Args({PART_JOINTS, 1})
     ->Args({PART_MARKS, 1})
+    ->Args({PART_MARKS, 0})
+    ->Args({PART_ALL, 0})
+    ->Args({PART_WIRE, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
@@ -415,36 +437,46 @@ void BM_SceneOverhead(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneOverhead)->Arg(1)->Arg(40)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// 0: the lit triangles alone; 1: with the wire frame and the vertex marks,
+// which is what OpenGL itself costs for the edit view's layers.
 void BM_BareOpenGL(benchmark::State& state) {
-  BareViews bare(SharedCharacter());
-  for (auto _ : state) bare.Frame();
+  Character& ch = SharedCharacter();
+  BareViews bare(ch, state.range(0) != 0);
+  for (auto _ : state) bare.Frame(ch);
 }
-BENCHMARK(BM_BareOpenGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareOpenGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Both, interleaved frame by frame so that both see the same load; the
-// counters give each one's mean time and their ratio.
+// counters give each one's mean time and their ratio. The bare program with
+// the overlay runs in the same loop: overlay_ratio is the frame against
+// what OpenGL itself needs for the same lines and marks.
 void BM_Ratio(benchmark::State& state) {
   TraceInstalled trace;
   Character& ch = SharedCharacter();
   EditViews views;
-  BareViews bare(ch);
-  double ours = 0.0, theirs = 0.0;
-  LARGE_INTEGER frequency, t0, t1, t2;
+  BareViews bare(ch), overlay(ch, true);
+  double ours = 0.0, theirs = 0.0, theirsOverlay = 0.0;
+  LARGE_INTEGER frequency, t0, t1, t2, t3;
   QueryPerformanceFrequency(&frequency);
   const double msPerTick = 1000.0 / static_cast<double>(frequency.QuadPart);
   for (auto _ : state) {
     QueryPerformanceCounter(&t0);
     views.Frame(ch);
     QueryPerformanceCounter(&t1);
-    bare.Frame();
+    bare.Frame(ch);
     QueryPerformanceCounter(&t2);
+    overlay.Frame(ch);
+    QueryPerformanceCounter(&t3);
     ours += static_cast<double>(t1.QuadPart - t0.QuadPart) * msPerTick;
     theirs += static_cast<double>(t2.QuadPart - t1.QuadPart) * msPerTick;
+    theirsOverlay += static_cast<double>(t3.QuadPart - t2.QuadPart) * msPerTick;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["device_ms"] = ours / n;
   state.counters["bare_ms"] = theirs / n;
   state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+  state.counters["bare_overlay_ms"] = theirsOverlay / n;
+  state.counters["overlay_ratio"] = theirsOverlay > 0.0 ? ours / theirsOverlay : 0.0;
 }
 BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -480,7 +512,7 @@ void BM_DragStep(benchmark::State& state) {
     PoseStep(ch, step++);
     QueryPerformanceCounter(&t3);
     bare.Refill(ch);
-    bare.Frame();
+    bare.Frame(ch);
     QueryPerformanceCounter(&t4);
     posing += static_cast<double>(t1.QuadPart - t0.QuadPart + t3.QuadPart - t2.QuadPart) * msPerTick / 2;
     ours += static_cast<double>(t2.QuadPart - t0.QuadPart) * msPerTick;

@@ -244,6 +244,10 @@ inline constexpr int32_t kScreenCoordLimit = 1000000;
 // are held within +-kScreenCoordLimit.
 CIntPoint& WorldToScreen(CIntPoint& out, const CVector3& p, const CIntPoint& viewport, const CMatrix4& projection,
                          const CMatrix4& view);
+// The same with view x projection (CMatrix4::Multiply(vp, view, projection))
+// taken once by a caller that projects many points.
+CIntPoint& WorldToScreen(CIntPoint& out, const CVector3& p, const CIntPoint& viewport,
+                         const CMatrix4& viewProjection);
 // The world point under a screen point on the near plane (depth 0).
 CVector3& UnprojectScreenPoint(CVector3& out, const CIntPoint& screen, const CIntPoint& viewport,
                                const CMatrix4& projection, const CMatrix4& view);

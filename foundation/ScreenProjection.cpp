@@ -13,6 +13,11 @@ CIntPoint& WorldToScreen(CIntPoint& out, const CVector3& p, const CIntPoint& vie
                          const CMatrix4& view) {
   CMatrix4 viewProjection;
   CMatrix4::Multiply(viewProjection, view, projection);
+  return WorldToScreen(out, p, viewport, viewProjection);
+}
+
+CIntPoint& WorldToScreen(CIntPoint& out, const CVector3& p, const CIntPoint& viewport,
+                         const CMatrix4& viewProjection) {
   CVector4 h;
   CVector3::TransformToVec4(h, p, viewProjection);
   // A point at or behind the eye has no place on the screen (and w = 0 would

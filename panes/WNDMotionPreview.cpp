@@ -58,6 +58,7 @@ CWNDMotionPreview::CWNDMotionPreview()
       m_bSkippedReported(0),
       m_dwLastFrame(0),
       m_iDrawnFrames(0),
+      m_dDrawMilliseconds(0.0),
       m_iDrawnFrameTime(0),
       m_aFrameLog{} {
   CMainFrame::AddRunState("CWNDMotionPreview::CWNDMotionPreview");
@@ -137,8 +138,13 @@ int CWNDMotionPreview::Work() {
   const DWORD now = timeGetTime();
   if (!m_Limiter.Check(now)) return 0;
   m_dwLastFrame = now;
+  LARGE_INTEGER start, end, frequency;
+  QueryPerformanceCounter(&start);
   WorkSub();
   DrawFront();
+  QueryPerformanceCounter(&end);
+  QueryPerformanceFrequency(&frequency);
+  m_dDrawMilliseconds += 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
   if (m_FrameRate.Update(timeGetTime())) {
     const float rate = m_FrameRate.GetRate();
     m_byFrameRate = static_cast<BYTE>(rate >= 255.0f ? 255 : static_cast<int>(rate));

@@ -64,6 +64,9 @@ class CWNDMotionPreview : public CWnd {
   DWORD GetLastFrameTime() const { return m_dwLastFrame; }
   // Frames drawn since Create, and the frame time the last one showed.
   int GetDrawnFrames() const { return m_iDrawnFrames; }
+  // The time those frames took to pose, skin, draw and copy, in ms: what
+  // the pace has to leave room for.
+  double GetDrawMilliseconds() const { return m_dDrawMilliseconds; }
   int GetDrawnFrameTime() const { return m_iDrawnFrameTime; }
   // The frame times of the frames drawn since Create, oldest first: all of
   // them, or the last kFrameLogSize when there were more.
@@ -106,6 +109,7 @@ class CWNDMotionPreview : public CWnd {
   int m_bSkippedReported;
   DWORD m_dwLastFrame;
   int m_iDrawnFrames;
+  double m_dDrawMilliseconds;
   int m_iDrawnFrameTime;
   int m_aFrameLog[kFrameLogSize];
 };

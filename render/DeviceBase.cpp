@@ -85,41 +85,46 @@ void CDeviceBase::Draw() {
 void CDeviceBase::AddDrawVertex(BYTE byDrawFunc, const CArrayBuffer<DT_DEVVERTEX2>& vertices,
                                 CMEMaterial* pMaterial) {
   CMainFrame::AddRunState("CDeviceBase::AddDrawVertex(DT_DEVVERTEX2)");
-  const int corners = GetDrawFuncCornerCount(byDrawFunc);
-  if (!CMainFrame::CheckErrorParam(corners > 0 ? 1 : 0, "DEVPT_:byDrawFunc", byDrawFunc, -1, -1)) return;
-  const BYTE* p = reinterpret_cast<const BYTE*>(vertices.GetData());
-  for (int i = 0; i + corners <= vertices.GetSize(); i += corners) {
-    QueuePrimitive(DEVVERTYPE_2, byDrawFunc, p + i * sizeof(DT_DEVVERTEX2), pMaterial);
-  }
+  QueueArray(DEVVERTYPE_2, byDrawFunc, vertices.GetData(), vertices.GetSize(), pMaterial);
 }
 
 void CDeviceBase::AddDrawVertex(BYTE byDrawFunc, const CArrayBuffer<DT_DEVVERTEX6>& vertices,
                                 CMEMaterial* pMaterial) {
   CMainFrame::AddRunState("CDeviceBase::AddDrawVertex(DT_DEVVERTEX6)");
-  const int corners = GetDrawFuncCornerCount(byDrawFunc);
-  if (!CMainFrame::CheckErrorParam(corners > 0 ? 1 : 0, "DEVPT_:byDrawFunc", byDrawFunc, -1, -1)) return;
-  const BYTE* p = reinterpret_cast<const BYTE*>(vertices.GetData());
-  for (int i = 0; i + corners <= vertices.GetSize(); i += corners) {
-    QueuePrimitive(DEVVERTYPE_6, byDrawFunc, p + i * sizeof(DT_DEVVERTEX6), pMaterial);
-  }
+  QueueArray(DEVVERTYPE_6, byDrawFunc, vertices.GetData(), vertices.GetSize(), pMaterial);
 }
 
 void CDeviceBase::AddDrawVertex(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, CMEMaterial* pMaterial) {
   CMainFrame::AddRunState("CDeviceBase::AddDrawVertex");
-  QueuePrimitive(byVerType, byDrawFunc, pCorners, pMaterial);
+  QueuePrimitives(byVerType, byDrawFunc, pCorners, 1, pMaterial);
 }
 
-void CDeviceBase::QueuePrimitive(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, CMEMaterial* pMaterial) {
+void CDeviceBase::AddDrawVertices(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, int count,
+                                  CMEMaterial* pMaterial) {
+  CMainFrame::AddRunState("CDeviceBase::AddDrawVertices");
+  if (count > 0) QueuePrimitives(byVerType, byDrawFunc, pCorners, count, pMaterial);
+}
+
+void CDeviceBase::QueueArray(BYTE byVerType, BYTE byDrawFunc, const void* pVertices, int vertexCount,
+                             CMEMaterial* pMaterial) {
+  const int corners = GetDrawFuncCornerCount(byDrawFunc);
+  if (!CMainFrame::CheckErrorParam(corners > 0 ? 1 : 0, "DEVPT_:byDrawFunc", byDrawFunc, -1, -1)) return;
+  const int groups = vertexCount / corners;
+  if (groups > 0) QueuePrimitives(byVerType, byDrawFunc, pVertices, groups, pMaterial);
+}
+
+void CDeviceBase::QueuePrimitives(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, int count,
+                                  CMEMaterial* pMaterial) {
   switch (byDrawFunc) {
-    case DEVPT_LINE: g_VertexServer_Line.AddDrawVertex_Line(byVerType, pCorners, pMaterial); break;
-    case DEVPT_FACELINE: g_VertexServer_Line.AddDrawVertex_FaceLine(byVerType, pCorners, pMaterial); break;
-    case DEVPT_TRILINE: g_VertexServer_Line.AddDrawVertex_TriLine(byVerType, pCorners, pMaterial); break;
-    case DEVPT_TRI: g_VertexServer_Tri.AddDrawVertex_Tri(byVerType, pCorners, pMaterial); break;
-    case DEVPT_FACE: g_VertexServer_Tri.AddDrawVertex_Face(byVerType, pCorners, pMaterial); break;
-    case DEVPT_POINT: g_VertexServer_Point.AddDrawVertex_Point(byVerType, pCorners, pMaterial); break;
-    case DEVPT_LINE2D: g_VertexServer_Line2D.AddDrawVertex_Line2D(byVerType, pCorners, pMaterial); break;
-    case DEVPT_FACE2D: g_VertexServer_Tri2D.AddDrawVertex_Face(byVerType, pCorners, pMaterial); break;
-    case DEVPT_TRI2D: g_VertexServer_Tri2D.AddDrawVertex_Tri(byVerType, pCorners, pMaterial); break;
+    case DEVPT_LINE: g_VertexServer_Line.AddDrawVertex_Line(byVerType, pCorners, pMaterial, count); break;
+    case DEVPT_FACELINE: g_VertexServer_Line.AddDrawVertex_FaceLine(byVerType, pCorners, pMaterial, count); break;
+    case DEVPT_TRILINE: g_VertexServer_Line.AddDrawVertex_TriLine(byVerType, pCorners, pMaterial, count); break;
+    case DEVPT_TRI: g_VertexServer_Tri.AddDrawVertex_Tri(byVerType, pCorners, pMaterial, count); break;
+    case DEVPT_FACE: g_VertexServer_Tri.AddDrawVertex_Face(byVerType, pCorners, pMaterial, count); break;
+    case DEVPT_POINT: g_VertexServer_Point.AddDrawVertex_Point(byVerType, pCorners, pMaterial, count); break;
+    case DEVPT_LINE2D: g_VertexServer_Line2D.AddDrawVertex_Line2D(byVerType, pCorners, pMaterial, count); break;
+    case DEVPT_FACE2D: g_VertexServer_Tri2D.AddDrawVertex_Face(byVerType, pCorners, pMaterial, count); break;
+    case DEVPT_TRI2D: g_VertexServer_Tri2D.AddDrawVertex_Tri(byVerType, pCorners, pMaterial, count); break;
     default: CMainFrame::CheckErrorParam(0, "DEVPT_:byDrawFunc", byDrawFunc, -1, -1); break;
   }
 }

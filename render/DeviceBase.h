@@ -60,6 +60,10 @@ class CDeviceBase : public CObjectBase {
   void AddDrawVertex(BYTE byDrawFunc, const CArrayBuffer<DT_DEVVERTEX6>& vertices, CMEMaterial* pMaterial);
   // One primitive whose corners lie one after the other at pCorners.
   void AddDrawVertex(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, CMEMaterial* pMaterial);
+  // `count` primitives of one kind, their corners one after the other at
+  // pCorners: queued as that many calls of the pointer form would queue
+  // them, with one trace entry for the run. Meshes are queued this way.
+  void AddDrawVertices(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, int count, CMEMaterial* pMaterial);
 
   CWnd* GetOwnerWnd() const { return m_pOwnerWnd; }
   const CCamera& GetCamera() const { return m_Camera; }
@@ -68,9 +72,11 @@ class CDeviceBase : public CObjectBase {
   BYTE m_byRendMode;
 
  protected:
-  // The pointer form without its trace entry: an array form traces once
-  // for all of its primitives.
-  void QueuePrimitive(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, CMEMaterial* pMaterial);
+  // The array forms without their trace entry: whole groups of as many
+  // vertices as the draw function reads.
+  void QueueArray(BYTE byVerType, BYTE byDrawFunc, const void* pVertices, int vertexCount, CMEMaterial* pMaterial);
+  // `count` primitives into the draw function's server, as one run.
+  void QueuePrimitives(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, int count, CMEMaterial* pMaterial);
 
   CCamera m_Camera;
 };

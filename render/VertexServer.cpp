@@ -18,18 +18,25 @@ namespace {
 constexpr int kMaxPrimitives = 65535;
 constexpr int kMaxVertices = 262140;
 
-// The largest unit queued at once: a face outline of textured vertices.
-constexpr int kMaxUnitBytes = 10 * sizeof(DT_DEVVERTEX1);
-
 const BYTE kFaceLineCorners[10] = {0, 1, 1, 3, 3, 0, 1, 2, 2, 3};
 const BYTE kTriLineCorners[6] = {0, 1, 1, 2, 2, 0};
-const BYTE kFaceTriCorners[2][3] = {{0, 1, 2}, {2, 3, 0}};
+const BYTE kFaceTriCorners[6] = {0, 1, 2, 2, 3, 0};
 
 // Copies the corners named by the table, one after the other, into out.
-void ExpandCorners(BYTE* out, const void* pCorners, int vertexSize, const BYTE* table, int count) {
-  const BYTE* src = static_cast<const BYTE*>(pCorners);
-  for (int i = 0; i < count; ++i) {
-    std::memcpy(out + i * vertexSize, src + table[i] * vertexSize, vertexSize);
+// Each vertex size gets copies of a fixed length, which the compiler turns
+// into a few moves instead of a library call per vertex.
+template <int kVertexSize>
+void ExpandCornersOf(BYTE* out, const BYTE* src, const BYTE* table, int count) {
+  for (int i = 0; i < count; ++i) std::memcpy(out + i * kVertexSize, src + table[i] * kVertexSize, kVertexSize);
+}
+
+void ExpandCorners(BYTE* out, const BYTE* src, int vertexSize, const BYTE* table, int count) {
+  switch (vertexSize) {
+    case sizeof(DT_DEVVERTEX0): ExpandCornersOf<sizeof(DT_DEVVERTEX0)>(out, src, table, count); break;
+    case sizeof(DT_DEVVERTEX1): ExpandCornersOf<sizeof(DT_DEVVERTEX1)>(out, src, table, count); break;
+    case sizeof(DT_DEVVERTEX2): ExpandCornersOf<sizeof(DT_DEVVERTEX2)>(out, src, table, count); break;
+    default:
+      for (int i = 0; i < count; ++i) std::memcpy(out + i * vertexSize, src + table[i] * vertexSize, vertexSize);
   }
 }
 
@@ -84,69 +91,107 @@ BOOL CVertexServerBase::CheckVerType(BYTE byVerType, unsigned acceptedMask) {
   return 0;
 }
 
-void CVertexServerBase::Queue(BYTE byVerType, const void* pVertices, int vertexCount, int primitiveCount,
-                              CMEMaterial* pMaterial) {
+// Per unit: a flush when the kind or the material changes or the unit does
+// not fit, then the copy. Only the first unit can change kind or material,
+// and after a flush every unit fits until the buffer is full again, so the
+// units between two flushes are written in one go and counted once.
+template <class WriteUnits>
+void CVertexServerBase::QueueUnits(BYTE byVerType, int unitCount, int unitVertices, int unitPrimitives,
+                                   CMEMaterial* pMaterial, WriteUnits write) {
+  const int unitSize = unitVertices * GetDevVertexSize(byVerType);
+  const int capacity = m_Buffer.GetSize();
+  if (unitSize <= 0 || unitSize > capacity || unitCount <= 0) return;
   if (IsRestVertex() && (byVerType != m_byVerType || pMaterial != m_pMaterial)) Flush();
-  const int size = vertexCount * GetDevVertexSize(byVerType);
-  if (size <= 0 || size > m_Buffer.GetSize()) return;
-  if (m_cntByte.GetValue() + size > m_Buffer.GetSize()) Flush();
-  std::memcpy(m_Buffer.GetData() + m_cntByte.GetValue(), pVertices, size);
-  m_cntByte.Add(size);
-  m_cntPrimitive.Add(primitiveCount);
-  m_cntVertex.Add(vertexCount);
-  m_byVerType = byVerType;
-  m_pMaterial = pMaterial;
-}
-
-void CVertexServer_Line::AddDrawVertex_Line(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial) {
-  CMainFrame::AddRunState("CVertexServer_Line::AddDrawVertex_Line");
-  if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_2)) return;
-  Queue(byVerType, pCorners, 2, 1, pMaterial);
-}
-
-void CVertexServer_Line::AddDrawVertex_FaceLine(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial) {
-  CMainFrame::AddRunState("CVertexServer_Line::AddDrawVertex_FaceLine");
-  if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2)) return;
-  BYTE unit[kMaxUnitBytes];
-  ExpandCorners(unit, pCorners, GetDevVertexSize(byVerType), kFaceLineCorners, 10);
-  Queue(byVerType, unit, 10, 5, pMaterial);
-}
-
-void CVertexServer_Line::AddDrawVertex_TriLine(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial) {
-  CMainFrame::AddRunState("CVertexServer_Line::AddDrawVertex_TriLine");
-  if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2)) return;
-  BYTE unit[kMaxUnitBytes];
-  ExpandCorners(unit, pCorners, GetDevVertexSize(byVerType), kTriLineCorners, 6);
-  Queue(byVerType, unit, 6, 3, pMaterial);
-}
-
-void CVertexServer_TriBase::AddDrawVertex_Tri(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial) {
-  CMainFrame::AddRunState("CVertexServer_Tri::AddDrawVertex_Tri");
-  if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2 | VERMASK_6)) return;
-  Queue(byVerType, pCorners, 3, 1, pMaterial);
-}
-
-void CVertexServer_TriBase::AddDrawVertex_Face(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial) {
-  CMainFrame::AddRunState("CVertexServer_Tri::AddDrawVertex_Face");
-  if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2 | VERMASK_6)) return;
-  // Each triangle is queued as AddDrawVertex_Tri queues it, without a
-  // second trace entry: faces are the bulk of every frame.
-  const int vertexSize = GetDevVertexSize(byVerType);
-  BYTE triangle[3 * sizeof(DT_DEVVERTEX1)];
-  for (const BYTE* corners : kFaceTriCorners) {
-    ExpandCorners(triangle, pCorners, vertexSize, corners, 3);
-    Queue(byVerType, triangle, 3, 1, pMaterial);
+  for (int unit = 0; unit < unitCount;) {
+    int room = (capacity - m_cntByte.GetValue()) / unitSize;
+    if (room == 0) {
+      Flush();
+      room = capacity / unitSize;
+    }
+    const int take = room < unitCount - unit ? room : unitCount - unit;
+    write(m_Buffer.GetData() + m_cntByte.GetValue(), unit, take);
+    m_cntByte.Add(take * unitSize);
+    m_cntPrimitive.Add(take * unitPrimitives);
+    m_cntVertex.Add(take * unitVertices);
+    m_byVerType = byVerType;
+    m_pMaterial = pMaterial;
+    unit += take;
   }
 }
 
-void CVertexServer_Point::AddDrawVertex_Point(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial) {
-  CMainFrame::AddRunState("CVertexServer_Point::AddDrawVertex_Point");
-  if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2)) return;
-  Queue(byVerType, pCorners, 1, 1, pMaterial);
+void CVertexServerBase::QueueCopies(BYTE byVerType, const void* pCorners, int corners, CMEMaterial* pMaterial,
+                                    int count) {
+  const int unitSize = corners * GetDevVertexSize(byVerType);
+  const BYTE* src = static_cast<const BYTE*>(pCorners);
+  QueueUnits(byVerType, count, corners, 1, pMaterial, [&](BYTE* out, int first, int units) {
+    std::memcpy(out, src + first * unitSize, static_cast<size_t>(units) * unitSize);
+  });
 }
 
-void CVertexServer_Line2D::AddDrawVertex_Line2D(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial) {
+void CVertexServerBase::QueueExpanded(BYTE byVerType, const void* pCorners, int corners, const BYTE* table,
+                                      int tableSize, int unitVertices, int unitPrimitives, CMEMaterial* pMaterial,
+                                      int count) {
+  const int vertexSize = GetDevVertexSize(byVerType);
+  const int unitsPerPrimitive = tableSize / unitVertices;
+  const int primitiveSize = corners * vertexSize;
+  const int unitSize = unitVertices * vertexSize;
+  const BYTE* src = static_cast<const BYTE*>(pCorners);
+  QueueUnits(byVerType, count * unitsPerPrimitive, unitVertices, unitPrimitives, pMaterial,
+             [&](BYTE* out, int first, int units) {
+               for (int unit = first; unit < first + units; ++unit, out += unitSize) {
+                 ExpandCorners(out, src + (unit / unitsPerPrimitive) * primitiveSize, vertexSize,
+                               table + (unit % unitsPerPrimitive) * unitVertices, unitVertices);
+               }
+             });
+}
+
+void CVertexServer_Line::AddDrawVertex_Line(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial, int count) {
+  CMainFrame::AddRunState("CVertexServer_Line::AddDrawVertex_Line");
+  if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_2)) return;
+  QueueCopies(byVerType, pCorners, 2, pMaterial, count);
+}
+
+void CVertexServer_Line::AddDrawVertex_FaceLine(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial,
+                                                int count) {
+  CMainFrame::AddRunState("CVertexServer_Line::AddDrawVertex_FaceLine");
+  if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2)) return;
+  QueueExpanded(byVerType, pCorners, 4, kFaceLineCorners, 10, 10, 5, pMaterial, count);
+}
+
+void CVertexServer_Line::AddDrawVertex_TriLine(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial,
+                                               int count) {
+  CMainFrame::AddRunState("CVertexServer_Line::AddDrawVertex_TriLine");
+  if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2)) return;
+  QueueExpanded(byVerType, pCorners, 3, kTriLineCorners, 6, 6, 3, pMaterial, count);
+}
+
+void CVertexServer_TriBase::AddDrawVertex_Tri(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial,
+                                              int count) {
+  CMainFrame::AddRunState("CVertexServer_Tri::AddDrawVertex_Tri");
+  if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2 | VERMASK_6)) return;
+  QueueCopies(byVerType, pCorners, 3, pMaterial, count);
+}
+
+void CVertexServer_TriBase::AddDrawVertex_Face(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial,
+                                               int count) {
+  CMainFrame::AddRunState("CVertexServer_Tri::AddDrawVertex_Face");
+  if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2 | VERMASK_6)) return;
+  // Each face is two triangles, each queued as AddDrawVertex_Tri queues it
+  // (its own flush decision), without a trace entry of its own: faces are
+  // the bulk of every frame.
+  QueueExpanded(byVerType, pCorners, 4, kFaceTriCorners, 6, 3, 1, pMaterial, count);
+}
+
+void CVertexServer_Point::AddDrawVertex_Point(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial,
+                                              int count) {
+  CMainFrame::AddRunState("CVertexServer_Point::AddDrawVertex_Point");
+  if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2)) return;
+  QueueCopies(byVerType, pCorners, 1, pMaterial, count);
+}
+
+void CVertexServer_Line2D::AddDrawVertex_Line2D(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial,
+                                                int count) {
   CMainFrame::AddRunState("CVertexServer_Line2D::AddDrawVertex_Line2D");
   if (!CheckVerType(byVerType, VERMASK_6)) return;
-  Queue(byVerType, pCorners, 2, 1, pMaterial);
+  QueueCopies(byVerType, pCorners, 2, pMaterial, count);
 }

@@ -1,8 +1,10 @@
 // The five process-wide vertex servers. Callers queue primitives one at a
-// time; a server copies them into one fixed buffer and hands the whole batch
-// to its device in one draw when the buffer is full, when the vertex kind or
-// the material changes, or when the frame ends. A batch therefore costs one
-// device draw however many thousand primitives it holds.
+// time or as runs of primitives whose corners lie one after the other; a
+// server copies them into one fixed buffer and hands the whole batch to its
+// device in one draw when the buffer is full, when the vertex kind or the
+// material changes, or when the frame ends. A batch therefore costs one
+// device draw however many thousand primitives it holds, and a run costs
+// one trace entry and one check however many primitives it holds.
 #pragma once
 
 #include "ArrayBuffer.h"
@@ -44,10 +46,21 @@ class CVertexServerBase : public CObjectBase {
   void ResetTargetDevice();
 
  protected:
-  // Queues `vertexCount` vertices of one kind that make `primitiveCount`
-  // primitives, as one unit; flushes first when the kind or the material
-  // changes or the unit does not fit. The caller has checked the kind.
-  void Queue(BYTE byVerType, const void* pVertices, int vertexCount, int primitiveCount, CMEMaterial* pMaterial);
+  // Queues `unitCount` units of `unitVertices` vertices of one kind, each
+  // making `unitPrimitives` primitives; before each unit the server flushes
+  // when the kind or the material changes or the unit does not fit. The
+  // caller has checked the kind. `write(out, first, count)` writes units first ..
+  // first + count - 1 straight into the buffer. Defined where it is used.
+  template <class WriteUnits>
+  void QueueUnits(BYTE byVerType, int unitCount, int unitVertices, int unitPrimitives, CMEMaterial* pMaterial,
+                  WriteUnits write);
+  // `count` primitives of one unit each, their corners copied as they lie.
+  void QueueCopies(BYTE byVerType, const void* pCorners, int corners, CMEMaterial* pMaterial, int count);
+  // `count` primitives of `corners` corners each, every one expanded through
+  // the corner table (tableSize entries) into units of unitVertices vertices
+  // that make unitPrimitives primitives each.
+  void QueueExpanded(BYTE byVerType, const void* pCorners, int corners, const BYTE* table, int tableSize,
+                     int unitVertices, int unitPrimitives, CMEMaterial* pMaterial, int count);
   // 1 when the kind is among the accepted ones; otherwise raises the check.
   static BOOL CheckVerType(BYTE byVerType, unsigned acceptedMask);
   // The device draws the batch and empties the server; without a device the
@@ -76,10 +89,12 @@ class CVertexServer_Line : public CVertexServerBase {
   CVertexServer_Line() : CVertexServerBase(30000) {}
   BYTE GetPrimitiveVertexCount() override { return 2; }
   BYTE DrawFunc() override { return DTYPE_LINE; }
-  void AddDrawVertex_Line(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial);
+  // Each add operation queues `count` primitives whose corners lie one
+  // after the other at pCorners (one, in the pointer form).
+  void AddDrawVertex_Line(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial, int count = 1);
   // The outline 0-1, 1-3, 3-0 and the lines 1-2, 2-3 of a four-corner face.
-  void AddDrawVertex_FaceLine(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial);
-  void AddDrawVertex_TriLine(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial);
+  void AddDrawVertex_FaceLine(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial, int count = 1);
+  void AddDrawVertex_TriLine(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial, int count = 1);
 };
 
 // The triangle servers, 3D and 2D: faces are queued as two triangles, 0-1-2
@@ -88,8 +103,8 @@ class CVertexServer_TriBase : public CVertexServerBase {
  public:
   CVertexServer_TriBase() : CVertexServerBase(60000) {}
   BYTE GetPrimitiveVertexCount() override { return 3; }
-  void AddDrawVertex_Tri(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial);
-  void AddDrawVertex_Face(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial);
+  void AddDrawVertex_Tri(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial, int count = 1);
+  void AddDrawVertex_Face(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial, int count = 1);
 };
 
 class CVertexServer_Tri : public CVertexServer_TriBase {
@@ -107,7 +122,7 @@ class CVertexServer_Point : public CVertexServerBase {
   CVertexServer_Point() : CVertexServerBase(5000) {}
   BYTE GetPrimitiveVertexCount() override { return 1; }
   BYTE DrawFunc() override { return DTYPE_POINT; }
-  void AddDrawVertex_Point(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial);
+  void AddDrawVertex_Point(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial, int count = 1);
 };
 
 class CVertexServer_Line2D : public CVertexServerBase {
@@ -115,7 +130,7 @@ class CVertexServer_Line2D : public CVertexServerBase {
   CVertexServer_Line2D() : CVertexServerBase(30000) {}
   BYTE GetPrimitiveVertexCount() override { return 2; }
   BYTE DrawFunc() override { return DTYPE_LINE2D; }
-  void AddDrawVertex_Line2D(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial);
+  void AddDrawVertex_Line2D(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial, int count = 1);
 };
 
 // The servers every device draws through; they live for the whole run.

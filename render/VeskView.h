@@ -19,6 +19,7 @@
 #include "MarkShapes.h"
 #include "Math3D.h"
 #include "RenderOption.h"
+#include "ViewGeometry.h"
 #include "afx_doc.h"
 #include "afxwin.h"
 
@@ -181,6 +182,8 @@ class CVeskView : public CView {
   // --- helpers of the edit modes ---
   CDeviceBase* GetDevice() const;
   void GetCameraMatrices(CMatrix4& camera, CMatrix4& projection, CMatrix4& view) const;
+  // The camera's matrices with the target's size, for placing marks.
+  VIEW_PROJECTION GetViewProjection() const;
   // Opens the pick list over several joints; the chosen id or -1.
   int RunJointPickList(CMEJointList& hits);
   // The press hit nothing or was refused: no drag of any mode is running.

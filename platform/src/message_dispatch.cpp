@@ -266,7 +266,10 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd && !IsWindow(hwnd)) return FALSE;
-  MSG m{hwnd, msg, wParam, lParam, GetTickCount(), g_cursorPos};
+  // The cursor position is the user-interface thread's; a message posted
+  // from another thread takes it when it is delivered (DeliverQueued).
+  const POINT pt = vesk::qt::OnUiThread() ? g_cursorPos : POINT{0, 0};
+  MSG m{hwnd, msg, wParam, lParam, GetTickCount(), pt};
   QCoreApplication::postEvent(poster(), new PostedMessage(m));
   return TRUE;
 }

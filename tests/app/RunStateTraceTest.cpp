@@ -53,6 +53,16 @@ TEST_F(RunStateTraceTest, HistoryKeepsTheLatestThreeHundredAndCutsLongNames) {
   EXPECT_EQ(report.rfind("STATE:OUTPUT\r\nRunCnt:1 op300\r\n", 0), 0u);
   EXPECT_EQ(report.find("op0\r\n"), std::string::npos);
   EXPECT_NE(report.find("RunCnt:1 op1\r\n"), std::string::npos);
+  // Past the wrap of the history, with a short name written over a long
+  // one in the same record (op650 takes the place of the long 350th):
+  // newest first, each name alone.
+  for (int i = 301; i < 700; ++i) {
+    CMainFrame::AddRunState(i == 350 ? std::string(200, 'y').c_str() : ("op" + std::to_string(i)).c_str());
+  }
+  CMainFrame::OutputRunState("OUTPUT");
+  std::string expected = "STATE:OUTPUT\r\n";
+  for (int i = 699; i >= 400; --i) expected += "RunCnt:1 op" + std::to_string(i) + "\r\n";
+  EXPECT_EQ(ReadFile(LogPath("RunState.txt")), expected);
 
   std::string longName(300, 'x');
   CMainFrame::AddRunState(longName.c_str());

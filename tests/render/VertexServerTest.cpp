@@ -105,6 +105,61 @@ TEST_F(VertexServerTest, ArrayFormsQueueWholeGroupsAndDropLeftovers) {
   EXPECT_EQ(Xs(device.batches[0]), (std::vector<float>{0, 1, 2, 3, 4, 5}));
 }
 
+// A run queues what one call per primitive queues, batch for batch, also
+// where a batch fills up in the middle of a face (625 triangles of type 0
+// end a batch after half a face).
+TEST_F(VertexServerTest, ARunQueuesTheSameBatchesAsOneCallPerPrimitive) {
+  struct Case {
+    BYTE verType;
+    BYTE drawFunc;
+    int vertexSize;
+    int count;
+  };
+  const Case cases[] = {{DEVVERTYPE_0, DEVPT_FACE, sizeof(DT_DEVVERTEX0), 700},
+                        {DEVVERTYPE_2, DEVPT_FACELINE, sizeof(DT_DEVVERTEX2), 400},
+                        {DEVVERTYPE_2, DEVPT_TRILINE, sizeof(DT_DEVVERTEX2), 400},
+                        {DEVVERTYPE_0, DEVPT_TRI, sizeof(DT_DEVVERTEX0), 700},
+                        {DEVVERTYPE_2, DEVPT_LINE, sizeof(DT_DEVVERTEX2), 1000},
+                        {DEVVERTYPE_6, DEVPT_FACE2D, sizeof(DT_DEVVERTEX6), 2600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.drawFunc));
+    const int corners = GetDrawFuncCornerCount(c.drawFunc);
+    // Every vertex distinct: its first float counts up.
+    std::vector<BYTE> bytes(size_t(c.count) * corners * c.vertexSize, 0x40);
+    for (int i = 0; i < c.count * corners; ++i) {
+      const float x = float(i);
+      std::memcpy(&bytes[size_t(i) * c.vertexSize], &x, sizeof x);
+    }
+    auto batches = [&](auto queue) {
+      ResetAllServers();
+      device.batches.clear();
+      device.StartDraw();
+      // Primitives of another kind first: the run must flush them.
+      const DT_DEVVERTEX1 other[4] = {{-1, 0, 0, 0, 0, 1, 0xFF000000, 0, 0, 0}, {-2}, {-3}, {-4}};
+      device.AddDrawVertex(DEVVERTYPE_0, DEVPT_LINE, other, nullptr);
+      device.AddDrawVertex(DEVVERTYPE_1, DEVPT_FACE, other, nullptr);
+      device.AddDrawVertex(DEVVERTYPE_1, DEVPT_FACE2D, other, nullptr);
+      queue();
+      device.EndDraw();
+      return device.batches;
+    };
+    const auto one = batches([&] {
+      for (int i = 0; i < c.count; ++i)
+        device.AddDrawVertex(c.verType, c.drawFunc, &bytes[size_t(i) * corners * c.vertexSize], nullptr);
+    });
+    const auto run = batches([&] { device.AddDrawVertices(c.verType, c.drawFunc, bytes.data(), c.count, nullptr); });
+    ASSERT_EQ(run.size(), one.size());
+    EXPECT_GE(run.size(), 3u);
+    for (size_t b = 0; b < run.size(); ++b) {
+      EXPECT_EQ(run[b].server, one[b].server);
+      EXPECT_EQ(run[b].verType, one[b].verType);
+      EXPECT_EQ(run[b].primitives, one[b].primitives);
+      EXPECT_EQ(run[b].vertices, one[b].vertices);
+      EXPECT_TRUE(run[b].bytes == one[b].bytes) << "batch " << b;
+    }
+  }
+}
+
 TEST_F(VertexServerTest, RejectedInputIsReportedAndLeavesTheServersAsTheyWere) {
   CheckCounter checks;
   const DT_DEVVERTEX2 line[2] = {V2(0), V2(1)};

@@ -1,0 +1,222 @@
+#include "ViewGeometry.h"
+
+#include "DeviceBase.h"
+#include "MainFrame.h"
+#include "Mesh.h"
+
+namespace {
+
+// Colours of the 4-pixel vertex marks, as the vertex mark shape draws them:
+// selected, bound to the selected joint, locked, plain.
+constexpr DWORD kMarkSelect = 0xFF00FF00;
+constexpr DWORD kMarkSelected = 0xFF8080FF;
+constexpr DWORD kMarkLocked = 0xFFFF0000;
+constexpr DWORD kMarkVertex = 0xFF000000;
+constexpr DWORD kWireColor = 0xFFCCCCCC;
+constexpr DWORD kDepthBackground = 0xFF000000;
+// Depth coding: 25.5 steps per unit, so 10 units fill the byte.
+constexpr float kDepthSteps = 25.5f;
+constexpr float kDepthRange = 10.0f;
+
+BYTE TruncChannel(float value) {
+  const float scaled = value * 255.0f;
+  if (!(scaled > 0.0f)) return 0;
+  return scaled >= 255.0f ? 255 : static_cast<BYTE>(scaled);
+}
+
+DWORD PackDiffuse(const float* rgba) {
+  return DWORD(TruncChannel(rgba[3])) << 24 | DWORD(TruncChannel(rgba[0])) << 16 |
+         DWORD(TruncChannel(rgba[1])) << 8 | DWORD(TruncChannel(rgba[2]));
+}
+
+BYTE DrawFuncOfCorners(int corners) {
+  switch (corners) {
+    case 2: return DEVPT_LINE;
+    case 3: return DEVPT_TRI;
+    case 4: return DEVPT_FACE;
+    default: return DEVPT_NUM;
+  }
+}
+
+// The face's corners all name vertices of the mesh (and texture
+// coordinates, for a textured face): a face read from a damaged file is
+// skipped, never read outside the arrays.
+BOOL FaceCornersValid(const CMEMesh& mesh, const ME_FACE& face, BOOL bTextured) {
+  for (int k = 0; k < face.m_byVertex; ++k) {
+    if (face.UVR[k] < 0 || face.UVR[k] >= mesh.m_aVertices.GetSize()) return 0;
+    if (bTextured && (face.UTX[k] < 0 || face.UTX[k] >= mesh.m_aTexUVs.GetSize())) return 0;
+  }
+  return 1;
+}
+
+DWORD DepthColor(float distance) {
+  if (distance > kDepthRange) return kDepthBackground | 255;
+  const int blue = static_cast<int>(distance * kDepthSteps);
+  return kDepthBackground | static_cast<DWORD>(blue > 255 ? 255 : blue);
+}
+
+void PutMark(DT_DEVVERTEX6* out, const CIntPoint& p, DWORD color) {
+  const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+  out[0] = DT_DEVVERTEX6{x - 2, y - 2, color};
+  out[1] = DT_DEVVERTEX6{x + 2, y - 2, color};
+  out[2] = DT_DEVVERTEX6{x + 2, y + 2, color};
+  out[3] = DT_DEVVERTEX6{x - 2, y + 2, color};
+}
+
+// Gathers consecutive primitives of one vertex kind, draw function and
+// material and hands them to the device as one run: what the servers queue
+// is exactly what one call per primitive would queue, in the same order,
+// without a call and a trace entry per primitive.
+class CPrimitiveRun {
+ public:
+  explicit CPrimitiveRun(CDeviceBase& device) : m_Device(device) {}
+  ~CPrimitiveRun() { Flush(); }
+  CPrimitiveRun(const CPrimitiveRun&) = delete;
+  CPrimitiveRun& operator=(const CPrimitiveRun&) = delete;
+
+  // Room for the corners of one more primitive; a run of another kind is
+  // queued first, as is a full one.
+  template <class Vertex>
+  Vertex* Next(BYTE byVerType, BYTE byDrawFunc, CMEMaterial* pMaterial) {
+    const int size = GetDrawFuncCornerCount(byDrawFunc) * static_cast<int>(sizeof(Vertex));
+    if (m_iCount > 0 && (byVerType != m_byVerType || byDrawFunc != m_byDrawFunc || pMaterial != m_pMaterial ||
+                         m_iUsed + size > kBytes)) {
+      Flush();
+    }
+    m_byVerType = byVerType;
+    m_byDrawFunc = byDrawFunc;
+    m_pMaterial = pMaterial;
+    Vertex* out = reinterpret_cast<Vertex*>(m_Bytes + m_iUsed);
+    m_iUsed += size;
+    ++m_iCount;
+    return out;
+  }
+
+  void Flush() {
+    if (m_iCount > 0) m_Device.AddDrawVertices(m_byVerType, m_byDrawFunc, m_Bytes, m_iCount, m_pMaterial);
+    m_iCount = 0;
+    m_iUsed = 0;
+  }
+
+ private:
+  // 256 textured faces or 1365 vertex marks.
+  static constexpr int kBytes = 256 * 4 * sizeof(DT_DEVVERTEX1);
+
+  CDeviceBase& m_Device;
+  BYTE m_byVerType = DEVVERTYPE_NONE;
+  BYTE m_byDrawFunc = DEVPT_NUM;
+  CMEMaterial* m_pMaterial = nullptr;
+  int m_iCount = 0;
+  int m_iUsed = 0;
+  alignas(16) BYTE m_Bytes[kBytes];
+};
+
+DWORD MarkColor(const ME_VERTEX& v, int selJointId) {
+  if (v.Select) return kMarkSelect;
+  if (v.JIT[0] == selJointId) return kMarkSelected;
+  if (v.Lock == 1) return kMarkLocked;
+  return kMarkVertex;
+}
+
+}  // namespace
+
+void QueueMeshFaces(CDeviceBase& device, CMEMesh& mesh) {
+  CMEMaterialArray& materials = mesh.GetMaterials();
+  const int faces = mesh.m_aFaces.GetSize();
+  CPrimitiveRun run(device);
+  for (int f = 0; f < faces; ++f) {
+    const ME_FACE& face = mesh.m_aFaces[f];
+    const BYTE drawFunc = DrawFuncOfCorners(face.m_byVertex);
+    if (drawFunc == DEVPT_NUM || face.MAT < 0 || face.MAT >= materials.GetSize()) continue;
+    CMEMaterial* pMaterial = materials.GetAt(face.MAT);
+    if (!pMaterial) continue;
+    const ME_MATERIAL& material = pMaterial->m_mtMaterial;
+    const BOOL bTextured = material.m_byTexture == 1;
+    if (!FaceCornersValid(mesh, face, bTextured)) continue;
+    const DWORD color = PackDiffuse(material.DEF);
+    if (bTextured) {
+      DT_DEVVERTEX1* corners = run.Next<DT_DEVVERTEX1>(DEVVERTYPE_1, drawFunc, pMaterial);
+      for (int k = 0; k < face.m_byVertex; ++k) {
+        const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
+        const ME_TEXUV& uv = mesh.m_aTexUVs[face.UTX[k]];
+        corners[k] = DT_DEVVERTEX1{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], color, 0,
+                                   uv.UV[0], uv.UV[1]};
+      }
+    } else {
+      DT_DEVVERTEX0* corners = run.Next<DT_DEVVERTEX0>(DEVVERTYPE_0, drawFunc, nullptr);
+      for (int k = 0; k < face.m_byVertex; ++k) {
+        const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
+        corners[k] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], color, 0};
+      }
+    }
+  }
+}
+
+void QueueMeshWireFrame(CDeviceBase& device, CMEMesh& mesh) {
+  const int faces = mesh.m_aFaces.GetSize();
+  CPrimitiveRun run(device);
+  for (int f = 0; f < faces; ++f) {
+    const ME_FACE& face = mesh.m_aFaces[f];
+    if (face.m_byVertex != 3 && face.m_byVertex != 4) continue;
+    if (!FaceCornersValid(mesh, face, 0)) continue;
+    DT_DEVVERTEX2* corners =
+        run.Next<DT_DEVVERTEX2>(DEVVERTYPE_2, face.m_byVertex == 3 ? DEVPT_TRILINE : DEVPT_FACELINE, nullptr);
+    for (int k = 0; k < face.m_byVertex; ++k) {
+      const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
+      corners[k] = DT_DEVVERTEX2{v.PW[0], v.PW[1], v.PW[2], kWireColor};
+    }
+  }
+}
+
+void QueueDepthFaces(CDeviceBase& device, CMEMesh& mesh, const CVector3& eye) {
+  CPrimitiveRun run(device);
+  for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
+    const ME_FACE& face = mesh.m_aFaces[f];
+    const BYTE drawFunc = DrawFuncOfCorners(face.m_byVertex);
+    if (drawFunc == DEVPT_NUM || !FaceCornersValid(mesh, face, 0)) continue;
+    DT_DEVVERTEX2* corners = run.Next<DT_DEVVERTEX2>(DEVVERTYPE_2, drawFunc, nullptr);
+    for (int k = 0; k < face.m_byVertex; ++k) {
+      const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
+      const CVector3 p{v.PW[0], v.PW[1], v.PW[2]};
+      corners[k] = DT_DEVVERTEX2{p.x, p.y, p.z, DepthColor(CVector3::Distance(eye, p))};
+    }
+  }
+}
+
+// One mark per position of a mesh: a vertex that is not the first of its
+// mesh at its position (MVI set) shares the first one's mark, as it shares
+// its place, its projection and, through the position groups, its state.
+// The marks of a mesh are queued in runs, a 4-corner square each.
+int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& placement, int selJointId,
+                     const CZBuffer* pZBuffer) {
+  CVector3 eye, zAxis;
+  CMatrix4::GetTranslation(eye, placement.camera);
+  CMatrix4::GetZAxis(zAxis, placement.camera);
+  const CIntPoint size = placement.target;
+  const CIntPoint depthSize = pZBuffer ? pZBuffer->GetZBuffSize() : CIntPoint(0, 0);
+  CMatrix4 viewProjection;
+  CMatrix4::Multiply(viewProjection, placement.view, placement.projection);
+  const int count = mesh.m_aVertices.GetSize();
+  CPrimitiveRun run(device);
+  int used = 0;
+  for (int i = 0; i < count; ++i) {
+    ME_VERTEX& v = mesh.m_aVertices[i];
+    if (v.MVI >= 0) continue;
+    const CVector3 p{v.PW[0], v.PW[1], v.PW[2]};
+    if (!pZBuffer) {
+      CVector3 d;
+      if (CVector3::Dot(CVector3::Subtract(d, p, eye), zAxis) < 0.0f) continue;
+    }
+    CIntPoint s;
+    WorldToScreen(s, p, size, viewProjection);
+    if (s.x < 0 || s.y < 0 || s.x > size.x - 1 || s.y > size.y - 1) continue;
+    if (pZBuffer) {
+      const CIntPoint z(s.x * depthSize.x / size.x, s.y * depthSize.y / size.y);
+      const float distance = CVector3::Distance(eye, p);
+      if (pZBuffer->GetDepthVal(z) < static_cast<int>(distance * kDepthSteps)) continue;
+    }
+    PutMark(run.Next<DT_DEVVERTEX6>(DEVVERTYPE_6, DEVPT_FACE2D, nullptr), s, MarkColor(v, selJointId));
+    ++used;
+  }
+  return used;
+}
