@@ -49,3 +49,16 @@ if(VESK_SANITIZE)
     string(REPLACE "-O2" "-O1" CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
   endforeach()
 endif()
+
+# vesk_sanitizer_options(<target>): in the sanitizer build, an executable
+# carries the runtimes' options itself (cmake/SanitizerOptions.cpp), so that a
+# finding fails it and leaks of libraries that are not ours
+# (tests/sanitizer.supp) are suppressed, under ctest or run by hand.
+function(vesk_sanitizer_options target)
+  if(VESK_SANITIZE)
+    target_sources(${target} PRIVATE "${VESK_SANITIZER_OPTIONS_SOURCE}")
+    target_compile_definitions(${target} PRIVATE
+      VESK_SANITIZER_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/sanitizer.supp")
+  endif()
+endfunction()
+set(VESK_SANITIZER_OPTIONS_SOURCE "${CMAKE_CURRENT_LIST_DIR}/SanitizerOptions.cpp")

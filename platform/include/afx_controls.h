@@ -234,9 +234,9 @@ class VESK_PLATFORM_API CListCtrl : public CVeskControl {
   BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
     return (BOOL)SendMessage(LVM_SORTITEMS, (WPARAM)data, (LPARAM)compare);
   }
-  CEdit* EditLabel(int index) { return (CEdit*)CWnd::FromHandle((HWND)SendMessage(LVM_EDITLABELA, index)); }
+  CEdit* EditLabel(int index) { return CWnd::FromHandleAs<CEdit>((HWND)SendMessage(LVM_EDITLABELA, index)); }
   CEdit* GetEditControl() const {
-    return (CEdit*)CWnd::FromHandle((HWND)::SendMessageA(m_hWnd, LVM_GETEDITCONTROL, 0, 0));
+    return CWnd::FromHandleAs<CEdit>((HWND)::SendMessageA(m_hWnd, LVM_GETEDITCONTROL, 0, 0));
   }
   BOOL SetBkColor(COLORREF color) { return (BOOL)SendMessage(LVM_SETBKCOLOR, 0, color); }
   BOOL SetTextColor(COLORREF color) { return (BOOL)SendMessage(LVM_SETTEXTCOLOR, 0, color); }
@@ -314,10 +314,10 @@ class VESK_PLATFORM_API CTreeCtrl : public CVeskControl {
   // A new image list the caller deletes, or NULL.
   CImageList* CreateDragImage(HTREEITEM item);
   CEdit* EditLabel(HTREEITEM item) {
-    return (CEdit*)CWnd::FromHandle((HWND)SendMessage(TVM_EDITLABELA, 0, (LPARAM)item));
+    return CWnd::FromHandleAs<CEdit>((HWND)SendMessage(TVM_EDITLABELA, 0, (LPARAM)item));
   }
   CEdit* GetEditControl() const {
-    return (CEdit*)CWnd::FromHandle((HWND)::SendMessageA(m_hWnd, TVM_GETEDITCONTROL, 0, 0));
+    return CWnd::FromHandleAs<CEdit>((HWND)::SendMessageA(m_hWnd, TVM_GETEDITCONTROL, 0, 0));
   }
   UINT GetIndent() const { return (UINT)::SendMessageA(m_hWnd, TVM_GETINDENT, 0, 0); }
   void SetIndent(UINT indent) { SendMessage(TVM_SETINDENT, indent); }

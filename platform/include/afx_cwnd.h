@@ -36,6 +36,16 @@ class VESK_PLATFORM_API CWnd : public CCmdTarget {
   // as the window. NULL for NULL or a handle that is not a window.
   static CWnd* FromHandle(HWND hwnd);
   static CWnd* FromHandlePermanent(HWND hwnd);
+  // As FromHandle, for a window a control hands out as one of class T (its
+  // label editor as a CEdit): the object returned is a T, so that T's members
+  // may be called on it. T adds no data of its own to CWnd's.
+  template <class T>
+  static T* FromHandleAs(HWND hwnd) {
+    return static_cast<T*>(FromHandleOfKind(
+        hwnd, [](CWnd* wnd) { return dynamic_cast<T*>(wnd) != nullptr; }, []() -> CWnd* { return new T; }));
+  }
+  // The attached object when isKind accepts it, else a temporary made by make.
+  static CWnd* FromHandleOfKind(HWND hwnd, bool (*isKind)(CWnd*), CWnd* (*make)());
   BOOL Attach(HWND hwnd);
   HWND Detach();
   // Attaches and routes the window's messages through this object.

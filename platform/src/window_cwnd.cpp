@@ -16,8 +16,10 @@ std::unordered_map<HWND, CWnd*>& permanent() {
   static std::unordered_map<HWND, CWnd*> map;
   return map;
 }
-std::unordered_map<HWND, std::unique_ptr<CWnd>>& temporary() {
-  static std::unordered_map<HWND, std::unique_ptr<CWnd>> map;
+// A window may have several temporaries: a plain CWnd and one of the class a
+// control hands it out as (FromHandleAs).
+std::unordered_multimap<HWND, std::unique_ptr<CWnd>>& temporary() {
+  static std::unordered_multimap<HWND, std::unique_ptr<CWnd>> map;
   return map;
 }
 
@@ -123,7 +125,21 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
   if (it != temps.end()) return it->second.get();
   auto wnd = std::make_unique<CWnd>();
   wnd->m_hWnd = hwnd;
-  return temps.emplace(hwnd, std::move(wnd)).first->second.get();
+  return temps.emplace(hwnd, std::move(wnd))->second.get();
+}
+
+CWnd* CWnd::FromHandleOfKind(HWND hwnd, bool (*isKind)(CWnd*), CWnd* (*make)()) {
+  if (!hwnd || !::IsWindow(hwnd)) return nullptr;
+  CWnd* attached = FromHandlePermanent(hwnd);
+  if (attached && isKind(attached)) return attached;
+  auto& temps = temporary();
+  auto [first, last] = temps.equal_range(hwnd);
+  for (auto it = first; it != last; ++it) {
+    if (isKind(it->second.get())) return it->second.get();
+  }
+  std::unique_ptr<CWnd> wnd(make());
+  wnd->m_hWnd = hwnd;
+  return temps.emplace(hwnd, std::move(wnd))->second.get();
 }
 
 BOOL CWnd::Attach(HWND hwnd) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,16 @@ class ControlNotifyTest : public ::testing::Test {
     parent.DestroyWindow();
     VeskPumpMessages();
   }
+  // The control's own class attached to a window made here: a temporary
+  // CWnd of FromHandle is not a CTreeCtrl and may not be used as one.
+  template <class T>
+  T* Wrap(HWND hwnd) {
+    auto ctrl = std::make_unique<T>();
+    EXPECT_TRUE(ctrl->Attach(hwnd));
+    T* raw = ctrl.get();
+    wrappers.push_back(std::move(ctrl));
+    return raw;
+  }
   HWND Make(const char* cls, DWORD style, const RECT& r, int id = 100, const char* text = "") {
     HWND hwnd = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
                                 r.bottom - r.top, parent.m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -126,6 +137,7 @@ class ControlNotifyTest : public ::testing::Test {
   }
 
   ParentWnd parent;
+  std::vector<std::unique_ptr<CWnd>> wrappers;
 };
 
 TEST_F(ControlNotifyTest, EditTellsFocusEachRealChangeAndAFullField) {
@@ -191,7 +203,7 @@ TEST_F(ControlNotifyTest, ButtonClickIsToldOnceAfterTheCheckMoved) {
 
 TEST_F(ControlNotifyTest, TreeTellsTheClickBeforeTheSelectionMoves) {
   HWND tree = Make(WC_TREEVIEWA, TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 200, 200));
-  CTreeCtrl* ctrl = static_cast<CTreeCtrl*>(CWnd::FromHandle(tree));
+  CTreeCtrl* ctrl = Wrap<CTreeCtrl>(tree);
   HTREEITEM root = ctrl->InsertItem("root");
   HTREEITEM child = ctrl->InsertItem("child", root);
   HTREEITEM second = ctrl->InsertItem("second");
@@ -229,7 +241,7 @@ TEST_F(ControlNotifyTest, TreeTellsTheClickBeforeTheSelectionMoves) {
 
 TEST_F(ControlNotifyTest, TabAsksThenTellsOnAClickButNotOnTheProgramsChoice) {
   HWND tab = Make(WC_TABCONTROLA, 0, CRect(0, 0, 300, 100));
-  CTabCtrl* ctrl = static_cast<CTabCtrl*>(CWnd::FromHandle(tab));
+  CTabCtrl* ctrl = Wrap<CTabCtrl>(tab);
   ctrl->InsertItem(0, "one");
   ctrl->InsertItem(1, "two");
   ctrl->SetCurSel(0);
@@ -245,7 +257,7 @@ TEST_F(ControlNotifyTest, TabAsksThenTellsOnAClickButNotOnTheProgramsChoice) {
 
 TEST_F(ControlNotifyTest, TrackbarTellsStepsThenTheEndOfTracking) {
   HWND bar = Make(TRACKBAR_CLASSA, 0, CRect(0, 0, 200, 30));
-  CSliderCtrl* ctrl = static_cast<CSliderCtrl*>(CWnd::FromHandle(bar));
+  CSliderCtrl* ctrl = Wrap<CSliderCtrl>(bar);
   ctrl->SetRange(0, 10);
   ctrl->SetPos(5);
   EXPECT_TRUE(parent.Take().empty());
@@ -266,7 +278,7 @@ TEST_F(ControlNotifyTest, TrackbarTellsStepsThenTheEndOfTracking) {
 
 TEST_F(ControlNotifyTest, ListViewTellsInsertsStateChangesAndDeletions) {
   HWND list = Make(WC_LISTVIEWA, LVS_REPORT, CRect(0, 0, 300, 200));
-  CListCtrl* ctrl = static_cast<CListCtrl*>(CWnd::FromHandle(list));
+  CListCtrl* ctrl = Wrap<CListCtrl>(list);
   ctrl->InsertColumn(0, "name", LVCFMT_LEFT, 100);
   ctrl->InsertItem(0, "a");
   ctrl->InsertItem(1, "b");
@@ -285,11 +297,11 @@ TEST_F(ControlNotifyTest, ListViewTellsInsertsStateChangesAndDeletions) {
 // when the parent agrees; Escape ends it without a text.
 TEST_F(ControlNotifyTest, LabelEditorsEndWithTheTextOnEnterAndWithoutOnEscape) {
   HWND list = Make(WC_LISTVIEWA, LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 300, 120), 100);
-  CListCtrl* listCtrl = static_cast<CListCtrl*>(CWnd::FromHandle(list));
+  CListCtrl* listCtrl = Wrap<CListCtrl>(list);
   listCtrl->InsertColumn(0, "name", LVCFMT_LEFT, 100);
   listCtrl->InsertItem(0, "before");
   HWND tree = Make(WC_TREEVIEWA, TVS_EDITLABELS, CRect(0, 130, 300, 290), 101);
-  CTreeCtrl* treeCtrl = static_cast<CTreeCtrl*>(CWnd::FromHandle(tree));
+  CTreeCtrl* treeCtrl = Wrap<CTreeCtrl>(tree);
   HTREEITEM item = treeCtrl->InsertItem("before");
 
   struct View {
@@ -342,6 +354,41 @@ TEST_F(ControlNotifyTest, LabelEditorsEndWithTheTextOnEnterAndWithoutOnEscape) {
     EXPECT_FALSE(IsWindow(edit));
     EXPECT_EQ(parent.endLabel, "(cancelled)");
     EXPECT_EQ(view.label(), "after");
+  }
+}
+
+// EditLabel and GetEditControl hand the editor out as a CEdit: an object of
+// that class (not a plain temporary window cast to it), the same one each
+// time, whose members work on the editor.
+TEST_F(ControlNotifyTest, LabelEditorsComeBackAsEdits) {
+  CListCtrl* list = Wrap<CListCtrl>(Make(WC_LISTVIEWA, LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 300, 120), 100));
+  list->InsertColumn(0, "name", LVCFMT_LEFT, 100);
+  list->InsertItem(0, "before");
+  CTreeCtrl* tree = Wrap<CTreeCtrl>(Make(WC_TREEVIEWA, TVS_EDITLABELS, CRect(0, 130, 300, 290), 101));
+  HTREEITEM item = tree->InsertItem("before");
+  struct View {
+    const char* name;
+    std::function<CEdit*()> begin;
+    std::function<CEdit*()> current;
+  };
+  const View views[] = {
+      {"list", [&] { return list->EditLabel(0); }, [&] { return list->GetEditControl(); }},
+      {"tree", [&] { return tree->EditLabel(item); }, [&] { return tree->GetEditControl(); }},
+  };
+  for (const View& view : views) {
+    SCOPED_TRACE(view.name);
+    CEdit* edit = view.begin();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_NE(dynamic_cast<CEdit*>(static_cast<CWnd*>(edit)), nullptr);
+    EXPECT_EQ(view.current(), edit);
+    edit->SetSel(1, 3);
+    int start = 0, end = 0;
+    edit->GetSel(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 3);
+    const HWND hwnd = edit->GetSafeHwnd();
+    ::SendMessageA(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(IsWindow(hwnd));
   }
 }
 

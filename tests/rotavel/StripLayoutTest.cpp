@@ -161,7 +161,8 @@ TEST_F(RotavelTest, EachCallTellsTheHostAsOftenAsItChangesTheCamera) {
   before = counter.iCalls;
   MATRIX_CONTROLLER_STATE out;
   lib.GetState(h, &out);
-  lib.GetMatrix(h, 1, out.vPivot);
+  float matrix[16];
+  lib.GetMatrix(h, 1, matrix);
   lib.Message(h, WM_SIZE, 0, 0);
   EXPECT_EQ(counter.iCalls, before);
   EXPECT_EQ(counter.dwLastId, 77u);

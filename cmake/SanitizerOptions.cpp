@@ -1,0 +1,18 @@
+// Options of the sanitizer runtimes, built into the program and every test
+// program of the sanitizer build (vesk_sanitizer_options). They live in the
+// programs rather than in an environment so that a program run by hand, or
+// started by a test, reports as it does under ctest: leaks of libraries that
+// are not ours are suppressed, and an undefined-behaviour finding ends the
+// program with its stack.
+
+#ifndef VESK_SANITIZER_SUPPRESSIONS
+#error "VESK_SANITIZER_SUPPRESSIONS names the leak suppression file"
+#endif
+
+#define VESK_SANITIZER_HOOK extern "C" __attribute__((visibility("default"), used))
+
+VESK_SANITIZER_HOOK const char* __lsan_default_options() {
+  return "suppressions=" VESK_SANITIZER_SUPPRESSIONS ":print_suppressions=0";
+}
+
+VESK_SANITIZER_HOOK const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
