@@ -10,20 +10,6 @@
 
 namespace {
 
-HWND MakeHost() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.lpszClassName = "VeskLinesHost";
-    RegisterClassA(&wc);
-    registered = true;
-  }
-  return CreateWindowExA(0, "VeskLinesHost", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                         nullptr, nullptr, nullptr);
-}
-
 HWND MakeList(HWND host) {
   HWND list = CreateWindowExA(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200, host,
                               reinterpret_cast<HMENU>(1), nullptr, nullptr);
@@ -59,7 +45,7 @@ GridProbe ProbeOf(HWND list) {
 }
 
 TEST(ControlLines, GridLinesRunBetweenRowsAndColumnsOfAReportList) {
-  HWND host = MakeHost();
+  HWND host = MakePictureHost();
   HWND list = MakeList(host);
   COLORREF grid = GetSysColor(COLOR_BTNFACE);
   GridProbe at = ProbeOf(list);
@@ -100,7 +86,7 @@ int LinePixels(const WindowPicture& picture, const RECT& label, int width) {
 }
 
 TEST(ControlLines, TreeLinesJoinChildrenToTheirParentsAndRootsWhenAsked) {
-  HWND host = MakeHost();
+  HWND host = MakePictureHost();
   struct Case {
     DWORD style;
     bool childLines, rootLines;

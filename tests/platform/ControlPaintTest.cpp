@@ -5,70 +5,10 @@
 
 #include <string>
 
+#include "WindowPicture.h"
 #include "afxcmn.h"
 
 namespace {
-
-// The picture of a window in a 32-bit DIB section.
-class WindowPicture {
- public:
-  explicit WindowPicture(HWND hwnd) {
-    RECT r;
-    GetWindowRect(hwnd, &r);
-    width_ = r.right - r.left;
-    height_ = r.bottom - r.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-    ok_ = PrintWindow(hwnd, dc_, 0) != FALSE;
-  }
-  ~WindowPicture() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  bool ok() const { return ok_; }
-  // Columns in [left, right) of the band [top, bottom) holding dark (text) pixels.
-  std::pair<int, int> InkSpan(int left, int top, int right, int bottom) const {
-    int first = -1, last = -1;
-    for (int y = top; y < bottom; ++y)
-      for (int x = left; x < right; ++x) {
-        COLORREF c = GetPixel(dc_, x, y);
-        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96) {
-          if (first < 0 || x < first) first = x;
-          last = std::max(last, x);
-        }
-      }
-    return {first, last};
-  }
-
- private:
-  int width_ = 0, height_ = 0;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  bool ok_ = false;
-};
-
-HWND MakeHost() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.lpszClassName = "VeskPaintHost";
-    RegisterClassA(&wc);
-    registered = true;
-  }
-  return CreateWindowExA(0, "VeskPaintHost", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                         nullptr, nullptr, nullptr);
-}
 
 void AddRow(HWND list, int row, const char* name, const char* value) {
   LVITEMA item{};
@@ -82,7 +22,7 @@ void AddRow(HWND list, int row, const char* name, const char* value) {
 }
 
 TEST(ControlPaint, RightAlignedColumnDrawsRowsAddedLaterOnTheRight) {
-  HWND host = MakeHost();
+  HWND host = MakePictureHost();
   HWND list = CreateWindowExA(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200, host,
                               reinterpret_cast<HMENU>(1), nullptr, nullptr);
   LVCOLUMNA column{};
@@ -115,7 +55,7 @@ TEST(ControlPaint, RightAlignedColumnDrawsRowsAddedLaterOnTheRight) {
 // The usual resource form of a drop-down list carries WS_VSCROLL: its field
 // still fills the whole window.
 TEST(ControlPaint, ComboBoxWithScrollStyleHasNoScrollBarBesideItsField) {
-  HWND host = MakeHost();
+  HWND host = MakePictureHost();
   HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 0, 150,
                                120, host, reinterpret_cast<HMENU>(2), nullptr, nullptr);
   RECT window, client;

@@ -2,6 +2,9 @@
 // included) in a 32-bit DIB section, for probing a few pixels.
 #pragma once
 
+#include <algorithm>
+#include <utility>
+
 #include "windows.h"
 
 class WindowPicture {
@@ -38,6 +41,19 @@ class WindowPicture {
       for (int x = left; x < right; ++x) n += At(x, y) == colour;
     return n;
   }
+  // Columns in [left, right) of the band [top, bottom) holding dark (text) pixels.
+  std::pair<int, int> InkSpan(int left, int top, int right, int bottom) const {
+    int first = -1, last = -1;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        COLORREF c = At(x, y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96) {
+          if (first < 0 || x < first) first = x;
+          last = std::max(last, x);
+        }
+      }
+    return {first, last};
+  }
 
  private:
   HDC dc_ = nullptr;
@@ -45,3 +61,19 @@ class WindowPicture {
   HGDIOBJ old_ = nullptr;
   bool ok_ = false;
 };
+
+// A visible 400 x 300 top-level window in the button face colour, to hold
+// the controls whose pictures a test probes.
+inline HWND MakePictureHost() {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.lpszClassName = "VeskPictureHost";
+    RegisterClassA(&wc);
+    registered = true;
+  }
+  return CreateWindowExA(0, "VeskPictureHost", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                         nullptr, nullptr, nullptr);
+}
