@@ -106,6 +106,15 @@ ME_KEYFRAME* CCTKeyFrameCtrlWndBase::StockSelectedKey() {
   return SelectedKey();
 }
 
+ME_KEYFRAME* CCTKeyFrameCtrlWndBase::StockKeyForReset() {
+  // A reset button is only enabled with a key, so a missing key here is a
+  // fault worth reporting rather than a quiet no-op.
+  const BOOL bHasKey = SelectedKey() != nullptr;
+  CMainFrame::CheckErrorParam(bHasKey, "pdtKeyFrame", m_pDoc ? m_pDoc->m_iSelJointId : -1,
+                              m_pDoc ? m_pDoc->m_iSelMotionFrame : -1, m_pDoc ? m_pDoc->m_iSelKeyFrameId : -1);
+  return bHasKey ? StockSelectedKey() : nullptr;
+}
+
 void CCTKeyFrameCtrlWndBase::ReportChange(void* pSender, BYTE byKind) {
   m_pDoc->DoUpdateKeyFrame();
   PaneNotify(m_pDoc, pSender, byKind);
@@ -240,10 +249,8 @@ void CCTKeyFrameCtrlWndRows::ResetKeyFrame(int iIndex) {
     CMainFrame::CheckErrorParam(0, "POS_BT_:dwIndex", iIndex, -1, -1);
     return;
   }
-  ME_KEYFRAME* pKey = SelectedKey();
-  CMainFrame::CheckErrorParam(pKey != nullptr, "pdtKeyFrame", m_pDoc ? m_pDoc->m_iSelJointId : -1,
-                              m_pDoc ? m_pDoc->m_iSelMotionFrame : -1, m_pDoc ? m_pDoc->m_iSelKeyFrameId : -1);
-  if (!pKey || !(pKey = StockSelectedKey())) return;
+  ME_KEYFRAME* pKey = StockKeyForReset();
+  if (!pKey) return;
   m_rDesc.pfnValues(*pKey)[iRow] = m_rDesc.fReset[iRow];
   ReportChange(&m_btReset[iRow], PANE_UPD_EDIT);
 }
@@ -305,10 +312,8 @@ void CCTKeyFrameCtrlWnd_Axis::ResetKeyFrame(int iIndex) {
     CMainFrame::CheckErrorParam(0, "POS_BT_:dwIndex", iIndex, -1, -1);
     return;
   }
-  ME_KEYFRAME* pKey = SelectedKey();
-  CMainFrame::CheckErrorParam(pKey != nullptr, "pdtKeyFrame", m_pDoc ? m_pDoc->m_iSelJointId : -1,
-                              m_pDoc ? m_pDoc->m_iSelMotionFrame : -1, m_pDoc ? m_pDoc->m_iSelKeyFrameId : -1);
-  if (!pKey || !(pKey = StockSelectedKey())) return;
+  ME_KEYFRAME* pKey = StockKeyForReset();
+  if (!pKey) return;
   pKey->ROT = 0.0f;
   ReportChange(&m_btReset, PANE_UPD_EDIT);
 }

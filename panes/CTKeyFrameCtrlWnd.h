@@ -57,6 +57,8 @@ class CCTKeyFrameCtrlWndBase : public CWnd {
   // The selected key after its undo snapshot; none, and no snapshot,
   // when there is no such key.
   ME_KEYFRAME* StockSelectedKey();
+  // The key a reset edits, after its undo snapshot; checked with "pdtKeyFrame".
+  ME_KEYFRAME* StockKeyForReset();
   // The pose follows the changed key; the hub hears of it from the sender.
   void ReportChange(void* pSender, BYTE byKind);
   // "Class::method" to the run-state trace.
