@@ -2,6 +2,7 @@
 
 #include "DGWeightCatalog.h"
 #include "PaneDoc.h"
+#include "PaneWindows.h"
 #include "WNDTimeTableView.h"
 
 namespace {
@@ -27,7 +28,7 @@ BOOL CWNDTimeTable_Command::DestroyWindow() {
 BOOL CWNDTimeTable_Command::Create(CWNDTimeTableView* pView) {
   CMainFrame::AddRunState("CWNDTimeTable_Command::Create");
   m_pView = pView;
-  if (!CreateEx(WS_EX_CLIENTEDGE, TimeTableWindowClass(TRUE), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+  if (!CreateEx(WS_EX_CLIENTEDGE, PaneWindowClass(TRUE), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
                 CRect(0, 0, 1, 1), pView, 0))
     return 0;
   m_Font.Create();

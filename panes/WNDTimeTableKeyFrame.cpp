@@ -5,6 +5,7 @@
 #include "DGWeightCatalog.h"
 #include "ListWalk.h"
 #include "PaneDoc.h"
+#include "PaneWindows.h"
 #include "WNDTimeTableView.h"
 #include "WNDWeightView.h"
 
@@ -74,7 +75,7 @@ BOOL CWNDTimeTableItem_KeyFrame::Create(CWNDTimeTableView* pView) {
   m_pView = pView;
   m_hCursorHand = LoadCursorA(VeskCurrentModule(), MAKEINTRESOURCE(kTTCursorHand));
   m_hCursorGrab = LoadCursorA(VeskCurrentModule(), MAKEINTRESOURCE(kTTCursorGrab));
-  if (!CreateEx(0, TimeTableWindowClass(TRUE), "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN,
+  if (!CreateEx(0, PaneWindowClass(TRUE), "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN,
                 CRect(0, 0, 1, 1), pView, 0))
     return 0;
   m_bIsCreate = 1;

@@ -4,6 +4,7 @@
 
 #include "ListWalk.h"
 #include "PaneDoc.h"
+#include "PaneWindows.h"
 #include "WNDTimeTableView.h"
 
 namespace {
@@ -19,7 +20,7 @@ CWNDTimeTableItem_JName::~CWNDTimeTableItem_JName() {}
 BOOL CWNDTimeTableItem_JName::Create(CWNDTimeTableView* pView) {
   CMainFrame::AddRunState("CWNDTimeTableItem_JName::Create");
   m_pView = pView;
-  if (!CreateEx(0, TimeTableWindowClass(TRUE), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 1, 1), pView,
+  if (!CreateEx(0, PaneWindowClass(TRUE), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 1, 1), pView,
                 0))
     return 0;
   m_bIsCreate = 1;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "PaneDoc.h"
+#include "PaneWindows.h"
 #include "WNDTimeTableView.h"
 
 namespace {
@@ -43,7 +44,7 @@ BOOL CWNDTimeTableTitle_KFrame::Create(CWNDTimeTableView* pView) {
   m_pView = pView;
   m_hCursorHand = LoadCursorA(VeskCurrentModule(), MAKEINTRESOURCE(kTTCursorHand));
   m_hCursorGrab = LoadCursorA(VeskCurrentModule(), MAKEINTRESOURCE(kTTCursorGrab));
-  if (!CreateEx(0, TimeTableWindowClass(TRUE), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 1, 1), pView,
+  if (!CreateEx(0, PaneWindowClass(TRUE), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 1, 1), pView,
                 0))
     return 0;
   m_bIsCreate = 1;
@@ -225,7 +226,7 @@ CWNDTimeTableTitle_JName::~CWNDTimeTableTitle_JName() {}
 BOOL CWNDTimeTableTitle_JName::Create(CWNDTimeTableView* pView) {
   CMainFrame::AddRunState("CWNDTimeTableTitle_JName::Create");
   m_pView = pView;
-  if (!CreateEx(0, TimeTableWindowClass(TRUE), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 1, 1), pView,
+  if (!CreateEx(0, PaneWindowClass(TRUE), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 1, 1), pView,
                 0))
     return 0;
   m_Font.Create();

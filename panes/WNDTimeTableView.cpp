@@ -4,30 +4,10 @@
 
 #include "KeyCommandStrip.h"
 #include "PaneDoc.h"
+#include "PaneWindows.h"
 #include "WNDTimeTableKeyFrame.h"
 #include "WNDTimeTableNames.h"
 #include "WNDTimeTableRuler.h"
-
-namespace {
-
-constexpr UINT kTableClassStyle = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_SAVEBITS;
-
-const char* RegisterTableClass(const char* pszName, BOOL bArrowCursor) {
-  WNDCLASSA wc{};
-  wc.style = kTableClassStyle;
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hCursor = bArrowCursor ? LoadCursorA(NULL, IDC_ARROW) : NULL;
-  wc.lpszClassName = pszName;
-  return RegisterClassA(&wc) != 0 ? pszName : nullptr;
-}
-
-}  // namespace
-
-const char* TimeTableWindowClass(BOOL bArrowCursor) {
-  static const char* const pszPlain = RegisterTableClass("VeskTimeTable", FALSE);
-  static const char* const pszArrow = RegisterTableClass("VeskTimeTableArrow", TRUE);
-  return bArrowCursor ? pszArrow : pszPlain;
-}
 
 // --- CTimeTableBuffer ---------------------------------------------------------
 
@@ -101,7 +81,7 @@ BOOL CWNDTimeTableView::DestroyWindow() {
 
 BOOL CWNDTimeTableView::Create(CWnd* pParent) {
   CMainFrame::AddRunState("CWNDTimeTableView::Create");
-  if (!CreateEx(WS_EX_CLIENTEDGE, TimeTableWindowClass(FALSE), "", WS_CHILD | WS_CLIPCHILDREN, CRect(0, 0, 1, 1),
+  if (!CreateEx(WS_EX_CLIENTEDGE, PaneWindowClass(FALSE), "", WS_CHILD | WS_CLIPCHILDREN, CRect(0, 0, 1, 1),
                 pParent, 0))
     return 0;
   m_Font.Create();

@@ -30,9 +30,6 @@ inline constexpr int kTTMarkerWidth = 5;
 inline constexpr UINT kTTCursorGrab = IDC_CUR_TT_GRAB;
 inline constexpr UINT kTTCursorHand = IDC_CUR_TT_HAND;
 
-// Window class of the table's windows; the arrow cursor only where asked.
-const char* TimeTableWindowClass(BOOL bArrowCursor);
-
 // An off-screen picture of a window's client size: everything is drawn into
 // it and copied to the screen in one transfer, so redraws never flicker. A
 // window keeps its buffer; the picture is made again only when the size
