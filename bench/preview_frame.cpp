@@ -14,15 +14,12 @@
 // hand.
 #include <benchmark/benchmark.h>
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-#include <GL/glu.h>
-
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "BareGL.h"
 #include "ComMode.h"
 #include "DGMotionPreview.h"
 #include "DeviceGL.h"
@@ -157,42 +154,9 @@ class PreviewFrame {
 class BareFrame {
  public:
   BareFrame() : m_Joints(FALSE) {
-    CDIBHeader32 header;
-    header.SetSize(16, 16);
-    m_Surface.Create(header);
-    m_DC.SelectSurface(m_Surface);
-    PIXELFORMATDESCRIPTOR pfd{};
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
-    pfd.cColorBits = 32;
-    pfd.cDepthBits = 16;
-    SetPixelFormat(m_DC.GetHDC(), ChoosePixelFormat(m_DC.GetHDC(), &pfd), &pfd);
-    m_hGLRC = wglCreateContext(m_DC.GetHDC());
-    wglMakeCurrent(m_DC.GetHDC(), m_hGLRC);
-    auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(wglGetProcAddress("glGenFramebuffers"));
-    m_bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(wglGetProcAddress("glBindFramebuffer"));
-    auto genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(wglGetProcAddress("glGenRenderbuffers"));
-    auto bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(wglGetProcAddress("glBindRenderbuffer"));
-    auto renderbufferStorage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(wglGetProcAddress("glRenderbufferStorage"));
-    auto framebufferRenderbuffer =
-        reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(wglGetProcAddress("glFramebufferRenderbuffer"));
-    GLuint buffers[2];
-    genRenderbuffers(2, buffers);
-    bindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-    renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kViewSize, kViewSize);
-    bindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-    renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kViewSize, kViewSize);
-    genFramebuffers(1, &m_Fbo);
-    m_bindFramebuffer(GL_FRAMEBUFFER, m_Fbo);
-    framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-    framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    m_Fbo = m_Context.NewTarget(kViewSize);
     PreviewCamera(m_Camera);
     m_Pixels.resize(kViewSize * kViewSize * 4);
-  }
-  ~BareFrame() {
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(m_hGLRC);
   }
 
   void Frame(Character& ch, int frame) {
@@ -203,53 +167,21 @@ class BareFrame {
     m_Vertices.clear();
     for (int i = 0; i < m_Skins.GetSize(); ++i) {
       const CMEMesh& mesh = m_Skins.GetPosed(i);
-      for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
-        const ME_FACE& face = mesh.m_aFaces[f];
-        for (int k : {0, 1, 2, 2, 3, 0}) {
-          const ME_VERTEX& v = mesh.m_aVertices[face.UVR[k]];
-          m_Vertices.insert(m_Vertices.end(), {v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2]});
-        }
-      }
+      for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) bench_gl::AppendQuadTriangles(m_Vertices, mesh, mesh.m_aFaces[f]);
     }
-    wglMakeCurrent(m_DC.GetHDC(), m_hGLRC);
-    m_bindFramebuffer(GL_FRAMEBUFFER, m_Fbo);
-    glViewport(0, 0, kViewSize, kViewSize);
-    glClearColor(0.22f, 0.38f, 0.12f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CW);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_COLOR_MATERIAL);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60.0, 1.0, 0.01, 100.0);
-    CMatrix4 placement, view;
-    m_Camera.GetCameraMatrix(DEVICE_DEVTYPE_GL, placement);
-    m_Camera.GetViewMatrix(DEVICE_DEVTYPE_GL, view.m);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(view.m);
-    const GLfloat direction[4] = {placement.m[8], placement.m[9], placement.m[10], 0.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, direction);
-    glColor4fv(kMeshColor);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 24, m_Vertices.data());
-    glNormalPointer(GL_FLOAT, 24, m_Vertices.data() + 3);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_Vertices.size() / 6));
+    m_Context.MakeCurrent();
+    m_Context.BindFramebuffer(m_Fbo);
+    static const GLfloat kClear[3] = {0.22f, 0.38f, 0.12f};
+    bench_gl::BeginLitScene(m_Camera, kViewSize, kClear, 60.0, 100.0);
+    bench_gl::DrawLitTriangles(m_Vertices, kMeshColor);
     glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
     glReadPixels(0, 0, kViewSize, kViewSize, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
-    m_bindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_Context.BindFramebuffer(0);
   }
 
  private:
-  CDIBTargetSurface m_Surface;
-  CGdiMemoryDC m_DC;
-  HGLRC m_hGLRC = nullptr;
+  bench_gl::BareContext m_Context;
   GLuint m_Fbo = 0;
-  PFNGLBINDFRAMEBUFFERPROC m_bindFramebuffer;
   CCamera m_Camera;
   CMEJointAbsoluteArray m_Pose;
   CMEJointArray m_Joints;

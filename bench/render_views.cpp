@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BareGL.h"
 #include "DeviceDX.h"
 #include "DeviceGL.h"
 #include "DibSurface.h"
@@ -228,38 +229,8 @@ using EditViews = EditViewsOn<CDeviceGL>;
 class BareViews {
  public:
   explicit BareViews(Character& ch, bool overlay = false) : m_bOverlay(overlay) {
-    CDIBHeader32 header;
-    header.SetSize(16, 16);
-    m_Surface.Create(header);
-    m_DC.SelectSurface(m_Surface);
-    PIXELFORMATDESCRIPTOR pfd{};
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
-    pfd.cColorBits = 32;
-    pfd.cDepthBits = 16;
-    SetPixelFormat(m_DC.GetHDC(), ChoosePixelFormat(m_DC.GetHDC(), &pfd), &pfd);
-    m_hGLRC = wglCreateContext(m_DC.GetHDC());
-    wglMakeCurrent(m_DC.GetHDC(), m_hGLRC);
-    genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(wglGetProcAddress("glGenFramebuffers"));
-    bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(wglGetProcAddress("glBindFramebuffer"));
-    genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(wglGetProcAddress("glGenRenderbuffers"));
-    bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(wglGetProcAddress("glBindRenderbuffer"));
-    renderbufferStorage =
-        reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(wglGetProcAddress("glRenderbufferStorage"));
-    framebufferRenderbuffer =
-        reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(wglGetProcAddress("glFramebufferRenderbuffer"));
     for (int v = 0; v < kViews; ++v) {
-      GLuint buffers[2];
-      genRenderbuffers(2, buffers);
-      bindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-      renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kViewSize, kViewSize);
-      bindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-      renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kViewSize, kViewSize);
-      genFramebuffers(1, &m_Fbo[v]);
-      bindFramebuffer(GL_FRAMEBUFFER, m_Fbo[v]);
-      framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-      framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+      m_Fbo[v] = m_Context.NewTarget(kViewSize);
       ViewCamera(m_Cameras[v], v);
     }
     Refill(ch);
@@ -274,10 +245,7 @@ class BareViews {
     ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
       for (int f = 0; f < pMesh->m_aFaces.GetSize(); ++f) {
         const ME_FACE& face = pMesh->m_aFaces[f];
-        for (int k : {0, 1, 2, 2, 3, 0}) {
-          const ME_VERTEX& v = pMesh->m_aVertices[face.UVR[k]];
-          m_Vertices.insert(m_Vertices.end(), {v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2]});
-        }
+        bench_gl::AppendQuadTriangles(m_Vertices, *pMesh, face);
         if (!m_bOverlay) continue;
         for (int k : {0, 1, 1, 3, 3, 0, 1, 2, 2, 3}) {
           const ME_VERTEX& v = pMesh->m_aVertices[face.UVR[k]];
@@ -286,46 +254,18 @@ class BareViews {
       }
     });
   }
-  ~BareViews() {
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(m_hGLRC);
-  }
-
   void Frame(Character& ch) {
-    wglMakeCurrent(m_DC.GetHDC(), m_hGLRC);
+    m_Context.MakeCurrent();
+    static const GLfloat kClear[3] = {0.31f, 0.31f, 0.31f};
     for (int v = 0; v < kViews; ++v) {
-      bindFramebuffer(GL_FRAMEBUFFER, m_Fbo[v]);
-      glViewport(0, 0, kViewSize, kViewSize);
-      glClearColor(0.31f, 0.31f, 0.31f, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      glEnable(GL_DEPTH_TEST);
-      glEnable(GL_CULL_FACE);
-      glFrontFace(GL_CW);
-      glEnable(GL_LIGHTING);
-      glEnable(GL_LIGHT0);
-      glEnable(GL_COLOR_MATERIAL);
-      glMatrixMode(GL_PROJECTION);
-      glLoadIdentity();
-      gluPerspective(45.0, 1.0, 0.01, 1000.0);
-      CMatrix4 placement, view;
-      m_Cameras[v].GetCameraMatrix(DEVICE_DEVTYPE_GL, placement);
-      m_Cameras[v].GetViewMatrix(DEVICE_DEVTYPE_GL, view.m);
-      glMatrixMode(GL_MODELVIEW);
-      glLoadMatrixf(view.m);
-      const GLfloat direction[4] = {placement.m[8], placement.m[9], placement.m[10], 0.0f};
-      glLightfv(GL_LIGHT0, GL_POSITION, direction);
-      glColor4fv(kMeshColor);
-      glEnableClientState(GL_VERTEX_ARRAY);
-      glEnableClientState(GL_NORMAL_ARRAY);
-      glVertexPointer(3, GL_FLOAT, 24, m_Vertices.data());
-      glNormalPointer(GL_FLOAT, 24, m_Vertices.data() + 3);
-      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_Vertices.size() / 6));
-      glDisableClientState(GL_NORMAL_ARRAY);
+      m_Context.BindFramebuffer(m_Fbo[v]);
+      bench_gl::BeginLitScene(m_Cameras[v], kViewSize, kClear, 45.0, 1000.0);
+      bench_gl::DrawLitTriangles(m_Vertices, kMeshColor);
       if (m_bOverlay) Overlay(ch, v);
       glDisableClientState(GL_VERTEX_ARRAY);
       glReadPixels(0, 0, kViewSize, kViewSize, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
     }
-    bindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_Context.BindFramebuffer(0);
   }
 
  private:
@@ -365,19 +305,11 @@ class BareViews {
   bool m_bOverlay;
   std::vector<float> m_Lines;
   std::vector<float> m_Marks;
-  CDIBTargetSurface m_Surface;
-  CGdiMemoryDC m_DC;
-  HGLRC m_hGLRC = nullptr;
+  bench_gl::BareContext m_Context;
   GLuint m_Fbo[kViews] = {};
   CCamera m_Cameras[kViews];
   std::vector<float> m_Vertices;
   std::vector<unsigned char> m_Pixels;
-  PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
-  PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
-  PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
-  PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
-  PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
-  PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
 };
 
 // The program reports every traced operation to its run-state trace.
