@@ -5,9 +5,9 @@
 // their defaults (sampling step 2), the export records built from the
 // document, the plug-in loaded from the program's Export folder, the file
 // written and the records released, as the user's command does it.
-// BM_ExportX writes the whole character as one .X file; BM_ExportQrlPerMesh
-// writes one QRL file per mesh (a single QRL file cannot hold 200,000
-// vertices). The goal: each within 2 s. Run with QT_QPA_PLATFORM=offscreen
+// BM_ExportRecordsOnly builds and releases the records alone; BM_ExportX
+// writes the whole character as one .X file; BM_ExportQrlPerMesh writes one
+// QRL file per mesh (a single QRL file cannot hold 200,000 vertices). The goal: each within 2 s. Run with QT_QPA_PLATFORM=offscreen
 // when no display is at hand.
 #include <benchmark/benchmark.h>
 
@@ -128,9 +128,13 @@ void RunExport(benchmark::State& state, const char* pszPlugin, const char* pszTa
   state.counters["vertices"] = kVertices;
 }
 
+// The records alone: a library that is not there is not called, so the
+// command builds and releases the records and writes nothing.
+void BM_ExportRecordsOnly(benchmark::State& state) { RunExport(state, "Missing.so", "character.none", false); }
 void BM_ExportX(benchmark::State& state) { RunExport(state, "Exp_Tolvane.so", "character.x", false); }
 void BM_ExportQrlPerMesh(benchmark::State& state) { RunExport(state, "QrlExport.so", "character.qrl", true); }
 
+BENCHMARK(BM_ExportRecordsOnly)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportX)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportQrlPerMesh)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
