@@ -123,6 +123,8 @@ void RunExport(benchmark::State& state, const char* pszPlugin, const char* pszTa
     state.SetIterationTime(spent);
   }
   VeskSetModalHook(nullptr);
+  // The files written are of no further use; the folder stays for the next.
+  for (const auto& entry : std::filesystem::directory_iterator(setting.folder)) std::filesystem::remove_all(entry.path());
   state.counters["best_s"] = best;
   state.counters["mean_s"] = total / static_cast<double>(state.iterations());
   state.counters["vertices"] = kVertices;
