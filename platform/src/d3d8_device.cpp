@@ -253,6 +253,9 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
   if (!inScene_) return D3DERR_INVALIDCALL;
   inScene_ = false;
+  // A scene's draws keep the context current between them; after the scene
+  // the thread is left as the program had it.
+  gl::ReleaseKept(context_);
   return D3D_OK;
 }
 
@@ -291,6 +294,9 @@ void Device::ForgetSurface(Surface* surface) {
 bool Device::BindTargets() {
   if (!renderTarget_) return false;
   const std::pair<Surface*, Surface*> key{renderTarget_, depthStencil_};
+  // Binding the same framebuffer again is not free in Mesa: every draw of a
+  // scene would pay for it.
+  if (boundTargets_ == key) return true;
   auto found = framebuffers_.find(key);
   if (found == framebuffers_.end()) {
     GLuint fbo = 0;
@@ -312,8 +318,9 @@ bool Device::BindTargets() {
   glBindFramebuffer(GL_FRAMEBUFFER, found->second);
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
   boundTargets_ = key;
-  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  return true;
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
@@ -321,8 +328,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   const bool hasStencil = depthStencil_ && FindFormat(depthStencil_->desc().Format)->stencil;
   if ((flags & D3DCLEAR_ZBUFFER) && !depthStencil_) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_STENCIL) && !hasStencil) return D3DERR_INVALIDCALL;
-  gl::ScopedContext scope(context_);
+  gl::ScopedContext scope(context_, /*keep=*/inScene_);
   if (!scope.ok() || !BindTargets()) return D3DERR_INVALIDCALL;
+  sent_.valid = false;  // masks and scissor change below
   GLbitfield bits = 0;
   if (flags & D3DCLEAR_TARGET) {
     bits |= GL_COLOR_BUFFER_BIT;
