@@ -296,7 +296,7 @@ void BM_PreviewRatio(benchmark::State& state) {
   state.counters["dx_fps"] = 1000.0 / bestDx;
   ReportSize(state);
 }
-BENCHMARK(BM_PreviewRatio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PreviewRatio)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The program started without a document of its own, its new document
 // holding the character with its motion selected.

@@ -525,6 +525,6 @@ void BM_DeviceRatio(benchmark::State& state) {
   state.counters["step_ratio"] = bestDxStep / bestGlStep;
   ReportSize(state, ch);
 }
-BENCHMARK(BM_DeviceRatio)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_DeviceRatio)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 }  // namespace

@@ -21,6 +21,8 @@ bool SamplesOffered(D3DMULTISAMPLE_TYPE type) {
 
 Surface* AsSurface(IDirect3DSurface8* surface) { return static_cast<Surface*>(surface); }
 
+void SetScissorTest(bool on) { on ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST); }
+
 }  // namespace
 
 Device::Device(IDirect3D8* direct3D, gl::Context context) : direct3D_(direct3D), context_(context) {
@@ -353,7 +355,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   const LONG targetHeight = LONG(renderTarget_->height());
   const D3DRECT viewport{LONG(viewport_.X), LONG(viewport_.Y), LONG(viewport_.X + viewport_.Width),
                          LONG(viewport_.Y + viewport_.Height)};
-  glEnable(GL_SCISSOR_TEST);
+  const LONG targetWidth = LONG(renderTarget_->width());
   for (DWORD i = 0; i < std::max<DWORD>(count, 1); ++i) {
     D3DRECT r = viewport;
     if (count > 0) {
@@ -361,6 +363,10 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
       r.x2 = std::min(r.x2, rects[i].x2), r.y2 = std::min(r.y2, rects[i].y2);
     }
     if (r.x1 >= r.x2 || r.y1 >= r.y2) continue;
+    // A clear of the whole target goes without the scissor: Mesa then
+    // clears whole tiles instead of drawing the rectangle.
+    const bool whole = r.x1 <= 0 && r.y1 <= 0 && r.x2 >= targetWidth && r.y2 >= targetHeight;
+    SetScissorTest(!whole);
     glScissor(r.x1, targetHeight - r.y2, r.x2 - r.x1, r.y2 - r.y1);
     glClear(bits);
   }
