@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "BareGL.h"
@@ -125,7 +126,8 @@ class PreviewFrameOn {
  public:
   PreviewFrameOn() : m_Joints(FALSE) {
     m_bCreated = m_Device.Create(nullptr);
-    m_Device.CreateRenderTarget(&m_Target, nullptr, CIntPoint(kViewSize, kViewSize));
+    m_Window.CreateEx(0, NULL, "preview", WS_POPUP | WS_VISIBLE, CRect(0, 0, kViewSize, kViewSize), NULL, 0);
+    m_Target.SetUsable(kDevType, m_Device.CreateRenderTarget(&m_Target, &m_Window, CIntPoint(kViewSize, kViewSize)));
     PreviewCamera(m_Camera);
   }
 
@@ -152,9 +154,13 @@ class PreviewFrameOn {
     for (int i = 0; i < m_Skins.GetSize(); ++i) DrawPreviewMesh(d, m_Skins.GetSource(i), m_Skins.GetPosed(i), skipped);
     d.EndDraw();
     d.EndScene();
+    // Into the window, as the preview shows it.
+    m_Target.Render(&m_Window, kDevType, CIntRect(0, 0, kViewSize, kViewSize));
   }
 
  private:
+  static constexpr BYTE kDevType = std::is_same_v<Device, CDeviceDX> ? DEVICE_DEVTYPE_DX : DEVICE_DEVTYPE_GL;
+  CWnd m_Window;
   Device m_Device;
   BOOL m_bCreated;
   CRenderTarget m_Target;

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "BareGL.h"
@@ -40,6 +41,7 @@
 #include "ViewGeometry.h"
 #include "winbase.h"
 #include "wingl.h"
+#include "afxwin.h"
 
 namespace {
 
@@ -122,7 +124,9 @@ class EditViewsOn {
     m_bCreated = m_Device.Create(nullptr);
     for (int v = 0; v < kViews; ++v) {
       m_Targets[v] = std::make_unique<CRenderTarget>();
-      m_Device.CreateRenderTarget(m_Targets[v].get(), nullptr, CIntPoint(kViewSize, kViewSize));
+      m_Windows[v].CreateEx(0, NULL, "view", WS_POPUP | WS_VISIBLE, CRect(0, 0, kViewSize, kViewSize), NULL, 0);
+      m_Targets[v]->SetUsable(kDevType,
+                              m_Device.CreateRenderTarget(m_Targets[v].get(), &m_Windows[v], CIntPoint(kViewSize, kViewSize)));
       ViewCamera(m_Cameras[v], v);
     }
   }
@@ -194,6 +198,9 @@ class EditViewsOn {
     }
     d.EndDraw();
     d.EndScene();
+    // Into the view's window, as the view shows it: the picture read back
+    // (Direct3D presents its swap chain, OpenGL's bitmap is copied).
+    m_Targets[v]->Render(&m_Windows[v], kDevType, CIntRect(0, 0, kViewSize, kViewSize));
   }
 
   void DrawJoints(Character& ch, const CCamera& camera) {
@@ -223,6 +230,8 @@ class EditViewsOn {
   int m_iParts;
   Device m_Device;
   BOOL m_bCreated;
+  static constexpr BYTE kDevType = std::is_same_v<Device, CDeviceDX> ? DEVICE_DEVTYPE_DX : DEVICE_DEVTYPE_GL;
+  CWnd m_Windows[kViews];
   std::unique_ptr<CRenderTarget> m_Targets[kViews];
   CCamera m_Cameras[kViews];
   CLight m_Light;
