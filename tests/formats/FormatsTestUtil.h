@@ -46,6 +46,21 @@ inline std::string ToCrLf(const std::string& text) {
   return out;
 }
 
+// Lengths at which a file cut off loses more than its trailing blanks:
+// about every 1/steps of the file, and the last few bytes that are not
+// blanks.
+inline std::vector<size_t> DamagingCuts(const std::string& full, size_t steps = 40) {
+  std::vector<size_t> lengths;
+  auto add = [&](size_t length) {
+    if (length < full.size() && full.find_first_not_of(" \t\r\n", length) != std::string::npos) lengths.push_back(length);
+  };
+  for (size_t i = 0; i < steps; ++i) add(full.size() * i / steps);
+  const size_t last = full.find_last_not_of(" \t\r\n");
+  if (last != std::string::npos)
+    for (size_t back = 0; back < 3 && back <= last; ++back) add(last - back);
+  return lengths;
+}
+
 inline std::string StripCr(const std::string& text) {
   std::string out;
   for (char c : text)

@@ -57,6 +57,26 @@ void Load(Document& doc, const std::string& path) {
 
 void LoadText(Document& doc, const std::string& text) { Load(doc, WriteTemp("load.vko", text)); }
 
+// Reads a document in the document's order and answers what the readers
+// found wrong with it (empty when nothing).
+std::string DamageOf(const std::string& text) {
+  Document doc;
+  doc.joints.CleanUp();
+  CMEVKOFile file;
+  EXPECT_EQ(1, file.OpenRead(WriteTemp("damage.vko", text).c_str()));
+  file.ReadMotionData(doc.joints.GetMotionDataList());
+  file.ReadJoint(doc.joints.GetJointList());
+  file.ReadJointMotion(doc.joints.GetJointList());
+  const int count = file.GetMeshCount();
+  for (int i = 0; i < count; ++i) {
+    CTextString name;
+    file.ReadMeshName(name, i);
+    CMEMesh mesh;
+    file.ReadMesh(mesh, i, i);
+  }
+  return file.GetDamage();
+}
+
 const std::string kHeader = "Vesk Object format V00.70 ASCII \n\n";
 
 }  // namespace
@@ -271,6 +291,13 @@ TEST(ObjectFile, DamagedMeshBlocksAreRefused) {
       {"a pair count below the pairs",
        head + "Vertexes 3 { Vec (0 0 0) Joint 1 (0 1) (0 0) ; Vec (1 0 0) ; Vec (0 1 0) ; }\n}", 0},
       {"a negative pair count", head + "Vertexes 3 { Vec (0 0 0) Joint -1 ; Vec (1 0 0) ; Vec (0 1 0) ; }\n}", 0},
+      {"a negative vertex count", head + "Vertexes -3 { }\n}", 0},
+      {"a face count the file cannot hold", head + vertices + uvs + "Face 2147483647 { }\n}", 0},
+      {"a coordinate count the file cannot hold", head + vertices + "TextureUV 2147483647 { }\n}", 0},
+      {"a material count the file cannot hold", head + vertices + uvs + "Material 2147483647 { }\n}", 0},
+      {"a corner count beyond four", head + vertices + uvs + "Face 1 { FNum 2147483647 (0 0) Mat(0) ; }\n" + material + "}", 0},
+      {"a corner index far beyond the vertices",
+       head + vertices + uvs + "Face 1 { FNum 3 (0 0) (1 1) (2147483647 2) Mat(0) ; }\n" + material + "}", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,6 +305,37 @@ TEST(ObjectFile, DamagedMeshBlocksAreRefused) {
     ASSERT_EQ(1, file.OpenRead(WriteTemp("damaged.vko", c.text).c_str()));
     CMEMesh mesh;
     EXPECT_EQ(c.result, file.ReadMesh(mesh, 0, 0));
+    // A refused mesh is reported by its name, so the document can say which.
+    EXPECT_EQ(c.result == 0, file.IsDamaged() != FALSE);
+    if (c.result == 0) {
+      EXPECT_NE(std::string(file.GetDamage()).find("\"m\""), std::string::npos) << file.GetDamage();
+    }
+  }
+}
+
+TEST(ObjectFile, EveryCutOfADocumentIsReportedAsDamaged) {
+  Document doc;
+  BuildRichDocument(doc);
+  const std::string saved = Save(doc);
+  EXPECT_EQ("", DamageOf(saved));
+  for (size_t length : formats_test::DamagingCuts(saved)) EXPECT_NE("", DamageOf(saved.substr(0, length))) << length;
+}
+
+TEST(ObjectFile, KeyFramesBeyondTheLastFrameAreReported) {
+  const struct {
+    const char* frame;
+    bool damaged;
+  } cases[] = {{"0", false}, {"2999", false}, {"65535", false}, {"65536", true}, {"-1", true}, {"2000000000", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    const std::string damage =
+        DamageOf(kHeader + "Joint {\n\tJoint 0 {\n\t}\n}\nMotionData 1 {\n\tMotion 0 {\n\t}\n}\n"
+                           "JointMotion {\n\tJoint 0 {\n\t\tMotionId 0 {\n\t\t\tkeyFrames 1 {\n\t\t\t\tId 0 Val " +
+                 c.frame + " ; \n\t\t\t}\n\t\t}\n\t}\n}\n");
+    EXPECT_EQ(c.damaged, !damage.empty()) << damage;
+    if (c.damaged) {
+      EXPECT_NE(damage.find(c.frame), std::string::npos) << damage;
+    }
   }
 }
 
