@@ -218,12 +218,10 @@ TEST_F(FileCommandTest, ADamagedJointFileIsNamedAndChangesNothing) {
     ASSERT_EQ(source.SaveVkj(whole.c_str()), 1);
   }
   const std::string saved = ReadFile(whole);
-  std::vector<std::string> texts;
-  for (size_t length : formats_test::DamagingCuts(saved, 25)) texts.push_back(saved.substr(0, length));
-  const size_t count = saved.find("T_Jointes 3");
-  ASSERT_NE(count, std::string::npos);
-  for (const char* bad : {"2000000000", "-3", "7"})
-    texts.push_back(saved.substr(0, count) + "T_Jointes " + bad + saved.substr(count + 11));
+  const std::vector<std::pair<std::string, std::string>> counts = {
+      {"T_Jointes 3", "T_Jointes 2000000000"}, {"T_Jointes 3", "T_Jointes -3"}, {"T_Jointes 3", "T_Jointes 7"}};
+  const std::vector<std::string> texts = formats_test::DamagedCopies(saved, 25, counts);
+  ASSERT_EQ(texts.size(), formats_test::DamagingCuts(saved, 25).size() + counts.size());
   const std::string path = dir_ + "/damaged.vkj";
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.size());

@@ -215,14 +215,10 @@ TEST_F(FileCommandTest, ADamagedMotionFileIsNamedAndChangesNothing) {
     ASSERT_EQ(source.SaveVkm(whole.c_str()), 1);
   }
   const std::string saved = ReadFile(whole);
-  std::vector<std::string> texts;
-  for (size_t length : formats_test::DamagingCuts(saved, 25)) texts.push_back(saved.substr(0, length));
-  const size_t frame = saved.find("T_Val 5 ");
-  ASSERT_NE(frame, std::string::npos);
-  texts.push_back(saved.substr(0, frame) + "T_Val 2000000000 " + saved.substr(frame + 8));
-  const size_t keys = saved.find("T_keyFrames 1 ");
-  ASSERT_NE(keys, std::string::npos);
-  texts.push_back(saved.substr(0, keys) + "T_keyFrames 2147483647 " + saved.substr(keys + 14));
+  const std::vector<std::pair<std::string, std::string>> faults = {{"T_Val 5 ", "T_Val 2000000000 "},
+                                                                   {"T_keyFrames 1 ", "T_keyFrames 2147483647 "}};
+  const std::vector<std::string> texts = formats_test::DamagedCopies(saved, 25, faults);
+  ASSERT_EQ(texts.size(), formats_test::DamagingCuts(saved, 25).size() + faults.size());
   const std::string path = dir_ + "/damaged.vkm";
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.size());

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempFolder.h"
@@ -59,6 +60,20 @@ inline std::vector<size_t> DamagingCuts(const std::string& full, size_t steps = 
   if (last != std::string::npos)
     for (size_t back = 0; back < 3 && back <= last; ++back) add(last - back);
   return lengths;
+}
+
+// Damaged copies of a file: cut at its damaging cuts, then with each piece
+// replaced by another at its first occurrence (a piece the file does not hold
+// gives no copy, which the caller sees in the count).
+inline std::vector<std::string> DamagedCopies(const std::string& full, size_t steps,
+                                              const std::vector<std::pair<std::string, std::string>>& replacements) {
+  std::vector<std::string> copies;
+  for (size_t length : DamagingCuts(full, steps)) copies.push_back(full.substr(0, length));
+  for (const auto& [piece, by] : replacements) {
+    const size_t at = full.find(piece);
+    if (at != std::string::npos) copies.push_back(full.substr(0, at) + by + full.substr(at + piece.size()));
+  }
+  return copies;
 }
 
 inline std::string StripCr(const std::string& text) {

@@ -36,12 +36,12 @@ std::string Save(Document& doc) {
 }
 
 // Loads in the document's order into an emptied model; meshes that cannot be
-// read are dropped.
-void Load(Document& doc, const std::string& path) {
+// read are dropped. Answers what the readers found wrong (empty when nothing).
+std::string Load(Document& doc, const std::string& path) {
   doc.joints.CleanUp();
   doc.meshes.clear();
   CMEVKOFile file;
-  ASSERT_EQ(1, file.OpenRead(path.c_str()));
+  EXPECT_EQ(1, file.OpenRead(path.c_str()));
   file.ReadMotionData(doc.joints.GetMotionDataList());
   file.ReadJoint(doc.joints.GetJointList());
   file.ReadJointMotion(doc.joints.GetJointList());
@@ -53,28 +53,14 @@ void Load(Document& doc, const std::string& path) {
     if (file.ReadMesh(*mesh, i, i)) doc.meshes.push_back(std::move(mesh));
   }
   doc.joints.SortJoints();
+  return file.GetDamage();
 }
 
 void LoadText(Document& doc, const std::string& text) { Load(doc, WriteTemp("load.vko", text)); }
 
-// Reads a document in the document's order and answers what the readers
-// found wrong with it (empty when nothing).
 std::string DamageOf(const std::string& text) {
   Document doc;
-  doc.joints.CleanUp();
-  CMEVKOFile file;
-  EXPECT_EQ(1, file.OpenRead(WriteTemp("damage.vko", text).c_str()));
-  file.ReadMotionData(doc.joints.GetMotionDataList());
-  file.ReadJoint(doc.joints.GetJointList());
-  file.ReadJointMotion(doc.joints.GetJointList());
-  const int count = file.GetMeshCount();
-  for (int i = 0; i < count; ++i) {
-    CTextString name;
-    file.ReadMeshName(name, i);
-    CMEMesh mesh;
-    file.ReadMesh(mesh, i, i);
-  }
-  return file.GetDamage();
+  return Load(doc, WriteTemp("damage.vko", text));
 }
 
 const std::string kHeader = "Vesk Object format V00.70 ASCII \n\n";
