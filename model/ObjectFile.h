@@ -35,7 +35,11 @@ class CMEVKOFile : public CMETokenFile {
   void WriteJointMotion(const CMEJointList& joints);
 
   // Readers add to what they are given. Each finds its block as the first
-  // token that matches its keyword; 0 when there is none.
+  // token that matches its keyword; 0 when there is none. A block the end of
+  // the file cuts off, a missing Joint or JointMotion block (the last one a
+  // document holds), a broken joint tree, a key list whose count disagrees
+  // with its records and a frame outside 0..MEKEY_FRAME_LAST are reported as
+  // damage (GetDamage), besides what each reader does with them.
   // Adds the motion records (0 also when the block's count is 0). An entry
   // whose id is negative or already taken is passed over.
   int ReadMotionData(CMEMotionFrameDataList& motions);

@@ -176,6 +176,16 @@ TEST(MotionFile, EveryCutOfAFileReadsWithoutFault) {
   }
 }
 
+TEST(MotionFile, AFileWithoutMotionsOrKeysReadsWithoutDamage) {
+  CMEVKMContent content;
+  content.m_pJointMotions->SetSize(1);
+  content.m_pJointMotions->GetAt(0)->m_txJointName = "Root";
+  EXPECT_EQ("", DamageOf(Save(content)));
+  content.m_pJointMotions->GetAt(0)->m_pMotionFrames->SetSize(1);
+  content.m_pMotionData->SetSize(1);
+  EXPECT_EQ("", DamageOf(Save(content)));
+}
+
 TEST(MotionFile, EveryCutOfAFileIsReportedAsDamaged) {
   for (const std::string& full : {ReadAll(DataPath("root_motion.vkm")), StripCr(ReadAll(DataPath("root_motion.vkm")))}) {
     EXPECT_EQ("", DamageOf(full));

@@ -299,6 +299,18 @@ TEST(ObjectFile, DamagedMeshBlocksAreRefused) {
   }
 }
 
+// What the program writes reads clean whatever it holds: no mesh, no motion,
+// one triangle, every kind of field.
+TEST(ObjectFile, EverySavedDocumentReadsWithoutDamage) {
+  const std::function<void(Document&)> builds[] = {
+      [](Document&) {}, BuildTriangleDocument, BuildRichDocument};
+  for (const auto& build : builds) {
+    Document doc;
+    build(doc);
+    EXPECT_EQ("", DamageOf(Save(doc)));
+  }
+}
+
 TEST(ObjectFile, EveryCutOfADocumentIsReportedAsDamaged) {
   Document doc;
   BuildRichDocument(doc);
