@@ -82,11 +82,10 @@ TEST_F(LayoutTest, AtFirstStartTheFrameFillsTheScreenWithEveryPaneInReach) {
   CMainFrame* frame = Main();
   EXPECT_EQ(WindowRect(frame), CRect(0, 0, 1400, 900));
 
-  // The mode panel floats inside the frame, below the menu and the bars.
+  // The mode panel floats inside the frame, below the menu and the bars
+  // (the client area begins below them).
   CRect panel = WindowRect(frame->m_pWNDModePanel);
   CRect client = WindowRect(frame->m_hWndMDIClient);
-  CRect bars;
-  frame->GetClientRect(&bars);
   EXPECT_GE(panel.top, client.top);
   EXPECT_LE(panel.bottom, WindowRect(frame).bottom);
   EXPECT_GE(panel.left, WindowRect(frame).left);
