@@ -8,35 +8,12 @@
 #include "DGImportOption.h"
 #include "DockListView.h"
 #include "FileIds.h"
+#include "ModalAct.h"
 #include "ProgramTestSupport.h"
 #include "commctrl.h"
 #include "vesk_window_order.h"
 
 namespace {
-
-// Runs the act posted to it from inside a modal loop.
-std::function<void()> g_act;
-LRESULT CALLBACK ActProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_APP && g_act) {
-    auto act = std::move(g_act);
-    g_act = nullptr;
-    act();
-    return 0;
-  }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-HWND MakeActor() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ActProc;
-    wc.lpszClassName = "VeskDialogActor";
-    RegisterClassA(&wc);
-    registered = true;
-  }
-  return CreateWindowExA(0, "VeskDialogActor", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-}
 
 void DeviceClick(HWND hwnd, POINT at) {
   VeskSendDeviceMouseInput(hwnd, WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
@@ -69,7 +46,6 @@ class ModalDialogProgramTest : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     CDGInportOption_MQO::ResetStoredValues();
-    actor_ = MakeActor();
     // Every dialog is looked at as it shows; `onDialog_` may play the user
     // in its loop (0) or answer at once.
     VeskSetModalHook([this](const VeskModalRequest& request) -> INT_PTR {
@@ -90,8 +66,7 @@ class ModalDialogProgramTest : public ProgramTest {
     });
   }
   void TearDown() override {
-    g_act = nullptr;
-    DestroyWindow(actor_);
+    testsupport::ForgetModalAct();
     VeskSetFileDialogAnswer(nullptr, nullptr);
     CDGInportOption_MQO::ResetStoredValues();
     ProgramTest::TearDown();
@@ -110,7 +85,6 @@ class ModalDialogProgramTest : public ProgramTest {
     return IDOK;
   }
 
-  HWND actor_ = nullptr;
   std::function<INT_PTR(const VeskModalRequest&)> onDialog_;
   std::vector<SeenDialog> seen_;
   std::string fileAnswer_;
@@ -142,7 +116,7 @@ TEST_F(ModalDialogProgramTest, AMultiObjectFileIsImportedWithTheMouseOnly) {
   onDialog_ = [&](const VeskModalRequest& request) -> INT_PTR {
     if (std::string(request.caption) != "メッシュリスト") return IDOK;
     HWND dialog = request.hwnd;
-    g_act = [dialog, &ticked] {
+    testsupport::ActInNextModalLoop([dialog, &ticked] {
       VeskPumpMessages();
       HWND list = GetDlgItem(dialog, IDC_LIST_MESHSELECT);
       for (int item : {0, 2}) {
@@ -161,8 +135,7 @@ TEST_F(ModalDialogProgramTest, AMultiObjectFileIsImportedWithTheMouseOnly) {
       }
       HWND ok = GetDlgItem(dialog, IDOK);
       DeviceClick(ok, ClientMiddle(ok));
-    };
-    PostMessageA(actor_, WM_APP, 0, 0);
+    });
     return 0;  // the user answers inside the loop
   };
   CCTDockViewModeTab& tab = Main()->m_pDockListView->m_Tab;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "afxcmn.h"
+#include "ModalAct.h"
 #include "framework_app/FrameworkTestSupport.h"
 #include "vesk_resource_table.h"
 #include "vesk_window_order.h"
@@ -32,17 +33,9 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   return CallWindowProcA(g_treeProc, hwnd, msg, wParam, lParam);
 }
 
-// Runs `act` from inside the next modal loop, as the user's input arrives.
-std::function<void()> g_act;
 // What a button of the host does when it is clicked.
 std::function<void(int id)> g_command;
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_APP && g_act) {
-    auto act = std::move(g_act);
-    g_act = nullptr;
-    act();
-    return 0;
-  }
   if (msg == WM_COMMAND && g_command) {
     g_command(LOWORD(wParam));
     return 0;
@@ -93,7 +86,7 @@ std::string TextOf(HWND dialog, int id) {
 class UserInputTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    g_act = nullptr;
+    testsupport::ForgetModalAct();
     g_command = nullptr;
     for (HWND w : windows_)
       if (IsWindow(w)) DestroyWindow(w);
@@ -281,14 +274,13 @@ INT_PTR RunOwnedDialog(HWND owner, const std::function<void(HWND dialog)>& act) 
   RegisterAnswerDialog();
   CWnd* ownerWnd = CWnd::FromHandle(owner);
   AnswerDialogWnd dialog(ownerWnd);
-  g_act = [&dialog, &act] {
+  testsupport::ActInNextModalLoop([&dialog, &act] {
     VeskPumpMessages();
     act(dialog.shown);
     VeskPumpMessages();
     // A dialog the input did not answer must not leave the test waiting.
     if (!dialog.answered) EndDialog(dialog.shown, -2);
-  };
-  PostMessageA(owner, WM_APP, 0, 0);
+  });
   return dialog.DoModal();
 }
 
@@ -318,11 +310,10 @@ TEST_F(UserInputTest, MessageBoxWithAnOwnerTakesAClickAndEnter) {
   HWND owner = Keep(MakeTopLevel("owner"));
   VeskPumpMessages();
   auto ask = [owner](std::function<void()> act) {
-    g_act = [act] {
+    testsupport::ActInNextModalLoop([act] {
       VeskPumpMessages();
       act();
-    };
-    PostMessageA(owner, WM_APP, 0, 0);
+    });
     return MessageBoxA(owner, "変更を保存しますか?", "ノート", MB_YESNOCANCEL | MB_ICONQUESTION);
   };
   EXPECT_EQ(ask([] {
@@ -360,7 +351,7 @@ TEST_F(UserInputTest, ControlsOfADialogOpenedByAButtonClickTakeTheMouse) {
   g_command = [&](int id) {
     if (id != 200) return;
     ChoiceDialogWnd dialog(CWnd::FromHandle(top));
-    g_act = [&] {
+    testsupport::ActInNextModalLoop([&] {
       VeskPumpMessages();
       HWND d = dialog.shown;
       HWND list = GetDlgItem(d, kList), tree = GetDlgItem(d, kTree);
@@ -389,8 +380,7 @@ TEST_F(UserInputTest, ControlsOfADialogOpenedByAButtonClickTakeTheMouse) {
       Click(ok, ClientCentre(ok));
       VeskPumpMessages();
       if (!dialog.answered) EndDialog(d, -2);  // the click on OK did not answer
-    };
-    PostMessageA(top, WM_APP, 0, 0);
+    });
     seen.result = dialog.DoModal();
   };
   Click(add, ClientCentre(add));
@@ -472,12 +462,6 @@ TEST_F(UserInputFrameworkTest, DISABLED_AUserAnswersADialogAndAMessageBox) {
 
 namespace {
 
-// A hidden window whose WM_APP plays the user inside a modal loop.
-HWND MakeHiddenHost() {
-  RegisterHostClass();
-  return CreateWindowExA(0, "VeskInputHost", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-}
-
 POINT CentreOf(HWND hwnd) {
   RECT r;
   GetWindowRect(hwnd, &r);
@@ -495,7 +479,6 @@ TEST_F(UserInputFrameworkTest, DialogWithoutAParentIsOwnedByTheMainWindowWhichWa
   HWND frame = Main()->m_hWnd;
   HWND strip = GetDlgItem(frame, 0xE8F0);  // the frame's menu strip
   ASSERT_TRUE(strip);
-  HWND host = MakeHiddenHost();
   ChoiceDialogWnd dialog(nullptr);
   struct {
     HWND owner = nullptr, above = nullptr;
@@ -505,7 +488,7 @@ TEST_F(UserInputFrameworkTest, DialogWithoutAParentIsOwnedByTheMainWindowWhichWa
   g_popups.clear();
   g_frameProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PopupWatchProc)));
-  g_act = [&] {
+  testsupport::ActInNextModalLoop([&] {
     VeskPumpMessages();
     seen.owner = GetWindow(dialog.shown, GW_OWNER);
     seen.above = VeskGetTransientOwner(dialog.shown);
@@ -517,11 +500,9 @@ TEST_F(UserInputFrameworkTest, DialogWithoutAParentIsOwnedByTheMainWindowWhichWa
     Click(strip, POINT{12, r.bottom / 2});  // refused: no menu opens
     VeskPumpMessages();
     EndDialog(dialog.shown, IDCANCEL);
-  };
-  PostMessageA(host, WM_APP, 0, 0);
+  });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   SetWindowLongPtrA(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
-  DestroyWindow(host);
   EXPECT_EQ(seen.owner, frame);
   EXPECT_EQ(seen.above, frame);
   EXPECT_FALSE(seen.frameEnabled);
@@ -544,13 +525,12 @@ TEST_F(UserInputFrameworkTest, MessageBoxGoesAboveAShownProgressWindow) {
   VeskPumpMessages();
   HWND above = nullptr;
   BOOL frameEnabled = TRUE;
-  g_act = [&] {
+  testsupport::ActInNextModalLoop([&] {
     VeskPumpMessages();
     above = VeskGetTransientOwner(nullptr);
     frameEnabled = IsWindowEnabled(frame);
     PressKey(VK_RETURN, "\r");
-  };
-  PostMessageA(progress, WM_APP, 0, 0);
+  });
   EXPECT_EQ(AfxMessageBox("サポートする面を構成する頂点の数は３～４です。", MB_OK), IDOK);
   EXPECT_EQ(above, progress);
   EXPECT_FALSE(frameEnabled);
