@@ -120,19 +120,22 @@ TEST_F(InformationPaneTest, CheckBoxesAndSelectionReportTheirKinds) {
   pane_->SetActiveDoc(doc_.get());
   ShowPage(2);
   reports_.clear();
-  MeshList().SetCheck(1, TRUE);
+  // The visible flag is saved with the document: a committed edit.
+  CRect row;
+  MeshList().GetItemRect(1, &row, LVIR_BOUNDS);
+  Click(MeshList().GetSafeHwnd(), row.left + 8, row.CenterPoint().y);  // on the box
   EXPECT_EQ(Meshes().GetMesh(1)->m_iVisible, 1);
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_EQ(reports_[0].kind, UPDDOC_SELECT);
-  EXPECT_EQ(reports_[0].sender, &MeshList());
-  EXPECT_EQ(doc_->GetUpdateCount(), 0);
+  ASSERT_EQ(CountKind(UPDDOC_EDIT), 1);
+  EXPECT_EQ(reports_.back().sender, &MeshList());
+  EXPECT_EQ(doc_->GetUpdateCount(), 1);
+  EXPECT_TRUE(doc_->IsModified());
 
   ShowPage(1);
   reports_.clear();
   MotionList().SetCheck(1, TRUE);
   EXPECT_EQ(Joints().GetMotionData(2)->EXPORT, 1);
   EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
-  EXPECT_EQ(doc_->GetUpdateCount(), 1);
+  EXPECT_EQ(doc_->GetUpdateCount(), 2);
 
   const CPoint first = CellCenter(MotionList(), 0, 1);
   Click(MotionList().GetSafeHwnd(), first.x, first.y);
@@ -170,6 +173,9 @@ TEST_F(InformationPaneTest, RenameCommitsOnEnterAndFocusLossAndCancelsOnEscape) 
   EXPECT_FALSE(MotionList().IsEditing());
   EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "stride");
   EXPECT_TRUE(reports_.empty());
+  // The cancelled edit took no snapshot: undo still takes back the rename.
+  doc_->OnEditUndo();
+  EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "walk");
 
   // Losing the focus commits.
   ClickCellTwice(MotionList(), 1, 2);
@@ -184,7 +190,7 @@ TEST_F(InformationPaneTest, RenameCommitsOnEnterAndFocusLossAndCancelsOnEscape) 
   ClickCellTwice(MotionList(), 0, 1);
   EXPECT_FALSE(MotionList().IsEditing());
   EXPECT_EQ(MotionList().GetEditControl(), nullptr);
-  EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "stride");
+  EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "walk");
   EXPECT_TRUE(boxes_.empty());
 }
 
