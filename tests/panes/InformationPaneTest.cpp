@@ -173,7 +173,21 @@ TEST_F(InformationPaneTest, RenameCommitsOnEnterAndFocusLossAndCancelsOnEscape) 
   EXPECT_FALSE(MotionList().IsEditing());
   EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "stride");
   EXPECT_TRUE(reports_.empty());
-  // The cancelled edit took no snapshot: undo still takes back the rename.
+  // End-of-edit notices that write nothing (a cancelled edit hands back no
+  // text; another column is refused) take no snapshot: undo still takes
+  // back the rename.
+  for (int column : {2, 1}) {
+    NMLVDISPINFOA info{};
+    info.hdr.hwndFrom = MotionList().GetSafeHwnd();
+    info.hdr.idFrom = static_cast<UINT_PTR>(MotionList().GetDlgCtrlID());
+    info.hdr.code = LVN_ENDLABELEDITA;
+    info.item.mask = LVIF_TEXT;
+    info.item.iItem = 0;
+    info.item.iSubItem = column;
+    info.item.pszText = column == 2 ? nullptr : const_cast<char*>("refused");
+    MotionList().GetParent()->SendMessage(WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+  }
+  EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "stride");
   doc_->OnEditUndo();
   EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "walk");
 
