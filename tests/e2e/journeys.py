@@ -203,10 +203,10 @@ def import_model(j, model, objects):
         p.only_windows()
 
 
-def save_as(j, path, title=SAVE_TITLE):
+def save_as(j, path):
     p, lay = j.program, j.layout
     lay.menu("file", "save_as")
-    file_dialog(j, title, path)
+    file_dialog(j, SAVE_TITLE, path)
     Display.wait_until(lambda: os.path.exists(path), 10, "%s is written" % os.path.basename(path))
     p.only_windows()
 
@@ -241,7 +241,8 @@ def journey_model(j):
     with j.step("ジョイント tab: Root's menu 追加 adds a joint"):
         lay.info_tab(0)
         root = lay.pane_point("info", *lay.JOINT_TREE_ROOT)
-        p.click_at(*root)
+        # A click on the selected Root would start its label edit: the
+        # right button alone selects the item and opens its menu.
         p.click_at(*root, button=3)
         time.sleep(0.3)
         p.click_at(root[0] + 40, root[1] + 10)
@@ -327,10 +328,11 @@ def journey_motion(j):
         x, y, w, h = p.geometry(lay.main)
         p.click_at(x + lay.PREVIEW_BUTTON[0], y + lay.PREVIEW_BUTTON[1])
         wid = p.wait_window("モーションプレビュー", 15)
-        Display.wait_until(lambda: lay.window_changes(wid), 10, "the preview's picture moves")
+        strip = lay.PREVIEW_STRIP_ROWS
+        Display.wait_until(lambda: lay.window_changes(wid, strip), 10, "the preview plays")
         p.click(wid, *lay.PREVIEW_STOP)
         time.sleep(0.5)
-        expect(not lay.window_changes(wid), "the preview still moves after stop")
+        expect(not lay.window_changes(wid, strip, 1.0), "the preview still plays after stop")
         lay.close_window(wid)
         p.wait_closed(wid)
         p.only_windows()

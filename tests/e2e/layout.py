@@ -19,9 +19,8 @@ MENU_ITEMS = {
              "joint_load": 165, "joint_save": 187, "motion_load": 211, "motion_save": 233, "exit": 282},
 }
 MENU_ITEM_X = 70
-# A submenu opens to the right of its item; its items, below the item.
+# A submenu's items, from its top.
 SUBMENU_ITEMS = {("file", "motion_load"): {"add": 0, "assign": 22}}
-SUBMENU_X = 320
 
 # Modal dialogs from their templates: size in dialog units and the
 # controls' rectangles (x, y, width, height) in dialog units; a click goes to
@@ -64,7 +63,7 @@ KEY_MOVE_Y = (101, 168)
 # under the ruler, the ruler's frame 0 and pixels per frame, the command
 # strip's buttons.
 TIMETABLE = {"frame_field": (31, 32), "first_row": 56, "row_height": 16, "name_x": 52,
-             "ruler_y": 31, "frame0_x": 106, "frame_width": 6.045,
+             "ruler_y": 31, "frame0_x": 101, "frame_width": 6.045,
              "add_key": (54, 133), "delete_key": (154, 133), "curve": (254, 133)}
 # 補間カタログ: the curves two to a row, 130 by 64 pixels each.
 CATALOGUE_ITEM = (65, 34, 130, 64)
@@ -73,6 +72,9 @@ PREVIEW_BUTTON = (98, 64)
 # モーションプレビュー: the player strip at the bottom, stop then play.
 PREVIEW_STOP = (18, -15)
 PREVIEW_PLAY = (51, -15)
+# The strip's slider and frame number: they move only while the motion plays
+# (the picture above is drawn again all the time, with its frame rate).
+PREVIEW_STRIP_ROWS = (-30, 0)
 
 
 def find_bars(w, h, pixels, region):
@@ -111,12 +113,28 @@ def find_bars(w, h, pixels, region):
 
 
 class Layout:
+    TEMPLATES, MESH_LIST, MODE_PANEL = TEMPLATES, MESH_LIST, MODE_PANEL
+    JOINT_NAME, JOINT_MOVE_TOP, JOINT_ROT_X, BIND_ASSIGN, KEY_MOVE_Y = (
+        JOINT_NAME, JOINT_MOVE_TOP, JOINT_ROT_X, BIND_ASSIGN, KEY_MOVE_Y)
+    TIMETABLE, CATALOGUE_ITEM = TIMETABLE, CATALOGUE_ITEM
+    PREVIEW_BUTTON, PREVIEW_STOP, PREVIEW_PLAY, PREVIEW_STRIP_ROWS = (
+        PREVIEW_BUTTON, PREVIEW_STOP, PREVIEW_PLAY, PREVIEW_STRIP_ROWS)
+
     def __init__(self, program):
         self.p = program
         self.main = program.find(MAIN_TITLE, exact=False)
         if not self.main:
             raise StepFailed("no main window")
-        self.locate()
+        # The panes may still be painting their first picture.
+        failure = None
+        for attempt in range(40):
+            try:
+                self.locate()
+                return
+            except StepFailed as error:
+                failure = error
+                time.sleep(0.25)
+        raise failure
 
     def locate(self):
         """Finds the three docked panes: (left, top, width, height) each."""
@@ -175,9 +193,20 @@ class Layout:
         if sub is None:
             self.p.click_at(x + MENU_ITEM_X, iy)
         else:
+            # The menu is as wide as its longest entry (the recent files):
+            # the submenu is found as the pop-up window that opens right of
+            # the pointer, its entries one under the other from its top.
+            before = set(self.p.windows())
             self.p.display.x("mousemove", "--sync", x + MENU_ITEM_X, iy)
-            time.sleep(0.5)
-            self.p.click_at(x + SUBMENU_X, iy + SUBMENU_ITEMS[(menu, item)][sub])
+
+            def submenu():
+                for wid in set(self.p.windows()) - before:
+                    g = self.p.geometry(wid, check=False)
+                    if g and g[0] > x + MENU_ITEM_X + 100:
+                        return g
+                return None
+            sx, sy, sw, sh = Display.wait_until(submenu, 5, "the submenu opens")
+            self.p.click_at(sx + 40, sy + 12 + SUBMENU_ITEMS[(menu, item)][sub])
 
     # -- dialogs --------------------------------------------------------
     def dialog(self, wid, title, control):
@@ -253,16 +282,19 @@ class Layout:
         cx, cy, cw, ch = CATALOGUE_ITEM
         self.p.click(wid, cx + cw * (index % 2), cy + ch * (index // 2))
 
-    def window_picture(self, wid):
+    def window_picture(self, wid, rows):
         x, y, w, h = self.p.geometry(wid)
         sw, sh, pixels = self.p.display.grab()
-        return b"".join(pixels[(row * sw + x) * 3:(row * sw + x + w) * 3] for row in range(y, y + h))
+        top = y + (rows[0] if rows[0] >= 0 else h + rows[0])
+        bottom = y + (rows[1] if rows[1] > 0 else h + rows[1])
+        return b"".join(pixels[(row * sw + x) * 3:(row * sw + x + w) * 3] for row in range(top, bottom))
 
-    def window_changes(self, wid, interval=0.4):
-        """Whether the window's picture changes within the interval."""
-        first = self.window_picture(wid)
+    def window_changes(self, wid, rows=(0, 0), interval=0.4):
+        """Whether the window's picture (the rows given, from the top or,
+        negative, the bottom) changes within the interval."""
+        first = self.window_picture(wid, rows)
         time.sleep(interval)
-        return self.window_picture(wid) != first
+        return self.window_picture(wid, rows) != first
 
     def close_window(self, wid):
         """The close button of the window manager's title bar, over the
