@@ -5,7 +5,7 @@ through the files it writes and its Log/ reports.
 
   journeys.py [--build DIR] [--display N] [--only NAME] [--repeat N] [--keep]
 
-Exit status: 0 all journeys passed (or failed only where listed in
+Exit status: 0 all journeys passed (or failed only at the steps listed in
 EXPECTED_TO_FAIL), 1 a journey failed, 77 a tool is missing (the test is
 skipped)."""
 import argparse
@@ -24,9 +24,10 @@ import fixtures  # noqa: E402
 from layout import Layout  # noqa: E402
 from xsession import BOX_TITLE, MAIN_TITLE, Display, Program, StepFailed, missing_tools  # noqa: E402
 
-# Journeys still stopped by a fault of the program, each with the step where
-# it stops. A listed journey that fails does not fail the run; one that
-# passes is reported so it can leave the list.
+# Steps still failing on a fault of the program: journey -> {step title:
+# the fault}. A journey that fails only at its listed steps does not fail the
+# run (XFAIL); a listed step that passes is reported so it can leave the
+# list; a failure anywhere else fails the run.
 EXPECTED_TO_FAIL = {
 }
 
@@ -49,7 +50,8 @@ class Journey:
         self.count = 0
         self.program = None
         self.current = None
-        self.soft = []
+        # (step title, message) of every failed step.
+        self.failures = []
 
     def start(self, *args):
         self.program = Program(self.display, self.bin_dir, self.folder, args)
@@ -87,9 +89,9 @@ class Journey:
                     return False
                 journey.screenshot()
                 message = "%s: %s" % (journey.current, value)
+                journey.failures.append((title, message))
                 if soft and journey.program and journey.program.proc.poll() is None:
                     print("    failed: %s" % value, flush=True)
-                    journey.soft.append(message)
                     return True
                 raise StepFailed(message) from None
 
@@ -461,15 +463,16 @@ def run_journey(name, function, display, bin_dir, shots, root):
     print("journey %s" % name, flush=True)
     try:
         function(j)
-        return "\n  ".join(j.soft) if j.soft else None
     except StepFailed as failure:
-        return str(failure)
+        if not j.failures:
+            j.failures.append((None, str(failure)))
     except Exception:
         j.screenshot()
-        return "%s: %s" % (j.current, traceback.format_exc())
+        j.failures.append((None, "%s: %s" % (j.current, traceback.format_exc())))
     finally:
         if j.program:
             j.program.stop()
+    return j.failures
 
 
 def main():
@@ -507,20 +510,27 @@ def main():
         display = Display(args.display, root)
         results = {}
         try:
+            # Everything the journeys type: names and the paths of the run.
+            display.preload_keysyms(NEW_JOINT + root, root)
             for name, function in selected:
                 results[name] = run_journey(name, function, display, bin_dir, shots, root)
         finally:
             display.close()
         bad = False
-        for name, failure in results.items():
-            if failure is None:
-                note = "  (listed as expected to fail: take it off EXPECTED_TO_FAIL)" if name in EXPECTED_TO_FAIL else ""
-                print("PASS %s%s" % (name, note))
-            elif name in EXPECTED_TO_FAIL:
-                print("XFAIL %s (%s)\n  %s" % (name, EXPECTED_TO_FAIL[name], failure))
-            else:
-                print("FAIL %s\n  %s" % (name, failure))
+        for name, failures in results.items():
+            expected = EXPECTED_TO_FAIL.get(name, {})
+            unexpected = [m for title, m in failures if title not in expected]
+            if unexpected:
                 bad = True
+                print("FAIL %s\n  %s" % (name, "\n  ".join(m for _, m in failures)))
+            elif failures:
+                print("XFAIL %s\n  %s" % (name, "\n  ".join(
+                    "%s\n    (expected: %s)" % (m, expected[title]) for title, m in failures)))
+            else:
+                print("PASS %s" % name)
+            stale = [title for title in expected if title not in [t for t, _ in failures]]
+            if stale and not unexpected:
+                print("  now passing, take off EXPECTED_TO_FAIL: %s" % "; ".join(stale))
         if bad:
             failed_runs += 1
             print("run %d: working folders kept in %s" % (run + 1, root))

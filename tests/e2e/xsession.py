@@ -13,7 +13,7 @@ import signal
 import subprocess
 import time
 
-TOOLS = ["Xvfb", "openbox", "xdotool", "xwininfo", "import"]
+TOOLS = ["Xvfb", "openbox", "xdotool", "xwininfo", "xkbcomp", "import"]
 SCREEN = (1400, 900)
 MAIN_TITLE = "モーションエディター -Vesk-"
 MODE_PANEL_TITLE = "モードパネル"
