@@ -310,7 +310,9 @@ def journey_motion(j):
     with j.step("モーション mode, motion '歩く' chosen in the list"):
         lay.mode("motion")
         lay.info_tab(1)
-        lay.click_pane("info", lay.MOTION_ROW(0))
+        row = lay.pane_point("info", *lay.MOTION_ROW(0))
+        p.click_at(*row)
+        Display.wait_until(lambda: lay.row_selected(row), 5, "the motion's row is selected")
         p.only_windows()
     with j.step("time table: joint '腰', frame 20, キー追加"):
         p.click_at(*lay.timetable_row(1))

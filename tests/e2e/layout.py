@@ -9,6 +9,8 @@ import time
 from xsession import MAIN_TITLE, MODE_PANEL_TITLE, Display, StepFailed
 
 CAPTION = (10, 36, 106)
+# A selected row of a list view.
+SELECTED = (48, 140, 198)
 
 # The menu bar's items (offset from the client's left, 8 pixels down) and
 # each menu's items (offset below the menu bar); the File menu of a
@@ -277,6 +279,16 @@ class Layout:
         time.sleep(0.3)
         self.p.click_at(x + 20, y + h - 53)
         self.p.click_at(x + w - 52, y + h - 53)
+
+    def pixel(self, x, y):
+        w, h, pixels = self.p.display.grab()
+        return tuple(pixels[(y * w + x) * 3:(y * w + x) * 3 + 3])
+
+    def row_selected(self, point):
+        """Whether the list row through point shows the selection colour
+        right of its text."""
+        colour = self.pixel(point[0] + 60, point[1])
+        return all(abs(a - b) <= 6 for a, b in zip(colour, SELECTED))
 
     def catalogue(self, wid, index):
         cx, cy, cw, ch = CATALOGUE_ITEM
