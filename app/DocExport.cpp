@@ -3,6 +3,7 @@
 // document. Every id taken from the document is checked against the table
 // it indexes before it is used; what is out of range becomes 0 (the root
 // joint, the first material or vertex).
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,6 +71,15 @@ void FindExportPlugins(std::vector<ExportPluginEntry>& plugins) {
     entry.path = find.GetFilePath();
     plugins.push_back(entry);
   }
+}
+
+// The path with its extension replaced, or added when it has none (the
+// string's own reading, which steps over double-byte characters).
+std::string WithExtension(const std::string& path, const std::string& extension) {
+  CTextString old;
+  const bool hasExtension = CTextString(path.c_str()).GetExtension(old) != 0;
+  const size_t keep = hasExtension ? path.size() - static_cast<size_t>(old.GetLength()) - 1 : path.size();
+  return path.substr(0, keep) + "." + extension;
 }
 
 // A copy of a char field of a model record that may lack its NUL.
@@ -141,13 +151,40 @@ void SetKey(EXPORT_KEYFRAME& key, int frame, const CVector3& pos, const CQuatern
 
 // The sample frames of a motion of length L at the step: 0, step, ... for
 // L / step rounded up samples (at least two), and L itself when the last
-// sample falls short of it, so the final pose is exported too.
-std::vector<int> SampleFrames(int length, int step) {
-  int n = length > 0 ? (length + step - 1) / step : 0;
+// sample falls short of it, so the final pose is exported too. Every key's
+// own frame is sampled besides the grid: the grid only approximates the
+// curves between keys, and a pose the user keyed must reach the file as
+// keyed. The count follows from the length and the keys alone.
+std::vector<int> SampleFrames(int length, int step, const std::vector<int>& keyFrames) {
+  const long long span = length > 0 ? length : 0;
+  long long n = (span + step - 1) / step;
   if (n < 2) n = 2;
   std::vector<int> frames;
-  for (int k = 0; k < n; ++k) frames.push_back(k * step);
+  frames.reserve(static_cast<size_t>(n) + keyFrames.size() + 1);
+  for (long long k = 0; k < n; ++k) frames.push_back(static_cast<int>(k * step));
   if (frames.back() < length) frames.push_back(length);
+  const size_t grid = frames.size();
+  frames.insert(frames.end(), keyFrames.begin(), keyFrames.end());
+  std::inplace_merge(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(grid), frames.end());
+  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+  return frames;
+}
+
+// The frames of the motion's keys over all joints, ascending, each once, from
+// 0 to the motion's length: every joint is sampled at the same frames, so a
+// pose keyed on one joint reaches the file whole.
+std::vector<int> MotionKeyFrames(const CMEJointContainer& container, const CMEJointArray& joints, int motionId,
+                                 int length) {
+  std::vector<int> frames;
+  for (int i = 0; i < joints.GetSize(); ++i) {
+    const CMEKeyFrameList* keys = container.GetKeyFrameList(joints[i]->ID, motionId);
+    if (!keys) continue;
+    ForEachElement(const_cast<CMEKeyFrameList&>(*keys), [&](const ME_KEYFRAME& key) {
+      if (key.FVAL >= 0 && key.FVAL <= length) frames.push_back(key.FVAL);
+    });
+  }
+  std::sort(frames.begin(), frames.end());
+  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
   return frames;
 }
 
@@ -159,32 +196,44 @@ void CVeskDoc::OnMenuExport() {
   FindExportPlugins(plugins);
   if (plugins.empty()) return;
 
-  std::string name, extension;
+  // The proposal always names a file a plug-in writes: the last target, or
+  // the document's title (never the document itself) or "名称未設定" with
+  // the first plug-in's extension.
+  std::string name;
+  const std::string extension = plugins.front().extension;
   CTextString text;
   if (m_strLastExportPath.GetLength() > 0) {
     name = m_strLastExportPath.GetPtr();
-    if (m_strLastExportPath.GetExtension(text)) extension = text.GetPtr();
-  } else if (GetPathName()[0] != '\0') {
-    if (CTextString(GetPathName()).GetFileTitle(text)) name = text.GetPtr();
-    if (CTextString(GetPathName()).GetExtension(text)) extension = text.GetPtr();
+  } else if (GetPathName()[0] != '\0' && CTextString(GetPathName()).GetFileTitle(text) && text.GetLength() > 0) {
+    name = std::string(text.GetPtr()) + "." + extension;
   } else {
-    name = "名称未設定.X";
-    extension = "X";
+    name = "名称未設定." + extension;
   }
   std::string filter;
-  for (const ExportPluginEntry& plugin : plugins) filter += plugin.filter;
+  std::string offered;
+  for (const ExportPluginEntry& plugin : plugins) {
+    filter += plugin.filter;
+    offered += (offered.empty() ? "*." : ", *.") + plugin.extension;
+  }
   filter += "|";
 
-  CFileDialog dialog(FALSE, extension.c_str(), name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(),
-                     nullptr);
-  if (dialog.DoModal() != IDOK) return;
-  const std::string target = dialog.GetPathName();
-  m_strLastExportPath = target.c_str();
-  const std::string chosen = dialog.GetFileExt();
-  for (const ExportPluginEntry& plugin : plugins) {
-    if (!vesk_cp932::EqualNoCase(plugin.extension.c_str(), chosen.c_str())) continue;
-    MenuExportTo(plugin.path.c_str(), target.c_str());
-    return;
+  // A name no plug-in writes is said so, and the dialog comes again with
+  // that name under the first plug-in's extension.
+  for (;;) {
+    CFileDialog dialog(FALSE, extension.c_str(), name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(),
+                       nullptr);
+    if (dialog.DoModal() != IDOK) return;
+    const std::string target = dialog.GetPathName();
+    const std::string chosen = dialog.GetFileExt();
+    for (const ExportPluginEntry& plugin : plugins) {
+      if (!vesk_cp932::EqualNoCase(plugin.extension.c_str(), chosen.c_str())) continue;
+      m_strLastExportPath = target.c_str();
+      MenuExportTo(plugin.path.c_str(), target.c_str());
+      return;
+    }
+    AfxMessageBox(("この拡張子で出力できるプラグインがありません\n出力できるファイル: " + offered).c_str(),
+                  MB_OK | MB_ICONEXCLAMATION);
+    name = WithExtension(target, extension);
   }
 }
 
@@ -331,10 +380,31 @@ int CVeskDoc::MenuExportTo_Mesh_Sub(EXPORT_MESH* dest, const CMEMesh& mesh, int 
     face.m_iMaterial = source.MAT >= 0 && slot < materialIndex.GetSize() ? materialIndex[slot] : 0;
   }
 
-  InitExportTexUVArray(dest->m_pdtTexUVArray, uvCount);
-  for (int i = 0; i < uvCount && i < dest->m_pdtTexUVArray->m_iNum; ++i) {
-    dest->m_pdtTexUVArray->m_pfUV[2 * i] = mesh.m_aTexUVs[i].UV[0];
-    dest->m_pdtTexUVArray->m_pfUV[2 * i + 1] = mesh.m_aTexUVs[i].UV[1];
+  if (uvCount == 0 || uvCount == vertexCount) {
+    InitExportTexUVArray(dest->m_pdtTexUVArray, uvCount);
+    for (int i = 0; i < uvCount && i < dest->m_pdtTexUVArray->m_iNum; ++i) {
+      dest->m_pdtTexUVArray->m_pfUV[2 * i] = mesh.m_aTexUVs[i].UV[0];
+      dest->m_pdtTexUVArray->m_pfUV[2 * i + 1] = mesh.m_aTexUVs[i].UV[1];
+    }
+  } else {
+    // A document may share coordinates between corners (a mesh of one
+    // coordinate for all its faces); the plug-ins take one coordinate per
+    // vertex. Each vertex takes the coordinate of the first corner that
+    // names it, and the corners index the coordinates by their vertex.
+    InitExportTexUVArray(dest->m_pdtTexUVArray, vertexCount);
+    std::vector<char> taken(static_cast<size_t>(vertexCount), 0);
+    for (int i = 0; i < dest->m_pdtFaceArray->m_iNum; ++i) {
+      EXPORT_FACE& face = GetExportElements<EXPORT_FACE>(dest->m_pdtFaceArray)[i];
+      for (int k = 0; k < face.m_iVertexNum; ++k) {
+        const int vertex = face.m_iVertex[k];
+        if (!taken[static_cast<size_t>(vertex)]) {
+          taken[static_cast<size_t>(vertex)] = 1;
+          dest->m_pdtTexUVArray->m_pfUV[2 * vertex] = mesh.m_aTexUVs[face.m_iTexUV[k]].UV[0];
+          dest->m_pdtTexUVArray->m_pfUV[2 * vertex + 1] = mesh.m_aTexUVs[face.m_iTexUV[k]].UV[1];
+        }
+        face.m_iTexUV[k] = vertex;
+      }
+    }
   }
 
   dest->m_iUseJointNum = CountUsedJoints(*dest->m_pdtVertexArray, joints.GetMaxId());
@@ -355,6 +425,13 @@ void CVeskDoc::MenuExportTo_Joint(EXPORT_ARRAY* jointArray, const DT_EXPORTOPTIO
   m_pJointCont->GetExportMotions(motions);
   CMEDLLWeightArray plugins;
   m_pJointCont->GetWeightDllList().GetArray(plugins);
+
+  // The sample frames of each motion, the same for every joint.
+  std::vector<std::vector<int>> motionFrames;
+  for (int m = 0; m < motions.GetSize(); ++m) {
+    const int length = m_pJointCont->GetMotionLength(motions[m].ID);
+    motionFrames.push_back(SampleFrames(length, step, MotionKeyFrames(*m_pJointCont, joints, motions[m].ID, length)));
+  }
 
   InitExportJointArray(jointArray, joints.GetSize());
   for (int i = 0; i < joints.GetSize() && i < jointArray->m_iNum; ++i) {
@@ -394,7 +471,7 @@ void CVeskDoc::MenuExportTo_Joint(EXPORT_ARRAY* jointArray, const DT_EXPORTOPTIO
           SetKey(GetExportElements<EXPORT_KEYFRAME>(track.m_pdtKeyFrameArray)[k], k, zero, identity, one, option);
         continue;
       }
-      const std::vector<int> frames = SampleFrames(m_pJointCont->GetMotionLength(motions[m].ID), step);
+      const std::vector<int>& frames = motionFrames[static_cast<size_t>(m)];
       InitExportKeyFrameArray(track.m_pdtKeyFrameArray, static_cast<int>(frames.size()));
       for (int k = 0; k < track.m_pdtKeyFrameArray->m_iNum; ++k) {
         CVector3 pos = zero, scale = one;

@@ -67,6 +67,9 @@ void FillMaterial(ME_MATERIAL& out, const MQO_MATERIAL& in) {
     out.EMI[i] = rgba[i] * in.m_fEmi;
     out.SPE[i] = rgba[i] * in.m_fSpc;
   }
+  // The diffuse factor darkens the colour; the opacity is the colour's own
+  // alpha, or every imported material would be translucent.
+  out.DEF[3] = rgba[3];
   out.POW = in.m_fPower * 0.01f;
   std::strncpy(out.MNM, in.m_szName, sizeof(out.MNM) - 1);
   if (in.m_iTexture) {

@@ -102,8 +102,6 @@ class CQrlLimitCheck {
       const char* pszWhat = nullptr;
       if (joint.m_iId < 0 || joint.m_iId > kQrlMaxCount8)
         pszWhat = "ジョイントIDが0から255の範囲外です";
-      else if (std::strlen(joint.m_szName) > kQrlJointNameMax)
-        pszWhat = "ジョイント名が20文字を超えています";
       else if (KnownChildren(m_data, joint).size() > kQrlMaxChildren)
         pszWhat = "子ジョイントが10個を超えています";
       if (pszWhat != nullptr) {
@@ -143,6 +141,20 @@ class CQrlLimitCheck {
   const EXPORT_DATA& m_data;
   HWND m_hOwner;
 };
+
+// A joint name longer than its field is cut at the field's limit, between
+// characters; the export goes on and one message names every joint cut.
+void ReportCutJointNames(const EXPORT_DATA& data, HWND hOwner) {
+  const EXPORT_JOINT* pJoints = ElementsOf<EXPORT_JOINT>(data.m_pdtJointArray);
+  CTextString names;
+  for (int i = 0; i < CountOf(data.m_pdtJointArray); ++i) {
+    if (std::strlen(pJoints[i].m_szName) > kQrlJointNameMax) names = names + "\nジョイント: " + pJoints[i].m_szName;
+  }
+  if (names.GetLength() == 0) return;
+  CTextString text("ジョイント名が20文字を超えています\n次のジョイント名は20文字までに切り詰めて出力しました");
+  text = text + names;
+  MessageBoxA(hOwner, text, kErrorCaption, MB_OK | MB_ICONWARNING);
+}
 
 // ---------------------------------------------------------------------------
 // Building one image.
@@ -258,7 +270,9 @@ void CQrlImageBuilder::AddJoints() {
     // 0 - x, not -x: a joint at the origin gets +0, as everywhere else.
     CMatrix4::Translation(inverseRest, 0.0f - source.m_fPos[0], 0.0f - source.m_fPos[1], 0.0f - source.m_fPos[2]);
     std::memcpy(joint.fInvRest, inverseRest.m, sizeof(joint.fInvRest));
-    CopyQrlText(joint.szName, sizeof(joint.szName), source.m_szName);
+    // The field holds 20 bytes and the NUL; a longer name is cut between
+    // characters, and the rest of the field stays 0.
+    CopyQrlText(joint.szName, kQrlJointNameMax + 1, source.m_szName);
     const std::vector<int> children = KnownChildren(m_data, source);
     for (size_t c = 0; c < children.size() && c < kQrlMaxChildren; ++c)
       joint.byChildId[c] = static_cast<BYTE>(children[c] & 0xFF);
@@ -381,7 +395,9 @@ int ExportQrlSingleFile(const EXPORT_DATA* pData, const char* pszPath, HWND hOwn
   builder.SetBounds(nullptr);
 
   CSafeFileSet files;
-  return WriteImage(image, files, pszPath, hOwner) && CommitFiles(files, hOwner);
+  if (!WriteImage(image, files, pszPath, hOwner) || !CommitFiles(files, hOwner)) return 0;
+  ReportCutJointNames(*pData, hOwner);
+  return 1;
 }
 
 int ExportQrlPerMesh(const EXPORT_DATA* pData, const char* pszPath, HWND hOwner) {
@@ -411,5 +427,7 @@ int ExportQrlPerMesh(const EXPORT_DATA* pData, const char* pszPath, HWND hOwner)
     MakePerMeshPath(target, pszPath, i);
     if (!WriteImage(image, files, target, hOwner)) return 0;
   }
-  return CommitFiles(files, hOwner);
+  if (!CommitFiles(files, hOwner)) return 0;
+  ReportCutJointNames(*pData, hOwner);
+  return 1;
 }

@@ -12,6 +12,11 @@ namespace {
 const char kRootFrameName[] = "SCENL_ROOT";
 const int kMatrixKeyType = 4;
 
+// Key times are the program's frame numbers; the preview plays 75 of them a
+// second, and so must every reader of the file (without the rate each
+// reader guesses its own).
+const int kAnimTicksPerSecond = 75;
+
 std::string Int(int iValue) { return std::to_string(iValue); }
 
 // A parent that is not a joint of the table (or the joint itself) makes the
@@ -222,6 +227,11 @@ void CXFileExporter::CollectSkinWeights(const EXPORT_MESH& mesh, int iJointId, s
 void CXFileExporter::WriteAnimationSets() {
   const EXPORT_MOTION* pMotions = ElementsOf<EXPORT_MOTION>(m_data.m_pdtMotionArray);
   const EXPORT_JOINT* pJoints = ElementsOf<EXPORT_JOINT>(m_data.m_pdtJointArray);
+  if (CountOf(m_data.m_pdtMotionArray) > 0) {
+    m_writer.BeginObject("AnimTicksPerSecond", "");
+    m_writer.Line(Int(kAnimTicksPerSecond) + ";");
+    m_writer.EndObject();
+  }
   for (int m = 0; m < CountOf(m_data.m_pdtMotionArray); ++m) {
     m_writer.BeginObject("AnimationSet", m_motionNames[m]);
     for (int j = 0; j < CountOf(m_data.m_pdtJointArray); ++j) WriteAnimation(pMotions[m], pJoints[j]);

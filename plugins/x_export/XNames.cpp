@@ -4,9 +4,26 @@
 
 namespace {
 
-bool IsNameChar(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+// Bytes the grammar of the text form gives a meaning of its own: white
+// space and control characters end a name; braces, brackets, angle brackets,
+// parentheses, commas, semicolons and dots are tokens; a quote starts a
+// string; "//" and "#" start a comment.
+bool IsReservedByte(unsigned char c) {
+  if (c <= 0x20 || c == 0x7F) return true;
+  switch (c) {
+    case '"': case '#': case '(': case ')': case ',': case '.': case '/': case ';':
+    case '<': case '>': case '[': case ']': case '{': case '}':
+      return true;
+    default:
+      return false;
+  }
 }
+
+// Second bytes of double-byte characters that readers going byte by byte
+// take for the end of a name inside the data: the braces of an object or a
+// reference (the other reserved bytes lie below the range of second bytes,
+// or never stand in data).
+bool EndsNameInData(unsigned char c) { return c == '{' || c == '}'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -32,15 +49,22 @@ std::string CXNameTable::MakeSafe(const std::string& name) {
   std::string safe;
   for (size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (IsNameChar(c)) {
-      safe += static_cast<char>(c);
+    if (vesk::text::IsCp932LeadByte(c)) {
+      // A double-byte character stays whole, in the file's code page 932,
+      // unless a reader going byte by byte would end the name at its second
+      // byte (a lone lead byte at the end is no character at all).
+      if (i + 1 < name.size() && !EndsNameInData(static_cast<unsigned char>(name[i + 1]))) {
+        safe += name.substr(i, 2);
+      } else {
+        safe += '_';
+      }
+      if (i + 1 < name.size()) ++i;
       continue;
     }
-    // One '_' per character, so a double-byte character is one mark.
-    if (vesk::text::IsCp932LeadByte(c) && i + 1 < name.size()) ++i;
-    safe += '_';
+    safe += IsReservedByte(c) ? '_' : static_cast<char>(c);
   }
-  if (!safe.empty() && (IsDigit(safe[0]) || IsReservedWord(safe))) safe.insert(safe.begin(), '_');
+  // A name must not read as a number or as a word of the grammar.
+  if (!safe.empty() && (IsDigit(safe[0]) || safe[0] == '-' || IsReservedWord(safe))) safe.insert(safe.begin(), '_');
   return safe;
 }
 

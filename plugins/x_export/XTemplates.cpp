@@ -37,6 +37,7 @@ const XTEMPLATE kTemplates[] = {
     {"AnimationOptions", "E2BF56C0-840F-11cf-8F52-0040333594A3", "DWORD openclosed;\nDWORD positionquality;"},
     {"Animation", "3D82AB4F-62DA-11cf-AB39-0020AF71E433", "[...]"},
     {"AnimationSet", "3D82AB50-62DA-11cf-AB39-0020AF71E433", "[Animation]"},
+    {"AnimTicksPerSecond", "9E415A43-7BA6-4a73-8743-B73D47E88476", "DWORD AnimTicksPerSecond;"},
     {"XSkinMeshHeader", "3CF169CE-FF7C-44ab-93C0-F78F62D172E2",
      "WORD nMaxSkinWeightsPerVertex;\nWORD nMaxSkinWeightsPerFace;\nWORD nBones;"},
     {"VertexDuplicationIndices", "B8D65549-D7C9-4995-89CF-53A9A8B031E3",

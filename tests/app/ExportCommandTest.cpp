@@ -1,9 +1,19 @@
 // The export command: plug-ins offered from the program's Export folder, the
 // target and the options, and the record tree a plug-in receives.
+#include <cmath>
+#include <deque>
+#include <set>
+
+#include "../plugins/QrlFileCheck.h"
+#include "../plugins/XSceneCheck.h"
 #include "DGExportOption.h"
+#include "DGMeshSelectList.h"
 #include "ExportCaptureSupport.h"
 #include "FileCommandTestSupport.h"
 #include "FileIds.h"
+#include "Pose.h"
+#include "TempFolder.h"
+#include "WNDMotionPreview.h"
 
 namespace {
 
@@ -59,6 +69,13 @@ void BuildCharacter(CVeskDoc& doc) {
   doc.GetMeshContainer()->AddMesh(hidden.release());
 }
 
+// The turn of a rotation in degrees, whatever its axis and sign.
+double TurnDegrees(float w) { return 2.0 * std::acos(std::min(1.0, std::abs(static_cast<double>(w)))) * 180.0 / M_PI; }
+
+// A quarter of the way to a 54 degree turn about z: the key the tests put at
+// an odd frame.
+CQuaternion Turn54() { return {0.0f, 0.0f, std::sin(27.0f * static_cast<float>(M_PI) / 180.0f), std::cos(27.0f * static_cast<float>(M_PI) / 180.0f)}; }
+
 std::vector<int> Frames(const std::vector<CapturedKey>& keys) {
   std::vector<int> frames;
   for (const CapturedKey& key : keys) frames.push_back(key.frame);
@@ -80,8 +97,31 @@ class ExportCommandTest : public FileCommandTest {
     CDGExportOption::ResetStoredOption();
     FileCommandTest::TearDown();
   }
+  // The plug-ins the program ships, in the test's Export folder beside the
+  // capture plug-in.
+  void InstallShippedPlugins() {
+    for (const char* name : {"Exp_Tolvane.so", "QrlExport.so"})
+      std::filesystem::copy_file(TestProgramFolder() + "/Export/" + name, dir_ + "/Export/" + name);
+  }
+
+  // Answers the file dialogs with the names given, one a dialog, then cancels.
+  void AnswerFileDialogsWith(const std::vector<std::string>& answers) {
+    answers_.assign(answers.begin(), answers.end());
+    VeskSetFileDialogAnswer(&ExportCommandTest::AnswerInTurn, this);
+  }
+  static int AnswerInTurn(OPENFILENAMEA* ofn, BOOL open, void* context) {
+    auto* self = static_cast<ExportCommandTest*>(context);
+    self->fileAnswer_.clear();
+    if (!self->answers_.empty()) {
+      self->fileAnswer_ = self->answers_.front();
+      self->answers_.pop_front();
+    }
+    return AnswerFileDialog(ofn, open, context);
+  }
+
   CapturedExport captured_;
   std::unique_ptr<CaptureInstall> install_;
+  std::deque<std::string> answers_;
 };
 
 TEST_F(ExportCommandTest, TheRecordsAreMirroredRenumberedSampledAndMerged) {
@@ -175,14 +215,15 @@ TEST_F(ExportCommandTest, TheOptionsDialogSetsDensityFrameScaleAndFaceFlip) {
   EXPECT_EQ(CDGExportOption::GetStoredOption().m_iDensity, 34);
   EXPECT_EQ(CDGExportOption::GetStoredOption().m_bFaceFlip, 1);
 
-  // Density 1 (step 100): a motion of length 10 gives keys 0 and 100 scaled.
+  // Density 1 (step 100): a motion of length 10 gives the samples 0 and 100,
+  // and the key at 10 its own.
   onDialog_ = [](const VeskModalRequest& request) {
     SetText(request.hwnd, IDC_EXPORT_EDIT_DENSITY, "1");
     SetText(request.hwnd, IDC_EXPORT_EDIT_FRAMESCALE, "1");
     return IDOK;
   };
   doc.OnMenuExport();
-  EXPECT_EQ(Frames(captured_.joints[1].motions[0]), (std::vector<int>{0, 100}));
+  EXPECT_EQ(Frames(captured_.joints[1].motions[0]), (std::vector<int>{0, 10, 100}));
 }
 
 TEST_F(ExportCommandTest, OnlyWorkingPluginsOfTheProgramsFolderAreOfferedInNameOrder) {
@@ -196,8 +237,9 @@ TEST_F(ExportCommandTest, OnlyWorkingPluginsOfTheProgramsFolderAreOfferedInNameO
   doc.OnMenuExport();
   ASSERT_EQ(fileDialogs_.size(), 1u);
   EXPECT_FALSE(fileDialogs_[0].open);
-  EXPECT_EQ(fileDialogs_[0].initial, "名称未設定.X");
-  EXPECT_EQ(fileDialogs_[0].defExt, "X");
+  // An untitled document proposes the first plug-in's file type.
+  EXPECT_EQ(fileDialogs_[0].initial, "名称未設定.TST");
+  EXPECT_EQ(fileDialogs_[0].defExt, "TST");
   EXPECT_EQ(fileDialogs_[0].filter, (std::vector<std::string>{"Test file(*.TST)", "*.TST", "Capture test file(*.CAP)",
                                                                "*.CAP"}));
   EXPECT_EQ(captured_.calls, 0);
@@ -209,7 +251,6 @@ TEST_F(ExportCommandTest, OnlyWorkingPluginsOfTheProgramsFolderAreOfferedInNameO
   EXPECT_EQ(captured_.calls, 1);
   doc.OnMenuExport();
   EXPECT_EQ(fileDialogs_.back().initial, dir_ + "/again.Cap");
-  EXPECT_EQ(fileDialogs_.back().defExt, "Cap");
 }
 
 TEST_F(ExportCommandTest, WithoutAVisibleMeshNothingIsExported) {
@@ -236,4 +277,256 @@ TEST_F(ExportCommandTest, AClickOnTheMirrorBoxTurnsTheMirrorOff) {
   ASSERT_EQ(captured_.calls, 1);
   EXPECT_EQ(CDGExportOption::GetStoredOption().m_bMirror, 0);
   EXPECT_EQ(captured_.joints[1].pos[0], 1.0f);
+}
+
+TEST_F(ExportCommandTest, EveryKeysOwnFrameIsSampledBesideTheGrid) {
+  CVeskDoc doc;
+  BuildCharacter(doc);
+  // A 54 degree key at frame 5 of the hand, between the step's samples 4 and 6.
+  CMEKeyFrameList* keys = doc.GetJointContainer()->GetKeyFrameList(7, 0);
+  keys->AddKeyFrame(0);
+  ME_KEYFRAME* odd = keys->AddKeyFrame(5);
+  const CQuaternion turn = Turn54();
+  CQuaternion::Set(*reinterpret_cast<CQuaternion*>(odd->QROT), turn.x, turn.y, turn.z, turn.w);
+  doc.OnMenuExport();
+  ASSERT_EQ(captured_.calls, 1);
+  // Every joint with keys is sampled at the same frames: the grid, the last
+  // frame and every key of the motion (the root has none and rests).
+  EXPECT_EQ(Frames(captured_.joints[0].motions[0]), (std::vector<int>{0, 1}));
+  for (const CapturedJoint& joint : {captured_.joints[1], captured_.joints[2]}) {
+    SCOPED_TRACE(joint.id);
+    ASSERT_EQ(joint.motions.size(), 1u);
+    EXPECT_EQ(Frames(joint.motions[0]), (std::vector<int>{0, 2, 4, 5, 6, 8, 10}));
+  }
+  const CapturedKey& key = captured_.joints[2].motions[0][3];
+  EXPECT_NEAR(TurnDegrees(key.rot[3]), 54.0, 1e-3);
+  EXPECT_FLOAT_EQ(key.rot[2], -turn.z);  // mirrored
+}
+
+TEST_F(ExportCommandTest, TheDialogProposesAPluginsFileAndANameNoPluginWritesAsksAgain) {
+  CVeskDoc doc;
+  BuildCharacter(doc);
+  const std::string own = dir_ + "/hero.vko";
+  WriteText(own, "document");
+  doc.SetPathName(own.c_str(), FALSE);
+  // The document's own file is answered first, as a user accepting the old
+  // proposal would (and the dialog's overwrite question with yes); then the
+  // proposal of the second dialog.
+  boxAnswer_ = IDYES;
+  AnswerFileDialogsWith({own, dir_ + "/hero.CAP"});
+  doc.OnMenuExport();
+  ASSERT_EQ(fileDialogs_.size(), 2u) << ::testing::PrintToString(boxes_);
+  EXPECT_EQ(fileDialogs_[0].initial, "hero.CAP");
+  EXPECT_EQ(fileDialogs_[0].defExt, "CAP");
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back(), "この拡張子で出力できるプラグインがありません\n出力できるファイル: *.CAP");
+  EXPECT_EQ(CountBoxes(boxes_.back()), 1);
+  EXPECT_EQ(fileDialogs_[1].initial, dir_ + "/hero.CAP");
+  EXPECT_EQ(captured_.calls, 1);
+  EXPECT_EQ(captured_.path, dir_ + "/hero.CAP");
+  EXPECT_EQ(testsupport::ReadAll(own), "document");
+
+  // Cancelling the dialog that comes again ends the command quietly, and the
+  // refused name is not proposed next time.
+  captured_ = CapturedExport();
+  boxes_.clear();
+  AnswerFileDialogsWith({dir_ + "/other.txt"});
+  doc.OnMenuExport();
+  EXPECT_EQ(CountBoxes("この拡張子で出力できるプラグインがありません\n出力できるファイル: *.CAP"), 1);
+  EXPECT_EQ(fileDialogs_.back().initial, dir_ + "/other.CAP");
+  EXPECT_EQ(captured_.calls, 0);
+  doc.OnMenuExport();
+  EXPECT_EQ(fileDialogs_.back().initial, dir_ + "/hero.CAP");
+}
+
+namespace {
+
+// What the editor shows of a joint in a motion at a frame.
+struct EditorPose {
+  CVector3 pos;
+  CQuaternion rot;
+};
+
+EditorPose PoseAt(CVeskDoc& doc, int jointId, int motionId, int frame) {
+  CMEDLLWeightArray plugins;
+  doc.GetJointContainer()->GetWeightDllList().GetArray(plugins);
+  EditorPose pose{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+  CVector3 scale{1.0f, 1.0f, 1.0f};
+  EvalJointAtFrame(*doc.GetJointContainer()->GetJoint(jointId), pose.pos, pose.rot, scale, motionId, frame, plugins);
+  return pose;
+}
+
+const aiNodeAnim* Channel(const aiAnimation* animation, const std::string& node) {
+  for (unsigned c = 0; c < animation->mNumChannels; ++c) {
+    if (node == animation->mChannels[c]->mNodeName.C_Str()) return animation->mChannels[c];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(ExportCommandTest, TheSampleReadsBackInAssimpWithTheNamesKeysTimingAndOpacityTheEditorShows) {
+  InstallShippedPlugins();
+  CVeskDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(VESK_TEST_DATA_DIR "/../../samples/figure.vko"));
+  AnswerFileDialogsWith({dir_ + "/figure.x"});
+  doc.OnMenuExport();
+  EXPECT_TRUE(boxes_.empty()) << ReadFile(LogPath("Error.txt"));
+  Assimp::Importer importer;
+  const aiScene* scene = plugintest::LoadX(importer, dir_ + "/figure.x");
+  ASSERT_NE(scene, nullptr);
+  plugintest::CheckXScene(scene);
+
+  CMEJointContainer* joints = doc.GetJointContainer();
+  CMEJointArray all(FALSE);
+  joints->GetJointView(all);
+  for (int i = 0; i < all.GetSize(); ++i)
+    EXPECT_NE(plugintest::FindNode(scene->mRootNode, all[i]->JNM.GetPtr()), nullptr) << all[i]->JNM.GetPtr();
+
+  CArrayBuffer<ME_MOTIONFRAMEDATA> motions;
+  joints->GetExportMotions(motions);
+  ASSERT_EQ(scene->mNumAnimations, static_cast<unsigned>(motions.GetSize()));
+  for (int m = 0; m < motions.GetSize(); ++m) {
+    const aiAnimation* animation = scene->mAnimations[m];
+    SCOPED_TRACE(animation->mName.C_Str());
+    EXPECT_STREQ(animation->mName.C_Str(), motions[m].NAME);
+    EXPECT_EQ(animation->mTicksPerSecond, static_cast<double>(CWNDMotionPreview::kFrameRate));
+    const int length = joints->GetMotionLength(motions[m].ID);
+    for (int i = 0; i < all.GetSize(); ++i) {
+      const CMEKeyFrameList* keys = joints->GetKeyFrameList(all[i]->ID, motions[m].ID);
+      if (!keys || keys->GetSize() == 0) continue;
+      const aiNodeAnim* channel = Channel(animation, all[i]->JNM.GetPtr());
+      ASSERT_NE(channel, nullptr);
+      EXPECT_EQ(channel->mRotationKeys[channel->mNumRotationKeys - 1].mTime, static_cast<double>(length));
+      // Every key reaches the reader at its frame with the turn the editor shows.
+      ForEachElement(const_cast<CMEKeyFrameList&>(*keys), [&](const ME_KEYFRAME& key) {
+        const aiQuatKey* found = nullptr;
+        for (unsigned k = 0; k < channel->mNumRotationKeys; ++k)
+          if (channel->mRotationKeys[k].mTime == key.FVAL) found = &channel->mRotationKeys[k];
+        ASSERT_NE(found, nullptr) << "frame " << key.FVAL;
+        EXPECT_NEAR(TurnDegrees(found->mValue.w), TurnDegrees(PoseAt(doc, all[i]->ID, motions[m].ID, key.FVAL).rot.w),
+                    0.01);
+      });
+    }
+  }
+
+  // Materials as the document stores them, opacity included.
+  std::multiset<float> stored, read;
+  ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    if (!mesh->m_iVisible) return;
+    for (int i = 0; i < mesh->GetMaterials().GetSize(); ++i) stored.insert(mesh->GetMaterials()[i]->m_mtMaterial.DEF[3]);
+  });
+  for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
+    aiColor4D diffuse;
+    scene->mMaterials[i]->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse);
+    read.insert(diffuse.a);
+  }
+  EXPECT_EQ(std::set<float>(read.begin(), read.end()), std::set<float>(stored.begin(), stored.end()));
+}
+
+TEST_F(ExportCommandTest, AnImportedCharacterReadsBackWithItsJapaneseNamesKeysTimingAndOpacity) {
+  InstallShippedPlugins();
+  // Three objects and two materials with Japanese names, made opaque with a
+  // diffuse factor that is not 1.
+  const std::string mqo =
+      "Metasequoia Document\nFormat Text Ver 1.0\n\nMaterial 2 {\n"
+      "\t\"肌\" col(1.000 0.800 0.600 1.000) dif(0.800)\n"
+      "\t\"服\" col(0.200 0.200 0.800 1.000) dif(1.000)\n}\n"
+      "Object \"胴体\" {\n\tvisible 15\n\tvertex 4 {\n\t\t0 0 0\n\t\t100 0 0\n\t\t100 100 0\n\t\t0 100 0\n\t}\n"
+      "\tface 1 {\n\t\t4 V(0 1 2 3) M(1)\n\t}\n}\n"
+      "Object \"頭\" {\n\tvisible 15\n\tvertex 3 {\n\t\t0 100 0\n\t\t100 100 0\n\t\t50 150 0\n\t}\n"
+      "\tface 1 {\n\t\t3 V(0 1 2) M(0)\n\t}\n}\n"
+      "Object \"右腕\" {\n\tvisible 15\n\tvertex 3 {\n\t\t100 80 0\n\t\t150 80 0\n\t\t100 60 0\n\t}\n"
+      "\tface 1 {\n\t\t3 V(0 1 2) M(0)\n\t}\n}\nEof\n";
+  WriteText(dir_ + "/hero.mqo", mqo);
+  onDialog_ = [](const VeskModalRequest& request) -> INT_PTR {
+    if (std::string(request.caption) == "メッシュリスト") {
+      HWND list = ::GetDlgItem(request.hwnd, IDC_LIST_MESHSELECT);
+      for (int i = 0; i < 3; ++i) SetListCheck(list, i, true);
+    }
+    return IDOK;
+  };
+  CVeskDoc doc;
+  ASSERT_EQ(doc.LoadMesh((dir_ + "/hero.mqo").c_str()), 1);
+  ASSERT_EQ(doc.GetMeshContainer()->GetMeshList().GetSize(), 3);
+  EXPECT_EQ(boxes_, std::vector<std::string>{"複数のオブジェクトが存在します"});
+  boxes_.clear();
+
+  // Joints: 腰 under the root, 右腕 and a name too long for QRL's field
+  // under it; each weighs one mesh.
+  CMEJointContainer* joints = doc.GetJointContainer();
+  const std::string longName = "とても長い名前のジョイント";  // 26 bytes
+  joints->AddJoint(0, 1);
+  joints->AddJoint(1, 2);
+  joints->AddJoint(1, 3);
+  joints->GetJoint(1)->SetName("腰");
+  joints->GetJoint(2)->SetName("右腕");
+  joints->GetJoint(3)->SetName(longName.c_str());
+  joints->GetJoint(2)->OPOS = {2.0f, 1.6f, 0.0f};
+  int meshIndex = 0;
+  ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    for (int v = 0; v < mesh->m_aVertices.GetSize(); ++v) mesh->m_aVertices[v].JIT[0] = meshIndex + 1;
+    ++meshIndex;
+  });
+  joints->AddMotion(0);
+  std::strcpy(joints->GetMotionData(0)->NAME, "歩く");
+  CMEKeyFrameList* keys = joints->GetKeyFrameList(2, 0);
+  keys->AddKeyFrame(0);
+  const CQuaternion turn = Turn54();
+  ME_KEYFRAME* odd = keys->AddKeyFrame(15);
+  CQuaternion::Set(*reinterpret_cast<CQuaternion*>(odd->QROT), turn.x, turn.y, turn.z, turn.w);
+  ME_KEYFRAME* last = keys->AddKeyFrame(31);
+  last->POS[1] = 1.0f;
+
+  AnswerFileDialogsWith({dir_ + "/hero.x", dir_ + "/hero.qrl"});
+  doc.OnMenuExport();
+  EXPECT_TRUE(boxes_.empty()) << ::testing::PrintToString(boxes_);
+  doc.OnMenuExport();
+
+  // .X through assimp.
+  Assimp::Importer importer;
+  const aiScene* scene = plugintest::LoadX(importer, dir_ + "/hero.x");
+  ASSERT_NE(scene, nullptr);
+  plugintest::CheckXScene(scene);
+  for (const std::string name : {"腰", "右腕"}) EXPECT_NE(plugintest::FindNode(scene->mRootNode, name), nullptr) << name;
+  EXPECT_NE(plugintest::FindNode(scene->mRootNode, longName), nullptr);
+  ASSERT_EQ(scene->mNumAnimations, 1u);
+  const aiAnimation* walk = scene->mAnimations[0];
+  EXPECT_STREQ(walk->mName.C_Str(), "歩く");
+  EXPECT_EQ(walk->mTicksPerSecond, static_cast<double>(CWNDMotionPreview::kFrameRate));
+  const aiNodeAnim* arm = Channel(walk, "右腕");
+  ASSERT_NE(arm, nullptr);
+  std::vector<double> times;
+  for (unsigned k = 0; k < arm->mNumRotationKeys; ++k) times.push_back(arm->mRotationKeys[k].mTime);
+  EXPECT_EQ(times, (std::vector<double>{0, 2, 4, 6, 8, 10, 12, 14, 15, 16, 18, 20, 22, 24, 26, 28, 30, 31}));
+  EXPECT_NEAR(TurnDegrees(arm->mRotationKeys[8].mValue.w), 54.0, 0.01);
+  EXPECT_NEAR(arm->mPositionKeys[17].mValue.y, 1.6f + 1.0f, 1e-4f);  // the joint's place and the key's move
+  std::map<std::string, aiColor4D> materials;
+  for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
+    aiString name;
+    aiColor4D diffuse;
+    scene->mMaterials[i]->Get(AI_MATKEY_NAME, name);
+    scene->mMaterials[i]->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse);
+    materials[name.C_Str()] = diffuse;
+  }
+  ASSERT_EQ(materials.size(), 2u);
+  EXPECT_FLOAT_EQ(materials["肌"].r, 0.8f);
+  EXPECT_FLOAT_EQ(materials["肌"].a, 1.0f);
+  EXPECT_FLOAT_EQ(materials["服"].a, 1.0f);
+
+  // QRL through the format's reader: the long name cut between characters,
+  // with one message naming it.
+  const plugintest::QrlFileRead qrl = plugintest::ReadQrl(testsupport::ReadAll(dir_ + "/hero.qrl"));
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_.at(0).find("ジョイント: " + longName), std::string::npos);
+  std::vector<std::string> names;
+  for (const auto& joint : qrl.joints) names.push_back(joint.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Root", "腰", "右腕", "とても長い名前のジョ"}));
+  for (const auto& material : qrl.materials) EXPECT_EQ(material.color[3], 255);
+  ASSERT_EQ(qrl.motions.size(), 1u);
+  EXPECT_EQ(qrl.motions[0].name, "歩く");
+  EXPECT_EQ(qrl.motions[0].length, 31);
+  std::vector<int> frames;
+  for (const auto& key : qrl.motions[0].tracks.at(2).keys) frames.push_back(key.frame);
+  EXPECT_EQ(frames, (std::vector<int>{0, 2, 4, 6, 8, 10, 12, 14, 15, 16, 18, 20, 22, 24, 26, 28, 30, 31}));
 }

@@ -227,32 +227,55 @@ TEST_F(QrlExportTest, ColoursAreTruncatedAndHeldToTheByteRange) {
   EXPECT_EQ(std::vector<int>(file.materials[1].color, file.materials[1].color + 4), (std::vector<int>{0, 255, 0, 254}));
 }
 
-TEST_F(QrlExportTest, JointNamesOfUpTo20BytesAreKeptLongerOnesRefused) {
-  const std::string twentyOne(21, 'j');
-  const std::string elevenWide = "あいうえおかきくけこさ";  // 22 bytes
-  const std::string tenWide = "あいうえおかきくけこ";       // 20 bytes
+TEST_F(QrlExportTest, JointNamesLongerThan20BytesAreCutBetweenCharactersWithOneMessageNamingThem) {
+  const std::string twenty(20, 'j');
+  const std::string tenWide = "あいうえおかきくけこ";  // 20 bytes
   struct Case {
     std::string name;
-    bool accepted;
+    std::string written;
   };
-  for (const Case& c : {Case{std::string(20, 'j'), true}, Case{twentyOne, false}, Case{tenWide, true},
-                        Case{elevenWide, false}}) {
-    SCOPED_TRACE(c.name);
+  const std::vector<Case> cases = {
+      {twenty, twenty},
+      {twenty + "k", twenty},
+      {tenWide, tenWide},
+      {tenWide + "さ", tenWide},
+      {"j" + tenWide, "j" + std::string("あいうえおかきくけ")},  // no half of "こ"
+  };
+  for (const bool bPerMesh : {false, true}) {
+    SCOPED_TRACE(bPerMesh ? "one file per mesh" : "one file");
     FxCharacter character = SmallCharacter();
-    character.joints[0].name = c.name;
-    const std::string target = Foreign("named.qrl", "old");
-    const int result = Export(character, "named.qrl");
-    if (c.accepted) {
-      EXPECT_EQ(result, 1);
-      m_foreign.erase("named.qrl");
-      EXPECT_EQ(ReadQrl(ReadAll(target)).joints.at(0).name, c.name);
-      continue;
+    character.meshes.push_back(character.meshes[0]);
+    character.joints.clear();
+    for (size_t i = 0; i < cases.size(); ++i) {
+      FxJoint joint{static_cast<int>(i), static_cast<int>(i) - 1, cases[i].name};
+      if (i + 1 < cases.size()) joint.children = {static_cast<int>(i) + 1};
+      character.joints.push_back(joint);
     }
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(ReadAll(target), "old");
+    ASSERT_EQ(Export(character, "named.qrl", bPerMesh), 1);
+    const std::vector<std::string> files =
+        bPerMesh ? std::vector<std::string>{"named_0.qrl", "named_1.qrl"} : std::vector<std::string>{"named.qrl"};
+    for (const std::string& file : files) {
+      const QrlFileRead read = ReadQrl(ReadAll(m_folder / file));
+      ASSERT_EQ(read.joints.size(), cases.size());
+      for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(read.joints[i].name, cases[i].written) << i;
+    }
+    // One message for the whole export, naming exactly the joints cut.
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].text.find("ジョイント名が20文字を超えています"), std::string::npos);
-    EXPECT_NE(m_messages[0].text.find(c.name), std::string::npos);
+    const std::string& text = m_messages[0].text;
+    EXPECT_NE(text.find("ジョイント名が20文字を超えています"), std::string::npos);
+    std::vector<std::string> named, cut;
+    for (size_t start = 0, end = 0; start < text.size(); start = end + 1) {
+      end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(start, end - start);
+      const std::string label = "ジョイント: ";
+      if (line.compare(0, label.size(), label) == 0) named.push_back(line.substr(label.size()));
+    }
+    for (const Case& c : cases) {
+      if (c.name != c.written) cut.push_back(c.name);
+    }
+    EXPECT_EQ(named, cut);
+    for (const std::string& file : files) std::filesystem::remove(m_folder / file);
   }
 }
 

@@ -3,6 +3,8 @@
 // the mesh goes, how names are made safe, and every file read back by assimp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -217,10 +219,12 @@ TEST_F(XExportTest, TheMeshGoesIntoTheFrameItsJointNamesOrUnderTheRoot) {
   }
 }
 
-TEST_F(XExportTest, UnsafeAndRepeatedNamesBecomeSafeAndUniqueEverywhereTheyAreUsed) {
+TEST_F(XExportTest, NamesKeepTheirOwnTextWithOnlyWhatTheGrammarReservesReplacedAndStayUnique) {
   FxCharacter character = ThreeJointCharacter();
-  const std::vector<std::string> names = {"腕", "腕", "2nd", "SCENL_ROOT", "a-b", "word", "Frame"};
-  const std::vector<std::string> expected = {"_", "__2", "_2nd", "SCENL_ROOT_2", "a_b", "_word", "Frame"};
+  // "ボ" is 0x83 0x7B: its second byte is a brace to a reader going byte by
+  // byte. "ー" (0x81 0x5B) and the rest are kept whole.
+  const std::vector<std::string> names = {"腕", "腕", "2nd", "SCENL_ROOT", "a b{c};d", "word", "Frame", "ボーン"};
+  const std::vector<std::string> expected = {"腕", "腕_2", "_2nd", "SCENL_ROOT_2", "a_b_c__d", "_word", "Frame", "_ーン"};
   character.joints[2].name = names[0];
   character.joints[2].children = {3};
   for (int id = 3; id < static_cast<int>(names.size()) + 2; ++id) {
@@ -233,15 +237,62 @@ TEST_F(XExportTest, UnsafeAndRepeatedNamesBecomeSafeAndUniqueEverywhereTheyAreUs
     character.meshes[0].vertices[i].joint1 = static_cast<int>(i) + 3;
     character.meshes[0].vertices[i].weight1 = 0.25f;
   }
+  character.materials[0].name = "肌";
+  character.materials[1].name = "肌";
+  character.motions[0].name = "歩く";
+  character.motions[1].name = "待機 2";
   const std::string text = Export(character);
   ASSERT_NE(m_scene, nullptr);
-  EXPECT_EQ(TreeText(m_scene->mRootNode), "SCENL_ROOT(Root(Spine(_(__2(_2nd(SCENL_ROOT_2(a_b(_word(Frame)))))))))");
-  for (const std::string name : {"__2", "_2nd", "SCENL_ROOT_2", "a_b"}) {
+  std::string tree = "SCENL_ROOT(Root(Spine(";
+  for (const std::string& name : expected) tree += name + "(";
+  tree.pop_back();
+  tree += std::string(expected.size() - 1, ')') + ")))";
+  EXPECT_EQ(TreeText(m_scene->mRootNode), tree);
+  for (const std::string name : {"腕_2", "_2nd", "SCENL_ROOT_2", "a_b_c__d"}) {
     EXPECT_TRUE(Has(text, "\"" + name + "\";")) << name;
     EXPECT_EQ(BoneWeights(m_scene).count(name), 1u) << name;
   }
   for (const std::string& name : expected) EXPECT_TRUE(Has(text, "{" + name + "}")) << name;
-  EXPECT_FALSE(Has(text, "腕"));
+  // Materials and motions read back with their own names, made unique.
+  std::vector<std::string> materials;
+  for (unsigned m = 0; m < m_scene->mNumMaterials; ++m) {
+    aiString name;
+    m_scene->mMaterials[m]->Get(AI_MATKEY_NAME, name);
+    materials.push_back(name.C_Str());
+  }
+  EXPECT_EQ(materials, (std::vector<std::string>{"肌", "肌_2"}));
+  ASSERT_EQ(m_scene->mNumAnimations, 2u);
+  EXPECT_STREQ(m_scene->mAnimations[0]->mName.C_Str(), "歩く");
+  EXPECT_STREQ(m_scene->mAnimations[1]->mName.C_Str(), "待機_2");
+}
+
+TEST_F(XExportTest, KeysReachTheReaderAtTheirFramesAtThePreviewsRateWithTheirOpacity) {
+  FxCharacter character = ThreeJointCharacter();
+  // A key at an odd frame between the grid's, and the last frame.
+  FxKey odd{15, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.45399f, 0.89101f}};  // 54 degrees about z
+  FxKey last{31, {0.0f, 2.0f, 0.0f}};
+  character.joints[1].keys[0] = {FxKey{0}, FxKey{14}, odd, FxKey{16}, last};
+  character.materials[0].diffuse[3] = 1.0f;
+  character.materials[1].diffuse[3] = 0.25f;
+  Export(character);
+  ASSERT_NE(m_scene, nullptr);
+  for (unsigned a = 0; a < m_scene->mNumAnimations; ++a) EXPECT_EQ(m_scene->mAnimations[a]->mTicksPerSecond, 75.0);
+  const aiNodeAnim* spine = m_scene->mAnimations[0]->mChannels[1];
+  ASSERT_STREQ(spine->mNodeName.C_Str(), "Spine");
+  ASSERT_EQ(spine->mNumRotationKeys, 5u);
+  EXPECT_EQ(spine->mRotationKeys[2].mTime, 15.0);
+  const aiQuaternion& q = spine->mRotationKeys[2].mValue;
+  EXPECT_NEAR(2.0 * std::acos(std::min(1.0f, std::abs(q.w))) * 180.0 / 3.14159265358979, 54.0, 0.01);
+  EXPECT_EQ(spine->mPositionKeys[4].mTime, 31.0);
+  EXPECT_NEAR(spine->mPositionKeys[4].mValue.y, 4.0f, 1e-5f);  // the key's 2 and the joint's offset 2
+  // Opacity is the diffuse colour's alpha, as stored.
+  std::vector<float> alphas;
+  for (unsigned m = 0; m < m_scene->mNumMaterials; ++m) {
+    aiColor4D diffuse;
+    ASSERT_EQ(m_scene->mMaterials[m]->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse), aiReturn_SUCCESS);
+    alphas.push_back(diffuse.a);
+  }
+  EXPECT_EQ(alphas, (std::vector<float>{1.0f, 0.25f}));
 }
 
 TEST_F(XExportTest, DamagedRecordsStillGiveAFrameAndKeysForEveryJoint) {

@@ -1,0 +1,143 @@
+// The export command on a character of 200,000 vertices (ten meshes of 5,000
+// quads, every corner its own vertex, as the Metasequoia import makes them),
+// 40 joints with two-joint weights and three motions of 300 frames with a
+// key every 10 frames and one at an odd frame: the options answered with
+// their defaults (sampling step 2), the export records built from the
+// document, the plug-in loaded from the program's Export folder, the file
+// written and the records released, as the user's command does it.
+// BM_ExportRecordsOnly builds and releases the records alone; BM_ExportX
+// writes the whole character as one .X file; BM_ExportQrlPerMesh writes one
+// QRL file per mesh (a single QRL file cannot hold 200,000 vertices). The goal: each within 2 s. Run with QT_QPA_PLATFORM=offscreen
+// when no display is at hand.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "BenchQuadGrid.h"
+#include "JointContainer.h"
+#include "ListWalk.h"
+#include "MeshContainer.h"
+#include "RunStateTrace.h"
+#include "VeskApp.h"
+#include "VeskDoc.h"
+#include "winbase.h"
+#include "windlg.h"
+
+namespace {
+
+constexpr int kVertices = 200000;
+constexpr int kMeshes = 10;
+constexpr int kJoints = 40;
+constexpr int kMotions = 3;
+constexpr int kLength = 300;
+constexpr float kColor[4] = {0.8f, 0.7f, 0.6f, 1.0f};
+
+void BuildCharacter(CVeskDoc& doc) {
+  CMEJointContainer& joints = *doc.GetJointContainer();
+  for (int i = 1; i < kJoints; ++i) {
+    joints.AddJoint((i - 1) / 3, i);
+    joints.GetJoint(i)->OPOS = {0.1f * (i % 5), 0.2f * i, 0.0f};
+  }
+  for (int m = 0; m < kMotions; ++m) joints.AddMotion(m);
+  ForEachElement(joints.GetJointList(), [&](CMEJoint* pJoint) {
+    ForEachElement(pJoint->GetMotionFrames(), [&](CMEMotionFrame* pFrame) {
+      for (int f = 0; f <= kLength; f += 10) {
+        ME_KEYFRAME* pKey = pFrame->GetKeyFrameList().AddKeyFrame(f == 150 ? 151 : f);
+        pKey->POS[0] = 0.0001f * f;
+        pKey->QROT[1] = 0.001f * f;
+        pKey->QROT[3] = 1.0f;
+      }
+    });
+  });
+  const int quadsPerMesh = kVertices / kMeshes / 4;
+  for (int m = 0; m < kMeshes; ++m) {
+    CMEMesh* pMesh = bench_grid::WithColorMaterial(
+        bench_grid::QuadGridMesh(m, quadsPerMesh / 50, 50, m * 4.0f, 0.08f), kColor, true);
+    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
+      ME_VERTEX& v = pMesh->m_aVertices[i];
+      v.JIT[0] = 1 + (i / 4) % (kJoints - 1);
+      v.JIT[1] = 1 + (i / 4 + 1) % (kJoints - 1);
+      v.WEI[0] = 0.75f;
+      v.WEI[1] = 0.25f;
+    }
+    doc.GetMeshContainer()->AddMesh(pMesh);
+  }
+}
+
+// One document for every run, in a program folder of its own.
+struct Setting {
+  std::string folder;
+  CRunStateTrace trace;
+  CVeskDoc doc;
+
+  Setting() {
+    char pattern[] = "/tmp/vesk_bench_export_XXXXXX";
+    folder = mkdtemp(pattern);
+    CVeskApp::SetAppDir(folder.c_str());
+    gpRunStateTrace = &trace;
+    BuildCharacter(doc);
+  }
+};
+
+Setting& SharedSetting() {
+  static Setting* pSetting = new Setting;
+  return *pSetting;
+}
+
+std::string PluginPath(const char* pszName) {
+  char szPath[4096] = {};
+  GetModuleFileNameA(nullptr, szPath, sizeof(szPath));
+  return std::filesystem::path(szPath).parent_path().string() + "/Export/" + pszName;
+}
+
+// Processor time of the process (<chrono> does not build with the system's
+// code page 932 literals): the figure holds on a machine busy with others.
+double Seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// Answers the export options and the plug-in's own dialog with OK, ticking
+// the QRL plug-in's one-file-per-mesh box first when asked.
+void AnswerDialogs(bool bPerMesh) {
+  VeskSetModalHook([bPerMesh](const VeskModalRequest& request) -> INT_PTR {
+    if (request.kind != VESK_MODAL_DIALOG) return IDOK;
+    if (bPerMesh && std::string(request.caption ? request.caption : "") == "QRLファイルオプション")
+      SendMessageA(GetDlgItem(request.hwnd, 7000), BM_SETCHECK, BST_CHECKED, 0);
+    return IDOK;
+  });
+}
+
+void RunExport(benchmark::State& state, const char* pszPlugin, const char* pszTarget, bool bPerMesh) {
+  Setting& setting = SharedSetting();
+  AnswerDialogs(bPerMesh);
+  const std::string plugin = PluginPath(pszPlugin);
+  const std::string target = setting.folder + "/" + pszTarget;
+  double total = 0.0, best = 1e9;
+  for (auto _ : state) {
+    const double start = Seconds();
+    setting.doc.MenuExportTo(plugin.c_str(), target.c_str());
+    const double spent = Seconds() - start;
+    total += spent;
+    if (spent < best) best = spent;
+    state.SetIterationTime(spent);
+  }
+  VeskSetModalHook(nullptr);
+  // The files written are of no further use; the folder stays for the next.
+  for (const auto& entry : std::filesystem::directory_iterator(setting.folder)) std::filesystem::remove_all(entry.path());
+  state.counters["best_s"] = best;
+  state.counters["mean_s"] = total / static_cast<double>(state.iterations());
+  state.counters["vertices"] = kVertices;
+}
+
+// The records alone: a library that is not there is not called, so the
+// command builds and releases the records and writes nothing.
+void BM_ExportRecordsOnly(benchmark::State& state) { RunExport(state, "Missing.so", "character.none", false); }
+void BM_ExportX(benchmark::State& state) { RunExport(state, "Exp_Tolvane.so", "character.x", false); }
+void BM_ExportQrlPerMesh(benchmark::State& state) { RunExport(state, "QrlExport.so", "character.qrl", true); }
+
+BENCHMARK(BM_ExportRecordsOnly)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportX)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportQrlPerMesh)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
