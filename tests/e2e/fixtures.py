@@ -42,14 +42,12 @@ def box(centre, half):
     return vertices, faces
 
 
-def write_mqo(folder, name="model.mqo", single=False):
+def write_mqo(folder, name="model.mqo"):
     """Writes the model and its texture into folder; returns the model's
-    path and what the import must make of it. single: only the first
-    object, without texture."""
+    path and what the import must make of it."""
     os.makedirs(os.path.join(folder, TEXTURE_FOLDER), exist_ok=True)
     write_bmp(os.path.join(folder, TEXTURE_FOLDER, TEXTURE_NAME))
-    objects = OBJECTS[:1] if single else OBJECTS
-    texture = "" if single else ' tex("%s\\%s")' % (TEXTURE_FOLDER, TEXTURE_NAME)
+    texture = ' tex("%s\\%s")' % (TEXTURE_FOLDER, TEXTURE_NAME)
     lines = ["Metasequoia Document", "Format Text Ver 1.0", "", "Scene {",
              "\tpos 0.0000 0.0000 1500.0000", "\tlookat 0.0000 0.0000 0.0000", "}",
              "Material %d {" % len(MATERIALS),
@@ -59,7 +57,7 @@ def write_mqo(folder, name="model.mqo", single=False):
              '%s' % (MATERIALS[1], texture),
              "}"]
     expected = []
-    for index, (object_name, centre, half) in enumerate(objects):
+    for index, (object_name, centre, half) in enumerate(OBJECTS):
         vertices, faces = box(centre, half)
         lines += ['Object "%s" {' % object_name, "\tvisible 15", "\tfacet 59.5",
                   "\tvertex %d {" % len(vertices)]

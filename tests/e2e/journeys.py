@@ -10,6 +10,7 @@ EXPECTED_TO_FAIL), 1 a journey failed, 77 a tool is missing (the test is
 skipped)."""
 import argparse
 import os
+import re
 import shutil
 import sys
 import subprocess
@@ -48,6 +49,7 @@ class Journey:
         self.folder = os.path.join(root, name)
         os.makedirs(self.folder, exist_ok=True)
         self.count = 0
+        self.began = time.monotonic()
         self.program = None
         self.current = None
         # (step title, message) of every failed step.
@@ -79,7 +81,7 @@ class Journey:
             def __enter__(self):
                 journey.count += 1
                 journey.current = "%s step %d: %s" % (journey.name, journey.count, title)
-                print("  " + journey.current, flush=True)
+                print("  %5.1fs %s" % (time.monotonic() - journey.began, journey.current), flush=True)
 
             def __exit__(self, kind, value, tb):
                 if kind is None:
@@ -400,15 +402,15 @@ def journey_motion(j):
 
 
 def journey_export(j):
-    """A new document with a model imported with the mouse → .X and QRL
-    through the export command → the .X read back by assimp."""
+    """Sample → .X and QRL through the export command → the .X read back by
+    assimp: the character's faces, its joints as frames and bones, its
+    motions as animations."""
     files = os.path.join(j.folder, "files")
     os.makedirs(files, exist_ok=True)
-    model, objects = fixtures.write_mqo(files, "single.mqo", single=True)
-    with j.step("start without a file (a new document)"):
-        p = j.start()
+    sample = fixtures.vko_summary(SAMPLE)
+    with j.step("start on the sample"):
+        p = j.start(os.path.abspath(SAMPLE))
         lay = j.layout
-    import_model(j, model, objects)
     x_file = os.path.join(files, "character.x")
     with j.step("ファイルエクスポート to .X: the file dialog"):
         lay.menu("file", "export")
@@ -433,11 +435,23 @@ def journey_export(j):
         Display.wait_until(lambda: os.path.exists(qrl_file) and os.path.getsize(qrl_file) > 0, 10,
                            "the QRL is written")
         p.only_windows()
-    with j.step("assimp reads the .X: one mesh with the model's faces"):
+    facts = {}
+    with j.step("assimp reads the .X"):
         facts = read_x(j, x_file)
-        expect(facts.get("faces") == sum(o["faces"] for o in objects),
-               "%s faces read, %d expected" % (facts.get("faces"), sum(o["faces"] for o in objects)))
-        expect(facts.get("meshes", 0) >= 1, "no mesh read")
+    with j.step("the .X holds the character's faces", soft=True):
+        faces = int(re.search(r"\tFace (\d+) \{", sample["text"]).group(1))
+        expect(facts.get("faces") == faces, "%s faces read, %d expected" % (facts.get("faces"), faces))
+    with j.step("the .X holds every joint as a frame, every bound one as a bone", soft=True):
+        names = [joint["name"] for joint in sample["joints"].values()]
+        missing = [n for n in names if n not in facts.get("node", [])]
+        expect(not missing, "joints without a frame: %s" % missing)
+        bound = {sample["joints"][i]["name"] for m in sample["meshes"] for i in m["binds"]}
+        missing = sorted(bound - set(facts.get("bone", [])))
+        expect(not missing, "bound joints without a bone: %s" % missing)
+    with j.step("the .X holds every motion as an animation", soft=True):
+        animations = [a.rsplit(" ", 2)[0] for a in facts.get("animation", [])]
+        expect(sorted(animations) == sorted(sample["motions"].values()),
+               "animations %s, motions %s" % (animations, list(sample["motions"].values())))
     with j.step("the program ends through its close button"):
         j.close_program()
 
