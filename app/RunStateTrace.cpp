@@ -10,6 +10,7 @@
 #include "VeskApp.h"
 #include "afx_app.h"
 #include "crtio.h"
+#include "vesk_folders.h"
 #include "windlg.h"
 
 CRunStateTrace* gpRunStateTrace = nullptr;
@@ -114,9 +115,21 @@ void CRunStateTrace::GetLogPath(char* out, int size, LPCSTR fileName) {
   std::snprintf(out, size, "%s", path.GetPtr());
 }
 
+// The Log folder next to the program, unless the program cannot write there
+// (an installed program): the platform then names the user's own report
+// folder.
 void CRunStateTrace::GetLogPath(CTextString& out, LPCSTR fileName) {
-  CVeskApp::GetAppDir(out);
-  out.Append("/Log/");
+  CTextString program;
+  CVeskApp::GetAppDir(program);
+  char folder[4096];
+  const DWORD length = VeskGetLogFolder(program.GetPtr(), folder, sizeof(folder));
+  if (length > 0 && length < sizeof(folder)) {
+    out = folder;
+  } else {
+    out = program;
+    out.Append("/Log");
+  }
+  out.Append("/");
   out.Append(fileName);
 }
 
@@ -133,9 +146,9 @@ void CRunStateTrace::ShowSystemError() {
 }
 
 void CRunStateTrace::WriteErrorFile(const PENDING_CHECK& check) {
-  char path[MAX_PATH + 32];
-  GetLogPath(path, sizeof(path), "Error.txt");
-  FILE* file = CrtFileOpen(path, "wt");
+  CTextString path;
+  GetLogPath(path, "Error.txt");
+  FILE* file = CrtFileOpen(path.GetPtr(), "wt");
   if (!file) return;
   if (check.withParams) {
     WriteLine(file, "MESS:", check.mess1.c_str());
@@ -212,9 +225,9 @@ int CRunStateTrace::OutputRunState(LPCSTR reason) {
   // The named mutex is recursive within the process, so a check failing
   // while the document's dumps are written (same thread) does not block.
   m_pMutexRunState->Lock(INFINITE);
-  char path[MAX_PATH + 32];
-  GetLogPath(path, sizeof(path), "RunState.txt");
-  FILE* file = CrtFileOpen(path, "wt");
+  CTextString path;
+  GetLogPath(path, "RunState.txt");
+  FILE* file = CrtFileOpen(path.GetPtr(), "wt");
   if (file) {
     // A copy taken under the history's lock, newest first: the player
     // thread may trace on while the file is written, and file writes never
@@ -235,8 +248,10 @@ int CRunStateTrace::OutputRunState(LPCSTR reason) {
     }
   }
   // The document marker is the last text of the report, without a line end;
-  // the document writes its own dumps into files of their own.
-  if (file && m_pfnDumpActiveDoc && m_pfnDumpActiveDoc(m_pDumpParam)) WriteText(file, "DOC:ACTIVE");
+  // the document writes its own dumps into files of their own, which are
+  // worth having even when this report could not be written.
+  const bool documentDumped = m_pfnDumpActiveDoc && m_pfnDumpActiveDoc(m_pDumpParam);
+  if (file && documentDumped) WriteText(file, "DOC:ACTIVE");
   m_pMutexRunState->Unlock();
   if (file) std::fclose(file);
   return 0;

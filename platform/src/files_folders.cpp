@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "files_logfolder.h"
 #include "files_path.h"
+#include "vesk_folders.h"
 #include "winbase.h"
 
 using namespace vesk::files;
@@ -49,7 +52,66 @@ BOOL OnNativePath(LPCSTR path, Call call) {
   return TRUE;
 }
 
+bool IsWritableFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// Makes the missing folders of an absolute path, private to the user: the
+// reports name the user's files.
+bool MakeFolders(const std::string& path) {
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (end == std::string::npos) break;
+  }
+  return IsWritableFolder(path);
+}
+
+// The XDG state folder of the program: $XDG_STATE_HOME (an absolute path;
+// a relative one is ignored, as XDG asks) or ~/.local/state.
+std::string UserStateLogFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return std::string(state) + "/vesk/Log";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/state/vesk/Log";
+  return {};
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 }  // namespace
+
+std::string vesk::files::LogFolder(const std::string& programFolder) {
+  const std::string folder = WithoutTrailingSlash(programFolder);
+  if (folder == ProgramFolder()) {
+    const char* own = std::getenv("VESK_LOG_FOLDER");
+    if (own && *own) return WithoutTrailingSlash(own);
+  }
+  const std::string log = folder + "/Log";
+  if (IsWritableFolder(log)) return log;
+  struct stat info;
+  const bool logMissing = lstat(log.c_str(), &info) != 0;
+  if (logMissing && access(folder.c_str(), W_OK) == 0) return log;
+  const std::string state = UserStateLogFolder();
+  if (!state.empty() && MakeFolders(state)) return state;
+  return log;
+}
+
+DWORD VeskGetLogFolder(LPCSTR programFolder, LPSTR buffer, DWORD size) {
+  if (!programFolder) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  auto native = ToNativePath(programFolder);
+  if (!native) return 0;
+  auto system = ToSystemPath(LogFolder(*native));
+  if (!system) return 0;
+  return CopyOrSizeNeeded(*system, buffer, size);
+}
 
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
   std::string folder(4096, '\0');

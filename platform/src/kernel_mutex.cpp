@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "files_logfolder.h"
 #include "files_path.h"
 #include "kernel_mutex.h"
 #include "kernel_objects.h"
@@ -24,15 +25,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Mutexes that must also hold against other running copies of the program,
-// with the lock file (under the program folder) that stands for them. The
-// run-state report is written by every copy into the same Log folder, so its
-// lock file sits next to the report; without that folder nothing is written
-// and the lock stays within the process.
+// with the lock file (in the report folder) that stands for them. The
+// run-state report is written by every copy into the same report folder, so
+// its lock file sits next to the report; without that folder nothing is
+// written and the lock stays within the process.
 struct CrossProcessName {
   const char* name;
   const char* lockFile;
 };
-constexpr CrossProcessName kCrossProcessNames[] = {{"CMainFrame", "/Log/CMainFrame.lock"}};
+constexpr CrossProcessName kCrossProcessNames[] = {{"CMainFrame", "/CMainFrame.lock"}};
 
 const char* CrossProcessLockFile(const std::string& name) {
   for (const auto& entry : kCrossProcessNames)
@@ -90,7 +91,7 @@ thread_local OwnedMutexes t_owned;
 class Mutex : public KernelObject, public std::enable_shared_from_this<Mutex> {
  public:
   Mutex(std::string name, const char* lockFile) : m_name(std::move(name)) {
-    if (lockFile) m_processLock = std::make_unique<ProcessLock>(files::ProgramFolder() + lockFile);
+    if (lockFile) m_processLock = std::make_unique<ProcessLock>(files::LogFolder(files::ProgramFolder()) + lockFile);
   }
 
   const std::string& Name() const { return m_name; }

@@ -95,6 +95,43 @@ TEST_F(RunStateTraceTest, WithoutALogFolderNothingIsWrittenAndTheProgramGoesOn) 
   EXPECT_EQ(CMainFrame::OutputRunState("OUTPUT"), 0);
 }
 
+TEST_F(RunStateTraceTest, AReportFileThatCannotBeOpenedLeavesTheOthersWritten) {
+  CVeskDoc doc;
+  trace_->SetActiveDocDump(
+      [](void* param) {
+        static_cast<CVeskDoc*>(param)->OutputDump();
+        return 1;
+      },
+      &doc);
+  const char* const reports[] = {"Error.txt", "RunState.txt", "Doc.txt", "JCont.txt", "MCont.txt"};
+  for (const char* blocked : reports) {
+    SCOPED_TRACE(blocked);
+    for (const char* report : reports) std::filesystem::remove_all(LogPath(report));
+    // A folder in the file's place: it cannot be opened for writing.
+    std::filesystem::create_directory(LogPath(blocked));
+    boxes_.clear();
+    EXPECT_EQ(CMainFrame::CheckError(0, "x", ""), 0);
+    EXPECT_EQ(boxes_.size(), 1u);
+    for (const char* report : reports) {
+      if (report != blocked) {
+        EXPECT_GT(ReadFile(LogPath(report)).size(), 0u) << report;
+      }
+    }
+  }
+}
+
+TEST_F(RunStateTraceTest, TheRunningProgramReportsIntoTheFolderThePlatformNames) {
+  // The test program's own folder: the platform names this process's own
+  // report folder for it.
+  CVeskApp::SetAppDir("");
+  const char* reports = std::getenv("VESK_LOG_FOLDER");
+  ASSERT_NE(reports, nullptr);
+  EXPECT_EQ(CMainFrame::CheckError(0, "here", ""), 0);
+  EXPECT_EQ(ReadFile(std::string(reports) + "/Error.txt"), "MESS1:here\r\nMESS2:\r\n");
+  EXPECT_TRUE(Exists(std::string(reports) + "/RunState.txt"));
+  EXPECT_FALSE(Exists(LogPath("Error.txt")));
+}
+
 TEST_F(RunStateTraceTest, ACheckInsideTheErrorBoxWritesItsReportWithoutASecondBox) {
   int inner = -1;
   onBox_ = [&] {

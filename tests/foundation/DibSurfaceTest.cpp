@@ -11,6 +11,7 @@
 
 #include "DibSurface.h"
 #include "PixelImage.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ std::vector<BYTE> MakeBmp(const BmpSpec& s) {
 }
 
 std::string WriteTemp(const std::vector<BYTE>& bytes, const char* name) {
-  std::filesystem::path p = std::filesystem::temp_directory_path() / name;
+  static const testsupport::TempFolder folder("vesk_dib_");
+  std::filesystem::path p = folder.Path() / name;
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                            static_cast<std::streamsize>(bytes.size()));
   return p.string();

@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "DumpContext.h"
 #include "QZList.h"
 #include "StdFile.h"
+#include "TempFolder.h"
 #include "TextString.h"
 
 namespace {
@@ -17,12 +19,10 @@ namespace fs = std::filesystem;
 class TempFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() / (std::string("vesk_stdfile_") + info->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_holder_ = std::make_unique<testsupport::TempFolder>("vesk_stdfile_");
+    folder_ = folder_holder_->Path();
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override { folder_holder_.reset(); }
 
   std::string PathOf(const char* name) const { return (folder_ / name).string(); }
 
@@ -34,6 +34,7 @@ class TempFolder : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
+  std::unique_ptr<testsupport::TempFolder> folder_holder_;
   fs::path folder_;
 };
 

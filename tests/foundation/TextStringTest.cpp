@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "TempFolder.h"
 #include "TextString.h"
 
 namespace {
@@ -297,9 +298,11 @@ bool UseGermanNumbers() {
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
     if (std::setlocale(LC_ALL, name) != nullptr) return true;
   }
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vesk-test-locales";
+  // The process's own folder: another test process may be building the same
+  // locale at this moment.
+  static const testsupport::TempFolder locales("vesk_locales_");
+  const std::filesystem::path& folder = locales.Path();
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
   const std::filesystem::path locale = folder / "de_DE.UTF-8";
   if (!std::filesystem::exists(locale, error)) {
     const std::string command = "localedef -i de_DE -f UTF-8 '" + locale.string() + "' >/dev/null 2>&1";

@@ -51,7 +51,7 @@ class WeightCatalogTest : public PaneTest {
 };
 
 TEST_F(WeightCatalogTest, ThePolygonSamplesTheCurveAndClosesAlongTheBottom) {
-  ASSERT_GE(Plugins().AddWeightDll(real_.c_str()), 0);
+  ASSERT_EQ(Plugins().AddWeightDll(real_.c_str()), 1);
   CMEDLLWeightArray plugins;
   Plugins().GetArray(plugins);
   POINT points[kWeightSamples + 2];
@@ -70,7 +70,7 @@ TEST_F(WeightCatalogTest, ThePolygonSamplesTheCurveAndClosesAlongTheBottom) {
 }
 
 TEST_F(WeightCatalogTest, WildCurveValuesStayOnTheCellAndNaNDrawsStraight) {
-  ASSERT_GE(Plugins().AddWeightDll((ProgramFolder() + "/testlibs/model/FakeCurveHostile.so").c_str()), 0);
+  ASSERT_EQ(Plugins().AddWeightDll((ProgramFolder() + "/testlibs/model/FakeCurveHostile.so").c_str()), 1);
   CMEDLLWeightArray plugins;
   Plugins().GetArray(plugins);
   POINT points[kWeightSamples + 2];
@@ -83,8 +83,8 @@ TEST_F(WeightCatalogTest, WildCurveValuesStayOnTheCellAndNaNDrawsStraight) {
 }
 
 TEST_F(WeightCatalogTest, CellsComeInPluginThenTypeOrderAndFlowIntoColumns) {
-  ASSERT_GE(Plugins().AddWeightDll(real_.c_str()), 0);
-  ASSERT_GE(Plugins().AddWeightDll(real_.c_str()), 0);
+  ASSERT_EQ(Plugins().AddWeightDll(real_.c_str()), 1);
+  ASSERT_EQ(Plugins().AddWeightDll(real_.c_str()), 1);
   CDGWeightCatalog catalog(Plugins());
   RunCatalog(catalog, [&](CDGWeightCatalog& dialog) -> INT_PTR {
     CMEDLLWeightArray plugins;
@@ -106,7 +106,7 @@ TEST_F(WeightCatalogTest, CellsComeInPluginThenTypeOrderAndFlowIntoColumns) {
 }
 
 TEST_F(WeightCatalogTest, AClickedCellEndsWithItsPairAndEnterWithThePreset) {
-  ASSERT_GE(Plugins().AddWeightDll(real_.c_str()), 0);
+  ASSERT_EQ(Plugins().AddWeightDll(real_.c_str()), 1);
   {
     CDGWeightCatalog catalog(Plugins());
     catalog.SetWeightType(0, 1);
@@ -126,7 +126,7 @@ TEST_F(WeightCatalogTest, AClickedCellEndsWithItsPairAndEnterWithThePreset) {
 }
 
 TEST_F(WeightCatalogTest, CurveCountsAreHeldToTheHostsRange) {
-  ASSERT_GE(Plugins().AddWeightDll((ProgramFolder() + "/testlibs/model/FakeCurveHostile.so").c_str()), 0);
+  ASSERT_EQ(Plugins().AddWeightDll((ProgramFolder() + "/testlibs/model/FakeCurveHostile.so").c_str()), 1);
   CDGWeightCatalog many(Plugins());
   EXPECT_EQ(many.m_aItems.GetSize(), kMaxCurvesPerPlugin);
   Plugins().RemoveAll();

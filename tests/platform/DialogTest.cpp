@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "afxcmn.h"
 #include "vesk_resource_table.h"
 
@@ -368,7 +369,8 @@ TEST_F(DialogTest, SavesAPictureWithListTreeTabAndJapaneseLabels) {
   }
   ShowWindow(dialog.m_hWnd, SW_SHOW);
   VeskPumpMessages();
-  EXPECT_TRUE(VeskSaveWindowImage(dialog.m_hWnd, "dialog-controls.png"));
+  const testsupport::TempFolder folder("vesk_dialog_");
+  EXPECT_TRUE(VeskSaveWindowImage(dialog.m_hWnd, (folder.Path() / "dialog-controls.png").c_str()));
   dialog.DestroyWindow();
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "TempFolder.h"
 #include "afxwin.h"
 #include "commctrl.h"
 
@@ -294,7 +295,8 @@ TEST(GdiText, JapaneseTextReachesTheWindowPicture) {
       if (GetPixel(dc, x, y) == RGB(0, 0, 128)) ++ink;
   ReleaseDC(hwnd, dc);
   EXPECT_GT(ink, 100);
-  EXPECT_TRUE(VeskSaveWindowImage(hwnd, "TextOutJapanese.png"));
+  const testsupport::TempFolder folder("vesk_gdi_");
+  EXPECT_TRUE(VeskSaveWindowImage(hwnd, (folder.Path() / "TextOutJapanese.png").c_str()));
   DestroyWindow(hwnd);
 }
 

@@ -154,18 +154,17 @@ TEST(KernelClock, MillisecondClockAgreesWithThePerformanceCounter) {
   EXPECT_LT(static_cast<DWORD>(after - before), 1000u);
 }
 
-// The run-state report's mutex holds against a second running program when
-// the Log folder next to the program exists; other names stay within the
-// process.
+// The run-state report's mutex holds against a second running program that
+// reports into the same folder (the probe inherits this process's own report
+// folder); other names stay within the process.
 class CrossProcessMutex : public ::testing::Test {
  protected:
   void SetUp() override {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(NULL, path, sizeof path);
     m_folder = fs::path(std::string(path, length)).parent_path();
-    // The folder stays afterwards: the tests of this fixture run as parallel
-    // processes, and one must not take the folder away from another.
-    fs::create_directories(m_folder / "Log");
+    const char* reports = std::getenv("VESK_LOG_FOLDER");
+    ASSERT_TRUE(reports && fs::is_directory(reports)) << "the test programs' entry point gives each its own";
   }
 
   // Exit code of the probe program: 0 acquired, 2 timed out.
@@ -181,6 +180,8 @@ class CrossProcessMutex : public ::testing::Test {
 TEST_F(CrossProcessMutex, CMainFrameHoldsAgainstAnotherProcess) {
   HANDLE mutex = CreateMutexA(NULL, FALSE, "CMainFrame");
   ASSERT_EQ(WaitForSingleObject(mutex, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  // The lock sits beside this process's own reports.
+  EXPECT_TRUE(fs::exists(fs::path(std::getenv("VESK_LOG_FOLDER")) / "CMainFrame.lock"));
   EXPECT_EQ(Probe("CMainFrame", 0), 2);
   EXPECT_EQ(Probe("CMainFrame", 30), 2);
   // Recursion inside this process keeps the other process out until the

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ class TempFolder {
     static int serial = 0;
     m_Path = std::filesystem::temp_directory_path() /
              ("vesk_dx_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" + std::to_string(serial++) + "_" +
-              std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+              std::to_string(std::random_device{}()));
     std::filesystem::create_directories(m_Path);
   }
   ~TempFolder() {

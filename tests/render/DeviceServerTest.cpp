@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "Camera.h"
@@ -49,7 +50,7 @@ class TextureFolder {
   TextureFolder() {
     static int serial = 0;
     m_Path = std::filesystem::temp_directory_path() /
-             ("vesk_render_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+             ("vesk_render_" + std::to_string(std::random_device{}()) + "_" +
               std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" + std::to_string(serial++));
     std::filesystem::create_directories(m_Path);
   }
