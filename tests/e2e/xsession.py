@@ -154,7 +154,9 @@ class Program:
                 for entry in os.listdir(os.path.join(bin_dir, sub)):
                     os.symlink(os.path.join(bin_dir, sub, entry), os.path.join(self.prog, sub, entry))
         self.out = open(os.path.join(run_folder, "vesk-output.txt"), "ab")
-        env = dict(display.env, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
+        # The reports go to the run's Log/ whatever the caller's environment
+        # names (the program honours VESK_LOG_FOLDER).
+        env = dict(display.env, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", VESK_LOG_FOLDER=self.log)
         self.proc = subprocess.Popen([binary] + list(args), cwd=self.work, env=env, stdout=self.out,
                                      stderr=self.out)
         self.main = None
