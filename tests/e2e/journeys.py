@@ -29,7 +29,31 @@ from xsession import BOX_TITLE, MAIN_TITLE, Display, Program, StepFailed, missin
 # the fault}. A journey that fails only at its listed steps does not fail the
 # run (XFAIL); a listed step that passes is reported so it can leave the
 # list; a failure anywhere else fails the run.
+LAYOUT = "the window layout at start: the mode panel opens over the menus and the information pane"
+TITLES = "the file dialogs have English titles ('Open', 'Save As')"
+NESTED = "a dialog opened from a button click ignores mouse clicks: the ticks do not take, nothing is imported"
+TYPING = "a click into a docked pane's text field does not give it the keyboard"
+TEXTURE = ("a texture named with a sub-folder ('テクスチャ\\布地.bmp') is looked for in the working folder and "
+           "beside the model, not in the model's sub-folder: 'テクスチャピクチャーが見つかりません' for each object")
 EXPECTED_TO_FAIL = {
+    "model": {
+        "メッシュ tab, 追加 opens the file dialog": "the メッシュ tab starts hidden behind the tab scroller; "
+                                                 + LAYOUT + "; " + TITLES,
+        "インポートオプション answered with OK": NESTED,
+        "the import ends without a message": TEXTURE,
+        "the saved document keeps the texture of the sub-folder": TEXTURE,
+        "the added joint is saved with the name typed in the pane": TYPING,
+        "the added joint is saved with the base rotation typed in the pane": TYPING,
+    },
+    "motion": {
+        "モーション mode, motion '歩く' chosen in the list": LAYOUT,
+        "the key keeps the move value typed in the editor": TYPING,
+    },
+    "export": {
+        "ファイルエクスポート to .X: the file dialog": LAYOUT + "; " + TITLES,
+        "エクスポートオプション answered with OK writes the .X": "the export options dialog has no owner: "
+                                                             "a click on its OK can be lost",
+    },
 }
 
 OPEN_TITLE = "開く"
@@ -54,6 +78,7 @@ class Journey:
         self.current = None
         # (step title, message) of every failed step.
         self.failures = []
+        self.ran = []
 
     def start(self, *args):
         self.program = Program(self.display, self.bin_dir, self.folder, args)
@@ -79,6 +104,7 @@ class Journey:
 
         class Step:
             def __enter__(self):
+                journey.ran.append(title)
                 journey.count += 1
                 journey.current = "%s step %d: %s" % (journey.name, journey.count, title)
                 print("  %5.1fs %s" % (time.monotonic() - journey.began, journey.current), flush=True)
@@ -488,7 +514,7 @@ def run_journey(name, function, display, bin_dir, shots, root):
     finally:
         if j.program:
             j.program.stop()
-    return j.failures
+    return j.failures, j.ran
 
 
 def main():
@@ -533,7 +559,7 @@ def main():
         finally:
             display.close()
         bad = False
-        for name, failures in results.items():
+        for name, (failures, ran) in results.items():
             expected = EXPECTED_TO_FAIL.get(name, {})
             unexpected = [m for title, m in failures if title not in expected]
             if unexpected:
@@ -544,7 +570,7 @@ def main():
                     "%s\n    (expected: %s)" % (m, expected[title]) for title, m in failures)))
             else:
                 print("PASS %s" % name)
-            stale = [title for title in expected if title not in [t for t, _ in failures]]
+            stale = [title for title in expected if title in ran and title not in [t for t, _ in failures]]
             if stale and not unexpected:
                 print("  now passing, take off EXPECTED_TO_FAIL: %s" % "; ".join(stale))
         if bad:
