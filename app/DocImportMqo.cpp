@@ -19,6 +19,7 @@ namespace {
 const char kBadCornerCount[] = "サポートする面を構成する頂点の数は３～４です。 ";
 const char kNoMaterial[] = "ファイル内に材質が存在しません ";
 const char kBadVertex[] = "面の頂点番号がオブジェクトの頂点の範囲を超えています ";
+const char kDamagedObject[] = "オブジェクトのデータが壊れているか、途中で終わっています ";
 
 // What one import works with; released when the import ends.
 struct MqoImportWork {
@@ -190,8 +191,13 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
     MQO_OBJECT object;
     CArrayBuffer<CVector3> positions;
     CArrayBuffer<MQO_FACE> faces;
-    if (!work.file.ReadObject(object, &positions, &faces, static_cast<int>(objectNumber))) return;
-    if (const char* fault = FindFaceFault(faces, positions.GetSize(), work.materials.GetSize())) {
+    // An object the reader refused (counts that disagree with its chunk, a
+    // group that does not close, a chunk the end of the file cut off) is
+    // named like one whose faces the import cannot take.
+    const char* fault = kDamagedObject;
+    if (work.file.ReadObject(object, &positions, &faces, static_cast<int>(objectNumber)))
+      fault = FindFaceFault(faces, positions.GetSize(), work.materials.GetSize());
+    if (fault != nullptr) {
       // The box would stand behind the progress window.
       if (progressShown) progress.ShowWindow(SW_HIDE);
       progressShown = 0;

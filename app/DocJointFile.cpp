@@ -1,6 +1,11 @@
 // The joint file commands of the document: the skeleton saved to a .VKJ
 // file, and loaded from one in place of the document's joints or beside them.
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "ComMode.h"
+#include "DamagedFileMessage.h"
 #include "DGOpJointOpen.h"
 #include "FileCommandSupport.h"
 #include "JointContainer.h"
@@ -14,33 +19,9 @@ namespace {
 const char kJointFilter[] = "ジョイントファイル (*.VKJ)|*.VKJ||";
 const char kLoseBindings[] = "メッシュの頂点に割り当てているジョイントの情報が失われますが、宜しいですか？";
 
-bool Contains(const CArrayBuffer<int>& ids, int id) {
-  for (int i = 0; i < ids.GetSize(); ++i)
-    if (ids[i] == id) return true;
-  return false;
-}
-
 void Append(CArrayBuffer<int>& ids, int id) {
   ids.SetSize(ids.GetSize() + 1);
   ids[ids.GetSize() - 1] = id;
-}
-
-// Follows the child lists from the root record the way the loader will and
-// refuses what it could not build once: a child that is the root, a record
-// reached twice (a repeated child or a circle).
-int IsBuildableTree(const CMEVKJJointArray& records, const CMEVKJJoint& record, CArrayBuffer<int>& visited) {
-  int sound = 1;
-  ForEachElement(const_cast<CQZListDWORD&>(record.m_lstChildIds), [&](DWORD value) {
-    const int child = static_cast<int>(value);
-    if (!sound) return;
-    if (child == 0 || Contains(visited, child)) {
-      sound = 0;
-      return;
-    }
-    Append(visited, child);
-    if (const CMEVKJJoint* next = records.GetJoint(child)) sound = IsBuildableTree(records, *next, visited);
-  });
-  return sound;
 }
 
 }  // namespace
@@ -99,7 +80,9 @@ int CVeskDoc::LoadVkj(LPCSTR path) {
   if (option.DoModal() != IDOK) return 0;
 
   // The whole file is read and checked before the document is touched: a
-  // file that cannot be built leaves the document as it was.
+  // file that ends early, holds what it cannot hold or cannot be built
+  // leaves the document as it was. The reader hands over a tree: following
+  // the child ids from the root visits every record once.
   CMEVKJJointArray records;
   {
     CMEVKJFile file;
@@ -107,11 +90,11 @@ int CVeskDoc::LoadVkj(LPCSTR path) {
       AfxMessageBox(file_command::kReadFailed);
       return 0;
     }
-    if (!file.ReadJoints(records) && file.SeekKeyword(0, "T_Jointes")) return 0;
-  }
-  if (const CMEVKJJoint* root = records.GetRootJoint()) {
-    CArrayBuffer<int> visited;
-    if (!IsBuildableTree(records, *root, visited)) return 0;
+    file.ReadJoints(records);
+    if (file.IsDamaged()) {
+      file_command::ShowDamagedFile(path, file.GetDamage());
+      return 0;
+    }
   }
 
   StockDeleteWork();
@@ -125,8 +108,7 @@ int CVeskDoc::LoadVkj(LPCSTR path) {
       DoDeleteJoint(deleted);
     }
   }
-  CArrayBuffer<int> visited, newIds;
-  _LoadVkjSub_Create(0, records, 0, visited, newIds);
+  _LoadVkjSub_Create(records);
 
   m_pJointCont->SortJoints();
   UpdateMesh();
@@ -134,22 +116,52 @@ int CVeskDoc::LoadVkj(LPCSTR path) {
   return 1;
 }
 
-int CVeskDoc::_LoadVkjSub_Create(int id, const CMEVKJJointArray& records, int parentId, CArrayBuffer<int>& visited,
-                                 CArrayBuffer<int>& newIds) {
+int CVeskDoc::_LoadVkjSub_Create(const CMEVKJJointArray& records) {
   CMainFrame::AddRunState("CVeskDoc::_LoadVkjSub_Create");
-  const CMEVKJJoint* record = records.GetJoint(id);
-  if (record == nullptr || Contains(visited, id)) return 1;
-  Append(visited, id);
+  // Records, used ids and visited records are looked up in tables and the
+  // tree is walked with a stack of its own: a file of many thousands of
+  // joints loads in time linear in them, and a deep chain cannot exhaust
+  // the call stack.
+  std::unordered_map<int, const CMEVKJJoint*> byId;
+  for (int i = records.GetSize() - 1; i >= 0; --i)
+    if (records[i] != nullptr) byId[records[i]->m_iId] = records[i];  // the first record of an id wins
+  const auto root = byId.find(0);
+  if (root == byId.end()) return 1;
+  std::unordered_set<int> used;
+  ForEachElement(m_pJointCont->GetJointList(), [&](const CMEJoint* joint) { used.insert(joint->ID); });
+  int smallestFree = 0;
 
+  struct Pending {
+    int id;
+    CMEJoint* parent;
+  };
+  std::vector<Pending> pending;
+  // The children of a record, pushed so that the first is created first.
+  auto pushChildren = [&](const CMEVKJJoint& record, CMEJoint* parent) {
+    std::vector<int> children;
+    ForEachElement(const_cast<CQZListDWORD&>(record.m_lstChildIds),
+                   [&](DWORD child) { children.push_back(static_cast<int>(child)); });
+    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back({*it, parent});
+  };
   // The document's root keeps all its data; the file's root only lists the
   // joints that go under it.
-  int createdId = 0;
-  if (id != 0) {
+  std::unordered_set<int> visited{0};
+  pushChildren(*root->second, m_pJointCont->GetRootJoint());
+  while (!pending.empty()) {
+    const Pending step = pending.back();
+    pending.pop_back();
+    const auto found = byId.find(step.id);
+    if (found == byId.end() || !visited.insert(step.id).second) continue;
+    const CMEVKJJoint* record = found->second;
     // Added beside existing joints, a file id already in use takes the
     // smallest free id: two joints never share one.
-    const int wanted = m_pJointCont->GetJoint(id) != nullptr ? -1 : id;
-    createdId = m_pJointCont->AddJoint(parentId, wanted);
-    CMEJoint* joint = m_pJointCont->GetJoint(createdId);
+    int createdId = step.id;
+    if (used.count(createdId) != 0) {
+      while (used.count(smallestFree) != 0) ++smallestFree;
+      createdId = smallestFree;
+    }
+    used.insert(createdId);
+    CMEJoint* joint = m_pJointCont->AppendJoint(*step.parent, createdId);
     joint->SetName(record->m_txName.GetPtr());
     if (CMainFrame::CheckErrorParam(record->m_byJointType <= JTYPE_SKIN,
                                     "CMEVKJJoint::JTYPE_:pJointWork->m_byJointType,pJointWork->m_byJointType",
@@ -164,10 +176,7 @@ int CVeskDoc::_LoadVkjSub_Create(int id, const CMEVKJJointArray& records, int pa
     if (CMainFrame::CheckErrorParam(record->m_byRotType <= ROTTYPE_AXISZ, "CMEVKJJoint::ROTTYPE_:pJointWork->m_byRotType",
                                     record->m_byRotType, -1, -1))
       joint->RTP = record->m_byRotType;
+    pushChildren(*record, joint);
   }
-  Append(newIds, createdId);
-  ForEachElement(const_cast<CQZListDWORD&>(record->m_lstChildIds), [&](DWORD child) {
-    _LoadVkjSub_Create(static_cast<int>(child), records, createdId, visited, newIds);
-  });
   return 1;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ComMode.h"
+#include "DamagedFileMessage.h"
 #include "DGOpMotionOpen.h"
 #include "FileCommandSupport.h"
 #include "JointContainer.h"
@@ -16,7 +17,8 @@ namespace {
 const char kMotionFilter[] = "モーションファイル (*.VKM)|*.VKM||";
 
 // The whole file into the content; 0 with the reader's message when it
-// cannot be opened.
+// cannot be opened or proves damaged: a cut or broken file would otherwise
+// hand the document half its keys.
 int ReadVkmContent(LPCSTR path, CMEVKMContent& content) {
   CMEVKMFile file;
   if (!file.OpenRead(path)) {
@@ -24,6 +26,10 @@ int ReadVkmContent(LPCSTR path, CMEVKMContent& content) {
     return 0;
   }
   file.Read(content);
+  if (file.IsDamaged()) {
+    file_command::ShowDamagedFile(path, file.GetDamage());
+    return 0;
+  }
   return 1;
 }
 

@@ -97,11 +97,10 @@ class CVeskDoc : public CDocument {
   void OnMenuJointopen();
   int SaveVkj(LPCSTR path);
   int LoadVkj(LPCSTR path);
-  // Creates the record's joint (the root: none) under parentId and then its
-  // children, depth first; visited guards against records that list one
-  // another in a circle. newIds receives the ids given, in creation order.
-  int _LoadVkjSub_Create(int id, const CMEVKJJointArray& records, int parentId, CArrayBuffer<int>& visited,
-                         CArrayBuffer<int>& newIds);
+  // Creates the joints that hang from the file's root record (the root
+  // itself: none), depth first in child order, each under its parent's new
+  // joint; a record listed twice is created once.
+  int _LoadVkjSub_Create(const CMEVKJJointArray& records);
 
   void OnMenuMotionsave();
   void OnMenuMotionopenAdd();
@@ -143,6 +142,6 @@ class CVeskDoc : public CDocument {
 
  private:
   // Reads the document file into the (emptied) model; 0 when the file is
-  // not a sound document.
-  int ReadVko(LPCSTR path);
+  // not a sound document, with what is wrong in fault when it is damaged.
+  int ReadVko(LPCSTR path, CTextString& fault);
 };

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Cp932Text.h"
+#include "DamagedFileMessage.h"
 #include "DGWorkProgress.h"
 #include "DTUndo.h"
 #include "JointContainer.h"
@@ -30,16 +31,6 @@ void GetUpperExtension(LPCSTR path, CTextString& out) {
   }
   text.GetRight(out, text.GetLength() - dot - 1);
   vesk_cp932::MakeUpper(out.GetPtr());
-}
-
-// Just after opening: 1 when the file begins with the document header's first two words.
-int HasDocumentHeader(CMEVKOFile& file) {
-  CArrayBuffer<BYTE> token;
-  if (!file.ReadToken(token, 1) || std::strcmp(reinterpret_cast<const char*>(token.GetData()), "Vesk") != 0)
-    return 0;
-  if (!file.ReadToken(token, 1) || std::strcmp(reinterpret_cast<const char*>(token.GetData()), "Object") != 0)
-    return 0;
-  return 1;
 }
 
 }  // namespace
@@ -82,8 +73,14 @@ int CVeskDoc::_LoadQmo(LPCSTR path) {
 
 int CVeskDoc::_LoadVko(LPCSTR path) {
   CMainFrame::AddRunState("CVeskDoc::_LoadVko");
-  if (!ReadVko(path)) {
-    AfxMessageBox(kReadFailed);
+  CTextString fault;
+  if (!ReadVko(path, fault)) {
+    // A damaged file is named with what is wrong, so that the user knows
+    // which file to look at and does not take it for a passing fault.
+    if (fault.GetLength() > 0)
+      file_command::ShowDamagedFile(path, fault.GetPtr());
+    else
+      AfxMessageBox(kReadFailed);
     return 0;
   }
   return 1;
@@ -91,10 +88,16 @@ int CVeskDoc::_LoadVko(LPCSTR path) {
 
 // The file is read into a model of its own, which replaces the document's
 // only when the whole file proved sound: a failed open leaves the document
-// as it was.
-int CVeskDoc::ReadVko(LPCSTR path) {
+// as it was. A file that ends early or holds what it cannot hold is
+// refused whole, with what is wrong in fault: opening it as far as it
+// goes would let the next save replace the good file with the remains.
+int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   CMEVKOFile file;
-  if (!file.OpenRead(path) || !HasDocumentHeader(file)) return 0;
+  if (!file.OpenRead(path)) return 0;
+  if (!file.CheckHeader()) {
+    fault = file.GetDamage();
+    return 0;
+  }
 
   auto joints = std::make_unique<CMEJointContainer>();
   joints->Copy(*m_pJointCont);  // the curve plug-ins
@@ -112,8 +115,12 @@ int CVeskDoc::ReadVko(LPCSTR path) {
 
   progress.SetWindowText("ジョイントの読み込み");
   progress.SetWorkName("");
-  if (!file.ReadJoint(joints->GetJointList())) return 0;
+  file.ReadJoint(joints->GetJointList());
   file.ReadJointMotion(joints->GetJointList());
+  if (file.IsDamaged()) {
+    fault = file.GetDamage();
+    return 0;
+  }
   progress.SetRate(20);
 
   CTextString folder;
@@ -127,14 +134,14 @@ int CVeskDoc::ReadVko(LPCSTR path) {
     CTextString name;
     file.ReadMeshName(name, i);
     progress.SetWorkName(name.GetPtr());
-    auto* mesh = new CMEMesh;
-    if (file.ReadMesh(*mesh, i, i)) {
-      progress.SetWorkName((name + " 最適化").GetPtr());
-      _LoadMesh_Texture(mesh, folder.GetPtr());
-      meshes->AddMesh(mesh);
-    } else {
-      delete mesh;
+    auto mesh = std::make_unique<CMEMesh>();
+    if (!file.ReadMesh(*mesh, i, i) || file.IsDamaged()) {
+      fault = file.GetDamage();
+      return 0;
     }
+    progress.SetWorkName((name + " 最適化").GetPtr());
+    _LoadMesh_Texture(mesh.get(), folder.GetPtr());
+    meshes->AddMesh(mesh.release());
     rate += step;
     progress.SetRate(rate);
   }

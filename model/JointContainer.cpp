@@ -195,15 +195,30 @@ void CMEJointContainer::ClearUnknownVertexJoints(CMEMeshList& meshes) const {
 int CMEJointContainer::AddJoint(int parentId, int id) {
   const int newId = m_pJoints->NewJoint(parentId, id);
   // NewJoint appends, so the new joint is the last one.
-  CMEJoint* pJoint = CMEJointList::GetAt(m_pJoints->GetTailPosition());
-  pJoint->GetMotionFrames().RemoveAll();
+  GiveEmptyMotionFrames(*CMEJointList::GetAt(m_pJoints->GetTailPosition()));
+  return newId;
+}
+
+CMEJoint* CMEJointContainer::AppendJoint(CMEJoint& parent, int id) {
+  CMEJoint* pJoint = CMEJointPool::GetPool().Take();
+  m_pJoints->AddTail(pJoint);
+  pJoint->Reset();
+  pJoint->ID = id;
+  pJoint->m_iParentId = parent.ID;
+  parent.AddChild(id);
+  GiveEmptyMotionFrames(*pJoint);
+  m_iUpdate = 1;
+  return pJoint;
+}
+
+void CMEJointContainer::GiveEmptyMotionFrames(CMEJoint& joint) {
+  joint.GetMotionFrames().RemoveAll();
   std::vector<CMEMotionFrame*> frames;
   ForEachElement(*m_pMotionData, [&](const ME_MOTIONFRAMEDATA& d) {
     frames.push_back(CMEMotionFramePool::GetPool().Take());
     frames.back()->SetId(d.ID);
   });
-  pJoint->GetMotionFrames().InsertMotionFrames(frames);
-  return newId;
+  joint.GetMotionFrames().InsertMotionFrames(frames);
 }
 
 void CMEJointContainer::DeleteJoint(CArrayBuffer<int>& ids, int jointId, int bWithChildren) {
@@ -215,18 +230,30 @@ void CMEJointContainer::DeleteJoint(CArrayBuffer<int>& ids, int jointId, int bWi
   if (bWithChildren == 1) {
     m_pJoints->GetSubtreeIds(ids, jointId);
     const int parentId = pJoint->m_iParentId;
-    for (int i = 0; i < ids.GetSize(); ++i) {
-      const int k = ids[i];
-      CMEJointList::POSITION pos = m_pJoints->GetHeadPosition();
-      while (pos != nullptr) {
-        CMEJoint* p = CMEJointList::GetAt(pos);
-        if (p->ID == k) {
-          m_pJoints->RemoveNodes(pos, 1);
-          break;
-        }
-        p->RemoveChild(k);
-        pos = NextPosition(*m_pJoints, pos);
+    // One pass over the list, so that removing a large subtree (a joint file
+    // loaded in place of thousands of joints) stays linear.
+    std::unordered_set<int> removed;
+    for (int i = 0; i < ids.GetSize(); ++i) removed.insert(ids[i]);
+    CMEJointList::POSITION pos = m_pJoints->GetHeadPosition();
+    while (pos != nullptr) {
+      CMEJoint* p = CMEJointList::GetAt(pos);
+      if (removed.count(p->ID) != 0) {
+        m_pJoints->RemoveNodes(pos, 1);
+        continue;
       }
+      std::vector<int> kept;
+      bool bChanged = false;
+      ForEachElement(p->m_lstChildIds, [&](DWORD dwChild) {
+        if (removed.count(static_cast<int>(dwChild)) != 0)
+          bChanged = true;
+        else
+          kept.push_back(static_cast<int>(dwChild));
+      });
+      if (bChanged) {
+        p->RemoveAllChildren();
+        for (int child : kept) p->AddChild(child);
+      }
+      pos = NextPosition(*m_pJoints, pos);
     }
     if (CMEJoint* pParent = m_pJoints->GetJoint(parentId)) pParent->RemoveChild(jointId);
     return;

@@ -46,6 +46,11 @@ class CMEJointContainer : public CObjectBase {
   // --- joints ---
   // A new joint under the parent with one empty frame per motion; returns its id.
   int AddJoint(int parentId, int id);
+  // The same under a parent the caller already holds, with an id the caller
+  // knows to be free; returns the new joint. For loaders that add many
+  // joints, where looking every parent and id up in the list would make
+  // loading quadratic in the joints.
+  CMEJoint* AppendJoint(CMEJoint& parent, int id);
   // Removes the joint, with its subtree (bWithChildren 1) or alone with its
   // children moved to its parent (0); ids receives the removed ids. The root
   // is never removed.
@@ -113,6 +118,8 @@ class CMEJointContainer : public CObjectBase {
   const CMEDLLWeightList& GetWeightDllList() const { return *m_pWeights; }
 
  private:
+  // Replaces the joint's motion frames by one empty frame per motion.
+  void GiveEmptyMotionFrames(CMEJoint& joint);
   void RepairParents();
   void RebuildChildLists();
   void RepairMotionFrames();

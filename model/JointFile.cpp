@@ -105,22 +105,35 @@ void CMEVKJFile::PutJoint(const CMEVKJJoint& joint) {
 // ---------------------------------------------------------------------------
 
 int CMEVKJFile::ReadJoints(CMEVKJJointArray& joints) {
-  if (!SeekKeyword(0, "T_Jointes")) return 0;
-  int iCount;
-  if (!ReadInt(iCount)) return 0;
-  if (iCount < 0 || iCount > RemainingBytes() / kMinJointEntryBytes) return 0;
+  // The block is all a joint file holds: without it the file ended early.
+  if (!SeekKeyword(0, "T_Jointes")) {
+    ReportDamage("T_Jointes ブロックがありません (ファイルが途中で終わっています)");
+    return 0;
+  }
+  int iCount = 0;
+  if (!ReadInt(iCount)) {
+    ReportEarlyEnd();
+    return 0;
+  }
+  if (iCount < 0 || iCount > RemainingBytes() / kMinJointEntryBytes) {
+    ReportBadCount("T_Jointes", iCount);
+    return 0;
+  }
   joints.SetSize(iCount);
   if (joints.GetSize() != iCount) return 0;
   CMEVKJJoint extra;  // entries beyond the count are read into it and dropped
-  int iFilled = 0;
+  int iEntries = 0;
   int iDepth = 0;
   while (NextInBlock(iDepth)) {
     if (TokIs("T_RootJoint") || !TokIs("T_Joint")) continue;
-    CMEVKJJoint& record = iFilled < iCount ? *joints.GetAt(iFilled) : extra;
-    if (iFilled < iCount) ++iFilled;
+    CMEVKJJoint& record = iEntries < iCount ? *joints.GetAt(iEntries) : extra;
+    ++iEntries;
     if (!ReadJoint(record)) break;
   }
-  if (!CheckTree(joints, iFilled)) {
+  if (HitEnd()) ReportEarlyEnd();
+  if (iEntries != iCount) ReportBadCount("T_Jointes", iCount);
+  if (!CheckTree(joints, iEntries < iCount ? iEntries : iCount)) {
+    ReportDamage("ジョイントにルート (番号 0) がないか、番号が負または重複しています");
     joints.SetSize(0);
     return 0;
   }

@@ -54,7 +54,8 @@ class CMEVKJFile : public CMETextFile {
   // id, or with a count the file could not hold, the array is emptied and
   // the result is 0; links that disagree are repaired, so that following the
   // child ids from the root visits every record once. 0 also when the file
-  // has no T_Jointes block.
+  // has no T_Jointes block. A missing block, a count that disagrees with the
+  // entries, a broken tree and an early end are reported as damage.
   int ReadJoints(CMEVKJJointArray& joints);
   // One T_Joint entry into the record, the stream standing behind the
   // keyword; 0 when the file ends inside it.

@@ -1,5 +1,7 @@
 #include "MotionFile.h"
 
+#include <string>
+
 namespace {
 
 // The least bytes of one entry of each block in a file.
@@ -98,15 +100,27 @@ int CMEVKMFile::Read(CMEVKMContent& content) {
   return 1;
 }
 
-int CMEVKMFile::ReadBlockCount(int& riCount, long long llMinEntryBytes) {
-  if (!ReadInt(riCount)) return 0;
-  return riCount > 0 && riCount <= RemainingBytes() / llMinEntryBytes;
+int CMEVKMFile::ReadBlockCount(const char* pszBlock, int& riCount, long long llMinEntryBytes) {
+  // Both blocks are always written: a file without one ended early.
+  if (!SeekKeyword(0, pszBlock)) {
+    ReportDamage(std::string(pszBlock) + " ブロックがありません (ファイルが途中で終わっています)");
+    return 0;
+  }
+  riCount = 0;
+  if (!ReadInt(riCount)) {
+    ReportEarlyEnd();
+    return 0;
+  }
+  if (riCount < 0 || riCount > RemainingBytes() / llMinEntryBytes) {
+    ReportBadCount(pszBlock, riCount);
+    return 0;
+  }
+  return riCount > 0;
 }
 
 int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
-  if (!SeekKeyword(0, "T_MotionData")) return 0;
   int iCount;
-  if (!ReadBlockCount(iCount, kMinMotionEntryBytes)) return 0;
+  if (!ReadBlockCount("T_MotionData", iCount, kMinMotionEntryBytes)) return 0;
   motions.SetSize(iCount);
   if (motions.GetSize() != iCount) return 0;
   CMEVKMMotionData extra;  // entries beyond the count are read into it
@@ -128,16 +142,20 @@ int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
     });
     if (!iClosed) break;
   }
+  if (HitEnd()) ReportEarlyEnd();
+  if (iNext != iCount) ReportBadCount("T_MotionData", iCount);
   return 1;
 }
 
 int CMEVKMFile::ReadJointMotion(CMEVKMJointMotionArray& joints) {
-  if (!SeekKeyword(0, "T_JointMotion")) return 0;
   int iCount;
-  if (!ReadBlockCount(iCount, kMinJointEntryBytes)) return 0;
+  if (!ReadBlockCount("T_JointMotion", iCount, kMinJointEntryBytes)) return 0;
   joints.SetSize(iCount);
   if (joints.GetSize() != iCount) return 0;
-  if (!Next()) return 1;  // the block's "{"
+  if (!Next()) {  // the block's "{"
+    ReportEarlyEnd();
+    return 1;
+  }
   int iNext = 0;
   ReadGroupBody([&] {
     if (!TokIs("T_Joint")) return 1;
@@ -146,6 +164,8 @@ int CMEVKMFile::ReadJointMotion(CMEVKMJointMotionArray& joints) {
     ++iNext;
     return ReadJointEntry(joint);
   });
+  if (HitEnd()) ReportEarlyEnd();
+  if (iNext != iCount) ReportBadCount("T_JointMotion", iCount);
   return 1;
 }
 
@@ -165,19 +185,22 @@ int CMEVKMFile::ReadJointEntry(CMEVKMJointMotion& joint) {
 }
 
 int CMEVKMFile::ReadMotionList(CMEVKMMotionFrameArray& frames) {
-  int iCount;
+  int iCount = 0;
   if (!ReadInt(iCount)) return 0;
+  const int iWritten = iCount;
   if (iCount < 0 || iCount > RemainingBytes() / kMinMotionEntryBytes) iCount = 0;
   frames.SetSize(iCount);
   if (!Next()) return 0;  // "{"
   int iNext = 0;
-  return ReadGroupBody([&] {
+  const int iClosed = ReadGroupBody([&] {
     if (!TokIs("T_Motion")) return 1;
     CMEVKMMotionFrame extra;
     CMEVKMMotionFrame& frame = iNext < frames.GetSize() ? *frames.GetAt(iNext) : extra;
     ++iNext;
     return ReadMotionEntry(frame);
   });
+  if (iClosed && iNext != iWritten) ReportBadCount("T_Motiones", iWritten);
+  return iClosed;
 }
 
 int CMEVKMFile::ReadMotionEntry(CMEVKMMotionFrame& frame) {

@@ -87,21 +87,26 @@ class CMEVKMFile : public CMETextFile {
   // The T_MotionData block, then the T_JointMotion block; 1.
   int Write(const CMEVKMContent& content);
   // Both blocks into an empty content; 1 whatever the two readers found.
+  // A caller that must not take a damaged file asks IsDamaged afterwards.
   int Read(CMEVKMContent& content);
   // 0 when the block is missing, its count is 0, or its count is more than
   // the file could hold; else 1. Entries beyond the count are passed over.
+  // A missing block, a count that disagrees with the entries and an early
+  // end are reported as damage.
   int ReadMotionData(CMEVKMMotionDataArray& motions);
   // 0 when the block is missing, its count is 0, or its count is more than
   // the file could hold; else 1. Entries beyond a count are passed over; a
   // key list that closes with another number of records than its count is
-  // left empty.
+  // left empty. Each of these, a frame the program cannot handle and an
+  // early end are reported as damage.
   int ReadJointMotion(CMEVKMJointMotionArray& joints);
 
  private:
   void PutMotionFrame(const CMEVKMMotionFrame& frame);
-  // A block count: 1 when it can stand for entries of the given least size
-  // in the rest of the file.
-  int ReadBlockCount(int& riCount, long long llMinEntryBytes);
+  // Finds the block and reads its count: 1 when it can stand for entries of
+  // the given least size in the rest of the file; 0 for a count of 0, and
+  // (reported) for a missing block or a count the file cannot hold.
+  int ReadBlockCount(const char* pszBlock, int& riCount, long long llMinEntryBytes);
   int ReadJointEntry(CMEVKMJointMotion& joint);
   int ReadMotionList(CMEVKMMotionFrameArray& frames);
   int ReadMotionEntry(CMEVKMMotionFrame& frame);

@@ -324,8 +324,21 @@ int CMQOFile::ReadObjectHere(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosit
   // The arrays hold this object's data only, even when it has no chunk to fill them.
   if (pPositions != nullptr) pPositions->SetSize(0);
   if (pFaces != nullptr) pFaces->SetSize(0);
-  if (!NextMqo()) return 1;
+  const int iGotName = NextMqo();
+  if (TokLength() == 0) return 0;  // the file ends behind the keyword
   StoreQuoted(rObject.m_szName, sizeof(rObject.m_szName));
+  // A name stands on the line of its keyword. One that runs across a line
+  // end lost its closing quote and swallowed the chunks behind it: the
+  // object is refused under the part of its name on its own line.
+  const size_t iLineEnd = m_strToken.find_first_of("\r\n");
+  if (TokFirst() == '"' && iLineEnd != std::string::npos) {
+    size_t iEnd = iLineEnd;
+    while (iEnd > 1 && (m_strToken[iEnd - 1] == ' ' || m_strToken[iEnd - 1] == '\t' || m_strToken[iEnd - 1] == '{')) --iEnd;
+    std::memset(rObject.m_szName, 0, sizeof(rObject.m_szName));
+    StoreName(rObject.m_szName, sizeof(rObject.m_szName), m_strToken.data() + 1, static_cast<int>(iEnd > 1 ? iEnd - 1 : 0));
+    return 0;
+  }
+  if (!iGotName) return 0;  // the file ends inside the name
   int iDepth = 0;
   int iRead = MQO_READ_ON;
   while (iRead == MQO_READ_ON && NextInBlock(iDepth, 0)) {
@@ -344,7 +357,10 @@ int CMQOFile::ReadObjectHere(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosit
       iRead = ReadFaces(rObject, pFaces);
     }
   }
-  if (iRead != MQO_READ_DAMAGED) return 1;
+  // A chunk cut off by the end of the file is refused like a damaged one: an
+  // object that lost faces or its closing brace is not what the file was
+  // written with, and the importer would add it half or empty.
+  if (iRead == MQO_READ_ON && !HitEnd()) return 1;
   // Counts that disagree with what the chunk holds: nothing of the object is
   // delivered but its name and visibility, so the importer can name it.
   rObject.m_iVertexNum = rObject.m_iFaceNum = rObject.m_iCornerNum = 0;

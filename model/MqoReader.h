@@ -69,9 +69,9 @@ class CMQOFile : public CMETokenFile {
   // 0 when there is no n-th chunk, and 0 for a damaged one: a count that
   // disagrees with the lines of its chunk or that the file could not hold,
   // a V(...), M(...) or UV(...) group that disagrees with the face's corner
-  // count or does not close. A damaged object delivers only its name and
-  // visibility (counts 0, arrays emptied). A chunk cut off by the end of the
-  // file keeps what was read and answers 1.
+  // count or does not close, and a chunk cut off by the end of the file. A
+  // damaged object delivers only its name and visibility (counts 0, arrays
+  // emptied).
   int ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces, int n);
 
   // The tokenizer of the format: a semicolon is an ordinary byte.

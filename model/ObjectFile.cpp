@@ -236,6 +236,18 @@ void CMEVKOFile::PutMotionFrame(const CMEMotionFrame& frame) {
   Put("\t\t\t}\n\t\t}\n");
 }
 
+int CMEVKOFile::CheckHeader() {
+  for (const char* pszWord : {"Vesk", "Object"}) {
+    const int iGot = Next();
+    if (iGot && std::strcmp(Tok(), pszWord) == 0) continue;
+    if (!iGot && std::strncmp(pszWord, Tok(), static_cast<size_t>(TokLength())) == 0 &&
+        TokLength() <= static_cast<int>(std::strlen(pszWord)))
+      ReportEarlyEnd();
+    return 0;
+  }
+  return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Block index
 
@@ -315,6 +327,7 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
     });
     if (!iClosed) break;
   }
+  if (HitEnd()) ReportEarlyEnd();
   return 1;
 }
 
@@ -323,7 +336,10 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
 
 int CMEVKOFile::ReadJoint(CMEJointList& joints) {
   if (!m_Index.bBuilt) BuildIndex();
-  if (!SeekIndexed(m_Index.bJoint, m_Index.markJoint)) return 0;
+  if (!SeekIndexed(m_Index.bJoint, m_Index.markJoint)) {
+    ReportDamage("Joint ブロックがありません");
+    return 0;
+  }
   // The joints are read and checked apart, so that a broken tree adds nothing.
   CMEJointContainer work;
   CMEJointList& read = work.GetJointList();
@@ -332,7 +348,11 @@ int CMEVKOFile::ReadJoint(CMEJointList& joints) {
     if (TokIs("RootJoint") || TokIs("JointNum")) continue;
     if (TokIs("Joint") && !ReadJointEntry(read)) break;
   }
-  if (!work.ValidateJointTree()) return 0;
+  if (HitEnd()) ReportEarlyEnd();
+  if (!work.ValidateJointTree()) {
+    ReportDamage("ジョイントにルート (番号 0) がないか、番号が負または重複しています");
+    return 0;
+  }
   ForEachElement(read, [&](const CMEJoint* pJoint) { joints.AddCopy(*pJoint); });
   return 1;
 }
@@ -358,8 +378,16 @@ int CMEVKOFile::ReadJointEntry(CMEJointList& joints) {
 
 int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
   if (!m_Index.bBuilt) BuildIndex();
-  if (!SeekIndexed(m_Index.bJointMotion, m_Index.markJointMotion)) return 0;
-  if (!Next()) return 1;  // the block's "{"
+  // The block is the last one a document holds: without it the file ended
+  // early.
+  if (!SeekIndexed(m_Index.bJointMotion, m_Index.markJointMotion)) {
+    ReportDamage("JointMotion ブロックがありません (ファイルが途中で終わっています)");
+    return 0;
+  }
+  if (!Next()) {  // the block's "{"
+    ReportEarlyEnd();
+    return 1;
+  }
   // The first joint with each id, as CMEJointList::GetJoint finds it, without
   // searching the list once per entry.
   std::unordered_map<int, CMEJoint*> byId;
@@ -371,6 +399,7 @@ int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
     const auto it = byId.find(iId);
     return ReadJointMotionEntry(it != byId.end() ? it->second : nullptr);
   });
+  if (HitEnd()) ReportEarlyEnd();
   return 1;
 }
 
@@ -446,10 +475,14 @@ int CMEVKOFile::ReadMesh(CMEMesh& mesh, int n, int iMeshId) {
   int iLength;
   MEUnquote(pText, iLength, Tok(), TokLength());
   mesh.m_txMeshName.Assign(pText, iLength);
+  m_strMeshName.assign(pText, static_cast<size_t>(iLength));
   mesh.SetMeshId(iMeshId);
   int iDepth = 0;
   while (iGotName && NextInBlock(iDepth)) {
-    if (TokIs("Mesh")) return 0;  // the block never closed
+    if (TokIs("Mesh")) {
+      MeshFault("ブロックが閉じていません");
+      return 0;
+    }
     int iResult = 1;
     if (TokIs("NonVisible")) {
       mesh.m_iVisible = 0;
@@ -465,7 +498,13 @@ int CMEVKOFile::ReadMesh(CMEMesh& mesh, int n, int iMeshId) {
     if (iResult < 0) return 0;
     if (iResult == 0) break;
   }
+  if (HitEnd()) ReportEarlyEnd();
   return FinishMesh(mesh);
+}
+
+int CMEVKOFile::MeshFault(const std::string& strWhat) {
+  ReportDamage("メッシュ \"" + m_strMeshName + "\" の" + strWhat);
+  return -1;
 }
 
 int CMEVKOFile::ReadCount(int& riCount, long long llEnd, long long llMinEntryBytes) {
@@ -481,13 +520,15 @@ int CMEVKOFile::ReadCount(int& riCount, long long llEnd, long long llMinEntryByt
 // element it is given (a scratch element before the first and beyond the
 // count) and answers 1, 0 at the end of the file, or -1 for damage.
 template <class ARRAY, class ELEMENT, class FIELDS>
-int CMEVKOFile::ReadSubBlock(ARRAY& array, long long llEnd, long long llMinEntryBytes, const char* pszSelect,
-                             FIELDS readFields) {
-  int iCount;
+int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd, long long llMinEntryBytes,
+                             const char* pszSelect, FIELDS readFields) {
+  int iCount = 0;
   const int iCountResult = ReadCount(iCount, llEnd, llMinEntryBytes);
-  if (iCountResult <= 0) return iCountResult;
+  const std::string strBadCount = std::string(" ") + pszBlock + " の数 " + std::to_string(iCount) + " が中身と合いません";
+  if (iCountResult < 0) return MeshFault(strBadCount);
+  if (iCountResult == 0) return 0;
   array.SetSize(iCount);
-  if (array.GetSize() != iCount) return -1;
+  if (array.GetSize() != iCount) return MeshFault(strBadCount);
   ELEMENT scratch{};
   int iCurrent = -1;
   if (!Next()) return 0;
@@ -497,32 +538,33 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, long long llEnd, long long llMinEntry
     if (iResult < 0) return -1;
     if (iResult == 0 || !Next()) return 0;
   }
-  return iCurrent + 1 == iCount ? 1 : -1;
+  return iCurrent + 1 == iCount ? 1 : MeshFault(strBadCount);
 }
 
 int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
+  const std::string strBadPairs = " 頂点の Joint の数が中身と合いません";
   return ReadSubBlock<CMEVertexArray, ME_VERTEX>(
-      mesh.m_aVertices, llEnd, kMinVertexEntry, "Vec", [&](ME_VERTEX& v, int) {
+      mesh.m_aVertices, "Vertexes", llEnd, kMinVertexEntry, "Vec", [&](ME_VERTEX& v, int) {
         if (TokIs("Vec")) return ReadFloats(v.POS, 3);
         if (TokIs("Lock")) v.Lock = 1;
         if (TokIs("UnLock")) v.Lock = 0;
         // A pair the count did not take stands here on its own: the count
         // disagrees with its pairs.
-        if (TokFirst() == '(') return -1;
+        if (TokFirst() == '(') return MeshFault(strBadPairs);
         if (!TokIs("Joint")) return 1;
         int iPairs = 0;
         if (!ReadInt(iPairs)) return 0;
-        if (iPairs < 0) return -1;
+        if (iPairs < 0) return MeshFault(strBadPairs);
         // Each pair is "(", joint id, weight, ")"; a count larger than the
         // pairs written meets another token where a pair should open.
         for (int k = 0; k < iPairs; ++k) {
           if (!Next()) return 0;
-          if (TokFirst() != '(') return -1;
+          if (TokFirst() != '(') return MeshFault(strBadPairs);
           int iJoint;
           if (!ReadInt(iJoint) || !Next()) return 0;
           const float fWeight = MEAtoF(Tok());
           if (!Next()) return 0;
-          if (TokFirst() != ')') return -1;
+          if (TokFirst() != ')') return MeshFault(strBadPairs);
           if (k < 2) {
             v.JIT[k] = iJoint;
             v.WEI[k] = fWeight;
@@ -533,12 +575,13 @@ int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
 }
 
 int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
-  return ReadSubBlock<CMEFaceArray, ME_FACE>(mesh.m_aFaces, llEnd, kMinFaceEntry, "FNum", [&](ME_FACE& f, int) {
+  return ReadSubBlock<CMEFaceArray, ME_FACE>(mesh.m_aFaces, "Face", llEnd, kMinFaceEntry, "FNum", [&](ME_FACE& f, int) {
     int iGoOn = 1;
     if (TokIs("FNum")) {
       int iCorners = 0;
       if (!ReadInt(iCorners)) return 0;
-      if (iCorners < 0 || iCorners > kMaxCorners) return -1;
+      if (iCorners < 0 || iCorners > kMaxCorners)
+        return MeshFault(" 面の角の数 " + std::to_string(iCorners) + " が 0 から 4 の範囲にありません");
       f.m_byVertex = static_cast<BYTE>(iCorners);
       for (int k = 0; iGoOn && k < iCorners; ++k) {
         // "(", vertex index, texture-coordinate index, ")"
@@ -559,7 +602,8 @@ int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
 }
 
 int CMEVKOFile::ReadTexUVs(CMEMesh& mesh, long long llEnd) {
-  return ReadSubBlock<CMETexUVArray, ME_TEXUV>(mesh.m_aTexUVs, llEnd, kMinTexUVEntry, "UV", [&](ME_TEXUV& uv, int) {
+  return ReadSubBlock<CMETexUVArray, ME_TEXUV>(mesh.m_aTexUVs, "TextureUV", llEnd, kMinTexUVEntry, "UV",
+                                               [&](ME_TEXUV& uv, int) {
     return TokIs("UV") ? ReadFloats(uv.UV, 2) : 1;
   });
 }
@@ -569,7 +613,7 @@ int CMEVKOFile::ReadMaterials(CMEMesh& mesh, long long llEnd) {
   ME_MATERIAL scratch{};
   ME_MATERIAL* pMaterial = &scratch;
   return ReadSubBlock<CMEMaterialArray, CMEMaterial*>(
-      materials, llEnd, kMinMaterialEntry, "MatName", [&](CMEMaterial*& rpSlot, int iCurrent) {
+      materials, "Material", llEnd, kMinMaterialEntry, "MatName", [&](CMEMaterial*& rpSlot, int iCurrent) {
         if (TokIs("MatName")) {
           if (!Next()) return 0;
           pMaterial = &scratch;
@@ -617,9 +661,25 @@ int CMEVKOFile::FinishMesh(CMEMesh& mesh) {
     ME_FACE& f = faces[i];
     f.ID = static_cast<WORD>(i);
     if (f.m_byVertex == 0) continue;
-    if (f.m_byVertex > kMaxCorners || f.MAT < 0 || f.MAT >= iMaterials) return 0;
-    for (int k = 0; k < f.m_byVertex; ++k)
-      if (f.UVR[k] < 0 || f.UVR[k] >= iVertices || f.UTX[k] < 0 || f.UTX[k] >= iTexUVs) return 0;
+    const char* pszIndex = nullptr;
+    int iIndex = 0;
+    if (f.m_byVertex > kMaxCorners || f.MAT < 0 || f.MAT >= iMaterials) {
+      pszIndex = "材質番号";
+      iIndex = f.MAT;
+    }
+    for (int k = 0; pszIndex == nullptr && k < f.m_byVertex; ++k) {
+      if (f.UVR[k] < 0 || f.UVR[k] >= iVertices) {
+        pszIndex = "頂点番号";
+        iIndex = f.UVR[k];
+      } else if (f.UTX[k] < 0 || f.UTX[k] >= iTexUVs) {
+        pszIndex = "UV 番号";
+        iIndex = f.UTX[k];
+      }
+    }
+    if (pszIndex != nullptr) {
+      MeshFault(" 面 " + std::to_string(i) + " の" + pszIndex + " " + std::to_string(iIndex) + " が範囲外です");
+      return 0;
+    }
   }
   return 1;
 }

@@ -3,6 +3,7 @@
 // feeds ("wb"); read from either line end.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "TextString.h"
@@ -24,13 +25,21 @@ class CMEVKOFile : public CMETokenFile {
   int OpenRead(const char* pszPath);
 
   void WriteHeader();
+  // Just after opening: 1 when the file begins with the header's first two
+  // words ("Vesk Object"); 0 when it does not, and 0 with an early end
+  // reported when the file ends within them (a document cut in its header).
+  int CheckHeader();
   void WriteJoint(const CMEJointList& joints);
   void WriteMesh(const CMEMesh& mesh);
   void WriteMotionData(const CMEMotionFrameDataList& motions);
   void WriteJointMotion(const CMEJointList& joints);
 
   // Readers add to what they are given. Each finds its block as the first
-  // token that matches its keyword; 0 when there is none.
+  // token that matches its keyword; 0 when there is none. A block the end of
+  // the file cuts off, a missing Joint or JointMotion block (the last one a
+  // document holds), a broken joint tree, a key list whose count disagrees
+  // with its records and a frame outside 0..MEKEY_FRAME_LAST are reported as
+  // damage (GetDamage), besides what each reader does with them.
   // Adds the motion records (0 also when the block's count is 0). An entry
   // whose id is negative or already taken is passed over.
   int ReadMotionData(CMEMotionFrameDataList& motions);
@@ -48,7 +57,9 @@ class CMEVKOFile : public CMETokenFile {
   // Fills a new, empty mesh from the n-th Mesh block. 0 when there is none,
   // or when the block is damaged: a count that disagrees with its entries or
   // that the file could not hold, a face of more than four corners, a corner,
-  // texture coordinate or material index outside its array.
+  // texture coordinate or material index outside its array. A block cut off
+  // by the end of the file keeps what it read (1). Every fault and an early
+  // end are reported (GetDamage).
   int ReadMesh(CMEMesh& mesh, int n, int iMeshId);
 
  private:
@@ -82,12 +93,15 @@ class CMEVKOFile : public CMETokenFile {
   int ReadTexUVs(CMEMesh& mesh, long long llEnd);
   int ReadMaterials(CMEMesh& mesh, long long llEnd);
   template <class ARRAY, class ELEMENT, class FIELDS>
-  int ReadSubBlock(ARRAY& array, long long llEnd, long long llMinEntryBytes, const char* pszSelect,
-                   FIELDS readFields);
+  int ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd, long long llMinEntryBytes,
+                   const char* pszSelect, FIELDS readFields);
   // The count of a sub-block, checked against the bytes before llEnd.
   int ReadCount(int& riCount, long long llEnd, long long llMinEntryBytes);
   // Closes a mesh that the end of the file cut off, then checks every index.
-  static int FinishMesh(CMEMesh& mesh);
+  int FinishMesh(CMEMesh& mesh);
+  // Reports a fault of the mesh being read, named after it; -1.
+  int MeshFault(const std::string& strWhat);
 
   MEVKOINDEX m_Index;
+  std::string m_strMeshName;
 };

@@ -153,7 +153,8 @@ CMETokenFile::CMETokenFile()
       m_llInBase(0),
       m_llFileLength(-1),
       m_llBytesRead(0),
-      m_iTerminator(-1) {}
+      m_iTerminator(-1),
+      m_bHitEnd(0) {}
 
 CMETokenFile::~CMETokenFile() {
   FlushOut();
@@ -168,7 +169,19 @@ int CMETokenFile::OpenRead(const char* pszPath) {
   m_llInBase = 0;
   m_llFileLength = -1;
   m_llBytesRead = 0;
+  m_bHitEnd = 0;
+  m_strDamage.clear();
   return 1;
+}
+
+void CMETokenFile::ReportDamage(const std::string& strWhat) {
+  if (m_strDamage.empty()) m_strDamage = strWhat;
+}
+
+void CMETokenFile::ReportEarlyEnd() { ReportDamage("ファイルが途中で終わっています"); }
+
+void CMETokenFile::ReportBadCount(const char* pszKeyword, long long llCount) {
+  ReportDamage(std::string(pszKeyword) + " の数 " + std::to_string(llCount) + " が中身と合いません");
 }
 
 void CMETokenFile::ClearPushBack() { m_iPushBack = 0; }
@@ -183,7 +196,10 @@ int CMETokenFile::Refill() {
   const int iRead = Read(m_pIn, kInBufferSize);
   m_iInLength = iRead > 0 ? iRead : 0;
   m_llBytesRead += m_iInLength;
-  if (m_iInLength == 0) return -1;
+  if (m_iInLength == 0) {
+    m_bHitEnd = 1;
+    return -1;
+  }
   return m_pIn[m_iInPos++];
 }
 
@@ -192,10 +208,12 @@ void CMETokenFile::RestartRead() {
   m_iInPos = m_iInLength = 0;
   m_llInBase = 0;
   m_llFileLength = -1;  // the stream may have been opened anew without OpenRead
+  m_bHitEnd = 0;
   ClearPushBack();
 }
 
 void CMETokenFile::SeekRead(long long llPos) {
+  m_bHitEnd = 0;
   if (llPos >= m_llInBase && llPos <= m_llInBase + m_iInLength) {
     m_iInPos = static_cast<int>(llPos - m_llInBase);
     return;
@@ -513,6 +531,9 @@ int CMETokenFile::ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile) {
   keys.SetSize(bSound ? iCount : 0);
   ME_KEYFRAME dummy{};
   int iCurrent = -1;
+  // The first frame outside what the program can handle.
+  BOOL bFrameFault = 0;
+  int iFrameFault = 0;
   // The count token is examined like the tokens after it.
   while (TokFirst() != '}') {
     int field = MEKEY_REPEAT;
@@ -526,7 +547,13 @@ int CMETokenFile::ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile) {
         iGoOn = Next();
         break;
       case MEKEY_ID: iGoOn = ReadInt(k.ID); break;
-      case MEKEY_VAL: iGoOn = ReadInt(k.FVAL); break;
+      case MEKEY_VAL:
+        iGoOn = ReadInt(k.FVAL);
+        if (iGoOn && (k.FVAL < 0 || k.FVAL > MEKEY_FRAME_LAST) && !bFrameFault) {
+          bFrameFault = 1;
+          iFrameFault = k.FVAL;
+        }
+        break;
       case MEKEY_POS: iGoOn = ReadFloats(k.POS, 3); break;
       case MEKEY_ROT: iGoOn = ReadFloats(k.QROT, 4); break;
       case MEKEY_SCA: iGoOn = ReadFloats(k.SCA, 3); break;
@@ -544,7 +571,14 @@ int CMETokenFile::ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile) {
     }
     if (!iGoOn || !Next()) return 0;
   }
-  if (bSound && iCurrent + 1 == iCount) return 1;
+  if (bFrameFault) {
+    ReportDamage("フレーム番号 " + std::to_string(iFrameFault) + " が扱える範囲 (0 から " +
+                 std::to_string(MEKEY_FRAME_LAST) + ") を超えています");
+  } else if (bSound && iCurrent + 1 == iCount) {
+    return 1;
+  } else {
+    ReportBadCount(bMotionFile ? "T_keyFrames" : "keyFrames", iCount);
+  }
   keys.SetSize(0);
   return -1;
 }

@@ -48,6 +48,12 @@ enum MEJOINTFIELD {
   MEJOINT_NONE,
 };
 
+// The last frame a key may stand at in a file. The editor's time table ends
+// at frame 2999; files from elsewhere may hold keys beyond it, up to the
+// highest frame the export plug-ins' formats can hold. A larger frame would
+// make every export and playback walk through billions of frames.
+constexpr int MEKEY_FRAME_LAST = 65535;
+
 // Size a reader's token buffer starts with.
 constexpr int METOKEN_BUFFER_SIZE = 2024;
 
@@ -114,6 +120,13 @@ class CMETokenFile : public CStdFile {
   // bytes again); tells how often a reader goes over its file.
   long long GetBytesRead() const { return m_llBytesRead; }
 
+  // What the readers found wrong with the file since it was opened, in the
+  // words of the program's messages; empty when nothing. The first fault
+  // found is kept. Readers still keep what they could read of a damaged
+  // block, so a caller that must not take a damaged file asks here.
+  BOOL IsDamaged() const { return !m_strDamage.empty(); }
+  const char* GetDamage() const { return m_strDamage.c_str(); }
+
   int m_iPushBack;
   BYTE m_byPushBack;
 
@@ -169,6 +182,17 @@ class CMETokenFile : public CStdFile {
   template <class F>
   void ScanKeptWords(const bool* abKeep, F onWord);
 
+  // Keeps the first fault found (see GetDamage).
+  void ReportDamage(const std::string& strWhat);
+  // The file ended inside a block.
+  void ReportEarlyEnd();
+  // A count the file cannot hold or that disagrees with its entries: the
+  // keyword that gave it and the count.
+  void ReportBadCount(const char* pszKeyword, long long llCount);
+  // 1 when reading has run into the end of the file since the last seek or
+  // rewind: a block read since then never closed.
+  BOOL HitEnd() const { return m_bHitEnd; }
+
   // Reads n + 2 tokens, "(", n numbers, ")", and takes the numbers by
   // position; 0 when the file ends first.
   int ReadFloats(float* pfOut, int n);
@@ -179,9 +203,9 @@ class CMETokenFile : public CStdFile {
   // "Sca", "Axs", "WType", "WName", "Repeat"; the motion file writes them
   // with bMotionFile's "T_" in front) up to the closing brace. 1 when the
   // list closed with as many records as its count; -1 when it closed with
-  // another number of records or a count the file could not hold (the array
-  // is then emptied); 0 when the file ended first (the array keeps what was
-  // read).
+  // another number of records, a count the file could not hold or a frame
+  // outside 0..MEKEY_FRAME_LAST (the array is then emptied and the fault
+  // reported); 0 when the file ended first (the array keeps what was read).
   int ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile);
   // Reads up to the closing brace of a "{" just read; 0 at the end.
   int SkipGroup();
@@ -284,7 +308,9 @@ class CMETokenFile : public CStdFile {
   long long m_llFileLength;
   long long m_llBytesRead;
   int m_iTerminator;
+  BOOL m_bHitEnd;
   std::string m_strOut;
+  std::string m_strDamage;
 };
 
 // The reader of the system's formats with the block writer of the joint and

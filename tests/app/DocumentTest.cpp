@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "../formats/FormatsTestUtil.h"
+#include "ProgramTestSupport.h"
 #include "ShellTestSupport.h"
 
 using DocumentTest = ShellTest;
@@ -122,7 +124,7 @@ TEST_F(DocumentTest, DamagedDocumentsFailAndLeaveTheDocumentAsItWas) {
     boxes_.clear();
     EXPECT_FALSE(doc.OnOpenDocument(path.c_str()));
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0], "ファイルの読み込みに失敗しました");
+    EXPECT_EQ(boxes_[0].rfind("ファイルの読み込みに失敗しました", 0), 0u) << boxes_[0];
     EXPECT_EQ(Save(doc, dir_ + "/after.vko"), before);
   }
   boxes_.clear();
@@ -180,4 +182,55 @@ TEST_F(DocumentTest, SelectingAJointSelectsItsKeyAtTheCurrentFrame) {
   EXPECT_EQ(doc.m_iSelKeyFrameId, -1);
   EXPECT_EQ(doc.GetJointContainer()->GetMotionId(), 0);
   EXPECT_EQ(doc.GetJointContainer()->GetFrame(), 5);
+}
+
+// A document cut anywhere, or holding a count, index or frame it cannot
+// hold, does not open: File Open leaves no new document, and one message
+// names the file and what is wrong with it. The sample's counts are read from
+// the file itself.
+TEST_F(ProgramTest, ADamagedDocumentDoesNotOpenAndIsNamedWithItsFault) {
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(Docs().size(), 1u);
+  CVeskDoc* first = Docs()[0];
+  const std::string sample = ReadFile(Sample());
+  ASSERT_FALSE(sample.empty());
+  struct Case {
+    std::string what, text;
+  };
+  std::vector<Case> cases;
+  for (size_t length : formats_test::DamagingCuts(sample, 33))
+    cases.push_back({"cut at " + std::to_string(length), sample.substr(0, length)});
+  // The first occurrence of a line's word, with the number behind it replaced.
+  auto replaced = [&](const std::string& word, const std::string& number) {
+    const size_t at = sample.find(word);
+    EXPECT_NE(at, std::string::npos) << word;
+    const size_t from = at + word.size();
+    const size_t to = sample.find_first_not_of("-0123456789", from);
+    return sample.substr(0, from) + number + sample.substr(to);
+  };
+  cases.push_back({"huge vertex count", replaced("Vertexes ", "2000000000")});
+  cases.push_back({"negative vertex count", replaced("Vertexes ", "-3")});
+  cases.push_back({"huge face count", replaced("Face ", "2147483647")});
+  cases.push_back({"huge coordinate count", replaced("TextureUV ", "2147483647")});
+  cases.push_back({"huge material count", replaced("Material ", "2147483647")});
+  cases.push_back({"huge corner count", replaced("FNum ", "2147483647")});
+  cases.push_back({"corner index far out", replaced("FNum 3 (", "2147483647")});
+  cases.push_back({"frame far out", replaced("Val ", "2000000000")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir_ + "/damaged.vko";
+    std::ofstream(path, std::ios::binary) << c.text;
+    boxes_.clear();
+    EXPECT_EQ(theApp.OpenDocumentFile(path.c_str()), nullptr);
+    VeskPumpMessages();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind("ファイルの読み込みに失敗しました\n" + path + "\n", 0), 0u) << boxes_[0];
+    EXPECT_GT(boxes_[0].size(), ("ファイルの読み込みに失敗しました\n" + path + "\n").size());
+    ASSERT_EQ(Docs().size(), 1u);
+    EXPECT_EQ(Docs()[0], first);
+  }
+  // The sample itself opens.
+  boxes_.clear();
+  EXPECT_NE(theApp.OpenDocumentFile(Sample().c_str()), nullptr);
+  EXPECT_TRUE(boxes_.empty());
 }

@@ -42,6 +42,27 @@ const MqoObject kQuad = {"quad",
                          {"100 50 -10", "1 0 0", "1 1 0", "0 1 0"},
                          {"4 V(0 1 2 3) M(2) UV(0 0 1 0 1 1 0 1)"}};
 
+// The text with the first occurrence of a piece replaced.
+std::string Replace(std::string text, const std::string& piece, const std::string& by) {
+  const size_t at = text.find(piece);
+  EXPECT_NE(at, std::string::npos) << piece;
+  return text.replace(at, piece.size(), by);
+}
+
+// The text up to the end of the first occurrence of a piece.
+std::string Cut(const std::string& text, const std::string& piece) {
+  const size_t at = text.find(piece);
+  EXPECT_NE(at, std::string::npos) << piece;
+  return text.substr(0, at + piece.size());
+}
+
+// A face line of n corners on vertices 0 .. n - 1, with material 0.
+std::string ManyCorners(int n) {
+  std::string line = std::to_string(n) + " V(";
+  for (int i = 0; i < n; ++i) line += (i ? " " : "") + std::to_string(i);
+  return line + ") M(0)";
+}
+
 CMEMesh* OnlyMesh(CVeskDoc& doc) {
   CMEMeshList& meshes = doc.GetMeshContainer()->GetMeshList();
   return meshes.GetSize() == 1 ? CMEMeshList::GetAt(meshes.GetHeadPosition()) : nullptr;
@@ -192,6 +213,22 @@ TEST_F(ImportMqoTest, HostileFilesAreRefusedAndTheDocumentStaysUnchanged) {
        "a.mqo", "ファイル内に材質が存在しません bare"},
       {"two corners", MakeMqo(kThreeMaterials, {{"line", {"0 0 0", "1 0 0"}, {"2 V(0 1) M(0)"}}}), "a.mqo",
        "サポートする面を構成する頂点の数は３～４です。 line"},
+      {"negative vertex count",
+       Replace(MakeMqo(kThreeMaterials, {{"neg3", {"0 0 0", "1 0 0", "1 1 0"}, {"3 V(0 1 2) M(0)"}}}), "vertex 3", "vertex -3"),
+       "a.mqo", "オブジェクトのデータが壊れているか、途中で終わっています neg3"},
+      {"huge face count",
+       Replace(MakeMqo(kThreeMaterials, {{"huge", {"0 0 0", "1 0 0", "1 1 0"}, {"3 V(0 1 2) M(0)"}}}), "face 1", "face 2147483647"),
+       "a.mqo", "オブジェクトのデータが壊れているか、途中で終わっています huge"},
+      {"cut inside a face",
+       Cut(MakeMqo(kThreeMaterials, {{"cut", {"0 0 0", "1 0 0", "1 1 0"}, {"3 V(0 1 2) M(0)"}}}), "3 V(0 1"), "a.mqo",
+       "オブジェクトのデータが壊れているか、途中で終わっています cut"},
+      {"cut before the object closes", Cut(MakeMqo(kThreeMaterials, {kQuad}), "UV(0 0 1 0 1 1 0 1)\n\t}\n"), "a.mqo",
+       "オブジェクトのデータが壊れているか、途中で終わっています quad"},
+      {"five corners", MakeMqo(kThreeMaterials, {{"five", {"0 0 0", "1 0 0", "1 1 0", "0 1 0", "0 2 0"},
+                                                  {"5 V(0 1 2 3 4) M(0) UV(0 0 1 0 1 1 0 1 0 2)"}}}),
+       "a.mqo", "サポートする面を構成する頂点の数は３～４です。 five"},
+      {"twenty-five corners", MakeMqo(kThreeMaterials, {{"many", std::vector<std::string>(25, "0 0 0"), {ManyCorners(25)}}}),
+       "a.mqo", "サポートする面を構成する頂点の数は３～４です。 many"},
       {"no materials", MakeMqo({}, {kQuad}), "a.mqo", "ファイル内に材質が存在しません"},
       {"no objects", MakeMqo(kThreeMaterials, {}), "a.mqo", "ファイル内にオブジェクトが存在しません"},
       {"other extension", MakeMqo(kThreeMaterials, {kQuad}), "a.obj", ""},
@@ -213,6 +250,20 @@ TEST_F(ImportMqoTest, HostileFilesAreRefusedAndTheDocumentStaysUnchanged) {
   CVeskDoc doc;
   EXPECT_EQ(doc.LoadMesh((dir_ + "/missing.MqO").c_str()), 0);
   EXPECT_EQ(boxes_, std::vector<std::string>{"メタセコイア(MQO)ファイルを開けません"});
+}
+
+// A name whose closing quote is lost swallows the objects behind it: the
+// import names the object instead of adding an empty, hidden, nameless mesh.
+TEST_F(ImportMqoTest, AnObjectNameWithoutItsClosingQuoteIsNamedAndAddsNothing) {
+  std::vector<MqoObject> objects;
+  for (int i = 1; i <= 6; ++i)
+    objects.push_back({"obj" + std::to_string(i), {"0 0 0", "1 0 0", "1 1 0"}, {"3 V(0 1 2) M(0)"}});
+  const std::string path = Write(Replace(MakeMqo(kThreeMaterials, objects), "\"obj1\"", "\"obj1"));
+  CVeskDoc doc;
+  EXPECT_EQ(doc.LoadMesh(path.c_str()), 0);
+  EXPECT_EQ(doc.GetMeshContainer()->GetMeshList().GetSize(), 0);
+  EXPECT_EQ(boxes_, std::vector<std::string>{"オブジェクトのデータが壊れているか、途中で終わっています obj1"});
+  EXPECT_EQ(doc.GetDTUndo()->IsUndo(), 0);
 }
 
 TEST_F(ImportMqoTest, NamesOfAUtf8FileArriveInTheProgramsCodePage) {

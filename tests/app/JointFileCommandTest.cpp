@@ -1,9 +1,13 @@
 // The joint file commands: the skeleton saved to a .VKJ file and loaded in
 // place of the document's joints or beside them, with one undo step.
+#include <map>
+
+#include "../formats/FormatsTestUtil.h"
 #include "DGOpJointOpen.h"
 #include "FileCommandTestSupport.h"
 #include "FileIds.h"
 #include "JointFile.h"
+#include "ListWalk.h"
 
 namespace {
 
@@ -201,4 +205,85 @@ TEST_F(FileCommandTest, TheJointCommandsAskForTheirFilesAndReportWhatFailed) {
   EXPECT_FALSE(fileDialogs_.back().open);
   EXPECT_EQ(fileDialogs_.back().initial, dir_ + "/hero.vkj");
   EXPECT_EQ(boxes_, (std::vector<std::string>{"ファイルの書き込みに失敗しました", "ファイル出力に失敗しました"}));
+}
+
+// A joint file that ends early or holds a count it cannot hold changes
+// nothing: the command names the file and what is wrong, and the document
+// keeps its joints, its counter and no undo step.
+TEST_F(FileCommandTest, ADamagedJointFileIsNamedAndChangesNothing) {
+  const std::string whole = dir_ + "/chain.vkj";
+  {
+    CVeskDoc source;
+    BuildChain(source);
+    ASSERT_EQ(source.SaveVkj(whole.c_str()), 1);
+  }
+  const std::string saved = ReadFile(whole);
+  const std::vector<std::pair<std::string, std::string>> counts = {
+      {"T_Jointes 3", "T_Jointes 2000000000"}, {"T_Jointes 3", "T_Jointes -3"}, {"T_Jointes 3", "T_Jointes 7"}};
+  const std::vector<std::string> texts = formats_test::DamagedCopies(saved, 25, counts);
+  ASSERT_EQ(texts.size(), formats_test::DamagingCuts(saved, 25).size() + counts.size());
+  const std::string path = dir_ + "/damaged.vkj";
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size());
+    WriteText(path, text);
+    CVeskDoc doc;
+    doc.GetJointContainer()->AddJoint(0, 4);
+    boxes_.clear();
+    fileAnswer_ = path;
+    doc.OnMenuJointopen();
+    ASSERT_EQ(boxes_.size(), 3u);
+    EXPECT_EQ(boxes_[1].rfind("ファイルの読み込みに失敗しました\n" + path + "\n", 0), 0u) << boxes_[1];
+    EXPECT_EQ(boxes_[2], "ファイル入力に失敗しました");
+    EXPECT_EQ(doc.GetJointContainer()->GetJointList().GetSize(), 2);
+    EXPECT_NE(doc.GetJointContainer()->GetJoint(4), nullptr);
+    EXPECT_EQ(doc.GetDTUndo()->IsUndo(), 0);
+    EXPECT_EQ(doc.GetUpdateCount(), 0);
+  }
+}
+
+// Thousands of joints, a deep chain and a wide fan, load whole, each under
+// its parent; added beside a document whose ids they take, they get free
+// ids with their links mapped. (How long it takes is measured in bench/.)
+TEST_F(FileCommandTest, ThousandsOfJointsLoadAsOneTree) {
+  const int chain = 3000, fan = 3000;
+  const std::string path = dir_ + "/many.vkj";
+  {
+    CVeskDoc source;
+    CMEJointContainer* joints = source.GetJointContainer();
+    for (int id = 1; id <= chain; ++id) joints->AddJoint(id - 1, id);
+    for (int id = chain + 1; id <= chain + fan; ++id) joints->AddJoint(0, id);
+    for (int id = 1; id <= chain + fan; ++id) joints->GetJoint(id)->SetName(("j" + std::to_string(id)).c_str());
+    joints->SortJoints();
+    ASSERT_EQ(source.SaveVkj(path.c_str()), 1);
+  }
+  for (bool add : {false, true}) {
+    SCOPED_TRACE(add);
+    CVeskDoc doc;
+    doc.GetJointContainer()->AddMotion(-1);
+    for (int id = 1; id <= 5; ++id) doc.GetJointContainer()->AddJoint(0, id * 1000);
+    onDialog_ = [add](const VeskModalRequest& request) {
+      Check(request.hwnd, IDC_JOINTOPEN_CHECK_ADD, add);
+      return IDOK;
+    };
+    ASSERT_EQ(doc.LoadVkj(path.c_str()), 1);
+    CMEJointContainer* joints = doc.GetJointContainer();
+    ASSERT_EQ(joints->GetJointList().GetSize(), 1 + chain + fan + (add ? 5 : 0));
+    EXPECT_EQ(joints->ValidateJointTree(), 1);
+    // Every file joint hangs under the joint its file parent became.
+    std::map<std::string, const CMEJoint*> byName;
+    ForEachElement(joints->GetJointList(), [&](const CMEJoint* joint) { byName[joint->JNM.GetPtr()] = joint; });
+    for (int id = 1; id <= chain + fan; ++id) {
+      const CMEJoint* joint = byName["j" + std::to_string(id)];
+      ASSERT_NE(joint, nullptr) << id;
+      const int fileParent = id <= chain ? id - 1 : 0;
+      const CMEJoint* parent = fileParent == 0 ? joints->GetRootJoint() : byName["j" + std::to_string(fileParent)];
+      ASSERT_NE(parent, nullptr);
+      EXPECT_EQ(joint->GetParentId(), parent->GetId()) << id;
+      EXPECT_EQ(joint->GetMotionFrames().GetSize(), 1);
+      if (!add) {
+        EXPECT_EQ(joint->GetId(), id);
+      }
+      if (testing::Test::HasFailure()) break;
+    }
+  }
 }

@@ -1,6 +1,7 @@
 // The motion file commands: motions saved to a .VKM file, added from one as
 // new motions, or one of them copied into a motion of the document; joints
 // are matched by name and each key keeps its curve.
+#include "../formats/FormatsTestUtil.h"
 #include "DGOpMotionOpen.h"
 #include "FileCommandTestSupport.h"
 #include "FileIds.h"
@@ -201,4 +202,45 @@ TEST_F(FileCommandTest, EveryKeyKeepsItsCurveThroughAMotionFile) {
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(key->GWID, plugins[0]->GetGID());
   EXPECT_EQ(key->WTYPE, 2);
+}
+
+// A motion file that ends early (a half key line included) or holds a count
+// or a frame it cannot hold changes nothing in either command: one message
+// names the file and what is wrong, the command then reports its failure.
+TEST_F(FileCommandTest, ADamagedMotionFileIsNamedAndChangesNothing) {
+  const std::string whole = dir_ + "/walk.vkm";
+  {
+    CVeskDoc source;
+    BuildMotions(source);
+    ASSERT_EQ(source.SaveVkm(whole.c_str()), 1);
+  }
+  const std::string saved = ReadFile(whole);
+  const std::vector<std::pair<std::string, std::string>> faults = {{"T_Val 5 ", "T_Val 2000000000 "},
+                                                                   {"T_keyFrames 1 ", "T_keyFrames 2147483647 "}};
+  const std::vector<std::string> texts = formats_test::DamagedCopies(saved, 25, faults);
+  ASSERT_EQ(texts.size(), formats_test::DamagingCuts(saved, 25).size() + faults.size());
+  const std::string path = dir_ + "/damaged.vkm";
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size());
+    WriteText(path, text);
+    for (bool assign : {false, true}) {
+      CVeskDoc doc;
+      BuildTarget(doc);
+      boxes_.clear();
+      dialogs_.clear();
+      fileAnswer_ = path;
+      if (assign)
+        doc.OnMenuMotionopenAssegn();
+      else
+        doc.OnMenuMotionopenAdd();
+      EXPECT_TRUE(dialogs_.empty());
+      ASSERT_EQ(boxes_.size(), 2u);
+      EXPECT_EQ(boxes_[0].rfind("ファイルの読み込みに失敗しました\n" + path + "\n", 0), 0u) << boxes_[0];
+      EXPECT_EQ(boxes_[1], "ファイル入力に失敗しました");
+      EXPECT_EQ(doc.GetJointContainer()->GetMotionCount(), 2);
+      EXPECT_EQ(doc.GetJointContainer()->GetKeyFrameList(1, 1)->GetSize(), 1);
+      EXPECT_EQ(doc.GetDTUndo()->IsUndo(), 0);
+      EXPECT_EQ(doc.GetUpdateCount(), 0);
+    }
+  }
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempFolder.h"
@@ -44,6 +45,35 @@ inline std::string ToCrLf(const std::string& text) {
     out += c;
   }
   return out;
+}
+
+// Lengths at which a file cut off loses more than its trailing blanks:
+// about every 1/steps of the file, and the last few bytes that are not
+// blanks.
+inline std::vector<size_t> DamagingCuts(const std::string& full, size_t steps = 40) {
+  std::vector<size_t> lengths;
+  auto add = [&](size_t length) {
+    if (length < full.size() && full.find_first_not_of(" \t\r\n", length) != std::string::npos) lengths.push_back(length);
+  };
+  for (size_t i = 0; i < steps; ++i) add(full.size() * i / steps);
+  const size_t last = full.find_last_not_of(" \t\r\n");
+  if (last != std::string::npos)
+    for (size_t back = 0; back < 3 && back <= last; ++back) add(last - back);
+  return lengths;
+}
+
+// Damaged copies of a file: cut at its damaging cuts, then with each piece
+// replaced by another at its first occurrence (a piece the file does not hold
+// gives no copy, which the caller sees in the count).
+inline std::vector<std::string> DamagedCopies(const std::string& full, size_t steps,
+                                              const std::vector<std::pair<std::string, std::string>>& replacements) {
+  std::vector<std::string> copies;
+  for (size_t length : DamagingCuts(full, steps)) copies.push_back(full.substr(0, length));
+  for (const auto& [piece, by] : replacements) {
+    const size_t at = full.find(piece);
+    if (at != std::string::npos) copies.push_back(full.substr(0, at) + by + full.substr(at + piece.size()));
+  }
+  return copies;
 }
 
 inline std::string StripCr(const std::string& text) {

@@ -167,3 +167,41 @@ TEST(JointFile, EveryCutOfAFileReadsWithoutFault) {
     EXPECT_LE(joints.GetSize(), 2);
   }
 }
+
+TEST(JointFile, EveryCutOfAFileIsReportedAsDamaged) {
+  const std::string full = ReadAll(DataPath("two_joints.vkj"));
+  {
+    CMEVKJJointArray joints;
+    CMEVKJFile file;
+    ASSERT_EQ(1, file.OpenRead(WriteTemp("whole.vkj", full).c_str()));
+    EXPECT_EQ(1, file.ReadJoints(joints));
+    EXPECT_FALSE(file.IsDamaged()) << file.GetDamage();
+  }
+  for (size_t length : formats_test::DamagingCuts(full, 100)) {
+    SCOPED_TRACE(length);
+    CMEVKJJointArray joints;
+    CMEVKJFile file;
+    ASSERT_EQ(1, file.OpenRead(WriteTemp("cut.vkj", full.substr(0, length)).c_str()));
+    file.ReadJoints(joints);
+    EXPECT_TRUE(file.IsDamaged());
+  }
+}
+
+TEST(JointFile, CountsItCannotHoldAreReported) {
+  const std::string entries = "T_Joint { T_Id 0 ; } T_Joint { T_Id 1 ; T_ParentID 0 ; } }";
+  const struct {
+    const char* count;
+    bool damaged;
+  } cases[] = {{"2", false}, {"2000000000", true}, {"-3", true}, {"5", true}, {"1", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    CMEVKJJointArray joints;
+    CMEVKJFile file;
+    ASSERT_EQ(1, file.OpenRead(WriteTemp("count.vkj", std::string("T_Jointes ") + c.count + " { " + entries).c_str()));
+    file.ReadJoints(joints);
+    EXPECT_EQ(c.damaged, file.IsDamaged() != FALSE) << file.GetDamage();
+    if (c.damaged) {
+      EXPECT_NE(std::string(file.GetDamage()).find(c.count), std::string::npos) << file.GetDamage();
+    }
+  }
+}

@@ -31,6 +31,15 @@ void Load(CMEVKMContent& content, const std::string& text) {
   EXPECT_EQ(1, file.Read(content));
 }
 
+// What the reader found wrong with the text (empty when nothing).
+std::string DamageOf(const std::string& text) {
+  CMEVKMContent content;
+  CMEVKMFile file;
+  EXPECT_EQ(1, file.OpenRead(WriteTemp("damage.vkm", text).c_str()));
+  file.Read(content);
+  return file.GetDamage();
+}
+
 void SetDefaultKey(ME_KEYFRAME& key, int id, int frame) {
   InitKeyFrame(key);
   key.ID = id;
@@ -164,5 +173,58 @@ TEST(MotionFile, EveryCutOfAFileReadsWithoutFault) {
     CMEVKMContent content;
     Load(content, full.substr(0, length));
     EXPECT_LE(content.m_pJointMotions->GetSize(), 1);
+  }
+}
+
+TEST(MotionFile, AFileWithoutMotionsOrKeysReadsWithoutDamage) {
+  CMEVKMContent content;
+  content.m_pJointMotions->SetSize(1);
+  content.m_pJointMotions->GetAt(0)->m_txJointName = "Root";
+  EXPECT_EQ("", DamageOf(Save(content)));
+  content.m_pJointMotions->GetAt(0)->m_pMotionFrames->SetSize(1);
+  content.m_pMotionData->SetSize(1);
+  EXPECT_EQ("", DamageOf(Save(content)));
+}
+
+TEST(MotionFile, EveryCutOfAFileIsReportedAsDamaged) {
+  for (const std::string& full : {ReadAll(DataPath("root_motion.vkm")), StripCr(ReadAll(DataPath("root_motion.vkm")))}) {
+    EXPECT_EQ("", DamageOf(full));
+    // A half key line is not taken for a key, nor the file for whole.
+    for (size_t length : formats_test::DamagingCuts(full, 100)) EXPECT_NE("", DamageOf(full.substr(0, length))) << length;
+  }
+}
+
+TEST(MotionFile, CountsAndFramesItCannotHoldAreReported) {
+  const std::string motions = "T_MotionData 1 { T_Motion { T_Id 0 ; T_Name \"a\" ; } }\n";
+  const auto joint = [](const std::string& motionCount, const std::string& keyCount, const std::string& keys) {
+    return "T_JointMotion 1 { T_Joint { T_Name \"Root\" T_Motiones " + motionCount + " { T_Motion { T_Id 0 ; T_keyFrames " +
+           keyCount + " { " + keys + " } } } } }\n";
+  };
+  const std::string key = "T_Id 0 T_Val 5 ; ";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* named;  // what the report names; null for a sound file
+  } cases[] = {
+      {"sound", motions + joint("1", "1", key), nullptr},
+      {"the last frame the program handles", motions + joint("1", "1", "T_Id 0 T_Val 65535 ; "), nullptr},
+      {"a motion count the file cannot hold", "T_MotionData 2000000000 { }\n" + joint("1", "1", key), "2000000000"},
+      {"more motions counted than written", "T_MotionData 3 { T_Motion { T_Id 0 ; } }\n" + joint("1", "1", key), "T_MotionData"},
+      {"a negative joint count", motions + "T_JointMotion -3 { }\n", "-3"},
+      {"fewer motion frames counted than written", motions + joint("0", "1", key), "T_Motiones"},
+      {"a key count the file cannot hold", motions + joint("1", "2147483647", key), "2147483647"},
+      {"fewer keys counted than written", motions + joint("1", "1", key + key), "T_keyFrames"},
+      {"a frame beyond what the program handles", motions + joint("1", "1", "T_Id 0 T_Val 2000000000 ; "), "2000000000"},
+      {"a negative frame", motions + joint("1", "1", "T_Id 0 T_Val -1 ; "), "-1"},
+      {"no joint block", motions, "T_JointMotion"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string damage = DamageOf(c.text);
+    if (c.named == nullptr) {
+      EXPECT_EQ("", damage);
+    } else {
+      EXPECT_NE(damage.find(c.named), std::string::npos) << damage;
+    }
   }
 }

@@ -36,12 +36,12 @@ std::string Save(Document& doc) {
 }
 
 // Loads in the document's order into an emptied model; meshes that cannot be
-// read are dropped.
-void Load(Document& doc, const std::string& path) {
+// read are dropped. Answers what the readers found wrong (empty when nothing).
+std::string Load(Document& doc, const std::string& path) {
   doc.joints.CleanUp();
   doc.meshes.clear();
   CMEVKOFile file;
-  ASSERT_EQ(1, file.OpenRead(path.c_str()));
+  EXPECT_EQ(1, file.OpenRead(path.c_str()));
   file.ReadMotionData(doc.joints.GetMotionDataList());
   file.ReadJoint(doc.joints.GetJointList());
   file.ReadJointMotion(doc.joints.GetJointList());
@@ -53,9 +53,15 @@ void Load(Document& doc, const std::string& path) {
     if (file.ReadMesh(*mesh, i, i)) doc.meshes.push_back(std::move(mesh));
   }
   doc.joints.SortJoints();
+  return file.GetDamage();
 }
 
 void LoadText(Document& doc, const std::string& text) { Load(doc, WriteTemp("load.vko", text)); }
+
+std::string DamageOf(const std::string& text) {
+  Document doc;
+  return Load(doc, WriteTemp("damage.vko", text));
+}
 
 const std::string kHeader = "Vesk Object format V00.70 ASCII \n\n";
 
@@ -271,6 +277,13 @@ TEST(ObjectFile, DamagedMeshBlocksAreRefused) {
       {"a pair count below the pairs",
        head + "Vertexes 3 { Vec (0 0 0) Joint 1 (0 1) (0 0) ; Vec (1 0 0) ; Vec (0 1 0) ; }\n}", 0},
       {"a negative pair count", head + "Vertexes 3 { Vec (0 0 0) Joint -1 ; Vec (1 0 0) ; Vec (0 1 0) ; }\n}", 0},
+      {"a negative vertex count", head + "Vertexes -3 { }\n}", 0},
+      {"a face count the file cannot hold", head + vertices + uvs + "Face 2147483647 { }\n}", 0},
+      {"a coordinate count the file cannot hold", head + vertices + "TextureUV 2147483647 { }\n}", 0},
+      {"a material count the file cannot hold", head + vertices + uvs + "Material 2147483647 { }\n}", 0},
+      {"a corner count beyond four", head + vertices + uvs + "Face 1 { FNum 2147483647 (0 0) Mat(0) ; }\n" + material + "}", 0},
+      {"a corner index far beyond the vertices",
+       head + vertices + uvs + "Face 1 { FNum 3 (0 0) (1 1) (2147483647 2) Mat(0) ; }\n" + material + "}", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,6 +291,49 @@ TEST(ObjectFile, DamagedMeshBlocksAreRefused) {
     ASSERT_EQ(1, file.OpenRead(WriteTemp("damaged.vko", c.text).c_str()));
     CMEMesh mesh;
     EXPECT_EQ(c.result, file.ReadMesh(mesh, 0, 0));
+    // A refused mesh is reported by its name, so the document can say which.
+    EXPECT_EQ(c.result == 0, file.IsDamaged() != FALSE);
+    if (c.result == 0) {
+      EXPECT_NE(std::string(file.GetDamage()).find("\"m\""), std::string::npos) << file.GetDamage();
+    }
+  }
+}
+
+// What the program writes reads clean whatever it holds: no mesh, no motion,
+// one triangle, every kind of field.
+TEST(ObjectFile, EverySavedDocumentReadsWithoutDamage) {
+  const std::function<void(Document&)> builds[] = {
+      [](Document&) {}, BuildTriangleDocument, BuildRichDocument};
+  for (const auto& build : builds) {
+    Document doc;
+    build(doc);
+    EXPECT_EQ("", DamageOf(Save(doc)));
+  }
+}
+
+TEST(ObjectFile, EveryCutOfADocumentIsReportedAsDamaged) {
+  Document doc;
+  BuildRichDocument(doc);
+  const std::string saved = Save(doc);
+  EXPECT_EQ("", DamageOf(saved));
+  for (size_t length : formats_test::DamagingCuts(saved)) EXPECT_NE("", DamageOf(saved.substr(0, length))) << length;
+}
+
+TEST(ObjectFile, KeyFramesBeyondTheLastFrameAreReported) {
+  const struct {
+    const char* frame;
+    bool damaged;
+  } cases[] = {{"0", false}, {"2999", false}, {"65535", false}, {"65536", true}, {"-1", true}, {"2000000000", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    const std::string damage =
+        DamageOf(kHeader + "Joint {\n\tJoint 0 {\n\t}\n}\nMotionData 1 {\n\tMotion 0 {\n\t}\n}\n"
+                           "JointMotion {\n\tJoint 0 {\n\t\tMotionId 0 {\n\t\t\tkeyFrames 1 {\n\t\t\t\tId 0 Val " +
+                 c.frame + " ; \n\t\t\t}\n\t\t}\n\t}\n}\n");
+    EXPECT_EQ(c.damaged, !damage.empty()) << damage;
+    if (c.damaged) {
+      EXPECT_NE(damage.find(c.frame), std::string::npos) << damage;
+    }
   }
 }
 
