@@ -29,29 +29,10 @@ from xsession import BOX_TITLE, MAIN_TITLE, Display, Program, StepFailed, missin
 # the fault}. A journey that fails only at its listed steps does not fail the
 # run (XFAIL); a listed step that passes is reported so it can leave the
 # list; a failure anywhere else fails the run.
-LAYOUT = "the window layout at start: the mode panel opens over the information pane's lower part"
-TITLES = "the file dialogs have English titles ('Open', 'Save As')"
-NESTED = "a dialog opened from a button click ignores mouse clicks: the ticks do not take, nothing is imported"
-TYPING = "a click into a docked pane's text field does not give it the keyboard"
-TEXTURE = ("a texture named with a sub-folder ('テクスチャ\\布地.bmp') is looked for in the working folder and "
-           "beside the model, not in the model's sub-folder: 'テクスチャピクチャーが見つかりません' for each object")
 EXPECTED_TO_FAIL = {
     "model": {
-        "メッシュ tab, 追加 opens the file dialog": LAYOUT + ", over the mesh page's 追加; " + TITLES,
-        "インポートオプション answered with OK": NESTED,
-        "the import ends without a message": TEXTURE,
-        "the saved document keeps the texture of the sub-folder": TEXTURE,
-        "the added joint is saved with the name typed in the pane": TYPING,
-        "the added joint is saved with the base rotation typed in the pane": TYPING,
-    },
-    "motion": {
-        "名前を付けて保存 writes the document": TITLES,
-        "the key keeps the move value typed in the editor": TYPING,
-    },
-    "export": {
-        "ファイルエクスポート to .X: the file dialog": TITLES,
-        "エクスポートオプション answered with OK writes the .X": "the export options dialog has no owner: "
-                                                             "a click on its OK can be lost",
+        "メッシュ tab, 追加 opens the file dialog": "the mode panel, placed at start over the information "
+                                                 "pane's lower part, covers the mesh page's 追加",
     },
 }
 
