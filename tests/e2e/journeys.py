@@ -12,6 +12,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import sys
 import subprocess
 import tempfile
@@ -498,6 +499,8 @@ def run_journey(name, function, display, bin_dir, shots, root):
 
 
 def main():
+    # A stopped run still closes its display and program.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(HERE, "..", "..", "build"))
     parser.add_argument("--display", help="X display number (default: the first free one)")

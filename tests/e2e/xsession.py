@@ -47,6 +47,11 @@ class Display:
         else:
             proc = subprocess.Popen(args + [":%s" % number], stdout=err, stderr=err)
         self.procs.append(proc)
+        time.sleep(0.5)
+        if proc.poll() is not None:
+            # Another server holds the display: its keymap and windows are
+            # not the run's.
+            raise StepFailed("Xvfb could not take display :%s (see xvfb.log)" % number)
         self.name = ":%s" % number
         self.env = dict(os.environ, DISPLAY=self.name)
         self.wait_until(lambda: subprocess.run(["xwininfo", "-root"], env=self.env, capture_output=True).returncode == 0,
