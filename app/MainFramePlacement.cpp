@@ -63,11 +63,13 @@ void CMainFrame::PlaceModePanel() {
   CRect panel;
   m_pWNDModePanel->GetWindowRect(&panel);
   // The joint tree rarely fills the information pane: its lower part is
-  // where the panel hides the least. Without that pane, the top left of
-  // the frame's client area below the bars.
+  // where the panel hides the least, kept above the list pages' button
+  // strip (the mesh page's 追加 is the only way to import). Without that
+  // pane, the top left of the frame's client area below the bars.
   CRect area;
   if (m_pDockListView->GetStyle() & WS_VISIBLE) {
     m_pDockListView->GetWindowRect(&area);
+    area.bottom -= CCTDockViewModeTab::kButtonStrip + 8;
   } else {
     CWnd* client = CWnd::FromHandle(m_hWndMDIClient);
     client->GetWindowRect(&area);

@@ -30,12 +30,7 @@ from xsession import BOX_TITLE, MAIN_TITLE, Display, Program, StepFailed, missin
 # the fault}. A journey that fails only at its listed steps does not fail the
 # run (XFAIL); a listed step that passes is reported so it can leave the
 # list; a failure anywhere else fails the run.
-EXPECTED_TO_FAIL = {
-    "model": {
-        "メッシュ tab, 追加 opens the file dialog": "the mode panel, placed at start over the information "
-                                                 "pane's lower part, covers the mesh page's 追加",
-    },
-}
+EXPECTED_TO_FAIL = {}
 
 OPEN_TITLE = "開く"
 SAVE_TITLE = "名前を付けて保存"

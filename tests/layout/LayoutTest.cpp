@@ -89,6 +89,15 @@ TEST_F(LayoutTest, AtFirstStartTheFrameFillsTheScreenWithEveryPaneInReach) {
   EXPECT_GE(panel.top, client.top);
   EXPECT_LE(panel.bottom, WindowRect(frame).bottom);
   EXPECT_GE(panel.left, WindowRect(frame).left);
+  // ...and leaves the list pages' buttons free: 追加 of the mesh page is
+  // the only way to import.
+  CCTDockViewModeTab& pages = frame->m_pDockListView->m_Tab;
+  pages.SetCurSel(CCTDockViewModeTab::TAB_MESH);
+  pages.ShowCtrles();
+  CRect add = WindowRect(pages.m_btMeshAdd);
+  ASSERT_FALSE(add.IsRectEmpty());
+  CRect overlap;
+  EXPECT_FALSE(overlap.IntersectRect(&panel, &add)) << "the mode panel covers 追加";
 
   // Every tab of the information pane is in sight: no tab needs the
   // scroll arrows.
