@@ -270,11 +270,31 @@ TEST_F(EditViewTest, GizmoHitsAreTestedCentreFirstThenTheAxesAndEndSpheresBeatTu
       {{0, 0, 0.13f}, turnY, 4, 4},     {{0.2f, 0, 0}, none, 2, 5},      {{0, 0.2f, 0}, none, 3, 6},
       {{0, 0, -0.2f}, turnY, 4, 7},     {{0.13f, 0.13f, 0}, none, 0, 0},
   };
+  // An oblique turn, 30 degrees about Z, with the points placed in world
+  // space by hand. A joint's rotation takes world directions into the
+  // joint's frame, so its gizmo axes show the inverse turn: X along
+  // (cos 30, -sin 30, 0), -Y along (-sin 30, -cos 30, 0). A rotation applied
+  // the other way round puts the X tube on the mirrored point, which must
+  // miss.
+  CQuaternion turnZ;
+  CQuaternion::FromAxisAngle(turnZ, CVector3{0, 0, 1}, 3.14159265f / 6);
+  const Case oblique[] = {
+      {{0.11258f, -0.065f, 0}, turnZ, 2, 2},   // 0.13 along the turned X
+      {{0.11258f, 0.065f, 0}, turnZ, 0, 0},    // its mirror about the world X axis
+      {{-0.065f, -0.11258f, 0}, turnZ, 3, 3},  // 0.13 along the turned -Y
+      {{0.17321f, -0.1f, 0}, turnZ, 2, 5},     // 0.2 along the turned X: the end sphere
+  };
   CJointMarkVertex_Joint jointGizmo;
   CJointMarkVertex_Motion motionGizmo;
   for (const Case& k : cases) {
     const CIntPoint s = at(k.offset, k.q);
     SCOPED_TRACE(testing::Message() << k.offset.x << "," << k.offset.y << "," << k.offset.z);
+    EXPECT_EQ(jointGizmo.IsHit(s, CIntPoint(512, 512), origin, k.q, camera, projection, view), k.joint);
+    EXPECT_EQ(motionGizmo.IsHit(s, CIntPoint(512, 512), origin, k.q, camera, projection, view), k.motion);
+  }
+  for (const Case& k : oblique) {
+    const CIntPoint s = at(k.offset, none);
+    SCOPED_TRACE(testing::Message() << "oblique " << k.offset.x << "," << k.offset.y);
     EXPECT_EQ(jointGizmo.IsHit(s, CIntPoint(512, 512), origin, k.q, camera, projection, view), k.joint);
     EXPECT_EQ(motionGizmo.IsHit(s, CIntPoint(512, 512), origin, k.q, camera, projection, view), k.motion);
   }
