@@ -40,24 +40,36 @@ inline std::string AskFileName(BOOL open, const char* defExt, const std::string&
   return dialog.GetPathName();
 }
 
-// Writes the file as <target>.vesktmp through write(file), checks that
-// every write reached the disk (flush, error state, close) and renames the
-// result over the target. On any failure the temporary file is removed,
-// the target stays as it was and "ファイルの書き込みに失敗しました" is shown.
+// The message of a save refused before anything was written, naming the
+// file, since the user may have to change its permissions.
+inline std::string WriteRefusedMessage(const char* target) {
+  return std::string(kWriteFailed) + "\n" + (target ? target : "");
+}
+
+// Writes the file through write(file) under a new name of its own beside the
+// target, checks that every write reached the disk (flush, error state,
+// close) and only then puts it in place of the target (see
+// CStdFileReplacement). A target that may not be replaced is refused before
+// anything is written. On any failure nothing is left behind, the target
+// stays as it was and "ファイルの書き込みに失敗しました" is shown.
 template <class FILE_T, class WRITE>
 int SaveThroughTemporary(const char* target, const char* mode, WRITE write) {
-  const std::string temporary = std::string(target) + ".vesktmp";
+  CStdFileReplacement replacement;
+  if (!replacement.Begin(target)) {
+    AfxMessageBox(WriteRefusedMessage(target).c_str());
+    return 0;
+  }
   bool written = false;
   {
     FILE_T file;
-    if (file.Open(temporary.c_str(), mode)) {
+    if (file.Open(replacement.GetTemporaryName(), mode)) {
       write(file);
       written = std::fflush(file.GetStream()) == 0 && std::ferror(file.GetStream()) == 0;
       written = file.Close() && written;
     }
   }
-  if (written && MoveFileExA(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING)) return 1;
-  DeleteFileA(temporary.c_str());
+  if (written && replacement.Commit()) return 1;
+  replacement.Discard();
   AfxMessageBox(kWriteFailed);
   return 0;
 }

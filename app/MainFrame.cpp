@@ -128,6 +128,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCTA cs) {
 
 void CMainFrame::OnDestroy() {
   AddRunState("CMainFrame::OnDestroy");
+  SavePlacement();
   if (m_bIsCreatePanes == 1) {
     m_pDockListView->DestroyWindow();
     m_pWNDModePanel->DestroyWindow();

@@ -55,6 +55,21 @@ class CMainFrame : public CMDIFrameWnd {
   // A document's destructor: it may be the one the panes show.
   void DocumentDestroyed(CVeskDoc* doc);
 
+  // --- window placement ---
+  // Puts the (still hidden) frame where the profile says it was last, or,
+  // at the first start or when that place is off the screen, over the whole
+  // screen; returns the show command to show it with (maximised when it was
+  // left so and the program was started with the ordinary show state).
+  int RestorePlacement(int showCmd);
+  // Keeps the frame's size and place (not maximised) and whether it was
+  // maximised in the profile.
+  void SavePlacement();
+  // Sets the floating mode panel over the empty lower part of the
+  // information pane, below the menus and toolbars.
+  void PlaceModePanel();
+  // Follows the frame's rectangle while it is not maximised.
+  void OnWindowPosChanged(WINDOWPOS* pos) override;
+
   // --- copy buffers ---
   void SetCpKeyFrame(const ME_KEYFRAME& key);
   void GetCpKeyFrame(ME_KEYFRAME& key);
@@ -113,6 +128,8 @@ class CMainFrame : public CMDIFrameWnd {
   void ToggleBar(CControlBar& bar);
   void SetBarCheck(CControlBar& bar, CCmdUI* cmdUI);
   CVeskDoc* m_pDyingDoc = nullptr;
+  // The frame's last rectangle while not maximised (screen coordinates).
+  RECT m_rectNormal{};
 };
 
 extern CMainFrame* gpMainFrame;

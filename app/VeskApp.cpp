@@ -121,7 +121,9 @@ BOOL CVeskApp::InitInstance() {
   }
   m_pMainWnd = frame;
   DragAcceptFiles(frame->m_hWnd, TRUE);
-  frame->ShowWindow(m_nCmdShow);
+  frame->ShowWindow(frame->RestorePlacement(m_nCmdShow));
+  frame->RecalcLayout();
+  frame->PlaceModePanel();
   frame->UpdateWindow();
 
   CCommandLineInfo info;

@@ -163,36 +163,30 @@ int CVeskDoc::FileSave(LPCSTR path) {
   CMainFrame::AddRunState("CVeskDoc::FileSave");
   m_pJointCont->StoreWeightDllNames();
 
-  // Written next to the target, then renamed over it: the old file stays
-  // whole until the new one is complete.
-  CTextString temporary = CTextString(path) + ".vesktmp";
-  {
-    CMEVKOFile file;
-    if (!file.Open(temporary.GetPtr(), "wb")) {
-      AfxMessageBox((CTextString(path) + "を開けません").GetPtr());
-      return 0;
-    }
-    file.WriteHeader();
-    file.WriteJoint(m_pJointCont->GetJointList());
-    CMEMeshList& meshes = m_pMeshCont->GetMeshList();
-    for (auto pos = meshes.GetHeadPosition(); pos != nullptr;) {
-      file.WriteMesh(*CMEMeshList::GetAt(pos));
-      if (!meshes.GetNext(pos, pos)) break;
-    }
-    file.WriteMotionData(m_pJointCont->GetMotionDataList());
-    file.WriteJointMotion(m_pJointCont->GetJointList());
-    // Every write went through the stream: one flush and its error state
-    // tell whether all of them reached the file.
-    const bool written = std::fflush(file.GetStream()) == 0 && std::ferror(file.GetStream()) == 0;
-    file.Close();
-    if (!written) {
-      DeleteFileA(temporary.GetPtr());
-      AfxMessageBox(kWriteFailed);
-      return 0;
-    }
+  // Written next to the target, then put in place of it: the old file stays
+  // whole until the new one is complete. A target that may not be replaced
+  // is refused before anything is written.
+  CStdFileReplacement replacement;
+  CMEVKOFile file;
+  if (!replacement.Begin(path) || !file.Open(replacement.GetTemporaryName(), "wb")) {
+    AfxMessageBox((CTextString(path) + "を開けません").GetPtr());
+    return 0;
   }
-  if (!MoveFileExA(temporary.GetPtr(), path, MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileA(temporary.GetPtr());
+  file.WriteHeader();
+  file.WriteJoint(m_pJointCont->GetJointList());
+  CMEMeshList& meshes = m_pMeshCont->GetMeshList();
+  for (auto pos = meshes.GetHeadPosition(); pos != nullptr;) {
+    file.WriteMesh(*CMEMeshList::GetAt(pos));
+    if (!meshes.GetNext(pos, pos)) break;
+  }
+  file.WriteMotionData(m_pJointCont->GetMotionDataList());
+  file.WriteJointMotion(m_pJointCont->GetJointList());
+  // Every write went through the stream: one flush and its error state
+  // tell whether all of them reached the file.
+  bool written = std::fflush(file.GetStream()) == 0 && std::ferror(file.GetStream()) == 0;
+  written = file.Close() && written;
+  if (!written || !replacement.Commit()) {
+    replacement.Discard();
     AfxMessageBox(kWriteFailed);
     return 0;
   }

@@ -4,6 +4,7 @@
 
 #include "TextString.h"
 #include "crtio.h"
+#include "winbase.h"
 
 int CStdFile::Open(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr) return 0;
@@ -64,4 +65,26 @@ int CStdFile::Seek(long offset, int origin) {
 void CStdFile::Rewind() {
   if (m_pStream == nullptr) return;
   std::rewind(m_pStream);
+}
+
+int CStdFileReplacement::Begin(const char* target) {
+  Discard();
+  m_target = target ? target : "";
+  return CrtCreateReplacement(m_target.c_str(), m_temporary) ? 1 : 0;
+}
+
+int CStdFileReplacement::Commit() {
+  if (m_temporary.empty()) return 0;
+  if (!CrtCommitReplacement(m_temporary.c_str(), m_target.c_str())) {
+    Discard();
+    return 0;
+  }
+  m_temporary.clear();
+  return 1;
+}
+
+void CStdFileReplacement::Discard() {
+  if (m_temporary.empty()) return;
+  DeleteFileA(m_temporary.c_str());
+  m_temporary.clear();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "ObjectBase.h"
 
@@ -47,4 +48,34 @@ class CStdFile : public CObjectBase {
 
  private:
   FILE* m_pStream = nullptr;
+};
+
+// The new file of a save that replaces a whole file: made beside the target
+// by Begin, written by the caller under GetTemporaryName, and moved over the
+// target by Commit, so that the target is always either its old content or
+// the complete new one. A symbolic link is saved through to the file it
+// names. A replacement that was not committed is removed with the object.
+class CStdFileReplacement {
+ public:
+  CStdFileReplacement() {}
+  ~CStdFileReplacement() { Discard(); }
+  CStdFileReplacement(const CStdFileReplacement&) = delete;
+  CStdFileReplacement& operator=(const CStdFileReplacement&) = delete;
+
+  // 0, and nothing made, when the target may not or cannot be replaced: a
+  // write-protected file (whoever runs the program), a folder that takes no
+  // new file, something that is not a file.
+  int Begin(const char* target);
+  // The name to write the new content under while it is being made.
+  const char* GetTemporaryName() const { return m_temporary.c_str(); }
+  const char* GetTarget() const { return m_target.c_str(); }
+  // Gives the new file the target's permissions and puts it in place; 0 when
+  // that fails, the new file then removed and the target as it was.
+  int Commit();
+  // Removes the new file unless it was put in place.
+  void Discard();
+
+ private:
+  std::string m_target;
+  std::string m_temporary;  // empty when there is none to remove
 };

@@ -1,7 +1,9 @@
 #include "ExportHost.h"
 
 #include <cstring>
+#include <string>
 
+#include "GdiWrappers.h"
 #include "windows.h"
 
 namespace {
@@ -18,7 +20,13 @@ CMEExportDll::~CMEExportDll() { FreeExportDll(); }
 int CMEExportDll::LoadExportDll(const char* pszPath) {
   FreeExportDll();
   HMODULE hModule = LoadLibraryA(pszPath);
-  if (hModule == nullptr) return 0;
+  if (hModule == nullptr) {
+    // A damaged library is skipped without a word to the user; the run-state
+    // report says why.
+    if (GetLastError() == ERROR_BAD_EXE_FORMAT)
+      TraceRunState((std::string("CMEExportDll::LoadExportDll: not a loadable library: ") + pszPath).c_str());
+    return 0;
+  }
   LPDLL_FILEEXPORT pfnExport = reinterpret_cast<LPDLL_FILEEXPORT>(
       reinterpret_cast<void*>(GetProcAddress(hModule, DLL_FILEEXPORT_NAME)));
   LPDLL_FILEEXPORTINFO pfnInfo = reinterpret_cast<LPDLL_FILEEXPORTINFO>(

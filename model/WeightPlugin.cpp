@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "DumpContext.h"
 #include "DumpLine.h"
+#include "GdiWrappers.h"
 #include "IdAllocation.h"
 #include "ListWalk.h"
 #include "winbase.h"
@@ -55,6 +57,10 @@ int CMEDLLWeight::LoadWeightDll(const char* pszPath) {
   UnloadWeightDll();
   HMODULE hModule = LoadLibraryA(pszPath);
   if (hModule == NULL) {
+    // A damaged library is skipped without a word to the user; the run-state
+    // report says why.
+    if (GetLastError() == ERROR_BAD_EXE_FORMAT)
+      TraceRunState((std::string("CMEDLLWeight::LoadWeightDll: not a loadable library: ") + pszPath).c_str());
     std::memset(&m_dllWeight, 0, sizeof(m_dllWeight));
     return 0;
   }

@@ -1,5 +1,7 @@
 #include "DGVertexList.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "ListWalk.h"
@@ -29,6 +31,10 @@ void CCTLISTVertex::Init() {
   InsertColumn(COL_MESHNAME, "メッシュ名", LVCFMT_LEFT, 70);
   SetExtendedStyle(GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   if (m_Font.Create()) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_Font.GetHandle()), 0);
+  // The IDs are written with the list's font, whose digits may be wider
+  // than the 30 pixels were made for: the column holds four digits and the
+  // cell's margins.
+  SetColumnWidth(COL_ID, std::max(30, GetStringWidth("8888") + 12));
   m_bIsInit = 1;
 }
 

@@ -1,9 +1,15 @@
 #include "DockEditView.h"
 
+#include "DGVertexList.h"
 #include "FrameHelpers.h"
 #include "PaneDoc.h"
 #include "WNDComPanels.h"
 #include "afx_frame.h"
+
+namespace {
+// Room left and right of the BIND panel's buttons and between them.
+constexpr int kBindButtonMargin = 5;
+}  // namespace
 
 CDockEditView::CDockEditView()
     : m_pDoc(nullptr),
@@ -42,6 +48,19 @@ BOOL CDockEditView::Create(CFrameWnd* pFrame) {
   ForEachPanel([this](auto& rPanel) { rPanel.Create(this); });
   m_bIsCreate = 1;
   ResizeWnd();
+  // The BIND panel's buttons keep their own sizes across the pane's width;
+  // where the dialog font makes them wider than the pane was made for, the
+  // pane widens so that they lie side by side instead of over each other.
+  CDGVertexList& rList = *m_pJointBind->m_pVertexList;
+  int iButtons = kBindButtonMargin * 4;
+  for (CButton* pButton : {&rList.m_btAssign, &rList.m_btPickUp, &rList.m_btSelCancel}) {
+    CRect rButton;
+    pButton->GetWindowRect(&rButton);
+    iButtons += rButton.Width();
+  }
+  CRect rListClient;
+  rList.GetClientRect(&rListClient);
+  if (iButtons > rListClient.Width()) SetDockedExtent(kDockSideExtent + iButtons - rListClient.Width());
   return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "FrameHelpers.h"
 #include "PaneDoc.h"
 #include "afx_frame.h"
+#include "commctrl.h"
 
 // Creation common to the three panes: the bar with its styles.
 BOOL DockPaneCreate(CSizingControlBar& rBar, const char* pszTitle, CFrameWnd* pFrame) {
@@ -18,6 +19,11 @@ void DockPaneDock(CSizingControlBar& rBar, CFrameWnd* pFrame, UINT uDockBar) {
   rBar.EnableDocking(CBRS_ALIGN_ANY);
   pFrame->DockControlBar(&rBar, uDockBar);
 }
+
+namespace {
+// Room kept right of the last tab.
+constexpr int kTabSlack = 4;
+}  // namespace
 
 CDockListView::CDockListView() : m_pDoc(nullptr), m_bIsCreate(0) {}
 
@@ -35,6 +41,19 @@ BOOL CDockListView::Create(CFrameWnd* pFrame) {
   CRect rect;
   GetClientRect(&rect);
   m_Tab.MoveWindow(&rect);
+  // Every tab in sight: the mesh tab is the only way to import, and must
+  // not hide behind the tab scroller when the tab texts are wider than the
+  // pane was made for.
+  const int iLast = static_cast<int>(m_Tab.SendMessage(TCM_GETITEMCOUNT)) - 1;
+  RECT rLast{};
+  CRect rTab;
+  m_Tab.GetClientRect(&rTab);
+  if (iLast >= 0 && m_Tab.SendMessage(TCM_GETITEMRECT, iLast, reinterpret_cast<LPARAM>(&rLast)) &&
+      rLast.right + kTabSlack > rTab.right) {
+    SetDockedExtent(kDockSideExtent + rLast.right + kTabSlack - rTab.right);
+    GetClientRect(&rect);
+    m_Tab.MoveWindow(&rect);
+  }
   return 1;
 }
 

@@ -12,16 +12,18 @@
 #include "RenderTarget.h"
 #include "TextString.h"
 #include "afx_app.h"
+#include "crtio.h"
 
 namespace {
 
-// An existing file named exactly by path, its name matched without regard
-// to case as the file system of the texture's author did. Names holding
-// search wildcards name no file. On success out holds the file's own path.
+// An existing regular file named exactly by path, its name matched without
+// regard to case as the file system of the texture's author did. Names
+// holding search wildcards name no file, and neither does anything that is
+// not a plain file (a pipe would hold the program until someone writes to
+// it). On success out holds the file's own path.
 BOOL FindTextureFile(CTextString& out, const char* path) {
   if (path == nullptr || path[0] == '\0' || std::strpbrk(path, "*?") != nullptr) return 0;
-  const DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  if (CrtIsRegularFile(path)) {
     out = path;
     return 1;
   }
@@ -39,7 +41,30 @@ BOOL FindTextureFile(CTextString& out, const char* path) {
   } else {
     out = found.cFileName;
   }
-  return 1;
+  return CrtIsRegularFile(out.GetPtr());
+}
+
+// A name that does not start from a root: "tex\skin.bmp", "skin.bmp".
+// "\x", "/x" and "C:\x" are absolute.
+BOOL IsRelativeName(const char* name) {
+  if (name[0] == '\\' || name[0] == '/') return 0;
+  const char letter = static_cast<char>(name[0] | 0x20);
+  return letter >= 'a' && letter <= 'z' && name[1] == ':' ? 0 : 1;
+}
+
+// The texture file a material names. A relative name belongs to the model,
+// so it is looked up in the model's folder first and only then as given
+// (relative to the working folder); last comes the name's file part in the
+// model's folder, for names whose folders are gone. Either separator may
+// stand in the name.
+BOOL FindTexture(CTextString& out, const char* name, const char* folder) {
+  if (name == nullptr || name[0] == '\0') return 0;
+  const CTextString base(folder != nullptr && folder[0] != '\0' ? folder : ".");
+  if (IsRelativeName(name) && FindTextureFile(out, (base + "/" + name).GetPtr())) return 1;
+  if (FindTextureFile(out, name)) return 1;
+  CTextString file;
+  CTextString(name).GetFileName(file);
+  return file.GetLength() > 0 && FindTextureFile(out, (base + "/" + file).GetPtr());
 }
 
 }  // namespace
@@ -108,17 +133,12 @@ BOOL CRenderDeviceServer::LoadPictureFromBMP(CPixelImage* pImage, LPCSTR path) {
 BOOL CRenderDeviceServer::LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCSTR folder) {
   CMainFrame::AddRunState("CRenderDeviceServer::LoadPicture");
   CTextString path;
-  BOOL bFound = FindTextureFile(path, fileName);
-  if (!bFound && fileName != nullptr) {
-    CTextString name;
-    CTextString(fileName).GetFileName(name);
-    CTextString inFolder(folder ? folder : "");
-    inFolder.Append("/");
-    inFolder.Append(name.GetPtr());
-    bFound = name.GetLength() > 0 && FindTextureFile(path, inFolder.GetPtr());
-  }
-  if (!bFound) {
-    AfxMessageBox("テクスチャピクチャーが見つかりません");
+  if (!FindTexture(path, fileName, folder)) {
+    // Named, since a model may carry many textures.
+    CTextString message(fileName != nullptr ? fileName : "");
+    message.Append("\n");
+    message.Append("テクスチャピクチャーが見つかりません");
+    AfxMessageBox(message.GetPtr());
     return 0;
   }
   if (pImage != nullptr && LoadPictureFromBMP(pImage, path.GetPtr())) return 1;
@@ -144,7 +164,9 @@ BOOL CRenderDeviceServer::CreateMaterial(CMEMaterial* pMaterial, LPCSTR folder) 
   std::memcpy(name, pMaterial->m_mtMaterial.TNM, sizeof(pMaterial->m_mtMaterial.TNM));
   name[sizeof(name) - 1] = '\0';
   if (!LoadPicture(pImage, name, folder)) {
-    pMaterial->m_mtMaterial.m_byTexture = 0;
+    // The material keeps its texture's name, so that a save or an export
+    // still carries it; without a picture it is drawn untextured.
+    pMaterial->SetTextureImage(nullptr);
     return 0;
   }
   for (CDeviceBase* pDevice : m_pDevice) {

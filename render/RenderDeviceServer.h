@@ -31,11 +31,13 @@ class CRenderDeviceServer : public CObjectBase {
   // Each existing device makes its half of the target; a half that failed
   // is marked unusable in the target. Returns 1.
   BOOL CreateRenderTarget(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size);
-  // Finds the texture file (as named, else its file name in the folder) and
-  // reads it; shows a message and returns 0 when that fails.
+  // Finds the texture file (a relative name in the folder first, then as
+  // named, else its file name in the folder) and reads it; shows a message
+  // naming the texture and returns 0 when that fails.
   BOOL LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCSTR folder);
   // Loads the material's texture picture and lets every device prepare it;
-  // on failure the material's texture flag is cleared and 0 returned.
+  // on failure the material keeps its texture name, has no picture (it is
+  // drawn untextured) and 0 is returned.
   BOOL CreateMaterial(CMEMaterial* pMaterial, LPCSTR folder);
 
  private:

@@ -244,6 +244,9 @@ class VESK_PLATFORM_API CSplitterWnd : public CWnd {
     int idealSize = 0;
     int minSize = 10;
     int currentSize = 0;
+    // Part of the splitter's width (height) the pane takes, once known; a
+    // resize of the splitter keeps it. Negative: not yet known.
+    double share = -1.0;
   };
   // Bar hit by the point: 0 none, 1 vertical bar (columns), 2 horizontal
   // bar (rows), 3 their crossing.

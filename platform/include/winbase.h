@@ -172,7 +172,9 @@ VESK_PLATFORM_API DWORD GetFileAttributesA(LPCSTR path);
 // loads the shared object of that base name next to the program; a path
 // loads that file (a ".dll" path whose file is missing loads the ".so" of the
 // same name). Each successful call counts one reference of the module.
-// NULL with ERROR_MOD_NOT_FOUND when the file is missing or cannot load.
+// NULL with ERROR_MOD_NOT_FOUND when the file is missing or cannot load, and
+// with ERROR_BAD_EXE_FORMAT, without handing it to the dynamic loader, when
+// the file is no library of this machine or is damaged or cut off.
 VESK_PLATFORM_API HMODULE LoadLibraryA(LPCSTR name);
 // Drops one reference; the library is unloaded with the last one.
 VESK_PLATFORM_API BOOL FreeLibrary(HMODULE module);

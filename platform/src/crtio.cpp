@@ -3,6 +3,7 @@
 #include "crtio.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -158,9 +159,7 @@ class TextFile {
   off64_t m_position = 0;
 };
 
-FILE* OpenTextStream(const std::string& path, const ModeFlags& flags) {
-  int fd = open(path.c_str(), flags.openFlags | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
+FILE* OpenTextStream(int fd, const ModeFlags& flags) {
   auto* file = new TextFile(fd);
   if (flags.openFlags & O_APPEND) {
     off64_t end = 0;
@@ -183,6 +182,30 @@ FILE* OpenTextStream(const std::string& path, const ModeFlags& flags) {
   return stream;
 }
 
+// Opens the file for the mode. A file opened for reading must be a regular
+// file (a link to one is fine): a pipe would block the program until some
+// other program writes to it, and a device such as /dev/zero never ends.
+// The open itself does not wait, so that a pipe is turned away at once.
+int OpenDescriptor(const std::string& path, const ModeFlags& flags) {
+  const bool reading = (flags.openFlags & O_CREAT) == 0;
+  const int fd = open(path.c_str(), flags.openFlags | O_CLOEXEC | (reading ? O_NONBLOCK : 0), 0666);
+  if (fd < 0 || !reading) return fd;
+  struct stat info;
+  int reason = 0;
+  if (fstat(fd, &info) != 0)
+    reason = errno;
+  else if (S_ISDIR(info.st_mode))
+    reason = EISDIR;
+  else if (!S_ISREG(info.st_mode))
+    reason = EINVAL;
+  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    reason = errno;
+  if (reason == 0) return fd;
+  close(fd);
+  errno = reason;
+  return -1;
+}
+
 }  // namespace
 
 FILE* CrtFileOpen(const char* path, const char* mode) {
@@ -196,6 +219,9 @@ FILE* CrtFileOpen(const char* path, const char* mode) {
     errno = EILSEQ;
     return nullptr;
   }
-  if (flags.text) return OpenTextStream(*native, flags);
-  return std::fopen(native->c_str(), (flags.stdioMode + 'e').c_str());
+  const int fd = OpenDescriptor(*native, flags);
+  if (fd < 0) return nullptr;
+  FILE* stream = flags.text ? OpenTextStream(fd, flags) : fdopen(fd, flags.stdioMode.c_str());
+  if (!stream && !flags.text) close(fd);
+  return stream;
 }

@@ -108,6 +108,17 @@ class OwnerDrawButton : public QAbstractButton {
   HWND hwnd_;
 };
 
+// A check box or radio button takes a click anywhere in its window, as on
+// Windows; Qt's own take it only on the mark and the text.
+template <class Base>
+class WholeFaceButton : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
+};
+
 // Holds the state beside whichever Qt button shows it.
 class ButtonHost : public QWidget {
   Q_OBJECT
@@ -129,11 +140,11 @@ class ButtonHost : public QWidget {
       p->setDefault(type == BS_DEFPUSHBUTTON);
       button = p;
     } else if (IsRadioType(type)) {
-      auto* r = new QRadioButton(text);
+      auto* r = new WholeFaceButton<QRadioButton>(text);
       r->setAutoExclusive(false);
       button = r;
     } else {
-      auto* c = new QCheckBox(text);
+      auto* c = new WholeFaceButton<QCheckBox>(text);
       c->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
       button = c;
     }
@@ -218,6 +229,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(old);
     }
     case BM_GETIMAGE: return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(s.bitmap) : 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (type != BS_GROUPBOX) TakeFocusOnClick(hwnd);
+      return ControlDefault(hwnd, msg, wParam, lParam);
     case WM_SETFOCUS: if (StyleOf(hwnd) & BS_NOTIFY) NotifyCommand(hwnd, BN_SETFOCUS); return 0;
     case WM_KILLFOCUS: if (StyleOf(hwnd) & BS_NOTIFY) NotifyCommand(hwnd, BN_KILLFOCUS); return 0;
     case WM_PAINT:

@@ -95,6 +95,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXT: return CopyOut(FromQt(c->currentText()), reinterpret_cast<char*>(lParam), wParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(FromQt(c->currentText()).size());
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      TakeFocusOnClick(hwnd);
+      return ControlDefault(hwnd, msg, wParam, lParam);
     case WM_SETFOCUS: NotifyCommand(hwnd, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS: NotifyCommand(hwnd, CBN_KILLFOCUS); return 0;
     case CB_ADDSTRING: return InsertAt(c, hwnd, -1, reinterpret_cast<const char*>(lParam));

@@ -16,8 +16,6 @@ namespace vesk::ctl {
 namespace {
 const char* const kFontProperty = "veskFont";
 
-bool g_forwarding = false;
-
 bool IsInputMessage(UINT msg) {
   return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_KEYFIRST && msg <= WM_KEYLAST);
 }
@@ -30,7 +28,7 @@ class ViewportRouter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     UINT msg = 0;
     auto* me = dynamic_cast<QMouseEvent*>(event);
-    if (!me || g_forwarding) return false;
+    if (!me || vesk::win::g_forwardingMouse) return false;
     int button = me->button() == Qt::LeftButton ? 0 : me->button() == Qt::RightButton ? 1 : 2;
     switch (event->type()) {
       case QEvent::MouseButtonPress: msg = WM_LBUTTONDOWN + 3 * button; break;
@@ -80,6 +78,10 @@ LRESULT NotifyParent(HWND control, NMHDR* header, UINT code) {
   HWND parent = GetParent(control);
   if (!parent) return 0;
   return SendMessageA(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
+
+void TakeFocusOnClick(HWND hwnd) {
+  if (GetFocus() != hwnd && IsWindowEnabled(hwnd)) SetFocus(hwnd);
 }
 
 LRESULT ControlDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -166,17 +168,17 @@ void ForwardMouse(QWidget* host, QEvent* event, QWidget* target) {
   if (!me || !target) return;
   // A forwarded event the widget ignored (a release outside the button)
   // propagates back to its host: it ends here instead of going round again.
-  if (g_forwarding) {
+  if (vesk::win::g_forwardingMouse) {
     me->accept();
     return;
   }
   QPointF local = target->mapFrom(host, me->position().toPoint());
   QMouseEvent copy(me->type(), local, me->scenePosition(), me->globalPosition(), me->button(), me->buttons(),
                    me->modifiers());
-  bool saved = g_forwarding;
-  g_forwarding = true;
+  bool saved = vesk::win::g_forwardingMouse;
+  vesk::win::g_forwardingMouse = true;
   QCoreApplication::sendEvent(target, &copy);
-  g_forwarding = saved;
+  vesk::win::g_forwardingMouse = saved;
 }
 
 HWND CreateLabelEditor(HWND view, const char* text, const RECT& r, WNDPROC proc, WNDPROC* super) {

@@ -31,6 +31,11 @@ LRESULT NotifyCommand(HWND control, UINT code);
 // WM_NOTIFY to the parent; fills the header.
 LRESULT NotifyParent(HWND control, NMHDR* header, UINT code);
 
+// A click gives the control the keyboard, as Windows' edits, combo boxes
+// and buttons take it on their button-down: after the activation, in which
+// the window the control sits in may have taken the focus itself.
+void TakeFocusOnClick(HWND hwnd);
+
 // The control's default processing: Qt input goes on to the widget.
 LRESULT ControlDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // WM_SETFONT, WM_GETFONT and WM_ENABLE for a widget-backed control. TRUE

@@ -87,6 +87,12 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       NotifyCommand(hwnd, EN_KILLFOCUS);
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      // The click gives the edit the keyboard, whatever the window it sits
+      // in did with the activation before (a pane takes the focus there).
+      TakeFocusOnClick(hwnd);
+      return ControlDefault(hwnd, msg, wParam, lParam);
     case EM_LIMITTEXT: e->limit = wParam ? wParam : 0x7FFFFFFE; return 0;
     case EM_GETLIMITTEXT: return static_cast<LRESULT>(e->limit);
     case EM_GETMODIFY: return e->modified;

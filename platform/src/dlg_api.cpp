@@ -2,8 +2,10 @@
 // modal loops, the dialog manager's keys and the item helpers.
 #include <QEventLoop>
 #include <QPointer>
+#include <algorithm>
 #include <map>
 
+#include "afx_frame.h"
 #include "ctl_common.h"
 #include "dlg_template.h"
 #include "qt_app.h"
@@ -227,11 +229,53 @@ bool IsEnded(HWND dialog) {
   return !s || s->ended;
 }
 
+OwnerLock::OwnerLock(HWND owner) {
+  HWND top = owner ? vesk::win::TopLevelOf(owner) : nullptr;
+  // The owner and the window at the root of its owners (the main frame
+  // under a pop-up) both wait for the answer.
+  HWND root = top;
+  while (HWND next = root ? GetWindow(root, GW_OWNER) : nullptr) root = next;
+  for (HWND h : {top, root})
+    if (h && IsWindowEnabled(h) && std::find(disabled_.begin(), disabled_.end(), h) == disabled_.end()) {
+      EnableWindow(h, FALSE);
+      disabled_.push_back(h);
+    }
+}
+
+void OwnerLock::Release() {
+  for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it)
+    if (IsWindow(*it)) EnableWindow(*it, TRUE);
+  disabled_.clear();
+}
+
+HWND ModalOwner(HWND owner) {
+  HWND top = vesk::win::LastActivePopup(owner);
+  // An active palette (a tool window) is no place for a dialog: it goes
+  // over the palette's owner.
+  if (top && top != vesk::win::TopLevelOf(owner) && !(GetWindowLongA(top, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) return top;
+  top = vesk::win::TopLevelOf(owner);
+  if (!top) return nullptr;
+  // The owner is active (or the activation is elsewhere) while a window it
+  // owns shows over it, a progress window say: the new modal window goes
+  // over that one, so that it does not cover the modal window's text.
+  // Palettes (tool windows) are no such window.
+  std::vector<HWND> owned = vesk::win::OwnedBy(top);
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+    if (IsWindowVisible(*it) && IsWindowEnabled(*it) && !(GetWindowLongA(*it, GWL_EXSTYLE) & WS_EX_TOOLWINDOW))
+      return ModalOwner(*it);
+  return top;
+}
+
+HWND DefaultOwner() {
+  CWnd* main = AfxGetMainWnd();
+  HWND start = main && ::IsWindow(main->m_hWnd) ? main->m_hWnd : GetActiveWindow();
+  return start ? ModalOwner(start) : nullptr;
+}
+
 INT_PTR RunModal(HWND dialog, HWND owner) {
   if (!dialog) return -1;
-  HWND top = owner ? vesk::win::TopLevelOf(owner) : nullptr;
-  bool ownerWasEnabled = top && IsWindowEnabled(top);
-  if (ownerWasEnabled) EnableWindow(top, FALSE);
+  vesk::win::NestedInputState input;
+  OwnerLock lock(owner);
   ShowWindow(dialog, SW_SHOW);
   GiveFocusOnShow(dialog);
   if (Hook()) {
@@ -256,7 +300,9 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
   }
   DialogState* s = StateOf(dialog);
   INT_PTR result = s ? s->result : IDCANCEL;
-  if (ownerWasEnabled && IsWindow(top)) EnableWindow(top, TRUE);
+  // As on Windows, the owner is enabled again before the dialog goes, so
+  // that the activation returns to it.
+  lock.Release();
   if (IsWindow(dialog)) DestroyWindow(dialog);
   return result;
 }

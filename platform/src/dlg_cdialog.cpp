@@ -1,4 +1,5 @@
 // MFC's dialog class and dialog data exchange.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "afx_app.h"
 #include "afx_dialog.h"
+#include "afx_frame.h"
 #include "winhelp.h"
 #include "dlg_template.h"
 #include "vesk_text.h"
@@ -22,6 +24,15 @@ BOOL CDialog::CreateFromTemplate(BOOL modal) {
   if (!vesk::dlg::LoadTemplate(m_hTemplateModule, m_lpszTemplateName, &t)) return FALSE;
   if (modal) t.style &= ~WS_VISIBLE;
   HWND parent = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : NULL;
+  // A dialog is never left without an owner: it would fall behind the main
+  // window at the first click there, and the main window would go on taking
+  // input while the dialog waits. A modal one goes over the window the user
+  // works in (the main window, or its dialog on top), a modeless one over
+  // the main window.
+  if (!parent && !(t.style & WS_CHILD)) {
+    CWnd* main = AfxGetMainWnd();
+    parent = modal ? vesk::dlg::DefaultOwner() : (main ? main->GetSafeHwnd() : NULL);
+  }
   HWND hwnd = vesk::dlg::CreateFromTemplate(m_hTemplateModule, t, parent, nullptr, 0,
                                             [this](HWND dialog) { SubclassWindow(dialog); });
   return hwnd != NULL;
@@ -37,8 +48,8 @@ BOOL CDialog::Create(LPCSTR templateName, CWnd* parent) {
 
 INT_PTR CDialog::DoModal() {
   if (!CreateFromTemplate(TRUE) || !m_hWnd) return -1;
-  HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : ::GetActiveWindow();
   HWND dialog = m_hWnd;
+  HWND owner = ::GetWindow(dialog, GW_OWNER);
   INT_PTR result = vesk::dlg::RunModal(dialog, owner);
   return result;
 }
@@ -88,7 +99,18 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) return OnInitDialog();
+  if (message == WM_INITDIALOG) {
+    // A pop-up dialog that its initialisation did not place opens in the
+    // middle of its owner, not where its template's coordinates fall.
+    RECT before{};
+    ::GetWindowRect(m_hWnd, &before);
+    BOOL result = OnInitDialog();
+    RECT after{};
+    if (::IsWindow(m_hWnd) && !(GetStyle() & (WS_CHILD | WS_VISIBLE)) && ::GetWindowRect(m_hWnd, &after) &&
+        ::EqualRect(&before, &after))
+      CenterWindow();
+    return result;
+  }
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -114,6 +136,10 @@ void CDialog::CenterWindow(CWnd* alternate) {
   RECT r, area;
   ::GetWindowRect(m_hWnd, &r);
   HWND other = alternate ? alternate->GetSafeHwnd() : ::GetParent(m_hWnd);
+  // An owner that is hidden or minimised gives no place to centre on.
+  if (other && !(GetStyle() & WS_CHILD) &&
+      (!::IsWindowVisible(other) || (::GetWindowLongA(other, GWL_STYLE) & WS_MINIMIZE)))
+    other = NULL;
   if (GetStyle() & WS_CHILD) {
     HWND parent = ::GetParent(m_hWnd);
     ::GetClientRect(parent, &area);
@@ -125,7 +151,14 @@ void CDialog::CenterWindow(CWnd* alternate) {
   }
   POINT at{area.left + ((area.right - area.left) - (r.right - r.left)) / 2,
            area.top + ((area.bottom - area.top) - (r.bottom - r.top)) / 2};
-  if (GetStyle() & WS_CHILD) ::ScreenToClient(::GetParent(m_hWnd), &at);
+  if (GetStyle() & WS_CHILD) {
+    ::ScreenToClient(::GetParent(m_hWnd), &at);
+  } else {
+    // The caption stays on the screen, whatever the owner's place.
+    const int screenW = ::GetSystemMetrics(SM_CXSCREEN), screenH = ::GetSystemMetrics(SM_CYSCREEN);
+    at.x = std::max<LONG>(0, std::min<LONG>(at.x, screenW - (r.right - r.left)));
+    at.y = std::max<LONG>(0, std::min<LONG>(at.y, screenH - (r.bottom - r.top)));
+  }
   ::SetWindowPos(m_hWnd, NULL, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -50,6 +50,29 @@ HFONT CreateTemplateFont(const DialogTemplate& t);
 // exist and before WM_INITDIALOG (the framework attaches its object there).
 HWND CreateFromTemplate(HMODULE module, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param,
                         const std::function<void(HWND)>& attach);
+// The owner of a modal window, with the window at the root of its owners,
+// kept disabled while the window runs (a modal loop, a message box, a file
+// dialog); Release or the end of the scope enables them again.
+class OwnerLock {
+ public:
+  explicit OwnerLock(HWND owner);
+  ~OwnerLock() { Release(); }
+  void Release();
+  OwnerLock(const OwnerLock&) = delete;
+  OwnerLock& operator=(const OwnerLock&) = delete;
+
+ private:
+  std::vector<HWND> disabled_;
+};
+
+// The window a modal window asked for `owner` goes over: the owner's pop-up
+// that is active (a running dialog), else the newest shown pop-up of the
+// owner that is no palette (a progress window), else the owner.
+HWND ModalOwner(HWND owner);
+// The owner a dialog without a parent window gets: ModalOwner of the main
+// window (of the active window when there is no main window).
+HWND DefaultOwner();
+
 // Runs a created dialog modally: owner disabled, the test hook or a nested
 // event loop until EndDialog; destroys it and returns the result.
 INT_PTR RunModal(HWND dialog, HWND owner);

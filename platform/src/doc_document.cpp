@@ -1,15 +1,21 @@
 // CDocument: title and path, views, the new/open/save/close steps and the
 // save prompt.
 #include <algorithm>
+#include <cerrno>
 
 #include "afx_app.h"
 #include "afxdlgs.h"
 #include "crtio.h"
 #include "frame_internal.h"
+#include "vesk_text.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 namespace {
+
+// The framework's own texts when the program's string table has none.
+const char* const kOpenFailed = "ファイルを開けません: %1";
+const char* const kSaveFailed = "ファイルを保存できません: %1";
 
 // The file name part of a path ('/' or '\' separated).
 std::string FileNameOf(const std::string& path) {
@@ -26,12 +32,33 @@ std::string FileNameOf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-void ReportFileError(UINT promptId, LPCSTR fallback, LPCSTR path) {
+// Why a file could not be read or written, in the words a Japanese system
+// uses for it.
+std::string CauseOf(int error) {
+  const char* text = "ファイルの読み書きでエラーが発生しました。";
+  switch (error) {
+    case ENOENT: text = "ファイルが見つかりません。"; break;
+    case ENOTDIR: text = "パスが見つかりません。"; break;
+    case EACCES:
+    case EPERM: text = "アクセスが拒否されました。"; break;
+    case EROFS: text = "書き込みが禁止されています。"; break;
+    case ENOSPC: text = "ディスクの空き領域が不足しています。"; break;
+    case EISDIR: text = "フォルダーです。"; break;
+    case EMFILE:
+    case ENFILE: text = "開いているファイルが多すぎます。"; break;
+    default: break;
+  }
+  return vesk::text::Utf8ToCp932Lossy(text);
+}
+
+// The message names the file and the cause (errno at the failure).
+void ReportFileError(UINT promptId, const char* fallbackUtf8, LPCSTR path, int error) {
   std::string text = vesk::afx::LoadText(promptId);
-  if (text.empty()) text = fallback;
+  if (text.empty()) text = vesk::text::Utf8ToCp932Lossy(fallbackUtf8);
   size_t at = text.find("%1");
   if (at != std::string::npos) text.replace(at, 2, path);
   else text = std::string(path) + "\n" + text;
+  if (error) text += "\n" + CauseOf(error);
   AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
 }
 
@@ -100,9 +127,10 @@ BOOL CDocument::OnNewDocument() {
 }
 
 BOOL CDocument::OnOpenDocument(LPCSTR path) {
+  errno = 0;
   std::FILE* file = CrtFileOpen(path, "rb");
   if (!file) {
-    ReportFileError(AFX_IDP_FAILED_TO_OPEN_DOC, "Failed to open document.", path);
+    ReportFileError(AFX_IDP_FAILED_TO_OPEN_DOC, kOpenFailed, path, errno);
     return FALSE;
   }
   DeleteContents();
@@ -115,17 +143,20 @@ BOOL CDocument::OnOpenDocument(LPCSTR path) {
 }
 
 BOOL CDocument::OnSaveDocument(LPCSTR path) {
+  errno = 0;
   std::FILE* file = CrtFileOpen(path, "wb");
   if (!file) {
-    ReportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", path);
+    ReportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, kSaveFailed, path, errno);
     return FALSE;
   }
   CArchive archive(file, CArchive::store, path);
   Serialize(archive);
+  errno = 0;
   bool written = std::ferror(file) == 0;
+  int error = errno;
   written = std::fclose(file) == 0 && written;
   if (!written) {
-    ReportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", path);
+    ReportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, kSaveFailed, path, error ? error : errno ? errno : EIO);
     return FALSE;
   }
   SetModifiedFlag(FALSE);
@@ -155,7 +186,7 @@ BOOL CDocument::SaveModified() {
   if (!IsModified()) return TRUE;
   std::string name = m_strPathName.empty() ? m_strTitle : FileNameOf(m_strPathName);
   std::string prompt = vesk::afx::LoadText(AFX_IDP_ASK_TO_SAVE);
-  if (prompt.empty()) prompt = "Save changes to %1?";
+  if (prompt.empty()) prompt = vesk::text::Utf8ToCp932Lossy("%1 への変更を保存しますか?");
   size_t at = prompt.find("%1");
   if (at != std::string::npos) prompt.replace(at, 2, name);
   switch (AfxMessageBox(prompt.c_str(), MB_YESNOCANCEL)) {

@@ -8,6 +8,7 @@
 #include "afx_app.h"
 #include "files_path.h"
 #include "frame_internal.h"
+#include "vesk_text.h"
 
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
@@ -166,7 +167,7 @@ CDocument* CMultiDocTemplate::GetNextDoc(POSITION& pos) const {
 
 void CMultiDocTemplate::SetDefaultTitle(CDocument* doc) {
   std::string name;
-  if (!GetDocString(name, fileNewName)) name = "Untitled";
+  if (!GetDocString(name, fileNewName)) name = vesk::text::Utf8ToCp932Lossy("無題");
   char title[300];
   std::snprintf(title, sizeof(title), "%s%u", name.c_str(), ++m_nUntitledCount);
   doc->SetTitle(title);
@@ -184,7 +185,7 @@ void CMultiDocTemplate::DiscardFrame(CFrameWnd* frame, CDocument* doc) {
 CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR path, BOOL makeVisible) {
   CDocument* doc = CreateNewDocument();
   if (!doc) {
-    AfxMessageBox("Failed to create empty document.");
+    AfxMessageBox(vesk::text::Utf8ToCp932Lossy("新しいドキュメントを作成できません。").c_str());
     return NULL;
   }
   BOOL autoDelete = doc->m_bAutoDelete;

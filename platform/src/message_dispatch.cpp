@@ -118,6 +118,30 @@ bool DeliverQueued(MSG& msg) {
 void LetQtHandle() { t_letQt = true; }
 const QEvent* CurrentQtEvent() { return t_qtEvent; }
 
+thread_local bool g_forwardingMouse = false;
+
+NestedInputState::NestedInputState()
+    : event_(t_qtEvent), letQt_(t_letQt), translated_(KeyDelivery::translated), forwarding_(g_forwardingMouse) {
+  t_qtEvent = nullptr;
+  t_letQt = false;
+  KeyDelivery::translated = false;
+  g_forwardingMouse = false;
+  // Windows cancels a capture when its window loses the activation to the
+  // dialog; a capture left set would take every click of the dialog.
+  if (g_capture && IsWindow(g_capture)) {
+    HWND capture = g_capture;
+    ReleaseCapture();
+    Send(capture, WM_CANCELMODE, 0, 0);
+  }
+}
+
+NestedInputState::~NestedInputState() {
+  t_qtEvent = event_;
+  t_letQt = letQt_;
+  KeyDelivery::translated = translated_;
+  g_forwardingMouse = forwarding_;
+}
+
 // Runs a message made from a Qt event; TRUE when Qt's own handling of the
 // event must still run.
 bool DeliverFromQt(MSG& msg, const QEvent* event, bool* filtered) {

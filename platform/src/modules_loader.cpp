@@ -2,15 +2,19 @@
 // map to the shared objects next to the program; references are counted per
 // module as Windows counts them.
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "files_path.h"
 #include "modules_registry.h"
@@ -86,6 +90,69 @@ std::optional<std::string> ResolveLibrary(const std::string& native) {
   return std::nullopt;
 }
 
+// The machine the program was built for: a library for another cannot run.
+constexpr Elf64_Half kOwnMachine =
+#if defined(__aarch64__)
+    EM_AARCH64;
+#elif defined(__riscv)
+    EM_RISCV;
+#else
+    EM_X86_64;
+#endif
+
+bool ReadAt(int fd, void* out, size_t size, off_t offset) {
+  auto* bytes = static_cast<char*>(out);
+  while (size > 0) {
+    const ssize_t n = pread(fd, bytes, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n, size -= static_cast<size_t>(n), offset += n;
+  }
+  return true;
+}
+
+// Why the file cannot be a library the loader may map, or null when it can
+// be. The loader maps the file's segments as they are declared: a segment
+// that reaches past the end of a cut-off file faults (SIGBUS) inside the
+// loader as soon as it is touched, which no caller could survive, so the
+// header and every segment are checked against the file first. Only the
+// header and the segment table are read.
+const char* WhyNotLoadable(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "cannot be opened";
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return "not a regular file";
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  Elf64_Ehdr header;
+  if (size < sizeof(header) || !ReadAt(fd, &header, sizeof(header), 0)) return "shorter than a library's header";
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return "not a library";
+  if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
+      header.e_ident[EI_VERSION] != EV_CURRENT)
+    return "not a 64-bit little-endian library";
+  if (header.e_machine != kOwnMachine) return "built for another machine";
+  if (header.e_type != ET_DYN) return "not a shared library";
+  if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 || header.e_phnum == PN_XNUM)
+    return "damaged segment table";
+  const uint64_t tableSize = uint64_t(header.e_phnum) * sizeof(Elf64_Phdr);
+  if (header.e_phoff > size || tableSize > size - header.e_phoff) return "cut off (segment table)";
+  std::vector<Elf64_Phdr> segments(header.e_phnum);
+  if (!ReadAt(fd, segments.data(), tableSize, static_cast<off_t>(header.e_phoff))) return "unreadable";
+  bool loadable = false;
+  for (const Elf64_Phdr& segment : segments) {
+    if (segment.p_type == PT_LOAD) {
+      loadable = true;
+      if (segment.p_filesz > segment.p_memsz) return "damaged segment";
+    }
+    if (segment.p_filesz > 0 && (segment.p_offset > size || segment.p_filesz > size - segment.p_offset))
+      return "cut off (a segment lies past the end of the file)";
+  }
+  return loadable ? nullptr : "no loadable segment";
+}
+
 std::string Absolute(const std::string& path) {
   std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
   return real ? std::string(real.get()) : path;
@@ -156,6 +223,11 @@ HMODULE LoadLibraryA(LPCSTR name) {
   auto file = ResolveLibrary(*native);
   if (!file) {
     SetLastError(ERROR_MOD_NOT_FOUND);
+    return NULL;
+  }
+  if (const char* reason = WhyNotLoadable(*file)) {
+    std::fprintf(stderr, "Vesk: not loading %s: %s\n", file->c_str(), reason);
+    SetLastError(ERROR_BAD_EXE_FORMAT);
     return NULL;
   }
   // The loader runs the module's constructors (which register its

@@ -6,6 +6,7 @@
 #include "ctl_common.h"
 #include "dlg_template.h"
 #include "qt_app.h"
+#include "window_core.h"
 #include "window_widgets.h"
 
 namespace {
@@ -44,7 +45,11 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   VeskModalRequest request{VESK_MODAL_MESSAGEBOX, owner, caption ? caption : "", text ? text : "", type, nullptr};
   if (INT_PTR id = vesk::dlg::AskModalHook(request, &present)) return static_cast<int>(id);
 
-  HWND top = owner ? vesk::win::TopLevelOf(owner) : nullptr;
+  vesk::win::NestedInputState input;
+  // The box goes over the window on top of its owner (a progress window or
+  // a dialog the owner runs), so nothing of the program covers its text; a
+  // box without an owner goes over the program's main window.
+  HWND top = owner ? vesk::dlg::ModalOwner(owner) : vesk::dlg::DefaultOwner();
   vesk::win::Window* w = top ? vesk::win::Find(top) : nullptr;
   QWidget* parent = w && w->frame ? reinterpret_cast<QWidget*>(w->frame.data()) : nullptr;
   // Owned, not parented: the owner is disabled while the box runs.
@@ -60,13 +65,12 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   // a box without either has to be answered with one of its buttons.
   for (size_t i = 0; i < choices.size(); ++i)
     if (choices[i].id == IDCANCEL || choices.size() == 1) box.setEscapeButton(buttons[i]);
-  bool ownerWasEnabled = top && IsWindowEnabled(top);
-  if (ownerWasEnabled) EnableWindow(top, FALSE);
+  vesk::dlg::OwnerLock lock(top);
   // The box is a Qt child of the owner's frame, which Qt disabled along with
   // the owner; as on Windows, the box itself takes input.
   box.setEnabled(true);
   box.exec();
-  if (ownerWasEnabled && IsWindow(top)) EnableWindow(top, TRUE);
+  lock.Release();
   auto* clicked = box.clickedButton();
   for (size_t i = 0; i < buttons.size(); ++i)
     if (buttons[i] == clicked) return choices[i].id;

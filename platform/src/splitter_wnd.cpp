@@ -1,8 +1,12 @@
 // CSplitterWnd, static form: a grid of panes with bars between them that
 // the mouse drags. Every column but the last has its own width (the ideal
 // size the view was made with, or where its bar was dragged to); the last
-// takes what is left, rows likewise.
+// takes what is left, rows likewise. When the splitter itself is resized
+// (the frame maximised or dragged larger) the columns keep their parts of
+// the room instead of the last one taking all the change, so panes made
+// equal stay equal.
 #include <algorithm>
+#include <cmath>
 
 #include "afx_doc.h"
 #include "afxext.h"
@@ -31,6 +35,7 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* viewClass, SIZE i
   if (row < 0 || row >= m_nRows || col < 0 || col >= m_nCols || !viewClass || GetPane(row, col)) return FALSE;
   m_colInfo[col].idealSize = initialSize.cx;
   m_rowInfo[row].idealSize = initialSize.cy;
+  m_colInfo[col].share = m_rowInfo[row].share = -1.0;
   CObject* object = viewClass->CreateObject();
   auto* wnd = dynamic_cast<CWnd*>(object);
   if (!wnd) {
@@ -59,12 +64,14 @@ void CSplitterWnd::SetRowInfo(int row, int ideal, int min) {
   if (row < 0 || row >= m_nRows) return;
   m_rowInfo[row].idealSize = ideal;
   m_rowInfo[row].minSize = min;
+  m_rowInfo[row].share = -1.0;
 }
 
 void CSplitterWnd::SetColumnInfo(int col, int ideal, int min) {
   if (col < 0 || col >= m_nCols) return;
   m_colInfo[col].idealSize = ideal;
   m_colInfo[col].minSize = min;
+  m_colInfo[col].share = -1.0;
 }
 
 void CSplitterWnd::GetRowInfo(int row, int& current, int& min) const {
@@ -81,16 +88,25 @@ void CSplitterWnd::GetColumnInfo(int col, int& current, int& min) const {
 
 namespace {
 
-// Sizes along one direction: every entry but the last keeps its ideal size
-// while there is room; the last takes the rest.
+// Sizes along one direction: every entry but the last keeps its part of the
+// total once that is known, else its ideal size, while there is room; the
+// last takes the rest. The part is taken from the ideal size at the first
+// layout that has room for it, so a splitter made small and then enlarged
+// still starts from the sizes its views asked for; halves stay halves, the
+// last pane short by the bar only.
 template <class Info>
 void Distribute(std::vector<Info>& infos, int total, int gap) {
+  const int room = total - gap * static_cast<int>(infos.size() - 1);
   int left = total;
   for (size_t i = 0; i < infos.size(); ++i) {
     bool last = i + 1 == infos.size();
-    int size = last ? left : std::clamp(infos[i].idealSize, 0, std::max(0, left - gap));
-    infos[i].currentSize = std::max(0, size);
-    left -= infos[i].currentSize + (last ? 0 : gap);
+    Info& info = infos[i];
+    if (!last && info.share < 0.0 && room > 0 && info.idealSize <= room)
+      info.share = static_cast<double>(info.idealSize) / total;
+    int wanted = info.share >= 0.0 ? static_cast<int>(std::lround(info.share * total)) : info.idealSize;
+    int size = last ? left : std::clamp(wanted, 0, std::max(0, left - gap));
+    info.currentSize = std::max(0, size);
+    left -= info.currentSize + (last ? 0 : gap);
   }
 }
 
@@ -190,7 +206,11 @@ void CSplitterWnd::OnMouseMove(UINT, CPoint point) {
     int size = std::clamp(start[index].currentSize + delta, std::min(start[index].minSize, total),
                           std::max(0, total - start[index + 1].minSize));
     infos[index].idealSize = size;
-    if (index + 1 + 1 < (int)infos.size()) infos[index + 1].idealSize = total - size;
+    infos[index].share = -1.0;
+    if (index + 1 + 1 < (int)infos.size()) {
+      infos[index + 1].idealSize = total - size;
+      infos[index + 1].share = -1.0;
+    }
   };
   if ((m_trackKind & 1) && m_trackCol >= 0) drag(m_colInfo, m_trackColStart, m_trackCol, point.x - m_trackStart.x);
   if ((m_trackKind & 2) && m_trackRow >= 0) drag(m_rowInfo, m_trackRowStart, m_trackRow, point.y - m_trackStart.y);

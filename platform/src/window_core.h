@@ -132,6 +132,30 @@ void SetControlWidget(Window* w, QWidget* widget);
 void LetQtHandle();
 const QEvent* CurrentQtEvent();
 
+// A built-in control is handing a mouse event on to the Qt widget inside it
+// (the copy must not come back as the control's message again).
+extern thread_local bool g_forwardingMouse;
+
+// The input state belongs to the event being handled: the Qt event whose
+// message runs, whether Qt's handling follows, whether a key was translated,
+// whether a control is forwarding a click, which window holds the mouse. A
+// modal loop started by a handler of that event (a dialog opened by a button
+// click) is a new user's turn: it runs from a clean state, and the handler
+// gets its own back when the loop ends.
+class NestedInputState {
+ public:
+  NestedInputState();
+  ~NestedInputState();
+  NestedInputState(const NestedInputState&) = delete;
+  NestedInputState& operator=(const NestedInputState&) = delete;
+
+ private:
+  const QEvent* event_;
+  bool letQt_;
+  bool translated_;
+  bool forwarding_;
+};
+
 // Painting.
 void Invalidate(Window* w, const QRegion& region, bool erase);
 void SendPaintIfNeeded(Window* w);
@@ -142,6 +166,11 @@ RECT NonClientInsets(const Window* w, bool includeSystemFrame);
 void UpdateScrollBarWidgets(Window* w);
 // Sends a scroll request from a standard scroll bar.
 void OnScrollBarAction(Window* w, int bar, int code, int pos);
+
+// The owned pop-up of the window's top-level window that is active (a
+// running dialog), else that top-level window: Windows' GetLastActivePopup
+// for a program whose activation is all it knows of.
+HWND LastActivePopup(HWND hwnd);
 
 // Input state shared by the event translation and the API.
 extern HWND g_capture;

@@ -38,6 +38,25 @@ HWND GetFocus() { return g_focus && IsWindow(g_focus) ? g_focus : nullptr; }
 
 HWND GetActiveWindow() { return g_active && IsWindow(g_active) ? g_active : nullptr; }
 
+namespace {
+
+bool TakesInput(HWND hwnd) { return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd); }
+
+bool IsOwnedBy(HWND hwnd, HWND owner) {
+  for (HWND o = GetWindow(hwnd, GW_OWNER); o; o = GetWindow(o, GW_OWNER))
+    if (o == owner) return true;
+  return false;
+}
+
+}  // namespace
+
+HWND vesk::win::LastActivePopup(HWND hwnd) {
+  hwnd = TopLevelOf(hwnd);
+  if (!hwnd) return nullptr;
+  HWND active = GetActiveWindow();
+  return active && IsOwnedBy(active, hwnd) && TakesInput(active) ? active : hwnd;
+}
+
 HWND SetCapture(HWND hwnd) {
   HWND old = g_capture && IsWindow(g_capture) ? g_capture : nullptr;
   if (!IsWindow(hwnd) || hwnd == old) return old;

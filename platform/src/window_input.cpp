@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "qt_app.h"
+#include "vesk_window_order.h"
 #include "window_core.h"
 #include "window_widgets.h"
 
@@ -205,6 +206,22 @@ BOOL VeskSendDeviceKeyInput(UINT virtualKey, BOOL down, LPCSTR text) {
                     QtKeyFromVirtualKey(static_cast<int>(virtualKey)), HeldModifiers(),
                     text ? vesk::qt::FromCp932(text) : QString(), false, 1);
   return TRUE;
+}
+
+HWND VeskGetTransientOwner(HWND hwnd) {
+  QWidget* widget = nullptr;
+  if (hwnd) {
+    Window* w = Find(hwnd);
+    widget = w ? w->frame.data() : nullptr;
+  } else {
+    widget = QApplication::activeModalWidget();
+  }
+  QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
+  QWindow* parent = window ? window->transientParent() : nullptr;
+  if (!parent) return nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* frame = dynamic_cast<FrameWidget*>(top); frame && top->windowHandle() == parent) return frame->hwnd();
+  return nullptr;
 }
 
 BOOL VeskGetModalButtonRect(LPCSTR label, RECT* screen) {

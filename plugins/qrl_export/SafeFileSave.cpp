@@ -1,43 +1,29 @@
 #include "SafeFileSave.h"
 
-#include "windows.h"
-
-namespace {
-
-// Beside the target, so that the move stays within one file system.
-const char kTempSuffix[] = ".vesktmp";
-
-}  // namespace
-
 CSafeFileSet::~CSafeFileSet() { DiscardAll(); }
 
 const char* CSafeFileSet::AddFile(const char* pszTarget) {
-  auto pFile = std::make_unique<FILEPAIR>();
-  pFile->strTarget = pszTarget;
-  pFile->strTemp = pFile->strTarget + kTempSuffix;
-  pFile->bDone = 0;
+  auto pFile = std::make_unique<CStdFileReplacement>();
+  if (!pFile->Begin(pszTarget)) {
+    m_strFailed = pszTarget ? pszTarget : "";
+    return nullptr;
+  }
   m_aFiles.push_back(std::move(pFile));
-  return m_aFiles.back()->strTemp.GetPtr();
+  return m_aFiles.back()->GetTemporaryName();
 }
 
 int CSafeFileSet::CommitAll() {
   for (const auto& pFile : m_aFiles) {
-    if (pFile->bDone) continue;
-    if (!MoveFileExA(pFile->strTemp, pFile->strTarget, MOVEFILE_REPLACE_EXISTING)) {
-      m_strFailed = pFile->strTarget;
+    if (!pFile->Commit()) {
+      m_strFailed = pFile->GetTarget();
       DiscardAll();
       return 0;
     }
-    pFile->bDone = 1;
   }
+  m_aFiles.clear();
   return 1;
 }
 
 void CSafeFileSet::DiscardAll() {
-  for (const auto& pFile : m_aFiles) {
-    if (pFile->bDone) continue;
-    // A temporary file that was never created is simply not there.
-    DeleteFileA(pFile->strTemp);
-    pFile->bDone = 1;
-  }
+  for (const auto& pFile : m_aFiles) pFile->Discard();
 }

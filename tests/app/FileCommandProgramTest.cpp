@@ -145,6 +145,9 @@ TEST_F(FileCommandProgramTest, TexturesAreFoundByTheirFileNameInTheModelsFolder)
   ASSERT_EQ(mesh->GetMaterials().GetSize(), 2);
   EXPECT_EQ(mesh->GetMaterials()[0]->m_mtMaterial.m_byTexture, 1);
   EXPECT_NE(mesh->GetMaterials()[0]->GetTextureImage(), nullptr);
-  // A name with a search pattern names no file: the material goes without.
-  EXPECT_EQ(mesh->GetMaterials()[1]->m_mtMaterial.m_byTexture, 0);
+  // A name with a search pattern names no file: the material keeps the name
+  // for the next save and is drawn without a picture.
+  EXPECT_EQ(mesh->GetMaterials()[1]->m_mtMaterial.m_byTexture, 1);
+  EXPECT_STREQ(mesh->GetMaterials()[1]->m_mtMaterial.TNM, "gone*.bmp");
+  EXPECT_EQ(mesh->GetMaterials()[1]->GetTextureImage(), nullptr);
 }

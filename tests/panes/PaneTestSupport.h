@@ -146,6 +146,34 @@ class PaneTest : public ::testing::Test {
     Key(VK_RETURN);
   }
 
+  // A click at the middle of the window as the input device makes it,
+  // through the window system's queue (the activation comes first).
+  static void DeviceClick(CWnd& rWnd) {
+    CRect rect;
+    rWnd.GetClientRect(&rect);
+    VeskSendDeviceMouseInput(rWnd.GetSafeHwnd(), WM_LBUTTONDOWN, rect.Width() / 2, rect.Height() / 2, MK_LBUTTON);
+    VeskSendDeviceMouseInput(rWnd.GetSafeHwnd(), WM_LBUTTONUP, rect.Width() / 2, rect.Height() / 2, 0);
+    Pump();
+  }
+  static void DeviceKey(UINT key, const char* text) {
+    VeskSendDeviceKeyInput(key, TRUE, text);
+    VeskSendDeviceKeyInput(key, FALSE, nullptr);
+  }
+  // Clicks into the field, clears it from the keyboard, types the text and
+  // commits it with Enter, all as a user does.
+  static void ClickAndType(CWnd& rField, const char* text) {
+    DeviceClick(rField);
+    ASSERT_EQ(::GetFocus(), rField.GetSafeHwnd()) << "the click left the keyboard elsewhere";
+    DeviceKey(VK_END, nullptr);
+    for (int i = rField.GetWindowTextLength(); i > 0; --i) DeviceKey(VK_BACK, "\b");
+    for (const char* p = text; *p; ++p) {
+      const char one[2] = {*p, 0};
+      DeviceKey(VirtualKey(*p), one);
+    }
+    DeviceKey(VK_RETURN, "\r");
+    Pump();
+  }
+
   // A click on the tab's page header.
   static void ClickTab(CTabCtrl& rTab, int page) {
     CRect rect;

@@ -220,6 +220,13 @@ TEST_F(TimeTableTest, TheRulerSetsTheCurrentFrameAndTheFieldRefusesFrameOffTheTa
   EXPECT_EQ(doc_->m_iFrameTimeVal, 120);
 }
 
+// The field takes the keyboard from a click of the mouse, although the time
+// table takes the focus on the activation.
+TEST_F(TimeTableTest, AClickIntoTheFrameFieldTakesTheTyping) {
+  ClickAndType(view_->m_pTitleJName->m_edFrame, "37");
+  EXPECT_EQ(doc_->m_iFrameTimeVal, 37);
+}
+
 TEST_F(TimeTableTest, TheKeyButtonsFollowTheSelectionAndAddOrDeleteAtTheCurrentFrame) {
   CWNDTimeTable_Command& strip = *view_->m_pCommand;
   auto states = [&] {

@@ -41,10 +41,54 @@ TEST_F(AppDocumentTest, FileOnTheCommandLineOpensAndOpeningAgainActivatesIt) {
 }
 
 TEST_F(AppDocumentTest, MissingFileOnTheCommandLineFailsStartUp) {
-  EXPECT_FALSE(Start({dir_ + "/missing.fwt"}));
+  const std::string missing = dir_ + "/missing.fwt";
+  EXPECT_FALSE(Start({missing}));
   EXPECT_TRUE(Docs().empty());
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(captions_[0], "ノート");
+  // The message names the file and why it failed, in Japanese.
+  EXPECT_NE(boxes_[0].find(missing), std::string::npos) << boxes_[0];
+  EXPECT_NE(boxes_[0].find("ファイルが見つかりません。"), std::string::npos) << boxes_[0];
+}
+
+TEST_F(AppDocumentTest, SaveIntoAFolderThatCannotBeWrittenNamesTheFileAndTheCause) {
+  ASSERT_TRUE(Start());
+  const std::string target = dir_ + "/no-such-folder/note.fwt";
+  EXPECT_FALSE(ActiveDoc()->OnSaveDocument(target.c_str()));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find(target), std::string::npos) << boxes_[0];
+  EXPECT_NE(boxes_[0].find("ファイルが見つかりません。"), std::string::npos) << boxes_[0];
+}
+
+// The file dialogs carry the titles of a Japanese system and open in the
+// folder of the document in hand, else in the folder used last.
+TEST_F(AppDocumentTest, FileDialogsSpeakJapaneseAndStartInTheDocumentsFolder) {
+  std::filesystem::create_directory(dir_ + "/docs");
+  std::filesystem::create_directory(dir_ + "/other");
+  std::string note = WriteFile("docs/first.fwt", "alpha\n");
+  std::string elsewhere = WriteFile("other/second.fwt", "beta\n");
+  ASSERT_TRUE(Start({note}));
+
+  CFileDialog open(TRUE, "fwt", NULL, OFN_FILEMUSTEXIST, "Note (*.fwt)|*.fwt||", Main());
+  dialogPath_ = elsewhere;
+  ASSERT_EQ(open.DoModal(), IDOK);
+  CFileDialog save(FALSE, "fwt", "copy.fwt", OFN_OVERWRITEPROMPT, "Note (*.fwt)|*.fwt||", Main());
+  dialogPath_.clear();
+  EXPECT_EQ(save.DoModal(), IDCANCEL);
+  ASSERT_EQ(dialogTitles_.size(), 2u);
+  EXPECT_EQ(dialogTitles_[0], "開く");
+  EXPECT_EQ(dialogTitles_[1], "名前を付けて保存");
+  EXPECT_EQ(dialogFolders_[0], dir_ + "/docs");
+  EXPECT_EQ(dialogFolders_[1], dir_ + "/docs");
+
+  // Without a document that has a folder, the folder chosen last.
+  theNoteApp.CloseAllDocuments(FALSE);
+  theNoteApp.OnFileNew();
+  CFileDialog again(TRUE, "fwt", NULL, OFN_FILEMUSTEXIST, "Note (*.fwt)|*.fwt||", Main());
+  EXPECT_EQ(again.DoModal(), IDCANCEL);
+  ASSERT_EQ(dialogFolders_.size(), 3u);
+  EXPECT_EQ(dialogFolders_[2], dir_ + "/other");
+  EXPECT_EQ(open.m_ofn.lpstrTitle, nullptr);  // the caller's record is left as it was
 }
 
 TEST_F(AppDocumentTest, SaveOfANewDocumentAsksForANameAndWritesTheFile) {

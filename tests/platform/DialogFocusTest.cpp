@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ModalAct.h"
 #include "afxcmn.h"
 #include "vesk_resource_table.h"
 #include "windlg.h"
@@ -60,23 +61,11 @@ void RegisterFocusDialog() {
   registered = true;
 }
 
-// Runs `act` from inside the dialog's modal loop.
-std::function<void()> g_act;
-LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_APP && g_act) {
-    auto act = std::move(g_act);
-    g_act = nullptr;
-    act();
-    return 0;
-  }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
 HWND MakeOwner() {
   static bool registered = false;
   if (!registered) {
     WNDCLASSA wc{};
-    wc.lpfnWndProc = OwnerProc;
+    wc.lpfnWndProc = DefWindowProcA;
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     wc.lpszClassName = "VeskFocusOwner";
     RegisterClassA(&wc);
@@ -121,12 +110,11 @@ void RunFocusDialog(int initialFocus, const std::function<void(HWND dialog)>& ac
   HWND owner = MakeOwner();
   VeskPumpMessages();
   FocusDialog dialog(CWnd::FromHandle(owner), initialFocus);
-  g_act = [&dialog, &act] {
+  testsupport::ActInNextModalLoop([&dialog, &act] {
     VeskPumpMessages();
     act(dialog.m_hWnd);
     EndDialog(dialog.m_hWnd, IDCANCEL);
-  };
-  PostMessageA(owner, WM_APP, 0, 0);
+  });
   dialog.DoModal();
   DestroyWindow(owner);
   VeskPumpMessages();

@@ -80,7 +80,7 @@ TEST(ModulesLoad, MissingLibrariesAndEntriesGiveWindowsFailures) {
   fs::path broken = fs::temp_directory_path() / ("VeskBroken" + std::to_string(std::random_device{}()) + ".so");
   std::ofstream(broken) << "not an ELF file";
   EXPECT_EQ(LoadLibraryA(broken.string().c_str()), nullptr);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
   fs::remove(broken);
 
   HMODULE module = LoadLibraryA("VeskTestLibA.dll");

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "afxcmn.h"
+#include "ModalAct.h"
 #include "framework_app/FrameworkTestSupport.h"
 #include "vesk_resource_table.h"
+#include "vesk_window_order.h"
 #include "windlg.h"
 
 namespace {
@@ -31,13 +33,11 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   return CallWindowProcA(g_treeProc, hwnd, msg, wParam, lParam);
 }
 
-// Runs `act` from inside the next modal loop, as the user's input arrives.
-std::function<void()> g_act;
+// What a button of the host does when it is clicked.
+std::function<void(int id)> g_command;
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_APP && g_act) {
-    auto act = std::move(g_act);
-    g_act = nullptr;
-    act();
+  if (msg == WM_COMMAND && g_command) {
+    g_command(LOWORD(wParam));
     return 0;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -77,10 +77,17 @@ void PressKey(UINT vk, const char* text) {
   VeskSendDeviceKeyInput(vk, FALSE, nullptr);
 }
 
+std::string TextOf(HWND dialog, int id) {
+  char text[64] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
 class UserInputTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    g_act = nullptr;
+    testsupport::ForgetModalAct();
+    g_command = nullptr;
     for (HWND w : windows_)
       if (IsWindow(w)) DestroyWindow(w);
     VeskPumpMessages();
@@ -163,8 +170,74 @@ const std::vector<unsigned char>& AnswerDialog() {
   return data;
 }
 
+constexpr int kList = 1010, kTree = 1011, kCheck = 1012, kEdit = 1013;
+
+// A pop-up without a place of its own (no DS_CENTER, at 0,0): a list with
+// check boxes, a tree, a check box, an edit, OK and Cancel.
+const std::vector<unsigned char>& ChoiceDialog() {
+  static const std::vector<unsigned char> data = [] {
+    TemplateBytes b;
+    for (int v : {static_cast<int>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME), 0, 0, 0, 170,
+                  150, 9, 400, 0, 128})
+      b.Int(v);
+    b.Text("メッシュリスト");
+    b.Text("ＭＳ Ｐゴシック");
+    b.Text("");
+    b.Text("");
+    b.Int(6);
+    b.Control(kList, "SysListView32", "", LVS_REPORT | WS_BORDER | WS_TABSTOP, 7, 7, 156, 40);
+    b.Control(kTree, "SysTreeView32", "", TVS_HASLINES | WS_BORDER | WS_TABSTOP, 7, 50, 156, 40);
+    b.Control(kCheck, "BUTTON", "反転", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 94, 80, 10);
+    b.Control(kEdit, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 108, 156, 12);
+    b.Control(IDOK, "BUTTON", "決定", BS_DEFPUSHBUTTON | WS_TABSTOP, 59, 129, 50, 14);
+    b.Control(IDCANCEL, "BUTTON", "キャンセル", BS_PUSHBUTTON | WS_TABSTOP, 113, 129, 50, 14);
+    return b.bytes;
+  }();
+  return data;
+}
+
 const VeskResourceEntry kEntries[] = {
-    {5, nullptr, 7101, nullptr, AnswerDialog().data(), static_cast<unsigned>(AnswerDialog().size())}};
+    {5, nullptr, 7101, nullptr, AnswerDialog().data(), static_cast<unsigned>(AnswerDialog().size())},
+    {5, nullptr, 7102, nullptr, ChoiceDialog().data(), static_cast<unsigned>(ChoiceDialog().size())}};
+
+class ChoiceDialogWnd : public CDialog {
+ public:
+  explicit ChoiceDialogWnd(CWnd* owner) : CDialog(7102u, owner) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    HWND list = ::GetDlgItem(m_hWnd, kList);
+    ::SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    LVCOLUMNA column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = 200;
+    ::SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+    for (int i = 0; i < 2; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "obj%d", i + 1);
+      LVITEMA item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = i;
+      item.pszText = name;
+      ::SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    for (const char* name : {"root", "arm"}) {
+      TVINSERTSTRUCTA insert{};
+      insert.hParent = TVI_ROOT;
+      insert.hInsertAfter = TVI_LAST;
+      insert.item.mask = TVIF_TEXT;
+      insert.item.pszText = const_cast<char*>(name);
+      ::SendMessageA(::GetDlgItem(m_hWnd, kTree), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
+    }
+    shown = m_hWnd;
+    return TRUE;
+  }
+  void OnOK() override {
+    answered = true;
+    CDialog::OnOK();
+  }
+  HWND shown = nullptr;
+  bool answered = false;
+};
 
 class AnswerDialogWnd : public CDialog {
  public:
@@ -192,7 +265,7 @@ class AnswerDialogWnd : public CDialog {
 
 void RegisterAnswerDialog() {
   static bool registered = false;
-  if (!registered) VeskRegisterResources(&kEntries, kEntries, 1);
+  if (!registered) VeskRegisterResources(&kEntries, kEntries, 2);
   registered = true;
 }
 
@@ -201,14 +274,13 @@ INT_PTR RunOwnedDialog(HWND owner, const std::function<void(HWND dialog)>& act) 
   RegisterAnswerDialog();
   CWnd* ownerWnd = CWnd::FromHandle(owner);
   AnswerDialogWnd dialog(ownerWnd);
-  g_act = [&dialog, &act] {
+  testsupport::ActInNextModalLoop([&dialog, &act] {
     VeskPumpMessages();
     act(dialog.shown);
     VeskPumpMessages();
     // A dialog the input did not answer must not leave the test waiting.
     if (!dialog.answered) EndDialog(dialog.shown, -2);
-  };
-  PostMessageA(owner, WM_APP, 0, 0);
+  });
   return dialog.DoModal();
 }
 
@@ -238,11 +310,10 @@ TEST_F(UserInputTest, MessageBoxWithAnOwnerTakesAClickAndEnter) {
   HWND owner = Keep(MakeTopLevel("owner"));
   VeskPumpMessages();
   auto ask = [owner](std::function<void()> act) {
-    g_act = [act] {
+    testsupport::ActInNextModalLoop([act] {
       VeskPumpMessages();
       act();
-    };
-    PostMessageA(owner, WM_APP, 0, 0);
+    });
     return MessageBoxA(owner, "変更を保存しますか?", "ノート", MB_YESNOCANCEL | MB_ICONQUESTION);
   };
   EXPECT_EQ(ask([] {
@@ -256,6 +327,72 @@ TEST_F(UserInputTest, MessageBoxWithAnOwnerTakesAClickAndEnter) {
   EXPECT_EQ(ask([] { PressKey(VK_RETURN, "\r"); }), IDYES);
   EXPECT_EQ(ask([] { PressKey(VK_ESCAPE, "\x1b"); }), IDCANCEL);
   EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+// Client centre of a rectangle a control reports.
+POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// A dialog opened by a click on a button runs its modal loop inside the
+// button's handling of that click; the clicks inside it are a new user's
+// turn and reach each control as a click of its own.
+TEST_F(UserInputTest, ControlsOfADialogOpenedByAButtonClickTakeTheMouse) {
+  RegisterAnswerDialog();
+  HWND top = Keep(MakeTopLevel("host"));
+  HWND add = CreateWindowExA(0, "BUTTON", "追加", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 10, 10, 80, 24,
+                             top, reinterpret_cast<HMENU>(200), nullptr, nullptr);
+  VeskPumpMessages();
+  struct Seen {
+    INT_PTR result = 0;
+    UINT listState = 0;
+    HTREEITEM picked = nullptr, second = nullptr;
+    UINT check = 0;
+    std::string typed;
+  } seen;
+  g_command = [&](int id) {
+    if (id != 200) return;
+    ChoiceDialogWnd dialog(CWnd::FromHandle(top));
+    testsupport::ActInNextModalLoop([&] {
+      VeskPumpMessages();
+      HWND d = dialog.shown;
+      HWND list = GetDlgItem(d, kList), tree = GetDlgItem(d, kTree);
+      RECT r{};
+      r.left = LVIR_BOUNDS;
+      EXPECT_TRUE(SendMessageA(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)));
+      Click(list, POINT{r.left + 8, (r.top + r.bottom) / 2});  // the second object's check box
+      seen.listState = static_cast<UINT>(SendMessageA(list, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK));
+      seen.second = reinterpret_cast<HTREEITEM>(
+          SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT,
+                       SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
+      RECT item{};
+      *reinterpret_cast<HTREEITEM*>(&item) = seen.second;
+      EXPECT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item)));
+      Click(tree, Middle(item));
+      seen.picked = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+      HWND check = GetDlgItem(d, kCheck);
+      Click(check, ClientCentre(check));
+      seen.check = IsDlgButtonChecked(d, kCheck);
+      HWND edit = GetDlgItem(d, kEdit);
+      Click(edit, ClientCentre(edit));
+      PressKey('A', "a");
+      PressKey('B', "b");
+      seen.typed = TextOf(d, kEdit);
+      HWND ok = GetDlgItem(d, IDOK);
+      Click(ok, ClientCentre(ok));
+      VeskPumpMessages();
+      if (!dialog.answered) EndDialog(d, -2);  // the click on OK did not answer
+    });
+    seen.result = dialog.DoModal();
+  };
+  Click(add, ClientCentre(add));
+  VeskPumpMessages();
+  EXPECT_EQ(seen.result, IDOK);
+  EXPECT_EQ(seen.listState, static_cast<UINT>(INDEXTOSTATEIMAGEMASK(2)));
+  ASSERT_NE(seen.second, nullptr);
+  EXPECT_EQ(seen.picked, seen.second);
+  EXPECT_EQ(seen.check, static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(seen.typed, "ab");
+  // The button's own click ended as usual: the host takes input again.
+  EXPECT_TRUE(IsWindowEnabled(top));
 }
 
 }  // namespace
@@ -321,4 +458,82 @@ TEST_F(UserInputFrameworkTest, DISABLED_AUserAnswersADialogAndAMessageBox) {
   std::printf("typed into the dialog: %s\n", dialog.typed.c_str());
   EXPECT_EQ(MessageBoxA(Main()->m_hWnd, "ノート1 への変更を保存しますか?", "ノート", MB_YESNOCANCEL | MB_ICONQUESTION),
             IDYES);
+}
+
+namespace {
+
+POINT CentreOf(HWND hwnd) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+}  // namespace
+
+// A dialog made without a parent window still belongs to the main window:
+// it stays above it, opens in its middle, and the main window refuses input
+// until the dialog is answered.
+TEST_F(UserInputFrameworkTest, DialogWithoutAParentIsOwnedByTheMainWindowWhichWaits) {
+  ASSERT_TRUE(Start());
+  RegisterAnswerDialog();
+  HWND frame = Main()->m_hWnd;
+  HWND strip = GetDlgItem(frame, 0xE8F0);  // the frame's menu strip
+  ASSERT_TRUE(strip);
+  ChoiceDialogWnd dialog(nullptr);
+  struct {
+    HWND owner = nullptr, above = nullptr;
+    BOOL frameEnabled = TRUE;
+    POINT centre{}, frameCentre{};
+  } seen;
+  g_popups.clear();
+  g_frameProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PopupWatchProc)));
+  testsupport::ActInNextModalLoop([&] {
+    VeskPumpMessages();
+    seen.owner = GetWindow(dialog.shown, GW_OWNER);
+    seen.above = VeskGetTransientOwner(dialog.shown);
+    seen.frameEnabled = IsWindowEnabled(frame);
+    seen.centre = CentreOf(dialog.shown);
+    seen.frameCentre = CentreOf(frame);
+    RECT r;
+    GetClientRect(strip, &r);
+    Click(strip, POINT{12, r.bottom / 2});  // refused: no menu opens
+    VeskPumpMessages();
+    EndDialog(dialog.shown, IDCANCEL);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  SetWindowLongPtrA(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+  EXPECT_EQ(seen.owner, frame);
+  EXPECT_EQ(seen.above, frame);
+  EXPECT_FALSE(seen.frameEnabled);
+  EXPECT_TRUE(g_popups.empty());
+  EXPECT_NEAR(seen.centre.x, seen.frameCentre.x, 1);
+  EXPECT_NEAR(seen.centre.y, seen.frameCentre.y, 1);
+  EXPECT_TRUE(IsWindowEnabled(frame));
+}
+
+// A message box asked for the main window while a progress window shows
+// goes over the progress window, whose text would otherwise cover it.
+TEST_F(UserInputFrameworkTest, MessageBoxGoesAboveAShownProgressWindow) {
+  ASSERT_TRUE(Start());
+  VeskSetModalHook(nullptr);
+  HWND frame = Main()->m_hWnd;
+  RegisterHostClass();
+  HWND progress = CreateWindowExA(0, "VeskInputHost", "ファイル読み込み", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100,
+                                  100, 300, 90, frame, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(progress);
+  VeskPumpMessages();
+  HWND above = nullptr;
+  BOOL frameEnabled = TRUE;
+  testsupport::ActInNextModalLoop([&] {
+    VeskPumpMessages();
+    above = VeskGetTransientOwner(nullptr);
+    frameEnabled = IsWindowEnabled(frame);
+    PressKey(VK_RETURN, "\r");
+  });
+  EXPECT_EQ(AfxMessageBox("サポートする面を構成する頂点の数は３～４です。", MB_OK), IDOK);
+  EXPECT_EQ(above, progress);
+  EXPECT_FALSE(frameEnabled);
+  EXPECT_TRUE(IsWindowEnabled(frame));
+  DestroyWindow(progress);
 }

@@ -499,8 +499,9 @@ TEST_F(QrlExportTest, FilesThatCannotBeWrittenFailWithAMessageOwnedByTheOwnerAnd
     EXPECT_EQ(answers.messages[0].text.rfind("ファイルを書き込めませんでした", 0), 0u);
     EXPECT_NE(answers.messages[0].text.find(c.named), std::string::npos);
   }
-  // The first mesh's file of the last case was complete and stays.
-  EXPECT_EQ(m_folder.Files(), std::vector<std::string>{"per_0.qrl"});
+  // The second target of the last case is refused before any file is put in
+  // place.
+  EXPECT_TRUE(m_folder.Files().empty());
   DestroyWindow(hOwner);
 }
 

@@ -1,5 +1,7 @@
 // The device server: which devices exist, render targets, texture loading,
 // and the camera's projection and view matrices.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,12 +121,39 @@ TEST_F(TextureSearchTest, MissingAndUnreadableFilesAreReportedOnce) {
   EXPECT_EQ(Load("?.bmp"), 0);
   EXPECT_EQ(Load(""), 0);
   EXPECT_EQ(Load("C:\\x\\notes.bmp"), 0);
-  ASSERT_EQ(boxes.Messages().size(), 5u);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(boxes.Messages()[i], "テクスチャピクチャーが見つかりません");
+  // A pipe is no picture: turned away at once instead of holding the program.
+  ASSERT_EQ(mkfifo(folder.File("pipe.bmp").c_str(), 0644), 0);
+  EXPECT_EQ(Load("pipe.bmp"), 0);
+  ASSERT_EQ(boxes.Messages().size(), 6u);
+  EXPECT_EQ(boxes.Messages()[0], "C:\\x\\nothing.bmp\nテクスチャピクチャーが見つかりません");
+  EXPECT_EQ(boxes.Messages()[1], "*.bmp\nテクスチャピクチャーが見つかりません");
+  EXPECT_EQ(boxes.Messages()[2], "?.bmp\nテクスチャピクチャーが見つかりません");
+  EXPECT_EQ(boxes.Messages()[3], "\nテクスチャピクチャーが見つかりません");
   EXPECT_EQ(boxes.Messages()[4], "C:\\x\\notes.bmpテクスチャピクチャーの読み込みに失敗しました");
+  EXPECT_EQ(boxes.Messages()[5], "pipe.bmp\nテクスチャピクチャーが見つかりません");
 }
 
-TEST_F(TextureSearchTest, AMaterialWhoseTextureFailsLosesItsTextureFlagWithOneMessage) {
+TEST_F(TextureSearchTest, ARelativeNameIsFoundInTheModelsFolderWithEitherSeparator) {
+  CheckCounter boxes;
+  // The file part alone, in the model's folder, is no picture: only the
+  // named subfolder's file is the right one.
+  folder.WriteText("skin.bmp", "not a picture");
+  std::filesystem::create_directories(folder.File("tex"));
+  folder.WriteBmp("tex/skin.bmp");
+  // "表" is 0x95 0x5C in code page 932 (the literals' code page): its second
+  // byte is no separator. On disk the folder's name is UTF-8.
+  const std::filesystem::path table = std::filesystem::path(folder.Path()) / std::filesystem::path(u8"表");
+  std::filesystem::create_directories(table);
+  std::filesystem::copy_file(folder.File("tex/skin.bmp"), table / "face.bmp");
+  for (const char* name : {"tex\\skin.bmp", "tex/skin.bmp", "表\\face.bmp"}) {
+    picture.Fill(0);
+    EXPECT_EQ(Load(name), 1) << name;
+    EXPECT_EQ(picture.GetSize().x, 2) << name;
+  }
+  EXPECT_TRUE(boxes.Messages().empty());
+}
+
+TEST_F(TextureSearchTest, AMaterialWhoseTextureFailsKeepsItsTextureNameWithOneMessage) {
   CheckCounter boxes;
   folder.WriteBmp("face.bmp");
   CMEMaterial found, missing, plain;
@@ -137,10 +166,15 @@ TEST_F(TextureSearchTest, AMaterialWhoseTextureFailsLosesItsTextureFlagWithOneMe
   ASSERT_NE(found.GetTextureImage(), nullptr);
   EXPECT_EQ(static_cast<CPixelImage*>(found.GetTextureImage())->GetSize().x, 2);
   EXPECT_EQ(server.CreateMaterial(&missing, folder.Path().c_str()), 0);
-  EXPECT_EQ(missing.m_mtMaterial.m_byTexture, 0);
+  // The name stays for the next save and the exports; without a picture the
+  // material is drawn untextured.
+  EXPECT_EQ(missing.m_mtMaterial.m_byTexture, 1);
+  EXPECT_STREQ(missing.m_mtMaterial.TNM, "hair.bmp");
+  EXPECT_EQ(missing.GetTextureImage(), nullptr);
   EXPECT_EQ(server.CreateMaterial(&plain, folder.Path().c_str()), 1);
   EXPECT_EQ(plain.GetTextureImage(), nullptr);
-  EXPECT_EQ(boxes.Messages().size(), 1u);
+  ASSERT_EQ(boxes.Messages().size(), 1u);
+  EXPECT_NE(boxes.Messages()[0].find("hair.bmp"), std::string::npos);
 }
 
 TEST(CameraTest, ProjectionMatricesOfBothDeviceTypes) {

@@ -2,6 +2,7 @@
 // ones the meshes do not hide, the same-position partners in other meshes,
 // and a click that empties the selection.
 #include "EditViewSupport.h"
+#include "RenderDeviceServer.h"
 
 namespace {
 
@@ -117,5 +118,103 @@ TEST_F(EditBindTest, PartnersAtTheSamePlaceInOtherMeshesComeAlongWhenShownOrWhen
     EXPECT_EQ(meshes->GetMeshList().GetMesh(0)->m_aVertices[0].Select, 1);
     EXPECT_EQ(meshes->GetMeshList().GetMesh(0)->m_aVertices[2].Select, 0);
     EXPECT_EQ(shared.Select, c.taken);
+  }
+}
+
+// Every camera preset of a view, chosen with its button on the view's
+// controller strip, on both render devices: a band over the left half of
+// the figure takes exactly the vertices that a projection of this test's
+// own (from the controller's camera placement and the view's 60 degree
+// field of view) puts inside it; with hidden vertices left out, a part of
+// them and nothing outside.
+TEST_F(EditBindTest, TheBandTakesWhatLiesInsideItInEveryPresetOnBothDevices) {
+  // The Direct3D device needs the device chooser beside the program.
+  std::filesystem::create_symlink(oldCwd_ + "/Vidrel.so", dir_ + "/Vidrel.so");
+  StartOnSample();
+  SetJointCommand(EDCOMMAND_BIND);
+  CVeskView* v = views[0];
+  HWND strip = v->m_pMatrixCon->GetConWnd();
+  ASSERT_NE(strip, nullptr);
+  struct Preset {
+    const char* name;
+    int button;
+  };
+  for (BYTE device : {BYTE{0}, BYTE{1}})
+  for (const Preset& preset : {Preset{"perspective", 21013}, Preset{"top", 21016}, Preset{"front", 21017},
+                               Preset{"left", 21015}}) {
+    SCOPED_TRACE(testing::Message() << preset.name << " on device " << int(device));
+    ASSERT_TRUE(Main()->GetRenderDeviceServer()->IsEnableDevice(device));
+    v->m_dtOption.m_byRendDevice = device;
+    HWND button = GetDlgItem(strip, preset.button);
+    ASSERT_NE(button, nullptr);
+    VeskSendMouseInput(button, WM_LBUTTONDOWN, 3, 3, MK_LBUTTON, 0);
+    VeskSendMouseInput(button, WM_LBUTTONUP, 3, 3, 0, 0);
+    VeskPumpMessages();
+
+    // The camera as the controller places it: eye, viewing direction and
+    // up; both devices look with a right-handed view, so the screen's right
+    // is ahead x up.
+    CMatrix4 camera, projection, view;
+    v->GetCameraMatrices(camera, projection, view);
+    const CVector3 eye{camera.m[12], camera.m[13], camera.m[14]};
+    const CVector3 ahead{camera.m[8], camera.m[9], camera.m[10]};
+    const CVector3 upRow{camera.m[4], camera.m[5], camera.m[6]};
+    CVector3 right, up;
+    CVector3::Normalize(right, CVector3::Cross(right, ahead, upRow));
+    CVector3::Cross(up, right, ahead);
+    const float focal = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f);
+    struct Projected {
+      ME_VERTEX* vertex;
+      float x, y;
+    };
+    std::vector<Projected> points;
+    ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+      for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i) {
+        ME_VERTEX& vx = mesh->m_aVertices[i];
+        CVector3 d{vx.PW[0] - eye.x, vx.PW[1] - eye.y, vx.PW[2] - eye.z};
+        const float depth = CVector3::Dot(d, ahead);
+        ASSERT_GT(depth, 0.0f);
+        points.push_back({&vx, 256.0f + 256.0f * focal * CVector3::Dot(d, right) / depth,
+                          256.0f - 256.0f * focal * CVector3::Dot(d, up) / depth});
+      }
+    });
+    float left = 512, top = 512, rightEdge = 0, bottom = 0;
+    for (const Projected& p : points) {
+      left = std::min(left, p.x), rightEdge = std::max(rightEdge, p.x);
+      top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    }
+    ASSERT_GT(rightEdge - left, 4.0f) << "the figure is seen";
+    const CIntRect band(static_cast<int>(left) - 3, static_cast<int>(top) - 3,
+                        static_cast<int>((left + rightEdge) / 2), static_cast<int>(bottom) + 3);
+    Drag(v, ClientOf(v, CIntPoint(band.left, band.top)), ClientOf(v, CIntPoint(band.right, band.bottom)));
+    CIntRect taken = CIntRect::FromCorners(v->m_ptDragStart, v->m_ptDragNow);
+
+    int inside = 0, wrong = 0;
+    for (const Projected& p : points) {
+      // A point within a pixel of the band's edge may fall either way.
+      const bool near = std::fabs(p.x - taken.left) < 1.5f || std::fabs(p.x - taken.right) < 1.5f ||
+                        std::fabs(p.y - taken.top) < 1.5f || std::fabs(p.y - taken.bottom) < 1.5f;
+      const bool in = p.x >= taken.left && p.x <= taken.right && p.y >= taken.top && p.y <= taken.bottom;
+      inside += in ? 1 : 0;
+      if (!near && p.vertex->Select != (in ? 1 : 0)) ++wrong;
+    }
+    EXPECT_GT(inside, 20);
+    EXPECT_LT(inside, static_cast<int>(points.size()));
+    EXPECT_EQ(wrong, 0) << "of " << points.size() << " vertices, " << inside << " inside";
+
+    // Only the vertices the meshes do not hide: some of them, no others.
+    v->m_dtOption.m_byDrawVertexMode = DRAWVERMODE_SHOW;
+    Drag(v, ClientOf(v, CIntPoint(band.left, band.top)), ClientOf(v, CIntPoint(band.right, band.bottom)));
+    v->m_dtOption.m_byDrawVertexMode = DRAWVERMODE_ALL;
+    int shown = 0, outside = 0;
+    for (const Projected& p : points) {
+      shown += p.vertex->Select;
+      if (p.vertex->Select && !(p.x >= taken.left - 1.5f && p.x <= taken.right + 1.5f && p.y >= taken.top - 1.5f &&
+                                p.y <= taken.bottom + 1.5f))
+        ++outside;
+    }
+    EXPECT_GT(shown, inside / 4);
+    EXPECT_LT(shown, inside);
+    EXPECT_EQ(outside, 0);
   }
 }

@@ -34,6 +34,8 @@ class FrameworkAppTest : public ::testing::Test {
           self->dialogs_.push_back(*ofn);
           self->dialogNames_.push_back(ofn->lpstrFile);
           self->dialogExts_.push_back(ofn->lpstrDefExt ? ofn->lpstrDefExt : "");
+          self->dialogTitles_.push_back(ofn->lpstrTitle ? ofn->lpstrTitle : "");
+          self->dialogFolders_.push_back(ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "");
           if (self->dialogPath_.empty()) return IDCANCEL;
           std::snprintf(ofn->lpstrFile, ofn->nMaxFile, "%s", self->dialogPath_.c_str());
           return IDOK;
@@ -90,5 +92,5 @@ class FrameworkAppTest : public ::testing::Test {
   std::vector<std::string> boxes_, captions_;
   std::string dialogPath_;
   std::vector<OPENFILENAMEA> dialogs_;  // the texts they point to are gone
-  std::vector<std::string> dialogNames_, dialogExts_;
+  std::vector<std::string> dialogNames_, dialogExts_, dialogTitles_, dialogFolders_;
 };

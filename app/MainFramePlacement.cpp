@@ -1,0 +1,79 @@
+// The main frame's size and place across starts, and where the floating
+// mode panel first appears.
+#include <algorithm>
+#include <cstdio>
+
+#include "DockListView.h"
+#include "MainFrame.h"
+#include "WNDModePanel.h"
+#include "afx_app.h"
+
+namespace {
+
+constexpr char kSection[] = "Settings";
+constexpr char kEntry[] = "WindowPlacement";
+// At least this much of a restored frame must lie on the screen, so that a
+// profile from a larger screen cannot put the window out of reach.
+constexpr int kMinOnScreen = 120;
+
+}  // namespace
+
+int CMainFrame::RestorePlacement(int showCmd) {
+  AddRunState("CMainFrame::RestorePlacement");
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  RECT rect = screen;
+  int maximized = 0;
+  const std::string saved = AfxGetApp()->GetProfileString(kSection, kEntry, "");
+  RECT read{};
+  int state = 0;
+  if (std::sscanf(saved.c_str(), "%d,%d,%d,%d,%d", &state, &read.left, &read.top, &read.right, &read.bottom) ==
+      5) {
+    RECT visible;
+    const bool sized = read.right - read.left >= GetSystemMetrics(SM_CXMINTRACK) &&
+                       read.bottom - read.top >= GetSystemMetrics(SM_CYMINTRACK);
+    if (sized && IntersectRect(&visible, &read, &screen) && visible.right - visible.left >= kMinOnScreen &&
+        visible.bottom - visible.top >= GetSystemMetrics(SM_CYCAPTION)) {
+      rect = read;
+      maximized = state == SW_SHOWMAXIMIZED;
+    }
+  }
+  MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
+  const bool ordinary = showCmd == SW_SHOWNORMAL || showCmd == SW_SHOW || showCmd == SW_SHOWDEFAULT;
+  return maximized && ordinary ? SW_SHOWMAXIMIZED : showCmd;
+}
+
+void CMainFrame::OnWindowPosChanged(WINDOWPOS* pos) {
+  CMDIFrameWnd::OnWindowPosChanged(pos);
+  if (!(GetStyle() & WS_MAXIMIZE)) ::GetWindowRect(m_hWnd, &m_rectNormal);
+}
+
+void CMainFrame::SavePlacement() {
+  AddRunState("CMainFrame::SavePlacement");
+  const RECT& r = m_rectNormal;
+  if (!::IsWindow(m_hWnd) || r.right <= r.left || r.bottom <= r.top) return;
+  const int state = (GetStyle() & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  char text[96];
+  std::snprintf(text, sizeof(text), "%d,%d,%d,%d,%d", state, r.left, r.top, r.right, r.bottom);
+  AfxGetApp()->WriteProfileString(kSection, kEntry, text);
+}
+
+void CMainFrame::PlaceModePanel() {
+  AddRunState("CMainFrame::PlaceModePanel");
+  if (!m_bIsCreatePanes || !::IsWindow(m_pWNDModePanel->m_hWnd)) return;
+  CRect panel;
+  m_pWNDModePanel->GetWindowRect(&panel);
+  // The joint tree rarely fills the information pane: its lower part is
+  // where the panel hides the least. Without that pane, the top left of
+  // the frame's client area below the bars.
+  CRect area;
+  if (m_pDockListView->GetStyle() & WS_VISIBLE) {
+    m_pDockListView->GetWindowRect(&area);
+  } else {
+    CWnd* client = CWnd::FromHandle(m_hWndMDIClient);
+    client->GetWindowRect(&area);
+    area.bottom = area.top + panel.Height();
+  }
+  const int x = area.left + std::max(0, (area.Width() - panel.Width()) / 2);
+  const int y = std::max(area.top, area.bottom - panel.Height() - 8);
+  m_pWNDModePanel->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

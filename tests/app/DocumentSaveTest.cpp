@@ -1,0 +1,105 @@
+// Saving the document, joint and motion files over their targets: what may
+// not be replaced is refused with a message naming it, a replaced file keeps
+// its permissions, a link is saved through, and no save opens a name that
+// was planted in advance or leaves a file of its own behind.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "ShellTestSupport.h"
+
+namespace {
+
+struct SaveKind {
+  const char* name;
+  const char* extension;
+  const char* refusal;  // the message's text beside the file's name
+  std::function<int(CVeskDoc&, const std::string&)> save;
+};
+
+const SaveKind kSaves[] = {
+    {"document", "vko", "を開けません", [](CVeskDoc& doc, const std::string& path) {
+       return static_cast<int>(doc.OnSaveDocument(path.c_str()));
+     }},
+    {"joints", "VKJ", "ファイルの書き込みに失敗しました",
+     [](CVeskDoc& doc, const std::string& path) { return doc.SaveVkj(path.c_str()); }},
+    {"motions", "VKM", "ファイルの書き込みに失敗しました",
+     [](CVeskDoc& doc, const std::string& path) { return doc.SaveVkm(path.c_str()); }},
+};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+class DocumentSaveTest : public ShellTest {
+ protected:
+  // The names in a folder, sorted.
+  static std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(DocumentSaveTest, TargetsThatMayNotBeReplacedAreRefusedWithAMessageNamingThem) {
+  CVeskDoc doc;
+  FillRichDocument(doc);
+  for (const SaveKind& kind : kSaves) {
+    SCOPED_TRACE(kind.name);
+    const std::string folder = dir_ + "/" + kind.name;
+    std::filesystem::create_directories(folder + "/shut");
+    const std::string locked = folder + "/locked." + kind.extension;
+    std::ofstream(locked) << "old";
+    chmod(locked.c_str(), 0444);  // also refused for the administrator
+    chmod((folder + "/shut").c_str(), 0555);
+    for (const std::string& target : {locked, folder + "/shut/new." + kind.extension}) {
+      SCOPED_TRACE(target);
+      boxes_.clear();
+      EXPECT_EQ(kind.save(doc, target), 0);
+      ASSERT_EQ(boxes_.size(), 1u);
+      EXPECT_NE(boxes_[0].find(target), std::string::npos);
+      EXPECT_NE(boxes_[0].find(kind.refusal), std::string::npos);
+    }
+    EXPECT_EQ(ReadFile(locked), "old");
+    EXPECT_EQ(ModeOf(locked), 0444u);
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{std::string("locked.") + kind.extension, "shut"}));
+    EXPECT_TRUE(std::filesystem::is_empty(folder + "/shut"));
+    chmod((folder + "/shut").c_str(), 0755);
+  }
+}
+
+TEST_F(DocumentSaveTest, ASavedFileKeepsItsPermissionsAndALinkedFileIsSavedThrough) {
+  CVeskDoc doc;
+  FillRichDocument(doc);
+  for (const SaveKind& kind : kSaves) {
+    SCOPED_TRACE(kind.name);
+    const std::string folder = dir_ + "/" + kind.name;
+    std::filesystem::create_directories(folder + "/real");
+    const std::string real = folder + "/real/hero." + kind.extension;
+    const std::string link = folder + "/hero." + kind.extension;
+    std::ofstream(real) << "old";
+    chmod(real.c_str(), 0600);
+    std::filesystem::create_symlink(real, link);
+    // The name a save once wrote through, planted as a link to another file.
+    const std::string victim = folder + "/victim.txt";
+    std::ofstream(victim) << "keep";
+    std::filesystem::create_symlink(victim, real + ".vesktmp");
+
+    boxes_.clear();
+    EXPECT_EQ(kind.save(doc, link), 1);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    const std::string saved = ReadFile(real);
+    EXPECT_NE(saved.find(" Object format V00.70 ASCII"), std::string::npos) << saved.substr(0, 40);
+    EXPECT_EQ(ModeOf(real), 0600u);
+    EXPECT_EQ(ReadFile(victim), "keep");
+    EXPECT_EQ(Names(folder + "/real"), (std::vector<std::string>{std::string("hero.") + kind.extension,
+                                                                  std::string("hero.") + kind.extension + ".vesktmp"}));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The program's window layout as a user meets it on a 1400 x 900 screen
+// (this suite's own screen): the frame, the panes, the views and their
+// camera controllers, the labels of the panels, and the frame's size and
+// place kept across starts in the profile.
+#include "../app/ProgramTestSupport.h"
+#include "DGVertexList.h"
+#include "MatrixControllerDll.h"
+#include "WNDComPanels.h"
+#include "commctrl.h"
+
+namespace {
+
+CRect WindowRect(HWND hwnd) {
+  CRect r;
+  ::GetWindowRect(hwnd, &r);
+  return r;
+}
+CRect WindowRect(const CWnd* wnd) { return WindowRect(wnd->m_hWnd); }
+
+// Width the window's text takes in the window's font (a dialog's control
+// that does not tell its font has the one its dialog gave it).
+int TextWidth(HWND hwnd) {
+  char text[256] = {};
+  ::GetWindowTextA(hwnd, text, sizeof(text));
+  auto font = reinterpret_cast<HGDIOBJ>(::SendMessageA(hwnd, WM_GETFONT, 0, 0));
+  if (!font) font = reinterpret_cast<HGDIOBJ>(::SendMessageA(::GetParent(hwnd), WM_GETFONT, 0, 0));
+  HDC dc = ::GetDC(hwnd);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  SIZE extent{};
+  ::GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd, dc);
+  return extent.cx;
+}
+
+}  // namespace
+
+class LayoutTest : public ProgramTest {
+ protected:
+  std::vector<CVeskView*> Views() {
+    std::vector<CVeskView*> views;
+    CVeskDoc* doc = ActiveDoc();
+    if (!doc) return views;
+    for (POSITION pos = doc->GetFirstViewPosition(); pos;)
+      if (auto* v = dynamic_cast<CVeskView*>(doc->GetNextView(pos))) views.push_back(v);
+    return views;
+  }
+
+  // The four views have one size, give or take the splitter bar the last
+  // row and column lose; with fit, each view's controller strip shows every
+  // control inside the view.
+  void ExpectFourEqualViews(bool fit) {
+    std::vector<CVeskView*> views = Views();
+    ASSERT_EQ(views.size(), 4u);
+    CRect first;
+    views[0]->GetClientRect(&first);
+    for (CVeskView* v : views) {
+      CRect r;
+      v->GetClientRect(&r);
+      EXPECT_NEAR(r.Width(), first.Width(), 7);
+      EXPECT_NEAR(r.Height(), first.Height(), 7);
+      if (!fit) continue;
+      HWND strip = v->m_pMatrixCon->GetConWnd();
+      ASSERT_NE(strip, nullptr);
+      const CRect inView = WindowRect(v);
+      for (int id : {21002, 21003, 21004, 21008, 21013, 21015, 21016, 21017}) {
+        SCOPED_TRACE(id);
+        HWND control = ::GetDlgItem(strip, id);
+        ASSERT_NE(control, nullptr);
+        CRect c = WindowRect(control);
+        if (!::IsWindowVisible(control)) continue;  // the rotation pane outside perspective
+        EXPECT_GE(c.left, inView.left);
+        EXPECT_LE(c.right, inView.right);
+        EXPECT_GE(c.Width(), 16);
+      }
+    }
+  }
+};
+
+TEST_F(LayoutTest, AtFirstStartTheFrameFillsTheScreenWithEveryPaneInReach) {
+  ASSERT_TRUE(Start({Sample()}));
+  CMainFrame* frame = Main();
+  EXPECT_EQ(WindowRect(frame), CRect(0, 0, 1400, 900));
+
+  // The mode panel floats inside the frame, below the menu and the bars
+  // (the client area begins below them).
+  CRect panel = WindowRect(frame->m_pWNDModePanel);
+  CRect client = WindowRect(frame->m_hWndMDIClient);
+  EXPECT_GE(panel.top, client.top);
+  EXPECT_LE(panel.bottom, WindowRect(frame).bottom);
+  EXPECT_GE(panel.left, WindowRect(frame).left);
+
+  // Every tab of the information pane is in sight: no tab needs the
+  // scroll arrows.
+  CTabCtrl& tab = frame->m_pDockListView->m_Tab;
+  CRect tabClient;
+  tab.GetClientRect(&tabClient);
+  ASSERT_EQ(tab.SendMessage(TCM_GETITEMCOUNT), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    RECT item{};
+    ASSERT_TRUE(tab.SendMessage(TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item)));
+    EXPECT_GE(item.left, 0);
+    EXPECT_LE(item.right, tabClient.right);
+  }
+
+  ExpectFourEqualViews(true);
+}
+
+// (A view narrower than its controller strip shows the strip's right part:
+// the controller library's own rule.)
+TEST_F(LayoutTest, TheViewsStayEqualWhenTheFrameIsResizedOrMaximised) {
+  ASSERT_TRUE(Start({Sample()}));
+  CMainFrame* frame = Main();
+  frame->MoveWindow(20, 10, 1000, 700);
+  VeskPumpMessages();
+  ExpectFourEqualViews(false);
+  frame->ShowWindow(SW_SHOWMAXIMIZED);
+  VeskPumpMessages();
+  ExpectFourEqualViews(true);
+  frame->ShowWindow(SW_RESTORE);
+  frame->MoveWindow(0, 0, 1300, 880);
+  VeskPumpMessages();
+  ExpectFourEqualViews(true);
+}
+
+TEST_F(LayoutTest, LabelsOfTheBindPanelAndTheVertexListFitTheirText) {
+  ASSERT_TRUE(Start({Sample()}));
+  CDGVertexList* list = Main()->m_pDockEditView->m_pJointBind->m_pVertexList;
+  for (CButton* button : {&list->m_btAssign, &list->m_btPickUp, &list->m_btSelCancel}) {
+    char text[64] = {};
+    button->GetWindowText(text, sizeof(text));
+    SCOPED_TRACE(text);
+    CRect r;
+    button->GetClientRect(&r);
+    // The button's edges and focus frame take 4 pixels on each side.
+    EXPECT_LE(TextWidth(button->m_hWnd) + 8, r.Width());
+  }
+  // Side by side, not over each other.
+  EXPECT_LE(WindowRect(&list->m_btAssign).right, WindowRect(&list->m_btPickUp).left);
+  EXPECT_LE(WindowRect(&list->m_btPickUp).right, WindowRect(&list->m_btSelCancel).left);
+  EXPECT_LE(WindowRect(&list->m_btSelCancel).right, WindowRect(list).right);
+  // The vertex ID column holds a four-digit ID and its margins.
+  CListCtrl& ids = list->m_List;
+  HDC dc = ::GetDC(ids.m_hWnd);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(ids.SendMessage(WM_GETFONT)));
+  SIZE digits{};
+  ::GetTextExtentPoint32A(dc, "8888", 4, &digits);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(ids.m_hWnd, dc);
+  EXPECT_LE(digits.cx + 12, ids.GetColumnWidth(1));
+}
+
+TEST_F(LayoutTest, TheNextStartRestoresTheFramesSizeAndPlace) {
+  ASSERT_TRUE(Start());
+  Main()->MoveWindow(100, 80, 1000, 700);
+  VeskPumpMessages();
+  theApp.ResetForNextStart();
+  VeskPumpMessages();
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(WindowRect(Main()), CRect(100, 80, 1100, 780));
+  EXPECT_FALSE(Main()->GetStyle() & WS_MAXIMIZE);
+
+  // Left maximised: maximised again, with the size it had before.
+  Main()->ShowWindow(SW_SHOWMAXIMIZED);
+  VeskPumpMessages();
+  theApp.ResetForNextStart();
+  VeskPumpMessages();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(Main()->GetStyle() & WS_MAXIMIZE);
+  Main()->ShowWindow(SW_RESTORE);
+  VeskPumpMessages();
+  EXPECT_EQ(WindowRect(Main()), CRect(100, 80, 1100, 780));
+
+  // A place off this screen (a profile from a larger one) is not taken.
+  theApp.ResetForNextStart();
+  theApp.WriteProfileString("Settings", "WindowPlacement", "1,3000,2000,4000,2600");
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(WindowRect(Main()), CRect(0, 0, 1400, 900));
+}

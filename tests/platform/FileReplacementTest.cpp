@@ -1,0 +1,227 @@
+// Saving by replacing a whole file, reading only from regular files, and
+// libraries checked before the loader maps them.
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../support/TempFolder.h"
+#include "crtio.h"
+#include "winbase.h"
+
+namespace fs = std::filesystem;
+using testsupport::ReadAll;
+using testsupport::WriteAll;
+
+namespace {
+
+class FileReplacementTest : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) const { return (m_folder.Path() / name).string(); }
+
+  // Everything in the folder, sorted: a refused or failed save leaves no file behind.
+  std::vector<std::string> Names(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The whole save: a new file with the content, put in place.
+  bool Replace(const std::string& target, const std::string& content) {
+    std::string temporary;
+    if (!CrtCreateReplacement(target.c_str(), temporary)) return false;
+    WriteAll(temporary, content);
+    const bool done = CrtCommitReplacement(temporary.c_str(), target.c_str());
+    if (!done) DeleteFileA(temporary.c_str());
+    return done;
+  }
+
+  static mode_t ModeOf(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+  }
+
+  testsupport::TempFolder m_folder{"vesk-replace-"};
+};
+
+TEST_F(FileReplacementTest, TheNewContentReplacesTheFileAndKeepsItsPermissions) {
+  for (mode_t mode : {0600, 0640, 0755}) {
+    SCOPED_TRACE(mode);
+    const std::string target = Path("doc.vko");
+    WriteAll(target, "old");
+    chmod(target.c_str(), mode);
+    ASSERT_TRUE(Replace(target, "new"));
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(ModeOf(target), mode);
+    EXPECT_EQ(Names(m_folder.Path()), std::vector<std::string>{"doc.vko"});
+  }
+  // A new file gets the bits of any new file of the process.
+  const mode_t mask = umask(027);
+  ASSERT_TRUE(Replace(Path("fresh.vko"), "new"));
+  umask(mask);
+  EXPECT_EQ(ModeOf(Path("fresh.vko")), 0640u);
+}
+
+TEST_F(FileReplacementTest, TargetsThatMayNotBeReplacedAreRefusedBeforeAnythingIsMade) {
+  // Also for the administrator, whom no access check stops.
+  WriteAll(Path("locked.vko"), "old");
+  chmod(Path("locked.vko").c_str(), 0444);
+  fs::create_directories(Path("shut"));
+  chmod(Path("shut").c_str(), 0555);
+  fs::create_directories(Path("folder.vko"));
+  ASSERT_EQ(mkfifo(Path("pipe.vko").c_str(), 0644), 0);
+  const std::vector<std::string> before = Names(m_folder.Path());
+  for (const char* name : {"locked.vko", "shut/new.vko", "folder.vko", "pipe.vko", "missing/new.vko"}) {
+    SCOPED_TRACE(name);
+    std::string temporary = "left over";
+    EXPECT_FALSE(CrtCreateReplacement(Path(name).c_str(), temporary));
+    EXPECT_TRUE(temporary.empty());
+  }
+  EXPECT_EQ(Names(m_folder.Path()), before);
+  EXPECT_TRUE(fs::is_empty(Path("shut")));
+  EXPECT_EQ(ReadAll(Path("locked.vko")), "old");
+  chmod(Path("shut").c_str(), 0755);
+}
+
+TEST_F(FileReplacementTest, ALinkIsSavedThroughAndStaysALink) {
+  fs::create_directories(Path("real"));
+  WriteAll(Path("real/doc.vko"), "old");
+  chmod(Path("real/doc.vko").c_str(), 0600);
+  fs::create_symlink("real/doc.vko", Path("link.vko"));
+  fs::create_symlink(Path("link.vko"), Path("chain.vko"));
+  ASSERT_TRUE(Replace(Path("chain.vko"), "new"));
+  EXPECT_TRUE(fs::is_symlink(Path("link.vko")));
+  EXPECT_TRUE(fs::is_symlink(Path("chain.vko")));
+  EXPECT_EQ(ReadAll(Path("real/doc.vko")), "new");
+  EXPECT_EQ(ModeOf(Path("real/doc.vko")), 0600u);
+  EXPECT_EQ(Names(Path("real")), std::vector<std::string>{"doc.vko"});
+
+  // A link to a write-protected file is refused like the file.
+  chmod(Path("real/doc.vko").c_str(), 0400);
+  std::string temporary;
+  EXPECT_FALSE(CrtCreateReplacement(Path("link.vko").c_str(), temporary));
+  EXPECT_EQ(ReadAll(Path("real/doc.vko")), "new");
+}
+
+TEST_F(FileReplacementTest, EverySaveMakesItsOwnNewFileAndNeverOpensAPlantedName) {
+  const std::string target = Path("doc.vko");
+  WriteAll(target, "old");
+  WriteAll(Path("victim.txt"), "keep");
+  // Names a save once used, planted in advance: a link to another file and a
+  // temporary left by a save that was killed.
+  fs::create_symlink(Path("victim.txt"), target + ".vesktmp");
+  WriteAll(Path("doc.vko.stale.vesktmp"), "stale");
+
+  std::string first, second;
+  ASSERT_TRUE(CrtCreateReplacement(target.c_str(), first));
+  ASSERT_TRUE(CrtCreateReplacement(target.c_str(), second));
+  EXPECT_NE(first, second);
+  for (const std::string& name : {first, second}) {
+    EXPECT_EQ(fs::path(name).parent_path(), m_folder.Path());
+    EXPECT_FALSE(fs::is_symlink(name));
+    EXPECT_EQ(ModeOf(name), 0600u);  // nobody else reads a half-written file
+  }
+  // Created exclusively: a name that exists already is never given out.
+  EXPECT_NE(first, target + ".vesktmp");
+  WriteAll(first, "new");
+  ASSERT_TRUE(CrtCommitReplacement(first.c_str(), target.c_str()));
+  DeleteFileA(second.c_str());
+  EXPECT_EQ(ReadAll(target), "new");
+  EXPECT_EQ(ReadAll(Path("victim.txt")), "keep");
+  EXPECT_EQ(ReadAll(Path("doc.vko.stale.vesktmp")), "stale");
+}
+
+TEST_F(FileReplacementTest, OnlyRegularFilesAreOpenedForReading) {
+  WriteAll(Path("doc.vko"), "Vesk");
+  fs::create_symlink(Path("doc.vko"), Path("link.vko"));
+  ASSERT_EQ(mkfifo(Path("pipe.vko").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", Path("zero.vko"));
+  fs::create_directories(Path("folder.vko"));
+  for (const char* mode : {"rb", "rt"}) {
+    SCOPED_TRACE(mode);
+    FILE* file = CrtFileOpen(Path("link.vko").c_str(), mode);
+    ASSERT_NE(file, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, file), 4u);
+    std::fclose(file);
+    // A pipe no one writes to is turned away at once instead of holding the
+    // caller; a device that never ends is not read at all.
+    for (const char* name : {"pipe.vko", "zero.vko", "folder.vko"}) {
+      SCOPED_TRACE(name);
+      errno = 0;
+      EXPECT_EQ(CrtFileOpen(Path(name).c_str(), mode), nullptr);
+      EXPECT_NE(errno, 0);
+    }
+  }
+  EXPECT_TRUE(CrtIsRegularFile(Path("link.vko").c_str()));
+  EXPECT_FALSE(CrtIsRegularFile(Path("pipe.vko").c_str()));
+  EXPECT_FALSE(CrtIsRegularFile(Path("zero.vko").c_str()));
+  EXPECT_FALSE(CrtIsRegularFile(Path("folder.vko").c_str()));
+}
+
+// The test program's own library, copied and then damaged.
+std::string TestLibrary() {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(NULL, path, sizeof path);
+  return (fs::path(std::string(path, length)).parent_path() / "VeskTestLibA.so").string();
+}
+
+TEST_F(FileReplacementTest, DamagedLibrariesAreRefusedBeforeTheLoaderMapsThem) {
+  const std::string whole = ReadAll(TestLibrary());
+  ASSERT_GT(whole.size(), 1000u);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  // Cut half-way through what the loader maps: the loadable segments end
+  // well before the file does (its symbols and debugging information follow).
+  Elf64_Ehdr header;
+  std::memcpy(&header, whole.data(), sizeof header);
+  uint64_t mapped = 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    std::memcpy(&segment, whole.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_LOAD) mapped = std::max<uint64_t>(mapped, segment.p_offset + segment.p_filesz);
+  }
+  ASSERT_GT(mapped, 1000u);
+  std::vector<Case> cases = {
+      {"half.so", whole.substr(0, mapped / 2)},
+      {"last byte.so", whole.substr(0, mapped - 1)},
+      {"header.so", whole.substr(0, 64)},
+      {"empty.so", ""},
+  };
+  std::string machine = whole;
+  machine[18] = 40;  // e_machine: ARM
+  machine[19] = 0;
+  cases.push_back({"machine.so", machine});
+  std::string wide = whole;
+  wide[4] = 1;  // 32-bit class
+  cases.push_back({"class.so", wide});
+  std::string big = whole;
+  big[5] = 2;  // big-endian
+  cases.push_back({"endian.so", big});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(Path(c.name), c.bytes);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryA(Path(c.name).c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+  }
+  // The undamaged copy loads.
+  WriteAll(Path("whole.so"), whole);
+  HMODULE module = LoadLibraryA(Path("whole.so").c_str());
+  ASSERT_NE(module, nullptr);
+  FreeLibrary(module);
+}
+
+}  // namespace
