@@ -241,6 +241,11 @@ void CComMode::RepairSelection() {
 
 void CComMode::UpdateDocDatas(void* sender, BYTE kind) {
   CMainFrame::AddRunState("CComMode::UpdateDocDatas");
+  // The undo mark belongs to this notification only: a window that notifies
+  // again from inside its callback (a tree moving its selection) must count
+  // its own change, and must not take the undo's count-down with it.
+  const int fromUndo = m_bIsUndo;
+  m_bIsUndo = 0;
   m_bIsSelChangeJoint = 0;
   m_bIsSelChangeKeyFrame = 0;
   m_bIsSelChangeMotion = 0;
@@ -259,12 +264,11 @@ void CComMode::UpdateDocDatas(void* sender, BYTE kind) {
   }
 
   if (kind >= UPDDOC_EDIT) {
-    if (m_bIsUndo == 0)
+    if (fromUndo == 0)
       m_pDOCParent->IncUpdateCount();
     else
       m_pDOCParent->DecUpdateCount();
   }
-  m_bIsUndo = 0;
 }
 
 void CComMode::Dump(CMEDumpContext& dc) {

@@ -36,12 +36,16 @@ CDTUndo::~CDTUndo() {
 
 void CDTUndo::StockKeyFrame(int jointId, int motionId, int keyFrameId, CVeskDoc* doc) {
   CMainFrame::AddRunState("CDTUndo::StockKeyFrame");
+  // A snapshot of something that does not exist would restore the store's
+  // leftovers over whatever carries the same ids at undo time; the gesture
+  // changes nothing then, so the earlier snapshot stays the one to undo.
+  ME_KEYFRAME* key = doc->GetJointContainer()->GetKeyFrame(jointId, motionId, keyFrameId);
+  if (!key) return;
   CleanUp();
   m_i_KF_JointId = jointId;
   m_i_KF_MotionId = motionId;
   m_i_KF_KeyFrameId = keyFrameId;
-  if (ME_KEYFRAME* key = doc->GetJointContainer()->GetKeyFrame(jointId, motionId, keyFrameId))
-    CopyKeyFrame(m_dtKF_KeyFrame, *key, -1, -1);
+  CopyKeyFrame(m_dtKF_KeyFrame, *key, -1, -1);
   m_dwLastUpdateType = UTYPE_KF;
 }
 
@@ -58,8 +62,10 @@ void CDTUndo::StockKeyFrameAdd(int jointId, int motionId, int keyFrameId, CVeskD
 
 void CDTUndo::StockJointData(int jointId, CVeskDoc* doc) {
   CMainFrame::AddRunState("CDTUndo::StockJointData");
+  CMEJoint* joint = doc->GetJointContainer()->GetJoint(jointId);
+  if (!joint) return;
   CleanUp();
-  if (CMEJoint* joint = doc->GetJointContainer()->GetJoint(jointId)) m_JD_Joint.Copy(*joint);
+  m_JD_Joint.Copy(*joint);
   m_dwLastUpdateType = UTYPE_JD;
 }
 
@@ -79,17 +85,20 @@ void CDTUndo::StockJointStructes(CVeskDoc* doc) {
 
 void CDTUndo::StockMotionFrameData(int motionId, CVeskDoc* doc) {
   CMainFrame::AddRunState("CDTUndo::StockMotionFrameData");
+  ME_MOTIONFRAMEDATA* data = doc->GetJointContainer()->GetMotionData(motionId);
+  if (!data) return;
   CleanUp();
-  if (ME_MOTIONFRAMEDATA* data = doc->GetJointContainer()->GetMotionData(motionId)) m_dtMFD_MotionFrameData = *data;
+  m_dtMFD_MotionFrameData = *data;
   m_dwLastUpdateType = UTYPE_MFD;
 }
 
 void CDTUndo::StockMotionFrame(int jointId, int motionId, CVeskDoc* doc) {
   CMainFrame::AddRunState("CDTUndo::StockMotionFrame");
+  CMEMotionFrame* frame = doc->GetJointContainer()->GetMotionFrame(jointId, motionId);
+  if (!frame) return;
   CleanUp();
   m_i_MO_JointId = jointId;
-  if (CMEMotionFrame* frame = doc->GetJointContainer()->GetMotionFrame(jointId, motionId))
-    m_MO_MotionFrame.Copy(*frame);
+  m_MO_MotionFrame.Copy(*frame);
   m_dwLastUpdateType = UTYPE_MO;
 }
 
@@ -205,6 +214,9 @@ void CDTUndo::JA_Undo(CVeskDoc* doc) {
   CArrayBuffer<int> deleted;
   doc->GetJointContainer()->DeleteJoint(deleted, m_i_JA_JointId, 1);
   doc->DoDeleteJoint(deleted);
+  // The removed joint may have been a neighbour that weights were blended
+  // with: they are chosen again from the skeleton that is left.
+  doc->DoUpdateJoint(-1);
 }
 
 void CDTUndo::JST_Undo(CVeskDoc* doc) {

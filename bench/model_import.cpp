@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchCharacter.h"
+#include "BenchImport.h"
 #include "MeshContainer.h"
 #include "MqoReader.h"
 
@@ -23,76 +24,15 @@ namespace {
 
 constexpr int kVertices = 200000;
 constexpr int kParts = 20;
-constexpr float kScale = 0.02f;  // the import's default
 
-struct ReadObject {
-  MQO_OBJECT header;
-  CArrayBuffer<CVector3> positions;
-  CArrayBuffer<MQO_FACE> faces;
-};
+using bench_import::MeshFromObject;
+using bench_import::ReadAsTheImportDoes;
+using bench_import::ReadObject;
 
 const std::string& CharacterFile() {
   static const std::string path = bench_character::WriteBenchFile(
       "vesk_bench_import.mqo", bench_character::MqoText(bench_character::MakeCharacter(kVertices, kParts)));
   return path;
-}
-
-// Materials, the object headers for the object list, then every object.
-std::vector<std::unique_ptr<ReadObject>> ReadAsTheImportDoes(const std::string& path) {
-  CMQOFile file;
-  file.OpenRead(path.c_str());
-  CArrayBuffer<MQO_MATERIAL> materials;
-  if (file.GetMaterialCount() > 0) file.ReadMaterial(materials);
-  const int count = file.GetObjectCount();
-  for (int i = 0; i < count; ++i) {
-    MQO_OBJECT header;
-    file.ReadObject(header, nullptr, nullptr, i);
-  }
-  std::vector<std::unique_ptr<ReadObject>> objects;
-  for (int i = 0; i < count; ++i) {
-    auto object = std::make_unique<ReadObject>();
-    if (file.ReadObject(object->header, &object->positions, &object->faces, i) == 1) objects.push_back(std::move(object));
-  }
-  return objects;
-}
-
-// One object as the import converts it: every face corner a vertex of its
-// own, bound wholly to the root, with its own texture coordinate.
-CMEMesh* MeshFromObject(const ReadObject& object, int meshId) {
-  CMEMesh* pMesh = new CMEMesh;
-  pMesh->SetMeshId(meshId);
-  pMesh->m_txMeshName = object.header.m_szName;
-  const int iFaces = object.faces.GetSize();
-  int iCorners = 0;
-  for (int k = 0; k < iFaces; ++k) iCorners += static_cast<int>(object.faces[k].m_dwVertexNum);
-  pMesh->m_aFaces.SetSize(iFaces);
-  pMesh->m_aVertices.SetSize(iCorners);
-  pMesh->m_aTexUVs.SetSize(iCorners);
-  pMesh->GetMaterials().SetSize(1);
-  pMesh->GetMaterials().SetAt(0, new CMEMaterial);
-  int n = 0;
-  for (int k = 0; k < iFaces; ++k) {
-    const MQO_FACE& in = object.faces[k];
-    ME_FACE& face = pMesh->m_aFaces[k];
-    face.ID = static_cast<WORD>(k);
-    face.m_byVertex = static_cast<BYTE>(in.m_dwVertexNum);
-    for (int j = 0; j < face.m_byVertex; ++j, ++n) {
-      face.UVR[j] = n;
-      face.UTX[j] = n;
-      const CVector3& p = object.positions[in.V[j]];
-      ME_VERTEX& v = pMesh->m_aVertices[n];
-      v.ID = n;
-      v.POS[0] = p.x * kScale;
-      v.POS[1] = p.y * kScale;
-      v.POS[2] = p.z * kScale;
-      v.MID = meshId;
-      v.WEI[0] = 1.0f;
-      v.MVI = -1;
-      pMesh->m_aTexUVs[n].UV[0] = in.UV[j][0];
-      pMesh->m_aTexUVs[n].UV[1] = in.UV[j][1];
-    }
-  }
-  return pMesh;
 }
 
 // The meshes of every object as the import converts them, ids as the

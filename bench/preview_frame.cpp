@@ -1,31 +1,37 @@
-// The motion preview's frame on the model benchmark's character (50,000
-// vertices in five meshes of 2,500 quads, 100 joints, a walk of 20 keys per
-// joint): a fresh pose, every mesh skinned into the preview's own copies,
-// and one 512 x 512 view drawn through the OpenGL device as the preview
-// draws it (origin axes, lit faces), against a bare OpenGL program that
-// takes the same pose and skinning, draws the same triangles from vertex
-// arrays into one framebuffer object and reads it back. Both run in this
-// one program; BM_PreviewRatio interleaves them frame by frame and reports
-// both times, their ratio and the frames per second each could reach. The
-// preview paces itself at 75 frames a second (13.3 ms a frame);
-// BM_PreviewPaced opens the real preview dialog on the same character in
-// the program and counts the frames its player and the user-interface thread
-// actually deliver. Run with QT_QPA_PLATFORM=offscreen when no display is at
-// hand.
+// The motion preview's frame on a character imported as the import command
+// imports it from a generated Metasequoia file of 50,000 positions in five
+// tubes (about 200,000 vertex records), 100 joints standing in a column
+// through it with a walk of 20 keys each: a fresh pose, every mesh skinned
+// into the preview's own copies, and one 512 x 512 view drawn as the preview
+// draws it (origin axes, lit faces) through the OpenGL device and through the
+// Direct3D device, against a bare OpenGL program that takes the same pose
+// and skinning, draws the same triangles from vertex arrays into one
+// framebuffer object and reads it back. All run in this one program;
+// BM_PreviewRatio interleaves the devices and the bare program frame by
+// frame and reports the best time of each, their ratios and the frames per
+// second each could reach. The preview paces itself at 75 frames a second
+// (13.3 ms a frame); BM_PreviewPaced opens the real preview dialog on the
+// same character in the program and counts the frames its player and the
+// user-interface thread actually deliver, then closes the program as the
+// user would. Run with QT_QPA_PLATFORM=offscreen when no display is at hand.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "BareGL.h"
+#include "BenchImport.h"
 #include "ComMode.h"
 #include "DGMotionPreview.h"
+#include "DeviceDX.h"
 #include "DeviceGL.h"
 #include "DibSurface.h"
 #include "GdiWrappers.h"
-#include "BenchQuadGrid.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
 #include "MainFrame.h"
@@ -42,23 +48,24 @@
 
 namespace {
 
-using bench_grid::QuadGridMesh;
-
 constexpr int kJoints = 100;
-constexpr int kVertices = 50000;
-constexpr int kMeshes = 5;
+constexpr int kPositions = 50000;
+constexpr int kParts = 5;
 constexpr int kKeys = 20;
 constexpr int kViewSize = 512;
 constexpr int kMotion = 0;
 constexpr float kMeshColor[4] = {0.8f, 0.7f, 0.6f, 1.0f};
 
 // The character into the given (initialised, empty) containers; its one
-// motion is the first.
-void BuildCharacter(CMEJointContainer& joints, CMEMeshContainer& meshes) {
+// motion is the first. The keys turn each joint a little, so the whole
+// character stays in view.
+bench_import::Bounds BuildCharacter(CMEJointContainer& joints, CMEMeshContainer& meshes) {
+  bench_import::Import(bench_import::CharacterFile(kPositions, kParts, "vesk_bench_preview.mqo"), meshes);
+  const bench_import::Bounds bounds = bench_import::BoundsOf(meshes);
   for (int i = 1; i < kJoints; ++i) {
     joints.AddJoint((i - 1) / 3, -1);
     CMEJoint& joint = *joints.GetJoint(i);
-    joint.OPOS = {0.1f * (i % 5), 0.2f * i, 0.0f};
+    joint.OPOS = bench_import::ColumnJoint(bounds, static_cast<float>(i) / kJoints);
     joint.RTP = static_cast<BYTE>(i % 4);
     joint.JTP = static_cast<BYTE>(i % 3 == 0 ? JTYPE_SKIN : JTYPE_BONE);
   }
@@ -67,30 +74,29 @@ void BuildCharacter(CMEJointContainer& joints, CMEMeshContainer& meshes) {
     ForEachElement(pJoint->GetMotionFrames(), [&](CMEMotionFrame* pFrame) {
       for (int k = 0; k < kKeys; ++k) {
         ME_KEYFRAME* pKey = pFrame->GetKeyFrameList().AddKeyFrame(k * 5);
-        pKey->POS[0] = 0.01f * k;
-        pKey->ROT = 2.0f * k;
-        pKey->QROT[1] = 0.02f * k;
+        pKey->POS[0] = 0.0005f * k * bounds.Height();
+        pKey->ROT = 0.2f * k;
+        pKey->QROT[1] = 0.002f * k;
       }
     });
   });
-  const int iQuadsPerMesh = kVertices / kMeshes / 4;
-  for (int m = 0; m < kMeshes; ++m) {
-    CMEMesh* pMesh = bench_grid::WithColorMaterial(QuadGridMesh(m, iQuadsPerMesh / 50, 50, m * 4.0f, 0.08f), kMeshColor, true);
-    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
-      ME_VERTEX& v = pMesh->m_aVertices[i];
-      v.JIT[0] = 1 + static_cast<int>(v.POS[1] / 0.2f) % (kJoints - 1);
-    }
-    meshes.AddMesh(pMesh);
-  }
+  bench_import::BindByHeight(meshes, kJoints, bounds);
+  bench_import::ColourMaterials(meshes, kMeshColor, true);
+  return bounds;
 }
 
 struct Character {
   CMEJointContainer joints;
   CMEMeshContainer meshes;
+  bench_import::Bounds bounds;
+  bench_import::Sizes sizes;
 
   Character() {
     joints.Init();
-    BuildCharacter(joints, meshes);
+    bounds = BuildCharacter(joints, meshes);
+    sizes = bench_import::SizesOf(meshes);
+    std::printf("character: %d positions imported as %d vertex records, %d faces, %d meshes, %d joints\n",
+                kPositions, sizes.vertices, sizes.faces, sizes.meshes, kJoints);
   }
 };
 
@@ -99,25 +105,37 @@ Character& SharedCharacter() {
   return *pCharacter;
 }
 
+void ReportSize(benchmark::State& state) {
+  state.counters["vertices"] = SharedCharacter().sizes.vertices;
+  state.counters["faces"] = SharedCharacter().sizes.faces;
+}
+
 void PreviewCamera(CCamera& camera) {
-  const CVector3 centre{2.0f, 10.0f, 0.0f};
-  const float distance = 26.0f;
+  const bench_import::Bounds& bounds = SharedCharacter().bounds;
+  const CVector3 centre = bounds.Centre();
+  const float distance = 2.0f * bounds.Radius();  // a 60-degree view takes in the whole character
   const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, centre.x, centre.y, centre.z - distance, 1};
-  camera.SetProState(60.0f, 1.0f, 1.0f, 100.0f);
+  camera.SetProState(60.0f, 1.0f, 0.05f * bounds.Radius(), 10.0f * bounds.Radius());
   camera.SetCameraMatrix(DEVICE_DEVTYPE_DX, m);
   camera.SetCameraMatrix(DEVICE_DEVTYPE_GL, m);
 }
 
 // The preview's frame without its window: pose, skin, one scene.
-class PreviewFrame {
+template <class Device>
+class PreviewFrameOn {
  public:
-  PreviewFrame() : m_Joints(FALSE) {
-    m_Device.CreateRenderTarget(&m_Target, nullptr, CIntPoint(kViewSize, kViewSize));
+  PreviewFrameOn() : m_Joints(FALSE) {
+    m_bCreated = m_Device.Create(nullptr);
+    m_Window.CreateEx(0, NULL, "preview", WS_POPUP | WS_VISIBLE, CRect(0, 0, kViewSize, kViewSize), NULL, 0);
+    m_Target.SetUsable(kDevType, m_Device.CreateRenderTarget(&m_Target, &m_Window, CIntPoint(kViewSize, kViewSize)));
     PreviewCamera(m_Camera);
   }
 
+  // 0 when the device could not be made (no Direct3D, no chooser).
+  BOOL IsCreated() const { return m_bCreated; }
+
   void Frame(Character& ch, int frame) {
-    CDeviceGL& d = m_Device;
+    Device& d = m_Device;
     d.SetRenderTarget(&m_Target);
     d.m_byRendMode = RENDTYPE_NORMAL;
     if (!d.BeginScene_Normal()) return;
@@ -136,10 +154,15 @@ class PreviewFrame {
     for (int i = 0; i < m_Skins.GetSize(); ++i) DrawPreviewMesh(d, m_Skins.GetSource(i), m_Skins.GetPosed(i), skipped);
     d.EndDraw();
     d.EndScene();
+    // Into the window, as the preview shows it.
+    m_Target.Render(&m_Window, kDevType, CIntRect(0, 0, kViewSize, kViewSize));
   }
 
  private:
-  CDeviceGL m_Device;
+  static constexpr BYTE kDevType = std::is_same_v<Device, CDeviceDX> ? DEVICE_DEVTYPE_DX : DEVICE_DEVTYPE_GL;
+  CWnd m_Window;
+  Device m_Device;
+  BOOL m_bCreated;
   CRenderTarget m_Target;
   CCamera m_Camera;
   CLight m_Light;
@@ -151,6 +174,8 @@ class PreviewFrame {
 
 // The same work by hand: the model's pose and skinning, then one context,
 // one framebuffer object, the triangles from vertex arrays, read back.
+using PreviewFrame = PreviewFrameOn<CDeviceGL>;
+
 class BareFrame {
  public:
   BareFrame() : m_Joints(FALSE) {
@@ -213,51 +238,71 @@ void BM_PreviewPoseAndSkin(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewPoseAndSkin)->Unit(benchmark::kMillisecond);
 
+template <class Device>
 void BM_PreviewFrame(benchmark::State& state) {
   TraceInstalled trace;
   Character& ch = SharedCharacter();
-  PreviewFrame preview;
+  PreviewFrameOn<Device> preview;
+  if (!preview.IsCreated()) {
+    state.SkipWithError("no device");
+    return;
+  }
   int frame = 0;
   for (auto _ : state) preview.Frame(ch, frame++ % 96);
+  ReportSize(state);
 }
-BENCHMARK(BM_PreviewFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PreviewFrame<CDeviceGL>)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PreviewFrame<CDeviceDX>)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_BareFrame(benchmark::State& state) {
   BareFrame bare;
   int frame = 0;
   for (auto _ : state) bare.Frame(SharedCharacter(), frame++ % 96);
+  ReportSize(state);
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Both, frame by frame, so that both see the same load.
+// The two devices and the bare program, frame by frame, so that all see the
+// same load; the best frame of each (a busy machine only ever adds time).
 void BM_PreviewRatio(benchmark::State& state) {
   TraceInstalled trace;
   Character& ch = SharedCharacter();
-  PreviewFrame preview;
+  PreviewFrameOn<CDeviceGL> gl;
+  PreviewFrameOn<CDeviceDX> dx;
   BareFrame bare;
-  double ours = 0.0, theirs = 0.0;
-  LARGE_INTEGER frequency, t0, t1, t2;
+  if (!dx.IsCreated()) {
+    state.SkipWithError("no Direct3D device");
+    return;
+  }
+  LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   const double msPerTick = 1000.0 / static_cast<double>(frequency.QuadPart);
+  auto timed = [&](auto&& work) {
+    LARGE_INTEGER t0, t1;
+    QueryPerformanceCounter(&t0);
+    work();
+    QueryPerformanceCounter(&t1);
+    return static_cast<double>(t1.QuadPart - t0.QuadPart) * msPerTick;
+  };
+  double bestGl = 1e30, bestDx = 1e30, bestBare = 1e30;
   int frame = 0;
   for (auto _ : state) {
-    QueryPerformanceCounter(&t0);
-    preview.Frame(ch, frame % 96);
-    QueryPerformanceCounter(&t1);
-    bare.Frame(ch, frame % 96);
-    QueryPerformanceCounter(&t2);
+    bestGl = std::min(bestGl, timed([&] { gl.Frame(ch, frame % 96); }));
+    bestDx = std::min(bestDx, timed([&] { dx.Frame(ch, frame % 96); }));
+    bestBare = std::min(bestBare, timed([&] { bare.Frame(ch, frame % 96); }));
     ++frame;
-    ours += static_cast<double>(t1.QuadPart - t0.QuadPart) * msPerTick;
-    theirs += static_cast<double>(t2.QuadPart - t1.QuadPart) * msPerTick;
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["preview_ms"] = ours / n;
-  state.counters["bare_ms"] = theirs / n;
-  state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
-  state.counters["preview_fps"] = ours > 0.0 ? 1000.0 * n / ours : 0.0;
-  state.counters["bare_fps"] = theirs > 0.0 ? 1000.0 * n / theirs : 0.0;
+  state.counters["gl_ms"] = bestGl;
+  state.counters["dx_ms"] = bestDx;
+  state.counters["bare_ms"] = bestBare;
+  state.counters["dx_over_gl"] = bestDx / bestGl;
+  state.counters["gl_over_bare"] = bestGl / bestBare;
+  state.counters["dx_over_bare"] = bestDx / bestBare;
+  state.counters["gl_fps"] = 1000.0 / bestGl;
+  state.counters["dx_fps"] = 1000.0 / bestDx;
+  ReportSize(state);
 }
-BENCHMARK(BM_PreviewRatio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PreviewRatio)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The program started without a document of its own, its new document
 // holding the character with its motion selected.
@@ -276,6 +321,19 @@ struct PacedProgram {
     VeskPumpMessages();
   }
 
+  // The program is closed as the user closes it, before the benchmark ends:
+  // left to the static application object, its document and windows would
+  // go at exit, after Qt and the text converters have gone. The question
+  // about saving the changed document is answered no.
+  ~PacedProgram() {
+    if (gpMainFrame == nullptr) return;
+    const HWND hFrame = gpMainFrame->m_hWnd;
+    VeskSetModalHook([](const VeskModalRequest&) -> INT_PTR { return IDNO; });
+    ::SendMessageA(hFrame, WM_CLOSE, 0, 0);
+    VeskPumpMessages();
+    VeskSetModalHook(nullptr);
+  }
+
   CVeskDoc* doc = nullptr;
 };
 
@@ -289,7 +347,7 @@ struct PacedProgram {
 // (pose, skin, draw, copy to the window), the part of the 13 ms the pace
 // cannot shorten.
 void BM_PreviewPaced(benchmark::State& state) {
-  static PacedProgram program;
+  PacedProgram program;
   if (program.doc == nullptr) {
     state.SkipWithError("the program did not start");
     return;

@@ -1,29 +1,36 @@
-// The edit view's frame on the model benchmark's character (50,000
-// vertices in five meshes of 2,500 quads, 100 joints): four 512 x 512 views
-// drawn through the OpenGL device as the edit view draws them (filled faces,
-// wire frame, origin axes, bone frames and joint marks, a mark on every
-// vertex position; the meshes and marks are queued by the view's own
-// code), against a bare OpenGL program that draws the same lit triangles
-// from vertex arrays into four framebuffer objects and reads them back (and,
-// for comparison, the same program drawing the wire frame and the marks
-// too). All run in this one program, so their ratios are measured on the
-// same machine and load; BM_Ratio reports them.
+// The edit view's frame on a character imported as the import command
+// imports it from a generated Metasequoia file of 50,000 positions in five
+// tubes (about 200,000 vertex records: every face corner is a vertex of its
+// own), 100 joints standing in a column through it: four 512 x 512 views
+// drawn through the OpenGL device and through the Direct3D device as the
+// edit view draws them (filled faces, wire frame, origin axes, bone frames
+// and joint marks, a mark on every vertex position; the meshes and marks are
+// queued by the view's own code), against a bare OpenGL program that draws
+// the same lit triangles from vertex arrays into four framebuffer objects
+// and reads them back (and, for comparison, the same program drawing the
+// wire frame and the marks too). All run in this one program, so their
+// ratios are measured on the same machine and load; BM_Ratio and
+// BM_DeviceRatio report them, and every benchmark prints the character's
+// size.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "BareGL.h"
+#include "BenchImport.h"
 #include "DeviceDX.h"
 #include "DeviceGL.h"
 #include "DibSurface.h"
 #include "GdiWrappers.h"
-#include "BenchQuadGrid.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
 #include "MarkShapes.h"
@@ -34,14 +41,13 @@
 #include "ViewGeometry.h"
 #include "winbase.h"
 #include "wingl.h"
+#include "afxwin.h"
 
 namespace {
 
-using bench_grid::QuadGridMesh;
-
 constexpr int kJoints = 100;
-constexpr int kVertices = 50000;
-constexpr int kMeshes = 5;
+constexpr int kPositions = 50000;
+constexpr int kParts = 5;
 constexpr int kViewSize = 512;
 constexpr int kViews = 4;
 constexpr DWORD kBackground = 0xFF505050;
@@ -50,28 +56,28 @@ constexpr float kMeshColor[4] = {0.8f, 0.7f, 0.6f, 1.0f};
 struct Character {
   CMEJointContainer joints;
   CMEMeshContainer meshes;
+  bench_import::Bounds bounds;
+  bench_import::Sizes sizes;
 
   Character() {
     joints.Init();
+    bench_import::Import(bench_import::CharacterFile(kPositions, kParts, "vesk_bench_views.mqo"), meshes);
+    bounds = bench_import::BoundsOf(meshes);
+    sizes = bench_import::SizesOf(meshes);
     for (int i = 1; i < kJoints; ++i) {
       joints.AddJoint((i - 1) / 3, -1);
       CMEJoint& joint = *joints.GetJoint(i);
-      joint.OPOS = {0.1f * (i % 5), 0.2f * i, 0.0f};
+      joint.OPOS = bench_import::ColumnJoint(bounds, static_cast<float>(i) / kJoints);
       joint.JTP = static_cast<BYTE>(i % 3 == 0 ? JTYPE_SKIN : JTYPE_BONE);
-      joint.BRG = 0.3f;
-      joint.SRG = 0.25f;
+      joint.BRG = 0.01f * bounds.Height();
+      joint.SRG = 0.008f * bounds.Height();
     }
-    const int iQuadsPerMesh = kVertices / kMeshes / 4;
-    for (int m = 0; m < kMeshes; ++m) {
-      CMEMesh* pMesh = bench_grid::WithColorMaterial(QuadGridMesh(m, iQuadsPerMesh / 50, 50, m * 4.0f, 0.08f), kMeshColor, false);
-      for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
-        ME_VERTEX& v = pMesh->m_aVertices[i];
-        v.JIT[0] = 1 + static_cast<int>(v.POS[1] / 0.2f) % (kJoints - 1);
-      }
-      meshes.AddMesh(pMesh);
-    }
+    bench_import::BindByHeight(meshes, kJoints, bounds);
+    bench_import::ColourMaterials(meshes, kMeshColor, false);
     joints.UpdatePose(-1, 0);
     ForEachElement(meshes.GetMeshList(), [&](CMEMesh* p) { joints.DeformMesh(*p); });
+    std::printf("character: %d positions imported as %d vertex records, %d faces, %d meshes, %d joints\n",
+                kPositions, sizes.vertices, sizes.faces, sizes.meshes, kJoints);
   }
 };
 
@@ -80,22 +86,30 @@ Character& SharedCharacter() {
   return *pCharacter;
 }
 
+void ReportSize(benchmark::State& state, const Character& ch) {
+  state.counters["vertices"] = ch.sizes.vertices;
+  state.counters["faces"] = ch.sizes.faces;
+}
+
 // Four cameras around the character's front (its faces are seen from -Z).
 void ViewCamera(CCamera& camera, int view) {
   const float yaw[kViews] = {0.0f, 0.5f, -0.6f, 0.2f};
   const float pitch[kViews] = {0.0f, 0.3f, -0.2f, 0.6f};
-  const float distance[kViews] = {26.0f, 28.0f, 24.0f, 18.0f};
+  // In radii of the character's bounding sphere, which a 45-degree view
+  // takes in whole from about 2.6 radii.
+  const float distance[kViews] = {2.4f, 2.6f, 2.2f, 1.7f};
   CMatrix4 rotation;
   CMatrix4::RotationYawPitchRoll(rotation, CVector3{pitch[view], yaw[view], 0.0f});
   CVector3 z{0, 0, 1}, y{0, 1, 0}, x;
   CVector3::Transform(z, z, rotation);
   CVector3::Transform(y, y, rotation);
   CVector3::Cross(x, y, z);
-  const CVector3 centre{2.0f, 10.0f, 0.0f};
+  const bench_import::Bounds& bounds = SharedCharacter().bounds;
+  const CVector3 centre = bounds.Centre();
+  const float d = distance[view] * bounds.Radius();
   const float m[16] = {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0,
-                       centre.x - z.x * distance[view], centre.y - z.y * distance[view],
-                       centre.z - z.z * distance[view], 1};
-  camera.SetProState(45.0f, 1.0f, 1.0f, 1000.0f);
+                       centre.x - z.x * d, centre.y - z.y * d, centre.z - z.z * d, 1};
+  camera.SetProState(45.0f, 1.0f, 0.05f * bounds.Radius(), 10.0f * bounds.Radius());
   camera.SetCameraMatrix(DEVICE_DEVTYPE_DX, m);
   camera.SetCameraMatrix(DEVICE_DEVTYPE_GL, m);
 }
@@ -110,7 +124,9 @@ class EditViewsOn {
     m_bCreated = m_Device.Create(nullptr);
     for (int v = 0; v < kViews; ++v) {
       m_Targets[v] = std::make_unique<CRenderTarget>();
-      m_Device.CreateRenderTarget(m_Targets[v].get(), nullptr, CIntPoint(kViewSize, kViewSize));
+      m_Windows[v].CreateEx(0, NULL, "view", WS_POPUP | WS_VISIBLE, CRect(0, 0, kViewSize, kViewSize), NULL, 0);
+      m_Targets[v]->SetUsable(kDevType,
+                              m_Device.CreateRenderTarget(m_Targets[v].get(), &m_Windows[v], CIntPoint(kViewSize, kViewSize)));
       ViewCamera(m_Cameras[v], v);
     }
   }
@@ -182,6 +198,9 @@ class EditViewsOn {
     }
     d.EndDraw();
     d.EndScene();
+    // Into the view's window, as the view shows it: the picture read back
+    // (Direct3D presents its swap chain, OpenGL's bitmap is copied).
+    m_Targets[v]->Render(&m_Windows[v], kDevType, CIntRect(0, 0, kViewSize, kViewSize));
   }
 
   void DrawJoints(Character& ch, const CCamera& camera) {
@@ -211,6 +230,8 @@ class EditViewsOn {
   int m_iParts;
   Device m_Device;
   BOOL m_bCreated;
+  static constexpr BYTE kDevType = std::is_same_v<Device, CDeviceDX> ? DEVICE_DEVTYPE_DX : DEVICE_DEVTYPE_GL;
+  CWnd m_Windows[kViews];
   std::unique_ptr<CRenderTarget> m_Targets[kViews];
   CCamera m_Cameras[kViews];
   CLight m_Light;
@@ -324,6 +345,7 @@ void BM_EditViewsOpenGL(benchmark::State& state) {
   Character& ch = SharedCharacter();
   EditViews views;
   for (auto _ : state) views.Frame(ch);
+  ReportSize(state, ch);
 }
 BENCHMARK(BM_EditViewsOpenGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -340,6 +362,7 @@ void BM_EditViewsDirect3D(benchmark::State& state) {
     return;
   }
   for (auto _ : state) views.Frame(ch);
+  ReportSize(state, ch);
 }
 BENCHMARK(BM_EditViewsDirect3D)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -409,6 +432,7 @@ void BM_Ratio(benchmark::State& state) {
   state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
   state.counters["bare_overlay_ms"] = theirsOverlay / n;
   state.counters["overlay_ratio"] = theirsOverlay > 0.0 ? ours / theirsOverlay : 0.0;
+  ReportSize(state, ch);
 }
 BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -419,16 +443,22 @@ BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // step the user waits for.
 void PoseStep(Character& ch, int step) {
   CMEJoint& joint = *ch.joints.GetJoint(1 + step % (kJoints - 1));
-  joint.OPOS.x += (step & 1) ? 0.01f : -0.01f;
+  const float nudge = 0.001f * ch.bounds.Height();
+  joint.OPOS.x += (step & 1) ? nudge : -nudge;
   ch.joints.SetUpdate();
   ch.joints.UpdatePose(-1, 0);
   ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* p) { ch.joints.DeformMesh(*p); });
 }
 
+template <class Device>
 void BM_DragStep(benchmark::State& state) {
   TraceInstalled trace;
   Character& ch = SharedCharacter();
-  EditViews views;
+  EditViewsOn<Device> views;
+  if (!views.IsCreated()) {
+    state.SkipWithError("no device");
+    return;
+  }
   BareViews bare(ch);
   double ours = 0.0, theirs = 0.0, posing = 0.0;
   LARGE_INTEGER frequency, t0, t1, t2, t3, t4;
@@ -455,7 +485,55 @@ void BM_DragStep(benchmark::State& state) {
   state.counters["step_ms"] = ours / n;
   state.counters["bare_step_ms"] = theirs / n;
   state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+  ReportSize(state, ch);
 }
-BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DragStep<CDeviceGL>)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DragStep<CDeviceDX>)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The Direct3D device against the OpenGL device in one loop, frame by frame
+// and drag step by drag step, so that both see the same load: the best of
+// each over the runs (a busy machine only ever adds time) and their ratios.
+void BM_DeviceRatio(benchmark::State& state) {
+  TraceInstalled trace;
+  Character& ch = SharedCharacter();
+  EditViewsOn<CDeviceGL> gl;
+  EditViewsOn<CDeviceDX> dx;
+  if (!dx.IsCreated()) {
+    state.SkipWithError("no Direct3D device");
+    return;
+  }
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  const double msPerTick = 1000.0 / static_cast<double>(frequency.QuadPart);
+  auto timed = [&](auto&& work) {
+    LARGE_INTEGER t0, t1;
+    QueryPerformanceCounter(&t0);
+    work();
+    QueryPerformanceCounter(&t1);
+    return static_cast<double>(t1.QuadPart - t0.QuadPart) * msPerTick;
+  };
+  double bestGlFrame = 1e30, bestDxFrame = 1e30, bestGlStep = 1e30, bestDxStep = 1e30;
+  int step = 0;
+  for (auto _ : state) {
+    bestGlFrame = std::min(bestGlFrame, timed([&] { gl.Frame(ch); }));
+    bestDxFrame = std::min(bestDxFrame, timed([&] { dx.Frame(ch); }));
+    bestGlStep = std::min(bestGlStep, timed([&] {
+                            PoseStep(ch, step++);
+                            gl.Frame(ch);
+                          }));
+    bestDxStep = std::min(bestDxStep, timed([&] {
+                            PoseStep(ch, step++);
+                            dx.Frame(ch);
+                          }));
+  }
+  state.counters["gl_frame_ms"] = bestGlFrame;
+  state.counters["dx_frame_ms"] = bestDxFrame;
+  state.counters["frame_ratio"] = bestDxFrame / bestGlFrame;
+  state.counters["gl_step_ms"] = bestGlStep;
+  state.counters["dx_step_ms"] = bestDxStep;
+  state.counters["step_ratio"] = bestDxStep / bestGlStep;
+  ReportSize(state, ch);
+}
+BENCHMARK(BM_DeviceRatio)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 }  // namespace

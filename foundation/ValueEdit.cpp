@@ -135,8 +135,9 @@ void CCTIntEdit::SetValue(int iValue, BOOL bForce) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%d", iValue);
   SetWindowTextRaw(buffer);
-  Commit(0);
-  // A value the program shows is not the user's change.
+  // A value the program shows is displayed as it is (the model may hold more
+  // than a user may type) and is not the user's change: only typed values
+  // are checked against the range.
   IsChanged();
 }
 
@@ -172,7 +173,7 @@ void CCTFloatEdit::SetValue(float fValue, BOOL bForce) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.5f", static_cast<double>(fValue));
   SetWindowTextRaw(buffer);
-  Commit(0);
+  // Shown as it is, like the integer field's value.
   IsChanged();
 }
 

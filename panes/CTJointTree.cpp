@@ -296,6 +296,8 @@ void CCTJointTree::DeleteSelected(int bWithChildren) {
   PaneJoints(m_pDoc)->DeleteJoint(ids, iJointId, bWithChildren);
   m_pDoc->DoDeleteJoint(ids);
   m_pDoc->SetSelJointId(-1);
+  // The remaining joints' neighbours changed: weights and pose follow.
+  m_pDoc->DoUpdateJoint(-1);
   NotifyEdit();
 }
 
@@ -395,7 +397,9 @@ void CCTJointTree::OnLButtonUp(UINT nFlags, CPoint point) {
   // A joint cannot become a child of itself or of its own subtree.
   if (!m_pDoc || !hDrag || !hDrop || IsSelfOrBelow(hDrop, hDrag)) return;
   m_pDoc->StockJointStructes();
-  PaneJoints(m_pDoc)->ChangeParent(static_cast<int>(GetItemData(hDrag)), static_cast<int>(GetItemData(hDrop)));
+  const int iJointId = static_cast<int>(GetItemData(hDrag));
+  PaneJoints(m_pDoc)->ChangeParent(iJointId, static_cast<int>(GetItemData(hDrop)));
+  m_pDoc->DoUpdateJoint(iJointId);
   NotifyEdit();
 }
 

@@ -263,7 +263,9 @@ LRESULT CCTLISTMesh::OnItemchanged(NMLISTVIEW* pNotify) {
     const int bChecked = GetCheck(pNotify->iItem) ? 1 : 0;
     if (pMesh && (pMesh->m_iVisible == 1) != (bChecked == 1)) {
       pMesh->m_iVisible = bChecked;
-      PaneNotify(m_pDoc, this, PANE_UPD_SELECT);
+      // The visible flag is saved with the document: a committed edit, like
+      // the motion list's export check box.
+      PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
     }
   } else if (BecameSelected(pNotify)) {
     m_iSelMeshId = static_cast<int>(GetItemData(pNotify->iItem));
@@ -452,9 +454,11 @@ LRESULT CCTLISTMotion::OnEndlabeledit(NMLVDISPINFOA* pNotify) {
   if (!(pNotify->item.mask & LVIF_TEXT) || !m_pDoc) return 0;
   const int iMotionId = static_cast<int>(GetItemData(pNotify->item.iItem));
   ME_MOTIONFRAMEDATA* pMotion = PaneJoints(m_pDoc)->GetMotionData(iMotionId);
-  m_pDoc->StockMotionFrameData(iMotionId);
   if (!CMainFrame::CheckError(pMotion != nullptr, "CCTLISTMotion::OnEndlabeledit", "pdtMotion")) return 0;
   if (pNotify->item.iSubItem != m_iNameColumn || pNotify->item.pszText == nullptr) return 0;
+  // Taken only for a name that is written: a cancelled or refused edit must
+  // not replace the snapshot of the last real edit.
+  m_pDoc->StockMotionFrameData(iMotionId);
   PaneCopyName(pMotion->NAME, sizeof pMotion->NAME, pNotify->item.pszText);
   PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
   return 1;

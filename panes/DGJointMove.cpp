@@ -110,6 +110,7 @@ LRESULT CDGJointMove::OnChangeRange(WPARAM wParam, LPARAM) {
   for (int i = 0; i < 3; ++i) {
     if (static_cast<int>(wParam) != kPosIds[i]) continue;
     PosComponent(*pJoint, i) = m_edPos[i].GetValue();
+    m_pDoc->DoUpdateJoint(pJoint->ID);
     PaneNotify(m_pDoc, &m_edPos[i], PANE_UPD_EDIT);
   }
   // A typed rotation is a committed edit like a typed position (taken after
@@ -118,6 +119,7 @@ LRESULT CDGJointMove::OnChangeRange(WPARAM wParam, LPARAM) {
   for (int i = 0; i < 4; ++i) {
     if (static_cast<int>(wParam) != kRotIds[i]) continue;
     RotComponent(*pJoint, i) = m_edRot[i].GetValue();
+    m_pDoc->DoUpdateJoint(pJoint->ID);
     PaneNotify(m_pDoc, &m_edRot[i], PANE_UPD_EDIT);
   }
   return 0;
@@ -130,6 +132,7 @@ void CDGJointMove::OnBtPosReset() {
   if (!pJoint) return;
   m_pDoc->StockJointData(m_pDoc->m_iSelJointId);
   CVector3::Set(pJoint->OPOS, 0.0f, 0.0f, 0.0f);
+  m_pDoc->DoUpdateJoint(pJoint->ID);
   PaneNotify(m_pDoc, &m_btPosReset, PANE_UPD_EDIT);
 }
 
@@ -140,6 +143,7 @@ void CDGJointMove::OnBtRotReset() {
   if (!pJoint) return;
   m_pDoc->StockJointData(m_pDoc->m_iSelJointId);
   CQuaternion::Identity(pJoint->ODIR);
+  m_pDoc->DoUpdateJoint(pJoint->ID);
   PaneNotify(m_pDoc, &m_btRotReset, PANE_UPD_EDIT);
 }
 

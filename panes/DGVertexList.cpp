@@ -111,6 +111,9 @@ void CCTLISTVertex::Assignment() {
     // A locked vertex keeps its joint.
     if (pVertex && pVertex->Lock != 1) pVertex->JIT[0] = iJointId;
   }
+  // The new first joints choose their second joints and blends as every
+  // other skeleton change does, so what is shown, saved and exported agrees.
+  m_pDoc->DoUpdateJoint(iJointId);
   PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
   UpdateDocData(nullptr, PANE_UPD_EDIT);
 }

@@ -136,6 +136,9 @@ void CVeskView::COM_JOINT_BD_LButtonDown_Show(const CIntPoint& point, const CInt
   const CIntRect target(0, 0, m_sizeTarget.x - 1, m_sizeTarget.y - 1);
   CZBuffer zbuffer;
   GetZBuffer(zbuffer);
+  // No raster (reported once by the depth pass): every vertex on the target
+  // is a candidate rather than a check per vertex.
+  const BOOL bDepthTest = !IsZBufferEmpty(zbuffer);
   const CIntPoint depthSize = zbuffer.GetZBuffSize();
   const float sx = static_cast<float>(depthSize.x) / m_sizeTarget.x;
   const float sy = static_cast<float>(depthSize.y) / m_sizeTarget.y;
@@ -148,6 +151,10 @@ void CVeskView::COM_JOINT_BD_LButtonDown_Show(const CIntPoint& point, const CInt
                       if (!PointInRect(s, target)) return;
                       v.V2D[0] = s.x;
                       v.V2D[1] = s.y;
+                      if (!bDepthTest) {
+                        MarkCandidate(v, tables);
+                        return;
+                      }
                       const int depth =
                           zbuffer.GetDepthVal(CIntPoint(static_cast<int>(s.x * sx), static_cast<int>(s.y * sy)));
                       if (depth >= static_cast<int>(CVector3::Distance(eye, p) * kDepthSteps)) MarkCandidate(v, tables);

@@ -188,9 +188,6 @@ void CVeskView::COM_JOINT_ST_LButtonDown(const CIntPoint& point, const CIntPoint
   const int selId = pDoc->m_iSelJointId;
   if (selId <= 0) return;
   CMEJoint* pJoint = pDoc->GetJointContainer()->GetJoint(selId);
-  // The snapshot comes before the hit test: a press beside the gizmo still
-  // makes this joint the one undo restores.
-  if (pJoint) pDoc->StockJointData(selId);
   const BYTE hit = COM_JOINT_IsSelectJointAxis(point, pJoint);
   if (hit == GIZMO_HIT_CENTRE) {
     m_dtST_StartPos = pJoint->OPOS;
@@ -199,6 +196,9 @@ void CVeskView::COM_JOINT_ST_LButtonDown(const CIntPoint& point, const CIntPoint
   } else {
     return;
   }
+  // Only a press that starts a drag replaces the snapshot: a press beside
+  // the gizmo changes nothing, and the last real edit stays the one to undo.
+  pDoc->StockJointData(selId);
   m_iST_DragJointId = pJoint->ID;
   m_byST_DragType = hit;
   CursorHide(client);

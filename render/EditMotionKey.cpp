@@ -61,7 +61,6 @@ void CVeskView::COM_MOTION_MV_LButtonDown(const CIntPoint& point, const CIntPoin
     AfxMessageBox("キーを選択してください。", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  pDoc->StockKeyFrame(jointId, motionId, keyId);
   CMEJoint* pJoint = pJoints->GetJoint(jointId);
   if (!pJoint) return;
   CMEJointAbsoluteArray pose;
@@ -89,6 +88,10 @@ void CVeskView::COM_MOTION_MV_LButtonDown(const CIntPoint& point, const CIntPoin
   } else {
     m_dtMV_StartSca = CVector3{pKey->SCA[0], pKey->SCA[1], pKey->SCA[2]};
   }
+  // Only a press that starts a drag replaces the snapshot: a press beside
+  // the gizmo, or a refused drag, changes nothing, and the last real edit
+  // stays the one to undo.
+  pDoc->StockKeyFrame(jointId, motionId, keyId);
   m_byMV_DragType = hit;
   m_iMV_JointId = jointId;
   m_iMV_MotionId = motionId;

@@ -37,6 +37,7 @@ CVeskView::CVeskView()
       m_dtOption{},
       m_iUpdateCount(0),
       m_iFrameCount(0),
+      m_bZBuffMissReported(0),
       m_pOriginAxis(nullptr),
       m_byST_DragType(0),
       m_iST_DragJointId(-1),

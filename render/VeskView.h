@@ -101,6 +101,8 @@ class CVeskView : public CView {
   void DrawMeshVertex_HideVertex(const CZBuffer& zbuffer);
   void DrawMeshVertex_HideVertexSub(CMEMesh* pMesh, const CZBuffer& zbuffer);
   void GetZBuffer(CZBuffer& zbuffer);
+  void RenderZBuffer(CZBuffer& zbuffer);
+  static BOOL IsZBufferEmpty(const CZBuffer& zbuffer);
   void InitBoneFrame();
   void ExitBoneFrame();
   void InitOriginAxisVertex();
@@ -213,6 +215,9 @@ class CVeskView : public CView {
   int m_iUpdateCount;
   // Frames rendered (Work calls that drew), for tests and the benchmark.
   int m_iFrameCount;
+  // A depth pass that gave no raster has been reported; cleared by the next
+  // pass that gives one, so each failure is told once, not per vertex.
+  BOOL m_bZBuffMissReported;
 
   // Drawing.
   COriginAxisVertex* m_pOriginAxis;

@@ -97,8 +97,11 @@ void CVeskView::DrawMeshVertex_HideVertex(const CZBuffer& zbuffer) {
 
 void CVeskView::DrawMeshVertex_HideVertexSub(CMEMesh* pMesh, const CZBuffer& zbuffer) {
   CMainFrame::AddRunState("CVeskView::DrawMeshVertex_HideVertexSub");
+  // Without a raster there is nothing to test against (the depth pass has
+  // reported that once): every vertex in front of the camera is marked.
+  const CZBuffer* pZBuffer = IsZBufferEmpty(zbuffer) ? nullptr : &zbuffer;
   if (CDeviceBase* pDevice = GetDevice())
-    QueueVertexMarks(*pDevice, *pMesh, GetViewProjection(), GetDocument()->m_iSelJointId, &zbuffer);
+    QueueVertexMarks(*pDevice, *pMesh, GetViewProjection(), GetDocument()->m_iSelJointId, pZBuffer);
 }
 
 VIEW_PROJECTION CVeskView::GetViewProjection() const {
@@ -108,8 +111,25 @@ VIEW_PROJECTION CVeskView::GetViewProjection() const {
   return placement;
 }
 
+BOOL CVeskView::IsZBufferEmpty(const CZBuffer& zbuffer) {
+  const CIntPoint size = zbuffer.GetZBuffSize();
+  return size.x <= 0 || size.y <= 0;
+}
+
 void CVeskView::GetZBuffer(CZBuffer& zbuffer) {
   CMainFrame::AddRunState("CVeskView::GetZBuffer");
+  RenderZBuffer(zbuffer);
+  // Every vertex would otherwise raise its own check against the empty
+  // raster: the failure is told once, and the callers skip the test.
+  if (!IsZBufferEmpty(zbuffer)) {
+    m_bZBuffMissReported = 0;
+  } else if (!m_bZBuffMissReported) {
+    m_bZBuffMissReported = 1;
+    CMainFrame::CheckErrorParam(0, "zbuffer.GetZBuffSize()", zbuffer.GetZBuffSize().x, zbuffer.GetZBuffSize().y, -1);
+  }
+}
+
+void CVeskView::RenderZBuffer(CZBuffer& zbuffer) {
   CDeviceBase* pDevice = GetDevice();
   if (!m_bIsInitialized || !pDevice) return;
   Camera_Work();

@@ -58,38 +58,48 @@ def norm(a):
 
 def tube(start, end, radius):
     """Rings of SIDES corners from start to end; quads between rings and a
-    cap at each end. Returns (vertices, faces as corner lists)."""
+    cap at each end. Returns (vertices, texture coordinates, faces as corner
+    lists).
+
+    The views cull counter-clockwise faces of the right-handed scene (the
+    Direct3D view with D3DCULL_CCW, the OpenGL view with GL_CW in front), so
+    every face goes clockwise as seen from outside: around the axis against
+    the ring's turn on the walls, with it on the caps. The texture wraps once
+    around the tube (u) and runs along it (v), one coordinate per vertex."""
     axis = norm(sub(end, start))
     helper = (0, 0, 1) if abs(axis[2]) < 0.9 else (1, 0, 0)
     u = norm(cross(axis, helper))
     v = cross(axis, u)
-    vertices = []
+    vertices, uvs = [], []
     for r in range(RINGS + 1):
         t = r / RINGS
         centre = tuple(s + (e - s) * t for s, e in zip(start, end))
         for k in range(SIDES):
             a = 2 * math.pi * k / SIDES
             vertices.append(tuple(c + radius * (math.cos(a) * uu + math.sin(a) * vv) for c, uu, vv in zip(centre, u, v)))
+            uvs.append((k / SIDES, t))
     faces = []
     for r in range(RINGS):
         for k in range(SIDES):
             a, b = r * SIDES + k, r * SIDES + (k + 1) % SIDES
-            faces.append([a, b, b + SIDES, a + SIDES])
+            faces.append([a, a + SIDES, b + SIDES, b])
+    last = RINGS * SIDES
     for k in range(1, SIDES - 1):
-        faces.append([0, k + 1, k][::-1])
-        last = RINGS * SIDES
-        faces.append([last, last + k, last + k + 1][::-1])
-    return vertices, faces
+        faces.append([k, k + 1, 0])
+        faces.append([last + k + 1, last + k, last])
+    return vertices, uvs, faces
 
 
 def build():
-    vertices, faces = [], []  # vertex: (pos, joint); face: (corners, material)
+    # vertex: (pos, joint, uv); face: (corners, material); a corner's texture
+    # coordinate has the index of its vertex.
+    vertices, faces = [], []
     for jid, (_, _, pos, end, radius, material) in enumerate(JOINTS):
         if end is None:
             continue
-        vs, fs = tube(pos, end, radius)
+        vs, uvs, fs = tube(pos, end, radius)
         base = len(vertices)
-        vertices += [(p, jid) for p in vs]
+        vertices += [(p, jid, uv) for p, uv in zip(vs, uvs)]
         faces += [([base + i for i in f], material) for f in fs]
     return vertices, faces
 
@@ -162,12 +172,15 @@ def write_vko(path, vertices, faces):
     put("}\n\n")
     put('Mesh "figure" {\n')
     put("\tVertexes %d {\n" % len(vertices))
-    for (p, joint) in vertices:
+    for (p, joint, _) in vertices:
         put("\t\t Vec (%s %s %s) UnLock Joint 2 (%d 1.000000) (0 0.000000) ; \n" % (d6(p[0]), d6(p[1]), d6(p[2]), joint))
-    put("\t}\n\tTextureUV 1 {\n\t\tUV(0.000000 0.000000) ; \n\t}\n")
+    put("\t}\n\tTextureUV %d {\n" % len(vertices))
+    for (_, _, uv) in vertices:
+        put("\t\tUV(%s %s) ; \n" % (f6(uv[0]), f6(uv[1])))
+    put("\t}\n")
     put("\tFace %d {\n" % len(faces))
     for corners, material in faces:
-        put("\t\t FNum %d %s Mat(%d) ; \n" % (len(corners), " ".join("(%d 0)" % c for c in corners), material))
+        put("\t\t FNum %d %s Mat(%d) ; \n" % (len(corners), " ".join("(%d %d)" % (c, c) for c in corners), material))
     put("\t}\n\tMaterial %d {\n" % len(MATERIALS))
     for name, (r, g, b) in MATERIALS:
         put('\t\t MatName "%s" Diffuse(%s %s %s 1.000000) Ambient(%s %s %s 1.000000) '
@@ -203,11 +216,12 @@ def write_mqo(path, vertices, faces):
     out.append("}\n")
     out.append('Object "figure" {\n\tvisible 15\n\tfacet 59.5\n')
     out.append("\tvertex %d {\n" % len(vertices))
-    for (p, _) in vertices:
+    for (p, _, _) in vertices:
         out.append("\t\t%.4f %.4f %.4f\n" % p)
     out.append("\t}\n\tface %d {\n" % len(faces))
     for corners, material in faces:
-        out.append("\t\t%d V(%s) M(%d)\n" % (len(corners), " ".join(str(c) for c in corners), material))
+        uv = " ".join("%.5f %.5f" % vertices[c][2] for c in corners)
+        out.append("\t\t%d V(%s) M(%d) UV(%s)\n" % (len(corners), " ".join(str(c) for c in corners), material, uv))
     out.append("\t}\n}\nEof\n")
     with open(path, "wb") as f:
         f.write("".join(out).encode("cp932"))

@@ -21,6 +21,8 @@ bool SamplesOffered(D3DMULTISAMPLE_TYPE type) {
 
 Surface* AsSurface(IDirect3DSurface8* surface) { return static_cast<Surface*>(surface); }
 
+void SetScissorTest(bool on) { on ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST); }
+
 }  // namespace
 
 Device::Device(IDirect3D8* direct3D, gl::Context context) : direct3D_(direct3D), context_(context) {
@@ -253,6 +255,9 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
   if (!inScene_) return D3DERR_INVALIDCALL;
   inScene_ = false;
+  // A scene's draws keep the context current between them; after the scene
+  // the thread is left as the program had it.
+  gl::ReleaseKept(context_);
   return D3D_OK;
 }
 
@@ -291,6 +296,9 @@ void Device::ForgetSurface(Surface* surface) {
 bool Device::BindTargets() {
   if (!renderTarget_) return false;
   const std::pair<Surface*, Surface*> key{renderTarget_, depthStencil_};
+  // Binding the same framebuffer again is not free in Mesa: every draw of a
+  // scene would pay for it.
+  if (boundTargets_ == key) return true;
   auto found = framebuffers_.find(key);
   if (found == framebuffers_.end()) {
     GLuint fbo = 0;
@@ -312,8 +320,9 @@ bool Device::BindTargets() {
   glBindFramebuffer(GL_FRAMEBUFFER, found->second);
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
   boundTargets_ = key;
-  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  return true;
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
@@ -321,8 +330,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   const bool hasStencil = depthStencil_ && FindFormat(depthStencil_->desc().Format)->stencil;
   if ((flags & D3DCLEAR_ZBUFFER) && !depthStencil_) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_STENCIL) && !hasStencil) return D3DERR_INVALIDCALL;
-  gl::ScopedContext scope(context_);
+  gl::ScopedContext scope(context_, /*keep=*/inScene_);
   if (!scope.ok() || !BindTargets()) return D3DERR_INVALIDCALL;
+  sent_.valid = false;  // masks and scissor change below
   GLbitfield bits = 0;
   if (flags & D3DCLEAR_TARGET) {
     bits |= GL_COLOR_BUFFER_BIT;
@@ -345,7 +355,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   const LONG targetHeight = LONG(renderTarget_->height());
   const D3DRECT viewport{LONG(viewport_.X), LONG(viewport_.Y), LONG(viewport_.X + viewport_.Width),
                          LONG(viewport_.Y + viewport_.Height)};
-  glEnable(GL_SCISSOR_TEST);
+  const LONG targetWidth = LONG(renderTarget_->width());
   for (DWORD i = 0; i < std::max<DWORD>(count, 1); ++i) {
     D3DRECT r = viewport;
     if (count > 0) {
@@ -353,6 +363,10 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
       r.x2 = std::min(r.x2, rects[i].x2), r.y2 = std::min(r.y2, rects[i].y2);
     }
     if (r.x1 >= r.x2 || r.y1 >= r.y2) continue;
+    // A clear of the whole target goes without the scissor: Mesa then
+    // clears whole tiles instead of drawing the rectangle.
+    const bool whole = r.x1 <= 0 && r.y1 <= 0 && r.x2 >= targetWidth && r.y2 >= targetHeight;
+    SetScissorTest(!whole);
     glScissor(r.x1, targetHeight - r.y2, r.x2 - r.x1, r.y2 - r.y1);
     glClear(bits);
   }

@@ -100,6 +100,7 @@ class Device final : public IDirect3DDevice8 {
   void ApplyRasterStates();
   void ApplyTransforms(bool pretransformed);
   void ApplyLighting(DWORD fvf);
+  void ApplyLightSources();
   void ApplyTextureStages();
   const uint8_t* CurrentPalette() const;
 
@@ -132,6 +133,38 @@ class Device final : public IDirect3DDevice8 {
   std::map<Surface*, GLuint> surfaceFramebuffers_;
   std::pair<Surface*, Surface*> boundTargets_{nullptr, nullptr};
   std::vector<float> scratch_;
+
+  // What the last draw handed to OpenGL, so that the next one sends only
+  // what changed since: Mesa validates its fixed-function state again after
+  // every change, which for a small batch costs more than the batch itself.
+  // Anything else that changes the context's state outside a draw (a clear)
+  // drops it.
+  struct SentState {
+    bool valid = false;
+    std::array<DWORD, 256> renderStates{};
+    Surface* depthStencil = nullptr;
+    D3DVIEWPORT8 viewport{};
+    UINT targetWidth = 0, targetHeight = 0;
+    bool pretransformed = false;
+    DWORD vertexShader = 0;
+    std::array<DWORD, 7> lightingStates{};
+    D3DMATRIX world{}, view{}, projection{};
+    D3DMATERIAL8 material{};
+    bool lightsSent = false;
+    unsigned lightsVersion = 0;
+  };
+  SentState sent_;
+  unsigned lightsVersion_ = 0;
+  // Where each vertex attribute came from in the last draw: the context's
+  // own state, which no clear touches.
+  enum class AttributeSource { Unknown, Array, Default };
+  struct AttributeSources {
+    AttributeSource normal = AttributeSource::Unknown, diffuse = AttributeSource::Unknown,
+                    specular = AttributeSource::Unknown;
+    std::array<AttributeSource, 8> texCoords{};
+  };
+  AttributeSources attributes_;
+  unsigned texturingUnits_ = 0;  // texture units with GL_TEXTURE_2D on
 };
 
 }  // namespace vesk::d3d

@@ -109,6 +109,11 @@ void Unpack(D3DCOLOR c, float out[4]) {
   out[3] = (c >> 24) / 255.0f;
 }
 
+template <class T>
+bool SameBytes(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 void SetEnabled(GLenum capability, bool on) { on ? glEnable(capability) : glDisable(capability); }
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
@@ -210,17 +215,56 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* ver
   const VertexLayout layout = LayoutOf(vertexShader_);
   if (!layout.valid || layout.size > stride) return D3DERR_INVALIDCALL;
   if (primitiveCount == 0) return D3D_OK;
-  gl::ScopedContext scope(context_);
+  gl::ScopedContext scope(context_, /*keep=*/true);
   if (!scope.ok() || !BindTargets()) return D3DERR_INVALIDCALL;
 
-  ApplyViewport();
-  ApplyRasterStates();
-  ApplyTransforms(layout.pretransformed);
-  ApplyLighting(vertexShader_);
-  if (!layout.pretransformed) {
+  // Each group of states goes again only when what it reads changed. The
+  // light sources are placed under the view matrix, so they go whenever the
+  // placement went.
+  const bool rasterSent =
+      sent_.valid && sent_.renderStates == renderStates_ && sent_.depthStencil == depthStencil_;
+  const bool placementSent = sent_.valid && sent_.pretransformed == layout.pretransformed &&
+                             SameBytes(sent_.viewport, viewport_) && sent_.targetWidth == renderTarget_->width() &&
+                             sent_.targetHeight == renderTarget_->height() &&
+                             SameBytes(sent_.projection, projection_) && SameBytes(sent_.view, view_);
+  const DWORD* rs = renderStates_.data();
+  const std::array<DWORD, 7> lightingStates = {rs[D3DRS_LIGHTING],        rs[D3DRS_AMBIENT],
+                                               rs[D3DRS_SPECULARENABLE],  rs[D3DRS_COLORVERTEX],
+                                               rs[D3DRS_DIFFUSEMATERIALSOURCE], rs[D3DRS_AMBIENTMATERIALSOURCE],
+                                               rs[D3DRS_EMISSIVEMATERIALSOURCE]};
+  const bool lightingSent = sent_.valid && sent_.vertexShader == vertexShader_ &&
+                            sent_.lightingStates == lightingStates && SameBytes(sent_.material, material_);
+  const bool lit = rs[D3DRS_LIGHTING] && !layout.pretransformed;
+  if (!rasterSent) ApplyRasterStates();
+  bool modelViewIsView = false;
+  if (!placementSent) {
+    ApplyViewport();
+    ApplyTransforms(layout.pretransformed);
+    modelViewIsView = !layout.pretransformed;
+    sent_.lightsSent = false;
+  }
+  if (lit && !(sent_.lightsSent && sent_.lightsVersion == lightsVersion_)) {
+    if (!modelViewIsView) glLoadMatrixf(&view_._11);
+    modelViewIsView = true;
+    ApplyLightSources();
+    sent_.lightsSent = true;
+    sent_.lightsVersion = lightsVersion_;
+  }
+  if (!lightingSent) ApplyLighting(vertexShader_);
+  if (!layout.pretransformed && (modelViewIsView || !SameBytes(sent_.world, world_))) {
     const D3DMATRIX worldView = Multiply(world_, view_);
     glLoadMatrixf(&worldView._11);
   }
+  sent_.valid = true;
+  sent_.renderStates = renderStates_;
+  sent_.depthStencil = depthStencil_;
+  sent_.pretransformed = layout.pretransformed;
+  sent_.viewport = viewport_;
+  sent_.targetWidth = renderTarget_->width(), sent_.targetHeight = renderTarget_->height();
+  sent_.vertexShader = vertexShader_;
+  sent_.lightingStates = lightingStates;
+  sent_.world = world_, sent_.view = view_, sent_.projection = projection_;
+  sent_.material = material_;
   ApplyTextureStages();
 
   const uint8_t* base = static_cast<const uint8_t*>(vertices);
@@ -240,39 +284,53 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* ver
   } else {
     glVertexPointer(3, GL_FLOAT, GLsizei(stride), base);
   }
+  // A missing array stands in as a current value. OpenGL leaves that value
+  // undefined after a draw that had the array, and every change of one makes
+  // Mesa set up its vertex input again, so each is set only when it is not
+  // known to hold already.
+  auto useArray = [](AttributeSource& was, GLenum array) {
+    if (was != AttributeSource::Array) glEnableClientState(array);
+    was = AttributeSource::Array;
+  };
+  auto useDefault = [](AttributeSource& was, GLenum array) {
+    if (was == AttributeSource::Default) return false;
+    glDisableClientState(array);
+    was = AttributeSource::Default;
+    return true;
+  };
   if (layout.normal >= 0) {
-    glEnableClientState(GL_NORMAL_ARRAY);
+    useArray(attributes_.normal, GL_NORMAL_ARRAY);
     glNormalPointer(GL_FLOAT, GLsizei(stride), base + layout.normal);
-  } else {
-    glDisableClientState(GL_NORMAL_ARRAY);
+  } else if (useDefault(attributes_.normal, GL_NORMAL_ARRAY)) {
     glNormal3f(0.0f, 0.0f, 0.0f);  // lit without normals: ambient and emissive only
   }
   if (layout.diffuse >= 0) {
-    glEnableClientState(GL_COLOR_ARRAY);
+    useArray(attributes_.diffuse, GL_COLOR_ARRAY);
     glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), base + layout.diffuse);
-  } else {
-    glDisableClientState(GL_COLOR_ARRAY);
+  } else if (useDefault(attributes_.diffuse, GL_COLOR_ARRAY)) {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   }
   if (layout.specular >= 0) {
-    glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+    useArray(attributes_.specular, GL_SECONDARY_COLOR_ARRAY);
     glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), base + layout.specular);
-  } else {
-    glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+  } else if (useDefault(attributes_.specular, GL_SECONDARY_COLOR_ARRAY)) {
     glSecondaryColor3f(0.0f, 0.0f, 0.0f);
   }
+  GLenum clientUnit = GL_TEXTURE0;
   for (DWORD stage = 0; stage < 8; ++stage) {
-    glClientActiveTexture(GL_TEXTURE0 + stage);
     const unsigned set = stageStates_[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
-    if (set < layout.texCount) {
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    AttributeSource& was = attributes_.texCoords[stage];
+    const bool fromArray = set < layout.texCount;
+    if (!fromArray && was == AttributeSource::Default) continue;
+    if (clientUnit != GL_TEXTURE0 + stage) glClientActiveTexture(clientUnit = GL_TEXTURE0 + stage);
+    if (fromArray) {
+      useArray(was, GL_TEXTURE_COORD_ARRAY);
       glTexCoordPointer(GLint(layout.texSize[set]), GL_FLOAT, GLsizei(stride), base + layout.texOffset[set]);
-    } else {
-      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    } else if (useDefault(was, GL_TEXTURE_COORD_ARRAY)) {
       glMultiTexCoord4f(GL_TEXTURE0 + stage, 0.0f, 0.0f, 0.0f, 1.0f);
     }
   }
-  glClientActiveTexture(GL_TEXTURE0);
+  if (clientUnit != GL_TEXTURE0) glClientActiveTexture(GL_TEXTURE0);
 
   if (indices)
     glDrawElements(ModeOf(type), GLsizei(indexCount),
@@ -397,6 +455,10 @@ void Device::ApplyLighting(DWORD fvf) {
   }
   glDisable(GL_COLOR_SUM);
   glEnable(GL_LIGHTING);
+  // Without specular light the secondary colour is black and the viewer's
+  // place unused; asking for them anyway costs every vertex and fragment.
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, specular ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, specular ? GL_TRUE : GL_FALSE);
   float ambient[4];
   Unpack(rs[D3DRS_AMBIENT], ambient);
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
@@ -428,7 +490,10 @@ void Device::ApplyLighting(DWORD fvf) {
       glEnable(GL_COLOR_MATERIAL);
     }
   }
+}
 
+// Under the view matrix: Direct3D places lights in world space.
+void Device::ApplyLightSources() {
   GLenum unit = GL_LIGHT0;
   for (const auto& [index, slot] : lights_) {
     if (!slot.enabled || unit > GL_LIGHT7) continue;
@@ -469,17 +534,24 @@ void Device::ApplyTextureStages() {
   static const uint8_t kBlackPalette[256 * 4] = {};
   const uint8_t* palette = CurrentPalette();
   bool active = true;
+  GLenum unit = GL_TEXTURE0;
   for (DWORD stage = 0; stage < 8; ++stage) {
-    glActiveTexture(GL_TEXTURE0 + stage);
     const DWORD* ts = stageStates_[stage].data();
     active = active && ts[D3DTSS_COLOROP] != D3DTOP_DISABLE;
     // Only textures of this device reach the stages (SetTexture checks).
     Texture* texture = static_cast<Texture*>(static_cast<IDirect3DTexture8*>(textures_[stage]));
+    const unsigned bit = 1u << stage;
     if (!active || !texture) {
+      // Units left off need nothing; OpenGL starts with every one off.
+      if (!(texturingUnits_ & bit)) continue;
+      if (unit != GL_TEXTURE0 + stage) glActiveTexture(unit = GL_TEXTURE0 + stage);
       glDisable(GL_TEXTURE_2D);
+      texturingUnits_ &= ~bit;
       continue;
     }
+    if (unit != GL_TEXTURE0 + stage) glActiveTexture(unit = GL_TEXTURE0 + stage);
     glEnable(GL_TEXTURE_2D);
+    texturingUnits_ |= bit;
     texture->Bind(paletteVersion_, palette ? palette : kBlackPalette);
     const std::array<GLint, 5> sampler = {MinFilterOf(ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]),
                                           ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST,
@@ -502,7 +574,7 @@ void Device::ApplyTextureStages() {
     SetCombine(ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], false, stage);
     SetCombine(ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], true, stage);
   }
-  glActiveTexture(GL_TEXTURE0);
+  if (unit != GL_TEXTURE0) glActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace vesk::d3d

@@ -32,6 +32,7 @@ D3DMATRIX* TransformSlot(D3DTRANSFORMSTATETYPE state, D3DMATRIX& world, D3DMATRI
 }  // namespace
 
 void Device::ResetStates() {
+  sent_.valid = false;
   renderStates_.fill(0);
   DWORD* rs = renderStates_.data();
   rs[D3DRS_ZENABLE] = depthStencil_ ? D3DZB_TRUE : D3DZB_FALSE;
@@ -148,6 +149,7 @@ HRESULT Device::GetMaterial(D3DMATERIAL8* material) {
 HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light) {
   if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
   lights_[index].light = *light;
+  ++lightsVersion_;
   return D3D_OK;
 }
 
@@ -170,6 +172,7 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
     found = lights_.emplace(index, slot).first;
   }
   found->second.enabled = enable != FALSE;
+  ++lightsVersion_;
   return D3D_OK;
 }
 

@@ -112,6 +112,9 @@ Backend& Instance() {
   return backend;
 }
 
+// The context the program made current through WGL on this thread.
+thread_local Context tProgramContext = nullptr;
+
 }  // namespace
 
 bool Available() { return Instance().available; }
@@ -129,26 +132,42 @@ void DestroyContext(Context context) {
   if (!context) return;
   Backend& b = Instance();
   if (eglGetCurrentContext() == context) eglMakeCurrent(b.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (tProgramContext == context) tProgramContext = nullptr;
   eglDestroyContext(b.display, (EGLContext)context);
 }
 
 Context CurrentContext() { return eglGetCurrentContext() == EGL_NO_CONTEXT ? nullptr : eglGetCurrentContext(); }
 
-bool MakeCurrent(Context context) {
+namespace {
+
+bool Switch(Context context) {
   Backend& b = Instance();
   if (b.display == EGL_NO_DISPLAY) return false;
   return eglMakeCurrent(b.display, EGL_NO_SURFACE, EGL_NO_SURFACE, context ? (EGLContext)context : EGL_NO_CONTEXT);
 }
 
-ScopedContext::ScopedContext(Context context) : previous_(CurrentContext()), switched_(false), ok_(true) {
+}  // namespace
+
+bool MakeCurrent(Context context) {
+  if (!Switch(context)) return false;
+  tProgramContext = context;
+  return true;
+}
+
+ScopedContext::ScopedContext(Context context, bool keep)
+    : previous_(CurrentContext()), switched_(false), ok_(true), keep_(keep) {
   if (previous_ != context) {
-    ok_ = context && MakeCurrent(context);
+    ok_ = context && Switch(context);
     switched_ = ok_;
   }
 }
 
 ScopedContext::~ScopedContext() {
-  if (switched_) MakeCurrent(previous_);
+  if (switched_ && !(keep_ && tProgramContext == nullptr)) Switch(previous_);
+}
+
+void ReleaseKept(Context context) {
+  if (context && tProgramContext == nullptr && CurrentContext() == context) Switch(nullptr);
 }
 
 void FinishRendering() {

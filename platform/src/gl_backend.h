@@ -33,15 +33,20 @@ Context CreateContext();
 void DestroyContext(Context context);
 // The calling thread's current context (nullptr when none).
 Context CurrentContext();
-// Makes the context current on the calling thread (nullptr: none).
+// Makes the context current on the calling thread (nullptr: none) as the
+// one the program's own OpenGL calls go to (WGL's current context).
 bool MakeCurrent(Context context);
 
-// Makes a context current for the guard's lifetime and restores the one the
-// thread had before (none included), so that Direct3D work never disturbs a
-// WGL context the program has made current.
+// Makes a context current for the guard's lifetime, so that Direct3D work
+// never disturbs a WGL context the program has made current. Every switch
+// flushes Mesa and wakes its threads, so a guard opened with `keep` inside a
+// scene leaves its context current after it, as long as the program has no
+// context of its own current on the thread: the scene's next draw then finds
+// it in place. Otherwise the context the thread had before (none included)
+// comes back.
 class ScopedContext {
  public:
-  explicit ScopedContext(Context context);
+  explicit ScopedContext(Context context, bool keep = false);
   ~ScopedContext();
   ScopedContext(const ScopedContext&) = delete;
   ScopedContext& operator=(const ScopedContext&) = delete;
@@ -51,7 +56,12 @@ class ScopedContext {
   Context previous_;
   bool switched_;
   bool ok_;
+  bool keep_;
 };
+
+// Lets go of a context a kept guard left current (at the end of a scene), so
+// that nothing outside a scene runs into it; no switch otherwise.
+void ReleaseKept(Context context);
 
 // glFinish itself: the platform offers its own glFinish, which also copies a
 // WGL scene into its bitmap.

@@ -101,6 +101,41 @@ TEST_F(ComModeTest, CommittedKindsCountUpAndDownAfterUndo) {
   }
 }
 
+// A window that notifies again from inside the undo's notification (a
+// selection moved off what the undo removed) counts its own notification;
+// the undo still counts down once.
+TEST_F(ComModeTest, ANotificationFromInsideTheUndosNotificationLeavesTheCountDownToTheUndo) {
+  struct Nesting {
+    CComMode* hub;
+    BYTE nestedKind;
+    int depth;
+  };
+  for (BYTE nestedKind : {UPDDOC_SELECT, UPDDOC_EDIT}) {
+    SCOPED_TRACE(static_cast<int>(nestedKind));
+    CVeskDoc doc;
+    CComMode* hub = doc.GetComMode();
+    Nesting nesting{hub, nestedKind, 0};
+    hub->AddUpdateCallBackAllWays(
+        [](void* data, BYTE kind, void*) -> int {
+          auto* n = static_cast<Nesting*>(data);
+          if (kind == UPDDOC_EDIT && n->depth == 0) {
+            ++n->depth;
+            n->hub->UpdateDocDatas(nullptr, n->nestedKind);
+            --n->depth;
+          }
+          return 1;
+        },
+        &nesting, 0);
+    hub->UpdateDocDatas(nullptr, UPDDOC_EDIT);
+    const int before = doc.GetUpdateCount();
+    ASSERT_GT(before, 0);
+    hub->SetUpdateStateUndo(1);
+    hub->UpdateDocDatas(nullptr, UPDDOC_EDIT);
+    EXPECT_EQ(doc.GetUpdateCount(), before - 1 + (nestedKind == UPDDOC_EDIT ? 1 : 0));
+    EXPECT_EQ(hub->m_bIsUndo, 0);
+  }
+}
+
 TEST_F(ComModeTest, StaleSelectionsAreRepairedBeforeTheWindowsHear) {
   CVeskDoc doc;
   FillRichDocument(doc);

@@ -189,6 +189,20 @@ TEST_F(ExportCommandTest, TheRecordsAreMirroredRenumberedSampledAndMerged) {
   EXPECT_EQ(merged.uvs.size(), 14u);
 }
 
+// The sample goes out whole and without a check failing: one texture
+// coordinate per vertex, as the merge of meshes expects.
+TEST_F(ExportCommandTest, TheSampleExportsWithATextureCoordinatePerVertex) {
+  ASSERT_TRUE(install_->IsLoaded());
+  CVeskDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(VESK_TEST_DATA_DIR "/../../samples/figure.vko"));
+  doc.OnMenuExport();
+  ASSERT_EQ(captured_.calls, 1);
+  EXPECT_TRUE(boxes_.empty());
+  ASSERT_EQ(captured_.meshes.size(), 1u);
+  EXPECT_EQ(captured_.meshes[0].vertices.size(), 816u);
+  EXPECT_EQ(captured_.meshes[0].uvs.size(), 2u * 816u);
+}
+
 TEST_F(ExportCommandTest, TheOptionsDialogSetsDensityFrameScaleAndFaceFlip) {
   CVeskDoc doc;
   BuildCharacter(doc);

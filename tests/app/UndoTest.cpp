@@ -154,6 +154,45 @@ TEST_F(UndoTest, EveryKindRestoresItsGestureOnce) {
   }
 }
 
+// A gesture on something that is not there changes nothing: it takes no
+// snapshot, so the last real edit stays the one to undo, and nothing else
+// (the root joint, motion 0's record or keys) is overwritten by the store's
+// leftovers.
+TEST_F(UndoTest, ASnapshotOfSomethingMissingIsNotTakenAndTheLastEditStaysUndoable) {
+  const std::function<void(CVeskDoc&)> missing[] = {
+      [](CVeskDoc& d) { d.StockJointData(42); },
+      [](CVeskDoc& d) { d.StockMotionFrameData(9); },
+      [](CVeskDoc& d) { d.StockMotionFrame(42, 0); },
+      [](CVeskDoc& d) { d.StockMotionFrame(1, 9); },
+      [](CVeskDoc& d) { d.StockKeyFrame(1, 0, 99); },
+  };
+  for (size_t i = 0; i < std::size(missing); ++i) {
+    SCOPED_TRACE(i);
+    Fresh();
+    const std::string before = Text();
+    // The real edit: the skin joint's name, taken with its snapshot.
+    doc_->StockJointData(1);
+    doc_->GetJointContainer()->GetJoint(1)->SetName("edited");
+    Commit();
+    missing[i](*doc_);
+    EXPECT_EQ(doc_->GetDTUndo()->GetLastUpdateType(), static_cast<DWORD>(UTYPE_JD));
+    doc_->OnEditUndo();
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(doc_->GetUpdateCount(), 0);
+  }
+
+  // With no earlier snapshot there is nothing to undo afterwards, and the
+  // root and motion 0 keep what they hold.
+  Fresh();
+  const std::string before = Text();
+  doc_->StockJointData(42);
+  EXPECT_EQ(doc_->GetDTUndo()->IsUndo(), 0);
+  doc_->StockMotionFrame(42, 0);
+  doc_->StockMotionFrameData(9);
+  EXPECT_EQ(doc_->GetDTUndo()->IsUndo(), 0);
+  EXPECT_EQ(Text(), before);
+}
+
 TEST_F(UndoTest, ADeletedMeshComesBackUnderTheSmallestFreeId) {
   CMEMesh* removed = doc_->GetMeshContainer()->RemoveMesh(0);
   doc_->StockMeshDeleteWork(removed);

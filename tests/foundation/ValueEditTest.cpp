@@ -189,6 +189,37 @@ TEST_F(ValueEditTest, ValuesSetByTheProgramAreNeverReportedAsUserChanges) {
   EXPECT_EQ(owner.textChanges, 1);
 }
 
+// The model may hold more than a user may type (two gizmo drags turn a key
+// to 400 degrees, a joint file carries a user id of 70000): the program's
+// values are shown as they are, and only what is typed is checked.
+TEST_F(ValueEditTest, ValuesSetByTheProgramOutsideTheRangeAreShownAsTheyAre) {
+  CCTIntEdit number;
+  Place(number);
+  number.SetRange(0, 65535);
+  CCTFloatEdit real;
+  Place(real);
+  real.SetRange(-359.0f, 359.0f);
+  number.SetValue(7, 0);
+  real.SetValue(12.0f, 0);
+
+  number.SetValue(70000, 0);
+  real.SetValue(400.0f, 0);
+  EXPECT_EQ(Text(number), "70000");
+  EXPECT_EQ(Text(real), "400.00000");
+  EXPECT_EQ(number.GetValue(), 70000);
+  EXPECT_TRUE(owner.notices.empty());
+
+  // Typed values still are checked: a rejected one brings back what the
+  // program showed, and nothing is reported.
+  Type(number, "80000");
+  PressEnter(number);
+  Type(real, "500");
+  PressEnter(real);
+  EXPECT_EQ(Text(number), "70000");
+  EXPECT_EQ(Text(real), "400.00000");
+  EXPECT_TRUE(owner.notices.empty());
+}
+
 TEST_F(ValueEditTest, TextLimitCutsAtWholeCharacters) {
   CCTTextEdit edit;
   Place(edit);

@@ -120,19 +120,22 @@ TEST_F(InformationPaneTest, CheckBoxesAndSelectionReportTheirKinds) {
   pane_->SetActiveDoc(doc_.get());
   ShowPage(2);
   reports_.clear();
-  MeshList().SetCheck(1, TRUE);
+  // The visible flag is saved with the document: a committed edit.
+  CRect row;
+  MeshList().GetItemRect(1, &row, LVIR_BOUNDS);
+  Click(MeshList().GetSafeHwnd(), row.left + 8, row.CenterPoint().y);  // on the box
   EXPECT_EQ(Meshes().GetMesh(1)->m_iVisible, 1);
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_EQ(reports_[0].kind, UPDDOC_SELECT);
-  EXPECT_EQ(reports_[0].sender, &MeshList());
-  EXPECT_EQ(doc_->GetUpdateCount(), 0);
+  ASSERT_EQ(CountKind(UPDDOC_EDIT), 1);
+  EXPECT_EQ(reports_.back().sender, &MeshList());
+  EXPECT_EQ(doc_->GetUpdateCount(), 1);
+  EXPECT_TRUE(doc_->IsModified());
 
   ShowPage(1);
   reports_.clear();
   MotionList().SetCheck(1, TRUE);
   EXPECT_EQ(Joints().GetMotionData(2)->EXPORT, 1);
   EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
-  EXPECT_EQ(doc_->GetUpdateCount(), 1);
+  EXPECT_EQ(doc_->GetUpdateCount(), 2);
 
   const CPoint first = CellCenter(MotionList(), 0, 1);
   Click(MotionList().GetSafeHwnd(), first.x, first.y);
@@ -170,6 +173,23 @@ TEST_F(InformationPaneTest, RenameCommitsOnEnterAndFocusLossAndCancelsOnEscape) 
   EXPECT_FALSE(MotionList().IsEditing());
   EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "stride");
   EXPECT_TRUE(reports_.empty());
+  // End-of-edit notices that write nothing (a cancelled edit hands back no
+  // text; another column is refused) take no snapshot: undo still takes
+  // back the rename.
+  for (int column : {2, 1}) {
+    NMLVDISPINFOA info{};
+    info.hdr.hwndFrom = MotionList().GetSafeHwnd();
+    info.hdr.idFrom = static_cast<UINT_PTR>(MotionList().GetDlgCtrlID());
+    info.hdr.code = LVN_ENDLABELEDITA;
+    info.item.mask = LVIF_TEXT;
+    info.item.iItem = 0;
+    info.item.iSubItem = column;
+    info.item.pszText = column == 2 ? nullptr : const_cast<char*>("refused");
+    MotionList().GetParent()->SendMessage(WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+  }
+  EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "stride");
+  doc_->OnEditUndo();
+  EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "walk");
 
   // Losing the focus commits.
   ClickCellTwice(MotionList(), 1, 2);
@@ -184,7 +204,7 @@ TEST_F(InformationPaneTest, RenameCommitsOnEnterAndFocusLossAndCancelsOnEscape) 
   ClickCellTwice(MotionList(), 0, 1);
   EXPECT_FALSE(MotionList().IsEditing());
   EXPECT_EQ(MotionList().GetEditControl(), nullptr);
-  EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "stride");
+  EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "walk");
   EXPECT_TRUE(boxes_.empty());
 }
 

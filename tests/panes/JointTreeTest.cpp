@@ -132,9 +132,14 @@ TEST_F(JointTreeTest, MenuCommandsEditTheJointsWithUndo) {
   EXPECT_EQ(Joints().GetJoint(added)->GetParentId(), 3);
   EXPECT_EQ(ParentJointOf(added), 3);
   EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+  EXPECT_EQ(doc_->GetUpdateCount(), 1);
+  // The undo takes the selected item away: the tree moves its selection
+  // from inside the undo's notification, and the undo still counts down.
   doc_->OnEditUndo();
   EXPECT_EQ(Joints().GetJoint(added), nullptr);
   EXPECT_EQ(Tree().SerchJointItem(added), nullptr);
+  EXPECT_EQ(doc_->GetUpdateCount(), 0);
+  EXPECT_FALSE(doc_->IsModified());
 
   // Delete alone: 2 moves up to the root; undo brings 1 back above it.
   menuAnswers_.push_back(ID_JOINTTREE_DELETE);
@@ -176,6 +181,31 @@ TEST_F(JointTreeTest, DragReparentsButNeverOntoItselfOrBelow) {
   EXPECT_EQ(Tree().GetDropHilightItem(), nullptr);
   doc_->OnEditUndo();
   EXPECT_EQ(ParentJointOf(3), 0);
+}
+
+// Dropping and deleting joints change which joints a vertex may blend with:
+// the weights follow at once. Quad vertex 0 lies 0.25 from the origin and
+// is bound to bone 3 (at the origin, no range of its own); bone 2 (range
+// 1.25, origin at the origin too) dropped under 3 becomes its partner with
+// (0.25 / 1.25 + 1) / 2 = 0.6, and leaves it wholly to 3 when deleted.
+TEST_F(JointTreeTest, DropsAndDeletesWeighTheVerticesAgain) {
+  ME_VERTEX& v = *Meshes().GetMesh(0)->m_aVertices.FindVertex(0);
+  v.JIT[0] = 3;
+  doc_->DoUpdateJoint(-1);
+  ASSERT_EQ(v.JIT[1], 0);
+  ASSERT_FLOAT_EQ(v.WEI[0], 1.0f);
+
+  Drag(2, 3);
+  ASSERT_EQ(Joints().GetJoint(2)->GetParentId(), 3);
+  EXPECT_EQ(v.JIT[1], 2);
+  EXPECT_FLOAT_EQ(v.WEI[0], 0.6f);
+
+  menuAnswers_.push_back(ID_JOINTTREE_DELETE);
+  RightClickJoint(2);
+  ASSERT_EQ(Joints().GetJoint(2), nullptr);
+  EXPECT_EQ(v.JIT[1], 0);
+  EXPECT_FLOAT_EQ(v.WEI[0], 1.0f);
+  EXPECT_FLOAT_EQ(v.WEI[1], 0.0f);
 }
 
 TEST_F(JointTreeTest, RenameNamesTheEditedItemsJointNotTheSelection) {

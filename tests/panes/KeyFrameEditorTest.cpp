@@ -110,6 +110,12 @@ TEST_F(KeyFrameEditorTest, EditorsShowTheKeysValues) {
   EXPECT_EQ(AxisZ().m_slAngle.GetPos(), 4500);
   EXPECT_EQ(WindowText(AxisZ().m_edAngle), "45.00000");
   EXPECT_TRUE(AxisZ().m_slAngle.IsWindowEnabled());
+  // Two gizmo drags turn a key past what may be typed: shown as it is, not
+  // as the previous key's value.
+  Key().ROT = 400.0f;
+  Notify(UPDDOC_EDIT);
+  EXPECT_EQ(WindowText(AxisZ().m_edAngle), "400.00000");
+  EXPECT_EQ(Key().ROT, 400.0f);
   // The editors laid out from their layouts keep inside their window.
   CRect editor, button;
   page.m_wndMov.GetClientRect(&editor);

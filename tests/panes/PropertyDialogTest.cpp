@@ -157,6 +157,59 @@ TEST_F(PropertyDialogTest, CommittedEditsReportKindThree) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+// A typed or reset base pose moves the joint: the weights of the vertices
+// bound to it and the pose are worked out again at once, so what the views
+// show, what is saved and what is exported agree. The quad's vertex 1 is
+// bound to the skin joint 1 (range 2.5): it blends with the root by its
+// distance d from the joint's origin, (1 - d/2.5, d/2.5), or (0, 1) beyond.
+TEST_F(PropertyDialogTest, BasePoseEditsWeighAndPoseAgain) {
+  Bind();
+  SelectJoint(1);
+  CMEJointAbsoluteArray pose;
+  Joints().GetJointAbsoluteArray(pose);  // the pose as the views last drew it
+  const ME_VERTEX& v = *Meshes().GetMesh(0)->m_aVertices.FindVertex(1);
+  const auto check = [&](const char* what) {
+    SCOPED_TRACE(what);
+    const CMEJoint* joint = Joints().GetJoint(1);
+    const float d = CVector3::Distance(CVector3{v.POS[0], v.POS[1], v.POS[2]}, joint->OPOS);
+    const float second = d <= 2.5f ? d / 2.5f : 1.0f;
+    EXPECT_EQ(v.JIT[1], 0);
+    EXPECT_NEAR(v.WEI[1], second, 1e-6f);
+    EXPECT_NEAR(v.WEI[0], 1.0f - second, 1e-6f);
+    // The pose at no motion: the joint's origin is its base position (its
+    // parent, the root, sits at the origin).
+    CMEJointAbsoluteArray now;
+    Joints().GetJointAbsoluteArray(now);
+    const ME_JOINTABSOLUTE* record = now.GetJointAbsolute(1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NEAR(record->ABPOS.x, joint->OPOS.x, 1e-5f);
+    EXPECT_NEAR(record->ABPOS.y, joint->OPOS.y, 1e-5f);
+    EXPECT_NEAR(record->ABPOS.z, joint->OPOS.z, 1e-5f);
+  };
+  TypeAndEnter(move_.m_edPos[1], "0.5");  // d = sqrt(1 + 0.25 + 3.0625)
+  check("typed y");
+  TypeAndEnter(move_.m_edPos[2], "0.25");  // d = sqrt(1 + 0.25)
+  check("typed z");
+  TypeAndEnter(move_.m_edRot[3], "0.5");
+  check("typed w");
+  ClickCenter(move_.m_btRotReset);
+  check("rotation reset");
+  ClickCenter(move_.m_btPosReset);  // d = sqrt(1 + 0.0625)
+  check("position reset");
+}
+
+// The model may hold what nobody may type (a joint file's user id of
+// 70000): the field shows it as it is.
+TEST_F(PropertyDialogTest, ValuesBeyondTheFieldsRangeAreShownAsTheyAre) {
+  Bind();
+  SelectJoint(1);
+  ASSERT_EQ(WindowText(com_.m_edUserId), "7");
+  Joints().GetJoint(1)->UID = 70000;
+  Notify(UPDDOC_EDIT);
+  EXPECT_EQ(WindowText(com_.m_edUserId), "70000");
+  EXPECT_EQ(Joints().GetJoint(1)->UID, 70000);
+}
+
 TEST_F(PropertyDialogTest, RepeatChangesOnlyItsOwnKeyList) {
   Bind();
   SelectMotion(2);

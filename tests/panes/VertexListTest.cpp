@@ -52,14 +52,48 @@ TEST_F(VertexListTest, AssignSkipsLockedVerticesAndIsUndone) {
   ClickCenter(dialog_.m_btAssign);
   EXPECT_EQ(Vertex(0, 0).JIT[0], 3);
   EXPECT_EQ(Vertex(0, 1).JIT[0], 3);
-  EXPECT_EQ(Vertex(0, 1).JIT[1], 2);  // the second joint stays
+  // Weighed again for the new joint: bone 3 has no range and no children,
+  // so nothing blends with it.
+  EXPECT_EQ(Vertex(0, 1).JIT[1], 0);
+  EXPECT_FLOAT_EQ(Vertex(0, 1).WEI[0], 1.0f);
+  EXPECT_FLOAT_EQ(Vertex(0, 1).WEI[1], 0.0f);
   EXPECT_EQ(Vertex(0, 2).JIT[0], 0);  // locked
   EXPECT_EQ(Vertex(1, 0).JIT[0], 3);
   EXPECT_EQ(ItemText(List(), 0, 2), "3");
   EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
   doc_->OnEditUndo();
   EXPECT_EQ(Vertex(0, 1).JIT[0], 1);
+  EXPECT_EQ(Vertex(0, 1).JIT[1], 2);
+  EXPECT_FLOAT_EQ(Vertex(0, 1).WEI[0], 0.75f);
   EXPECT_EQ(Vertex(0, 0).JIT[0], 0);
+}
+
+// Bound to a skin joint, a vertex blends with the joint's parent by its
+// distance d from the joint's origin over the joint's range: (1 - d/r, d/r).
+// The skin joint 1 (range 2.5) is put at (0, 0, 0.25), the quad's corner 0.
+TEST_F(VertexListTest, AssignWeighsTheVerticesForTheirNewJoint) {
+  CVector3::Set(Joints().GetJoint(1)->OPOS, 0.0f, 0.0f, 0.25f);
+  dialog_.SetActiveDoc(doc_.get());
+  doc_->SetSelJointId(1);
+  ClickCenter(dialog_.m_btAssign);
+  struct Expected {
+    int mesh, id;
+    float second;  // WEI[1]
+  } expected[] = {
+      {0, 0, 0.0f},                       // on the origin
+      {0, 1, 0.4f},                       // (1, 0, 0.25): d = 1
+      {0, 3, 1.41421356f / 2.5f},         // (1, 1, 0.25): d = sqrt 2
+      {1, 0, 0.1f},                       // the hidden triangle's (0, 0, 0): d = 0.25
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(testing::Message() << e.mesh << ":" << e.id);
+    const ME_VERTEX& v = Vertex(e.mesh, e.id);
+    EXPECT_EQ(v.JIT[0], 1);
+    EXPECT_EQ(v.JIT[1], 0);
+    EXPECT_NEAR(v.WEI[0], 1.0f - e.second, 1e-6f);
+    EXPECT_NEAR(v.WEI[1], e.second, 1e-6f);
+  }
+  EXPECT_EQ(Vertex(0, 2).JIT[0], 0);  // locked, and bound to nothing
 }
 
 TEST_F(VertexListTest, TogglingAHighlightedRowTogglesAllHighlightedRows) {

@@ -129,6 +129,61 @@ TEST_F(D3dRender, LitTriangleIsLightTimesVertexColourPlusAmbient) {
   }
 }
 
+// A draw hands OpenGL only the states that changed since the previous one:
+// each of these draws changes one thing, and each must show it.
+TEST_F(D3dRender, EachDrawShowsTheStatesSetJustBeforeIt) {
+  SetCamera();
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
+  light.Direction = {0, 0, 1};
+  device->SetLight(0, &light);
+  device->LightEnable(0, FALSE);
+  D3DMATERIAL8 material{};
+  material.Ambient = {1, 1, 1, 1};
+  device->SetMaterial(&material);
+  device->SetRenderState(D3DRS_AMBIENT, 0xFF404040);
+  const LitVertex triangle[] = {{-0.3f, -0.3f, 0, 0, 0, -1, 0xFFFF8000},
+                                {0, 0.3f, 0, 0, 0, -1, 0xFFFF8000},
+                                {0.3f, -0.3f, 0, 0, 0, -1, 0xFFFF8000}};
+  auto drawAt = [&](float x) {
+    D3DXMATRIX world;
+    D3DXMatrixTranslation(&world, x, 0, 0);
+    device->SetTransform(D3DTS_WORLD, &world);
+    device->SetVertexShader(kLitFvf);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(LitVertex)), D3D_OK);
+  };
+  drawAt(-1.6f);  // ambient only
+  material.Ambient = {1, 0, 0, 1};
+  device->SetMaterial(&material);
+  drawAt(-0.8f);  // the new material
+  device->LightEnable(0, TRUE);
+  drawAt(0.0f);  // the light on
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  drawAt(0.8f);  // unlit: the vertex colour
+  // A screen-space quad and a clear of the depth buffer in between, then lit
+  // again: placed and lit as before them.
+  const ScreenVertex quad[] = {{-0.5f, -0.5f, 0.5f, 1, 0xFF00FF00},
+                               {3.5f, -0.5f, 0.5f, 1, 0xFF00FF00},
+                               {-0.5f, 3.5f, 0.5f, 1, 0xFF00FF00},
+                               {3.5f, 3.5f, 0.5f, 1, 0xFF00FF00}};
+  device->SetVertexShader(kScreenFvf);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+  device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  drawAt(1.6f);
+  const auto pixels = Finish("states_per_draw");
+  const struct {
+    int x;
+    uint32_t expected;
+  } expected[] = {{7, 0x404040}, {20, 0x400000}, {32, 0xBF4000}, {44, 0xFF8000}, {57, 0xBF4000}};
+  for (const auto& e : expected)
+    EXPECT_LE(rendertest::ColourDistance(At(pixels, e.x, 34), e.expected), 2)
+        << "at " << e.x << ": " << std::hex << At(pixels, e.x, 34);
+  EXPECT_EQ(At(pixels, 1, 1), 0x00FF00u);
+  EXPECT_EQ(At(pixels, 32, 50), kBackground & 0xFFFFFF);
+}
+
 TEST_F(D3dRender, CullingDropsFacesByTheirWindingOnScreen) {
   const ColourVertex clockwise[] = {{-1, -1, 0, 0xFFFFFFFF}, {0, 1, 0, 0xFFFFFFFF}, {1, -1, 0, 0xFFFFFFFF}};
   const ColourVertex counterClockwise[] = {clockwise[0], clockwise[2], clockwise[1]};

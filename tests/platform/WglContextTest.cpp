@@ -58,6 +58,7 @@ struct Gl {
   VESK_GL_CALL(glGetIntegerv)
   VESK_GL_CALL(glTranslatef)
   VESK_GL_CALL(glPushMatrix)
+  VESK_GL_CALL(glGetString)
 #undef VESK_GL_CALL
 };
 
@@ -518,6 +519,88 @@ TEST(WglContext, Direct3DAndOpenGLAgreeWithinAPixelAtEdges) {
   rendertest::SaveRender("gl_vs_d3d", comparison.data(), kSize, kSize);
   EXPECT_GT(covered, 300);
   EXPECT_LT(differing, covered / 10);
+}
+
+// Direct3D keeps its context current from draw to draw within a scene
+// instead of switching per draw, yet whatever else is asked for meanwhile
+// gets its own context: two devices whose scenes interleave draw by draw,
+// and a WGL context made current between their draws, each keep their own
+// state and pixels; once the scenes end no context is left current behind
+// the program's back.
+TEST(WglContext, Direct3DScenesInterleaveWithEachOtherAndWithOpenGL) {
+  constexpr int kSize = 32, kBandRows = 6;
+  struct ScreenVertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+  };
+  const D3DCOLOR kBackground[2] = {0xFF0000FF, 0xFF000080};
+  auto bandColour = [](int device, int band) { return 0xFF000000u | (0x40u * (band + 1)) << (device ? 8 : 16); };
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  IDirect3DDevice8* devices[2] = {};
+  for (IDirect3DDevice8*& device : devices) {
+    D3DPRESENT_PARAMETERS pp = rendertest::WindowedParams(kSize);
+    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  }
+  // Each band covers rows 8k..8k+5 of its device's target.
+  auto drawBand = [&](int device, int band) {
+    const float top = 8.0f * band - 0.5f, bottom = top + kBandRows, right = kSize - 0.5f;
+    const D3DCOLOR c = bandColour(device, band);
+    const ScreenVertex strip[4] = {{-0.5f, top, 0.5f, 1, c}, {right, top, 0.5f, 1, c}, {-0.5f, bottom, 0.5f, 1, c},
+                                   {right, bottom, 0.5f, 1, c}};
+    EXPECT_EQ(devices[device]->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(ScreenVertex)), D3D_OK);
+  };
+  SceneBitmap bitmap(kSize, kSize, 32);
+  ASSERT_TRUE(bitmap.ok());
+  HGLRC rc = CreateSceneContext(bitmap.dc(), 32);
+  ASSERT_NE(rc, nullptr);
+  Gl gl;
+
+  for (int d = 0; d < 2; ++d) {
+    ASSERT_EQ(devices[d]->BeginScene(), D3D_OK);
+    ASSERT_EQ(devices[d]->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground[d], 1.0f, 0), D3D_OK);
+  }
+  drawBand(0, 0), drawBand(1, 0);
+  // The program's own context between the draws: its state is its own.
+  ASSERT_TRUE(wglMakeCurrent(bitmap.dc(), rc));
+  gl.glClearColor(1, 0, 0, 1);
+  drawBand(0, 1), drawBand(1, 1);
+  GLfloat clear[4] = {};
+  gl.glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  EXPECT_EQ(clear[0], 1.0f);
+  EXPECT_EQ(clear[2], 0.0f);
+  gl.glClear(GL_COLOR_BUFFER_BIT);
+  gl.glFinish();
+  ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+  drawBand(1, 2), drawBand(0, 2), drawBand(0, 3), drawBand(1, 3);
+  for (IDirect3DDevice8* device : devices) ASSERT_EQ(device->EndScene(), D3D_OK);
+  EXPECT_EQ(gl.glGetString(GL_RENDERER), nullptr) << "a context stayed current after the scenes";
+
+  for (int y = 0; y < kSize; y += 3)
+    for (int x = 0; x < kSize; x += 5) ASSERT_EQ(bitmap.GlPixel(x, y), 0xFF0000u) << x << "," << y;
+  for (int d = 0; d < 2; ++d) {
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(devices[d]->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (int y = 0; y < kSize; ++y) {
+      const uint32_t expected = (y % 8 < kBandRows ? bandColour(d, y / 8) : kBackground[d]) & 0xFFFFFF;
+      for (int x = 0; x < kSize; x += 7) {
+        const uint32_t pixel = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                                   y * locked.Pitch + x * 4);
+        EXPECT_EQ(pixel & 0xFFFFFF, expected) << "device " << d << " at " << x << "," << y;
+      }
+    }
+    back->UnlockRect();
+    back->Release();
+  }
+  EXPECT_TRUE(wglDeleteContext(rc));
+  for (IDirect3DDevice8* device : devices) EXPECT_EQ(device->Release(), 0u);
+  d3d->Release();
 }
 
 }  // namespace

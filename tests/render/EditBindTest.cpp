@@ -1,6 +1,7 @@
 // BIND in the edit view: the rubber band over every vertex or only over the
 // ones the meshes do not hide, the same-position partners in other meshes,
 // and a click that empties the selection.
+#include "DeviceGL.h"
 #include "EditViewSupport.h"
 #include "RenderDeviceServer.h"
 
@@ -80,6 +81,58 @@ TEST_F(EditBindTest, TheBandTakesEveryVertexOrOnlyTheVisibleOnesAndAClickEmpties
   BandOverAll(v);
   EXPECT_EQ(CountSelected(doc), 0);
   EXPECT_EQ(v->m_bBD_IsRect, 0);
+}
+
+// The sample's faces point outwards: of the hips' middle ring, the vertex
+// nearest to the camera is in sight and the one on the far side of the
+// tube is hidden by the tube itself.
+TEST_F(EditBindTest, VisibleOnlyTakesTheNearSideOfATubeAndNotItsFarSide) {
+  StartOnSample();
+  SetJointCommand(EDCOMMAND_BIND);
+  CVeskView* v = views[0];
+  v->m_dtOption.m_byDrawVertexMode = DRAWVERMODE_SHOW;
+  BandOverAll(v);
+  CMatrix4 camera, projection, view;
+  v->GetCameraMatrices(camera, projection, view);
+  CVector3 eye;
+  CMatrix4::GetTranslation(eye, camera);
+  // The hips' tube comes first in the mesh: rings of 8 vertices, ring 2 is
+  // the third one.
+  CMEMesh* mesh = CMEMeshList::GetAt(doc->GetMeshContainer()->GetMeshList().GetHeadPosition());
+  int nearest = -1, farthest = -1;
+  float nearDistance = 1e9f, farDistance = -1.0f;
+  for (int i = 16; i < 24; ++i) {
+    const ME_VERTEX& vertex = mesh->m_aVertices[i];
+    ASSERT_EQ(vertex.JIT[0], 1);
+    const float d = CVector3::Distance(eye, CVector3{vertex.PW[0], vertex.PW[1], vertex.PW[2]});
+    if (d < nearDistance) nearDistance = d, nearest = i;
+    if (d > farDistance) farDistance = d, farthest = i;
+  }
+  EXPECT_EQ(mesh->m_aVertices[nearest].Select, 1);
+  EXPECT_EQ(mesh->m_aVertices[farthest].Select, 0);
+}
+
+// A depth pass that gives no raster (no target to draw it on) is told once;
+// the marks and the band then test nothing and take every vertex on the
+// target, as with every vertex shown.
+TEST_F(EditBindTest, WithoutADepthRasterTheVisibleOnlyModeIsReportedOnceAndTakesEveryVertex) {
+  StartOnSample();
+  SetJointCommand(EDCOMMAND_BIND);
+  CVeskView* v = views[0];
+  BandOverAll(v);
+  const int all = CountSelected(doc);
+  auto* device = dynamic_cast<CDeviceGL*>(v->GetDevice());
+  ASSERT_NE(device, nullptr);
+  device->ZBuff_Exit();
+  boxes_.clear();
+  v->m_dtOption.m_byDrawVertexMode = DRAWVERMODE_SHOW;
+  const int frames = v->m_iFrameCount;
+  v->UpdateDocData(nullptr, UPDDOC_EDIT);
+  EXPECT_GT(v->m_iFrameCount, frames);
+  BandOverAll(v);
+  EXPECT_EQ(CountSelected(doc), all);
+  EXPECT_EQ(boxes_.size(), 1u);
+  device->ZBuff_Init();
 }
 
 TEST_F(EditBindTest, PartnersAtTheSamePlaceInOtherMeshesComeAlongWhenShownOrWhenTheOptionSaysSo) {

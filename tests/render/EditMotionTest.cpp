@@ -3,6 +3,7 @@
 // missing key, and drags refused or ended when the model does not allow them.
 #include <cmath>
 
+#include "DTUndo.h"
 #include "EditGizmo.h"
 #include "EditViewSupport.h"
 
@@ -185,4 +186,28 @@ TEST_F(EditMotionTest, AParentFlattenedToNothingRefusesThePositionDrag) {
   v->COM_MOTION_MV_LButtonDown(centre, CIntPoint());
   EXPECT_EQ(v->m_byMV_DragType, 0);
   for (float p : spineKey->POS) EXPECT_TRUE(std::isfinite(p));
+  EXPECT_EQ(doc->GetDTUndo()->IsUndo(), 0);  // a refused drag changes nothing
+}
+
+TEST_F(EditMotionTest, APressBesideTheGizmoLeavesTheLastDragTheOneToUndo) {
+  CMEJointAbsoluteArray pose;
+  doc->GetJointContainer()->GetJointAbsoluteArray(pose);
+  const CPoint press = ClientOf(v, MarkPoint(v, pose.GetJointAbsolute(kJoint)->ABPOS));
+  const float before[3] = {Key()->POS[0], Key()->POS[1], Key()->POS[2]};
+  const int edits = doc->GetUpdateCount();
+  Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+  ASSERT_EQ(v->m_byMV_DragType, GIZMO_HIT_CENTRE);
+  Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 30, press.y + 10), MK_LBUTTON);
+  Mouse(v, WM_LBUTTONUP, CPoint(press.x + 30, press.y + 10), 0);
+  ASSERT_NE(Key()->POS[0], before[0]);
+  EXPECT_EQ(doc->GetUpdateCount(), edits + 1);
+
+  CIntRect rect;
+  ASSERT_TRUE(v->GetRenderRect(rect));
+  Mouse(v, WM_LBUTTONDOWN, CPoint(rect.left + 3, rect.bottom - 3), MK_LBUTTON);
+  EXPECT_EQ(v->m_byMV_DragType, 0);
+  Mouse(v, WM_LBUTTONUP, CPoint(rect.left + 3, rect.bottom - 3), 0);
+  doc->OnEditUndo();
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(Key()->POS[k], before[k]) << k;
+  EXPECT_EQ(doc->GetUpdateCount(), edits);
 }

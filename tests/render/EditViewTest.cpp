@@ -193,8 +193,18 @@ TEST_F(EditViewTest, DraggingTheGizmoCentreMovesTheJointAlongTheCameraAxesAndUnd
   EXPECT_EQ(events[0].frames, framesAtPress);
   EXPECT_EQ(v->m_byST_DragType, 0);  // cleared at the release
 
+  // A press beside the gizmo starts nothing and leaves the drag the edit
+  // that undo takes back, counting the drag off the document.
+  const int edits = doc->GetUpdateCount();
+  CIntRect rect;
+  ASSERT_TRUE(v->GetRenderRect(rect));
+  Mouse(v, WM_LBUTTONDOWN, CPoint(rect.left + 3, rect.bottom - 3), MK_LBUTTON);
+  EXPECT_EQ(v->m_byST_DragType, 0);
+  Mouse(v, WM_LBUTTONUP, CPoint(rect.left + 3, rect.bottom - 3), 0);
+  EXPECT_EQ(doc->GetUpdateCount(), edits);
   doc->OnEditUndo();
   EXPECT_TRUE(Near(Joint(8)->OPOS, start, 0.0f));
+  EXPECT_EQ(doc->GetUpdateCount(), edits - 1);
 
   // Out and back to the press point: exactly where it was.
   Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
