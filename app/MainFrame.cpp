@@ -259,6 +259,7 @@ BOOL CMainFrame::OnOwnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerIn
       {ID_EDIT_COPY, nullptr, &CMainFrame::OnUpdateNothing},
   };
   if (AfxDispatchCommand(this, table, nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  if (OnHelpCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   return CMDIFrameWnd::OnOwnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 

@@ -37,6 +37,9 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL PreTranslateMessage(MSG* msg) override;
   void OnDestroy() override;
   BOOL OnOwnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+  // The help commands (MainFrameHelp.cpp).
+  BOOL OnHelpCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo);
+  void NamePaneTopics();
 
   CRenderDeviceServer* GetRenderDeviceServer() const { return m_pRenderDeviceServer; }
   // Makes the render devices for this frame; 1 when at least one exists.

@@ -1,7 +1,7 @@
 // The render device interface every 3D drawing goes through. A frame:
 // SetRenderTarget, camera and light, m_byRendMode, BeginScene_Normal (or
 // _ZBuff), SetTargetDevice/StartDraw, clears, AddDrawVertex..., EndDraw,
-// EndScene. The concrete devices (OpenGL now, Direct3D 8 later) fill in the
+// EndScene. The concrete devices (OpenGL and Direct3D 8) fill in the
 // virtual slots; the queueing into the five vertex servers lives here.
 #pragma once
 

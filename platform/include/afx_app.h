@@ -114,6 +114,9 @@ class VESK_PLATFORM_API CWinApp : public CCmdTarget {
   BOOL OnOpenRecentFile(UINT id);
   void OnAppExit();
   void OnUpdateRecentFileMenu(CCmdUI* cmdUI);
+  // Opens the guide at a help context (0x0001: a context, 0x000b: the
+  // contents); a message box when the guide cannot open.
+  virtual void WinHelp(DWORD_PTR data, UINT command = 0x0001 /* HELP_CONTEXT */);
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
 
   void Enable3dControls() {}

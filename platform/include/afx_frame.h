@@ -314,6 +314,12 @@ class VESK_PLATFORM_API CFrameWnd : public CWnd {
   // Frame commands: status-bar and toolbar toggles.
   BOOL OnBarCheck(UINT id);
   void OnUpdateControlBarMenu(CCmdUI* cmdUI);
+  // Help commands, routed by the frames that offer them: F1 (the active
+  // window's topic), the guide's contents, and context help (the topic of
+  // the next command or window clicked).
+  void OnHelp();
+  void OnHelpFinder();
+  void OnContextHelp();
 
   CDocTemplate* m_pTemplate = NULL;  // a child frame's template
   UINT m_nIDHelp = 0;

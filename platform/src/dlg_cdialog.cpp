@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "afx_app.h"
 #include "afx_dialog.h"
 #include "afx_frame.h"
+#include "winhelp.h"
 #include "dlg_template.h"
 #include "vesk_text.h"
 
@@ -76,6 +78,13 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
 
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
   if (CWnd::PreTranslateMessage(msg)) return TRUE;
+  // F1 in a dialog window of its own opens the dialog's topic.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && !(GetStyle() & WS_CHILD) && GetKeyState(VK_SHIFT) >= 0 &&
+      m_nIDHelp) {
+    DWORD context = ::IsChild(m_hWnd, ::GetFocus()) ? VeskHelpContextOf(::GetFocus()) : 0;
+    if (CWinApp* app = AfxGetApp()) app->WinHelp(context ? context : HID_BASE_RESOURCE + m_nIDHelp);
+    return TRUE;
+  }
   return ::IsDialogMessageA(m_hWnd, msg);
 }
 

@@ -4,6 +4,7 @@
 
 #include "afx_app.h"
 #include "afxext.h"
+#include "winhelp.h"
 #include "frame_internal.h"
 
 using vesk::afx::Field;
@@ -339,6 +340,12 @@ BOOL CFrameWnd::OnOwnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInf
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   UINT id = LOWORD(wParam);
   if (lParam != 0 || id == 0) return CWnd::OnCommand(wParam, lParam);
+  // In context help a menu item or toolbar button opens its topic instead.
+  if (VeskInContextHelp()) {
+    VeskEndContextHelp();
+    if (CWinApp* app = AfxGetApp()) app->WinHelp(HID_BASE_COMMAND + id);
+    return TRUE;
+  }
   // A menu item or accelerator: a command its update-UI disables (a stale
   // menu, an accelerator) does not run.
   CTestCmdUI state;

@@ -116,10 +116,16 @@ TEST_F(EditPaneTest, SliderAndRangeEditConvertByTruncation) {
   // A refresh from elsewhere truncates 0.0329999998 x 1000 to 32.
   Notify(UPDDOC_SELECT);
   EXPECT_EQ(Bone().m_slRange.GetPos(), 32);
-  int roundTripsDown = 0;
-  for (int pos = 0; pos <= 10000; ++pos)
-    roundTripsDown += CDG_COM_Joint_VerEffect_Base::RangeToSlider(CDG_COM_Joint_VerEffect_Base::SliderToRange(pos)) != pos;
-  EXPECT_EQ(roundTripsDown, 190);
+  // Positions and what they come back as, worked out apart from the code:
+  // pos x 0.001f rounded to the nearest float, then x 1000 and truncated.
+  // Powers of two and whole units come back; 33, 66, 132 and 147 land just
+  // below and lose one.
+  const std::pair<int, int> trips[] = {{0, 0},       {1, 1},       {33, 32},     {66, 65},
+                                       {132, 131},   {147, 146},   {125, 125},   {250, 250},
+                                       {1000, 1000}, {1250, 1250}, {10000, 10000}};
+  for (auto [pos, back] : trips)
+    EXPECT_EQ(CDG_COM_Joint_VerEffect_Base::RangeToSlider(CDG_COM_Joint_VerEffect_Base::SliderToRange(pos)), back)
+        << pos;
   // One gesture, one snapshot: undo goes back to before the drag.
   doc_->OnEditUndo();
   EXPECT_EQ(Joints().GetJoint(2)->BRG, 1.25f);

@@ -80,11 +80,33 @@ TEST_F(EditMotionTest, TurnsAreClampedToHalfATurnAndAxisJointsChangeOnlyTheirAng
 }
 
 TEST_F(EditMotionTest, EndSpheresScaleByATenthPerPixelAndThePositionFollowsTheScreenThroughTheParent) {
-  Begin(GIZMO_HIT_ENDX);
-  const float sx = Key()->SCA[0];
-  v->COM_MOTION_MV_MoveJoint(CIntPoint(110, 90), CIntPoint());  // 10 right, 10 up
+  // A press on the X end sphere by the mouse, in a 512-pixel square (a
+  // client pixel is a target pixel): 10 right and 10 up add (10 + 10) / 10.
+  v->MoveWindow(0, 0, 512, 544);
+  VeskPumpMessages();
+  CIntRect square;
+  ASSERT_TRUE(v->GetRenderRect(square));
+  ASSERT_EQ(square.Width(), 512);
+  CMEJointAbsoluteArray pose;
+  doc->GetJointContainer()->GetJointAbsoluteArray(pose);
+  const auto* hips = pose.GetJointAbsolute(kJoint);
+  CMatrix4 camera0, projection0, view0;
+  v->GetCameraMatrices(camera0, projection0, view0);
+  CVector3 c, end;
+  CVector3::PointAtViewDepth(c, hips->ABPOS, camera0, 1.5f);
+  CVector3::RotateByQuaternion(end, CVector3{0.2f, 0, 0}, hips->ABROT);
+  CVector3::Add(end, c, end);
+  CIntPoint sphere;
+  WorldToScreen(sphere, end, CIntPoint(512, 512), projection0, view0);
+  const CPoint press = ClientOf(v, sphere);
+  const float sx = Key()->SCA[0], sy = Key()->SCA[1], sz = Key()->SCA[2];
+  Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+  ASSERT_EQ(v->m_byMV_DragType, GIZMO_HIT_ENDX);
+  Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 10, press.y - 10), MK_LBUTTON);
+  Mouse(v, WM_LBUTTONUP, CPoint(press.x + 10, press.y - 10), 0);
   EXPECT_NEAR(Key()->SCA[0], sx + 2.0f, 1e-5f);
-  EXPECT_FLOAT_EQ(Key()->SCA[1], v->m_dtMV_StartSca.y);
+  EXPECT_EQ(Key()->SCA[1], sy);
+  EXPECT_EQ(Key()->SCA[2], sz);
 
   // A parent turned by 90 degrees about Z: the key moves along the parent's
   // axes so that in the world it still goes against the camera's X row.

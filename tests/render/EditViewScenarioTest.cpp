@@ -117,6 +117,16 @@ TEST_F(EditViewTest, AViewShowsTheMeshTheSkeletonTheMarksAndTheGizmo) {
   EXPECT_GT(unmarked.cloth, bare.cloth + 100);
   EXPECT_GT(unmarked.gizmo, 20);
   EXPECT_GT(bare.gizmo, 20);
+  // Under the vertex marks the skeleton is covered; without them it shows,
+  // and taking the meshes away hides none of it.
+  EXPECT_GT(unmarked.bones, 20);
+  EXPECT_GE(bare.bones, unmarked.bones);
+  // Without joints: no bone, no mark of a joint, no gizmo.
+  v->m_dtOption.m_bDrawJoint = 0;
+  v->UpdateDocData(nullptr, UPDDOC_SELECT);
+  const Counts empty = count();
+  EXPECT_EQ(empty.bones, 0);
+  EXPECT_EQ(empty.gizmo, 0);
 }
 
 // Not a check: with VESK_VIEW_SHOTS set to a folder, saves the main window in

@@ -217,30 +217,47 @@ TEST_F(EditViewTest, DraggingTheGizmoCentreMovesTheJointAlongTheCameraAxesAndUnd
 
 TEST_F(EditViewTest, TubeDragsTurnByDxMinusDyDegreesAboutTheWorldAxis) {
   StartOnSample();
+  SetJointCommand(EDCOMMAND_MOVE);
   CVeskView* v = views[0];
+  // A render square of 512 pixels: one client pixel is one target pixel.
+  v->MoveWindow(0, 0, 512, 544);
+  VeskPumpMessages();
+  CIntRect square;
+  ASSERT_TRUE(v->GetRenderRect(square));
+  ASSERT_EQ(square.Width(), 512);
+  doc->SetSelJointId(8);
   CMEJoint* joint = Joint(8);
-  CQuaternion start;
-  CQuaternion::FromAxisAngle(start, CVector3{0, 1, 0}, 0.3f);
-  struct Case {
-    BYTE type;
-    CIntPoint to;
-    float degrees;
+  joint->ODIR = CQuaternion{0, 0, 0, 1};
+  // A press on a tube, 0.13 along the joint's axis from the gizmo's centre.
+  auto tube = [&](const CVector3& along) {
+    CMatrix4 camera, projection, view;
+    v->GetCameraMatrices(camera, projection, view);
+    CVector3 c, p, turned;
+    CVector3::PointAtViewDepth(c, joint->OPOS, camera, 1.5f);
+    CVector3::RotateByQuaternion(turned, along, joint->ODIR);
+    CVector3::Add(p, c, turned);
+    CIntPoint s;
+    WorldToScreen(s, p, CIntPoint(512, 512), projection, view);
+    return ClientOf(v, s);
   };
-  const Case cases[] = {{2, {130, 70}, 60.0f}, {3, {130, 130}, 0.0f}, {4, {70, 100}, -30.0f}, {2, {400, 100}, 300.0f}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.type) << " to " << c.to.x << "," << c.to.y);
-    v->m_byST_DragType = c.type;
-    v->m_iST_DragJointId = 8;
-    v->m_dtST_StartRot = start;
-    v->m_ptDragStart = CIntPoint(100, 100);
-    ASSERT_TRUE(v->COM_JOINT_ST_MoveJoint(c.to, CIntPoint()));
-    CVector3 axis{0, 0, 0};
-    (&axis.x)[c.type - 2] = 1.0f;
-    CQuaternion q, expected;
-    CQuaternion::FromAxisAngle(q, axis, c.degrees * 3.14159265f / 180.0f);
-    CQuaternion::Multiply(expected, q, start);
-    EXPECT_TRUE(Near(joint->ODIR, expected));
-  }
+  auto drag = [&](const CPoint& press, int dx, int dy) {
+    Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+    const BYTE type = v->m_byST_DragType;
+    Mouse(v, WM_MOUSEMOVE, CPoint(press.x + dx, press.y + dy), MK_LBUTTON);
+    Mouse(v, WM_LBUTTONUP, CPoint(press.x + dx, press.y + dy), 0);
+    return type;
+  };
+  // 30 right and 30 up on the X tube: 60 degrees about X, worked by hand:
+  // (sin 30, 0, 0, cos 30).
+  ASSERT_EQ(drag(tube(CVector3{0.13f, 0, 0}), 30, -30), GIZMO_HIT_AXISX);
+  EXPECT_TRUE(Near(joint->ODIR, CQuaternion{0.5f, 0, 0, 0.8660254f}));
+  // Then 20 right and 10 down on the Y tube: 10 degrees about the world Y
+  // axis after the first turn, qY(10) qX(60) by hand:
+  // w = cos 5 cos 30, (cos 5 sin 30, sin 5 cos 30, -sin 5 sin 30).
+  joint->ODIR = CQuaternion{0.5f, 0, 0, 0.8660254f};
+  v->UpdateDocData(nullptr, UPDDOC_SELECT);
+  ASSERT_EQ(drag(tube(CVector3{0, -0.13f, 0}), 20, 10), GIZMO_HIT_AXISX + 1);
+  EXPECT_TRUE(Near(joint->ODIR, CQuaternion{0.4980974f, 0.0754790f, -0.0435779f, 0.8627299f}));
   // A joint that went away under the drag ends it without a change.
   v->m_iST_DragJointId = 999;
   EXPECT_FALSE(v->COM_JOINT_ST_MoveJoint(CIntPoint(0, 0), CIntPoint()));
@@ -280,11 +297,31 @@ TEST_F(EditViewTest, GizmoHitsAreTestedCentreFirstThenTheAxesAndEndSpheresBeatTu
       {{0, 0, 0.13f}, turnY, 4, 4},     {{0.2f, 0, 0}, none, 2, 5},      {{0, 0.2f, 0}, none, 3, 6},
       {{0, 0, -0.2f}, turnY, 4, 7},     {{0.13f, 0.13f, 0}, none, 0, 0},
   };
+  // An oblique turn, 30 degrees about Z, with the points placed in world
+  // space by hand. A joint's rotation takes world directions into the
+  // joint's frame, so its gizmo axes show the inverse turn: X along
+  // (cos 30, -sin 30, 0), -Y along (-sin 30, -cos 30, 0). A rotation applied
+  // the other way round puts the X tube on the mirrored point, which must
+  // miss.
+  CQuaternion turnZ;
+  CQuaternion::FromAxisAngle(turnZ, CVector3{0, 0, 1}, 3.14159265f / 6);
+  const Case oblique[] = {
+      {{0.11258f, -0.065f, 0}, turnZ, 2, 2},   // 0.13 along the turned X
+      {{0.11258f, 0.065f, 0}, turnZ, 0, 0},    // its mirror about the world X axis
+      {{-0.065f, -0.11258f, 0}, turnZ, 3, 3},  // 0.13 along the turned -Y
+      {{0.17321f, -0.1f, 0}, turnZ, 2, 5},     // 0.2 along the turned X: the end sphere
+  };
   CJointMarkVertex_Joint jointGizmo;
   CJointMarkVertex_Motion motionGizmo;
   for (const Case& k : cases) {
     const CIntPoint s = at(k.offset, k.q);
     SCOPED_TRACE(testing::Message() << k.offset.x << "," << k.offset.y << "," << k.offset.z);
+    EXPECT_EQ(jointGizmo.IsHit(s, CIntPoint(512, 512), origin, k.q, camera, projection, view), k.joint);
+    EXPECT_EQ(motionGizmo.IsHit(s, CIntPoint(512, 512), origin, k.q, camera, projection, view), k.motion);
+  }
+  for (const Case& k : oblique) {
+    const CIntPoint s = at(k.offset, none);
+    SCOPED_TRACE(testing::Message() << "oblique " << k.offset.x << "," << k.offset.y);
     EXPECT_EQ(jointGizmo.IsHit(s, CIntPoint(512, 512), origin, k.q, camera, projection, view), k.joint);
     EXPECT_EQ(motionGizmo.IsHit(s, CIntPoint(512, 512), origin, k.q, camera, projection, view), k.motion);
   }
