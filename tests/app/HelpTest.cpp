@@ -96,6 +96,7 @@ TEST(HelpGuide, EveryCommandDialogAndFrameOfTheProgramHasAPage) {
       ACCEL entries[64];
       int n = CopyAcceleratorTableA(table, entries, 64);
       for (int i = 0; i < n; ++i) commands.insert(entries[i].cmd);
+      DestroyAcceleratorTable(table);
     }
   }
   // The sample of what must be found: the frames, a dialog of each layer,
