@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BareGL.h"
+#include "BenchClock.h"
 #include "BenchImport.h"
 #include "ComMode.h"
 #include "DGMotionPreview.h"
@@ -274,16 +275,7 @@ void BM_PreviewRatio(benchmark::State& state) {
     state.SkipWithError("no Direct3D device");
     return;
   }
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  const double msPerTick = 1000.0 / static_cast<double>(frequency.QuadPart);
-  auto timed = [&](auto&& work) {
-    LARGE_INTEGER t0, t1;
-    QueryPerformanceCounter(&t0);
-    work();
-    QueryPerformanceCounter(&t1);
-    return static_cast<double>(t1.QuadPart - t0.QuadPart) * msPerTick;
-  };
+  auto timed = [](auto&& work) { return MillisecondsOf(work); };
   double bestGl = 1e30, bestDx = 1e30, bestBare = 1e30;
   int frame = 0;
   for (auto _ : state) {

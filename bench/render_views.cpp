@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "BareGL.h"
+#include "BenchClock.h"
 #include "BenchImport.h"
 #include "DeviceDX.h"
 #include "DeviceGL.h"
@@ -502,16 +503,7 @@ void BM_DeviceRatio(benchmark::State& state) {
     state.SkipWithError("no Direct3D device");
     return;
   }
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  const double msPerTick = 1000.0 / static_cast<double>(frequency.QuadPart);
-  auto timed = [&](auto&& work) {
-    LARGE_INTEGER t0, t1;
-    QueryPerformanceCounter(&t0);
-    work();
-    QueryPerformanceCounter(&t1);
-    return static_cast<double>(t1.QuadPart - t0.QuadPart) * msPerTick;
-  };
+  auto timed = [](auto&& work) { return MillisecondsOf(work); };
   double bestGlFrame = 1e30, bestDxFrame = 1e30, bestGlStep = 1e30, bestDxStep = 1e30;
   int step = 0;
   for (auto _ : state) {
