@@ -6,7 +6,18 @@
 
 #include "ShellTestSupport.h"
 
-using RunStateTraceTest = ShellTest;
+class RunStateTraceTest : public ShellTest {
+ protected:
+  // The document the reports dump, as the frame names its active one.
+  void DumpAsActive(CVeskDoc& doc) {
+    trace_->SetActiveDocDump(
+        [](void* param) {
+          static_cast<CVeskDoc*>(param)->OutputDump();
+          return 1;
+        },
+        &doc);
+  }
+};
 
 TEST_F(RunStateTraceTest, OnlyConditionOnePasses) {
   struct Case {
@@ -72,12 +83,7 @@ TEST_F(RunStateTraceTest, HistoryKeepsTheLatestThreeHundredAndCutsLongNames) {
 
 TEST_F(RunStateTraceTest, ActiveDocumentEndsTheReportWithItsMarkerAndDumps) {
   CVeskDoc doc;
-  trace_->SetActiveDocDump(
-      [](void* param) {
-        static_cast<CVeskDoc*>(param)->OutputDump();
-        return 1;
-      },
-      &doc);
+  DumpAsActive(doc);
   CMainFrame::OutputRunState("OUTPUT");
   std::string report = ReadFile(LogPath("RunState.txt"));
   ASSERT_GE(report.size(), 10u);
@@ -97,12 +103,7 @@ TEST_F(RunStateTraceTest, WithoutALogFolderNothingIsWrittenAndTheProgramGoesOn) 
 
 TEST_F(RunStateTraceTest, AReportFileThatCannotBeOpenedLeavesTheOthersWritten) {
   CVeskDoc doc;
-  trace_->SetActiveDocDump(
-      [](void* param) {
-        static_cast<CVeskDoc*>(param)->OutputDump();
-        return 1;
-      },
-      &doc);
+  DumpAsActive(doc);
   const char* const reports[] = {"Error.txt", "RunState.txt", "Doc.txt", "JCont.txt", "MCont.txt"};
   for (const char* blocked : reports) {
     SCOPED_TRACE(blocked);
