@@ -15,6 +15,13 @@
 #include "crtio.h"
 
 namespace {
+CRenderDeviceServer* gpRenderDeviceServer = nullptr;
+}  // namespace
+
+CRenderDeviceServer* GetRenderDeviceServer() { return gpRenderDeviceServer; }
+void SetRenderDeviceServer(CRenderDeviceServer* server) { gpRenderDeviceServer = server; }
+
+namespace {
 
 // An existing regular file named exactly by path, its name matched without
 // regard to case as the file system of the texture's author did. Names

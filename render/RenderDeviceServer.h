@@ -49,3 +49,9 @@ class CRenderDeviceServer : public CObjectBase {
 
   CDeviceBase* m_pDevice[DEVICE_DEVTYPE_NUM];
 };
+
+// The program's one server, registered by its owner (the main frame) while it
+// exists, for the views, the preview and the dialogs that ask which devices
+// there are; none before and after.
+CRenderDeviceServer* GetRenderDeviceServer();
+void SetRenderDeviceServer(CRenderDeviceServer* server);

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "RunState.h"
 #include "StdFile.h"
 #include "TextString.h"
 #include "VeskApp.h"
@@ -14,6 +15,24 @@
 #include "windlg.h"
 
 CRunStateTrace* gpRunStateTrace = nullptr;
+
+// Every traced operation reaches the trace through these, so one made while
+// no trace is installed does nothing instead of calling through a null
+// pointer.
+void AddRunState(LPCSTR name) {
+  if (gpRunStateTrace) gpRunStateTrace->AddRunState(name);
+}
+
+int CheckError(int condition, LPCSTR mess1, LPCSTR mess2) {
+  return gpRunStateTrace ? gpRunStateTrace->CheckError(condition, mess1, mess2) : (condition == 1 ? 1 : 0);
+}
+
+int CheckErrorParam(int condition, LPCSTR mess, int param1, int param2, int param3) {
+  return gpRunStateTrace ? gpRunStateTrace->CheckErrorParam(condition, mess, param1, param2, param3)
+                         : (condition == 1 ? 1 : 0);
+}
+
+int OutputRunState(LPCSTR reason) { return gpRunStateTrace ? gpRunStateTrace->OutputRunState(reason) : 0; }
 
 namespace {
 
