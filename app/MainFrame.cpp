@@ -23,7 +23,7 @@ const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_KANA, ID_INDICATOR_CAPS, 
 const DWORD kToolBarStyle =
     WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
 
-void TraceFromFoundation(const char* name) { CMainFrame::AddRunState(name); }
+void TraceFromFoundation(const char* name) { AddRunState(name); }
 
 BOOL CreateToolBar(CMainFrame* frame, CToolBar& bar, UINT resource, LPCSTR caption) {
   if (!bar.CreateEx(frame, TBSTYLE_FLAT, kToolBarStyle) || !bar.LoadToolBar(resource)) return FALSE;

@@ -90,7 +90,7 @@ BOOL CVeskApp::ReplaceProfileName() {
 }
 
 BOOL CVeskApp::InitInstance() {
-  CMainFrame::AddRunState("CVeskApp::InitInstance");
+  AddRunState("CVeskApp::InitInstance");
   m_bStartFailed = TRUE;
   ReservePools();
 
@@ -139,7 +139,7 @@ BOOL CVeskApp::InitInstance() {
 // A start that failed (no render device, a file on the command line that
 // does not open) ends the process with a failure status.
 int CVeskApp::ExitInstance() {
-  CMainFrame::AddRunState("CVeskApp::ExitInstance");
+  AddRunState("CVeskApp::ExitInstance");
   int result = CWinApp::ExitInstance();
   return m_bStartFailed ? 1 : result;
 }
@@ -151,7 +151,7 @@ BOOL CVeskApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
 }
 
 void CVeskApp::OnAppAbout() {
-  CMainFrame::AddRunState("CVeskApp::OnAppAbout");
+  AddRunState("CVeskApp::OnAppAbout");
   CDGVersionInfo about(m_pMainWnd);
   about.DoModal();
 }

@@ -5,12 +5,12 @@
 
 IMPLEMENT_DYNCREATE(CVeskFrame, CMDIChildWnd)
 
-CVeskFrame::CVeskFrame() { CMainFrame::AddRunState("CVeskFrame::CVeskFrame"); }
+CVeskFrame::CVeskFrame() { AddRunState("CVeskFrame::CVeskFrame"); }
 
-CVeskFrame::~CVeskFrame() { CMainFrame::AddRunState("CVeskFrame::~CVeskFrame"); }
+CVeskFrame::~CVeskFrame() { AddRunState("CVeskFrame::~CVeskFrame"); }
 
 BOOL CVeskFrame::PreCreateWindow(CREATESTRUCTA& cs) {
-  CMainFrame::AddRunState("CVeskFrame::PreCreateWindow");
+  AddRunState("CVeskFrame::PreCreateWindow");
   if (!CMDIChildWnd::PreCreateWindow(cs)) return FALSE;
   cs.style = WS_CHILD | WS_VISIBLE | WS_MAXIMIZE | WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
              WS_MINIMIZEBOX | WS_MAXIMIZEBOX | FWS_ADDTOTITLE;
@@ -19,7 +19,7 @@ BOOL CVeskFrame::PreCreateWindow(CREATESTRUCTA& cs) {
 
 BOOL CVeskFrame::OnCreateClient(LPCREATESTRUCTA cs, CCreateContext* context) {
   (void)cs;
-  CMainFrame::AddRunState("CVeskFrame::OnCreateClient");
+  AddRunState("CVeskFrame::OnCreateClient");
   CRect rect;
   GetClientRect(&rect);
   m_wndSplitter.CreateStatic(this, 2, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST);

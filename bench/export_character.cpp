@@ -76,7 +76,7 @@ struct Setting {
   Setting() {
     char pattern[] = "/tmp/vesk_bench_export_XXXXXX";
     folder = mkdtemp(pattern);
-    CVeskApp::SetAppDir(folder.c_str());
+    SetAppDir(folder.c_str());
     gpRunStateTrace = &trace;
     BuildCharacter(doc);
   }

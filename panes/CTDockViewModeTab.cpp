@@ -14,7 +14,7 @@ CCTDockViewModeTab::CCTDockViewModeTab() : m_pDoc(nullptr), m_bIsCreate(0) {}
 CCTDockViewModeTab::~CCTDockViewModeTab() {}
 
 BOOL CCTDockViewModeTab::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CCTDockViewModeTab::Create");
+  AddRunState("CCTDockViewModeTab::Create");
   if (!CTabCtrl::Create(WS_CHILD | TCS_FOCUSNEVER, CRect(0, 0, 0, 0), pParent, 0)) return 0;
   ModifyStyleEx(0, WS_EX_CLIENTEDGE);
   ShowWindow(SW_SHOW);
@@ -39,7 +39,7 @@ BOOL CCTDockViewModeTab::Create(CWnd* pParent) {
 }
 
 void CCTDockViewModeTab::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CCTDockViewModeTab::SetActiveDoc");
+  AddRunState("CCTDockViewModeTab::SetActiveDoc");
   m_pDoc = pDoc;
   m_JointPage.SetActiveDoc(pDoc);
   m_MotionList.SetActiveDoc(pDoc);
@@ -47,7 +47,7 @@ void CCTDockViewModeTab::SetActiveDoc(CVeskDoc* pDoc) {
 }
 
 void CCTDockViewModeTab::UpdateDocData(void* pSender, BYTE byKind) {
-  CMainFrame::AddRunState("CCTDockViewModeTab::UpdateDocData");
+  AddRunState("CCTDockViewModeTab::UpdateDocData");
   if (!m_pDoc) return;
   // The other pages catch up when they are chosen.
   switch (GetCurSel()) {
@@ -60,7 +60,7 @@ void CCTDockViewModeTab::UpdateDocData(void* pSender, BYTE byKind) {
 }
 
 LRESULT CCTDockViewModeTab::OnSelchange() {
-  CMainFrame::AddRunState("CCTDockViewModeTab::OnSelchange");
+  AddRunState("CCTDockViewModeTab::OnSelchange");
   switch (GetCurSel()) {
     case TAB_JOINT: m_JointPage.SetActiveDoc(m_pDoc); break;
     case TAB_MOTION: m_MotionList.SetActiveDoc(m_pDoc); break;
@@ -72,7 +72,7 @@ LRESULT CCTDockViewModeTab::OnSelchange() {
 }
 
 void CCTDockViewModeTab::ResizeCtrles() {
-  CMainFrame::AddRunState("CCTDockViewModeTab::ResizeCtrles");
+  AddRunState("CCTDockViewModeTab::ResizeCtrles");
   if (!m_bIsCreate) return;
   CRect area;
   GetClientRect(&area);
@@ -84,7 +84,7 @@ void CCTDockViewModeTab::ResizeCtrles() {
 }
 
 void CCTDockViewModeTab::ShowCtrles() {
-  CMainFrame::AddRunState("CCTDockViewModeTab::ShowCtrles");
+  AddRunState("CCTDockViewModeTab::ShowCtrles");
   if (!m_bIsCreate) return;
   const int iCurrent = GetCurSel();
   JOINT_ShowControl(iCurrent == TAB_JOINT);
@@ -99,45 +99,45 @@ void CCTDockViewModeTab::PlaceListPage(CWnd& rList, CWnd& rButton, const CRect& 
 }
 
 void CCTDockViewModeTab::JOINT_InitControl() {
-  CMainFrame::AddRunState("CCTDockViewModeTab::JOINT_InitControl");
+  AddRunState("CCTDockViewModeTab::JOINT_InitControl");
   m_JointPage.Create(this);
 }
 
 void CCTDockViewModeTab::JOINT_ResizeControl(const CRect& rArea, int bShow) {
-  CMainFrame::AddRunState("CCTDockViewModeTab::JOINT_ResizeControl");
+  AddRunState("CCTDockViewModeTab::JOINT_ResizeControl");
   m_JointPage.MoveWindow(&rArea);
   JOINT_ShowControl(bShow);
 }
 
 void CCTDockViewModeTab::JOINT_ShowControl(int bShow) {
-  CMainFrame::AddRunState("CCTDockViewModeTab::JOINT_ShowControl");
+  AddRunState("CCTDockViewModeTab::JOINT_ShowControl");
   WndSetShow(m_JointPage.GetSafeHwnd(), bShow);
 }
 
 void CCTDockViewModeTab::MOTION_InitControl() {
-  CMainFrame::AddRunState("CCTDockViewModeTab::MOTION_InitControl");
+  AddRunState("CCTDockViewModeTab::MOTION_InitControl");
   m_MotionList.Create(this);
   m_btMotionAdd.Create("追加", WS_CHILD | BS_PUSHBUTTON, CRect(0, 0, 0, 0), this, IDC_BT_MOTION_ADD);
   m_btMotionAdd.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_Font.GetHandle()), 0);
 }
 
 void CCTDockViewModeTab::MOTION_ResizeControl(const CRect& rArea, int bShow) {
-  CMainFrame::AddRunState("CCTDockViewModeTab::MOTION_ResizeControl");
+  AddRunState("CCTDockViewModeTab::MOTION_ResizeControl");
   PlaceListPage(m_MotionList, m_btMotionAdd, rArea);
   MOTION_ShowControl(bShow);
 }
 
 void CCTDockViewModeTab::MOTION_ShowControl(int bShow) {
-  CMainFrame::AddRunState("CCTDockViewModeTab::MOTION_ShowControl");
+  AddRunState("CCTDockViewModeTab::MOTION_ShowControl");
   WndSetShow(m_MotionList.GetSafeHwnd(), bShow);
   WndSetShow(m_btMotionAdd.GetSafeHwnd(), bShow);
 }
 
 void CCTDockViewModeTab::MOTION_OnAdd() {
-  CMainFrame::AddRunState("CCTDockViewModeTab::MOTION_OnAdd");
+  AddRunState("CCTDockViewModeTab::MOTION_OnAdd");
   if (!m_pDoc) return;
   CMEJointContainer* pJoints = PaneJoints(m_pDoc);
-  if (!CMainFrame::CheckError(pJoints != nullptr, "CCTDockViewModeTab::MOTION_OnAdd", "pJointContainer")) return;
+  if (!CheckError(pJoints != nullptr, "CCTDockViewModeTab::MOTION_OnAdd", "pJointContainer")) return;
   const int iMotionId = pJoints->AddMotion(-1);
   m_pDoc->SetSelMotionId(iMotionId);
   m_pDoc->StockMotionFrameAdd(iMotionId);
@@ -146,26 +146,26 @@ void CCTDockViewModeTab::MOTION_OnAdd() {
 }
 
 void CCTDockViewModeTab::MESH_InitControl() {
-  CMainFrame::AddRunState("CCTDockViewModeTab::MESH_InitControl");
+  AddRunState("CCTDockViewModeTab::MESH_InitControl");
   m_MeshList.Create(this);
   m_btMeshAdd.Create("追加", WS_CHILD | BS_PUSHBUTTON, CRect(0, 0, 0, 0), this, IDC_BT_MESH_ADD);
   m_btMeshAdd.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_Font.GetHandle()), 0);
 }
 
 void CCTDockViewModeTab::MESH_ResizeControl(const CRect& rArea, int bShow) {
-  CMainFrame::AddRunState("CCTDockViewModeTab::MESH_ResizeControl");
+  AddRunState("CCTDockViewModeTab::MESH_ResizeControl");
   PlaceListPage(m_MeshList, m_btMeshAdd, rArea);
   MESH_ShowControl(bShow);
 }
 
 void CCTDockViewModeTab::MESH_ShowControl(int bShow) {
-  CMainFrame::AddRunState("CCTDockViewModeTab::MESH_ShowControl");
+  AddRunState("CCTDockViewModeTab::MESH_ShowControl");
   WndSetShow(m_MeshList.GetSafeHwnd(), bShow);
   WndSetShow(m_btMeshAdd.GetSafeHwnd(), bShow);
 }
 
 void CCTDockViewModeTab::MESH_OnAdd() {
-  CMainFrame::AddRunState("CCTDockViewModeTab::MESH_OnAdd");
+  AddRunState("CCTDockViewModeTab::MESH_OnAdd");
   if (!m_pDoc) return;
   CFileDialog dialog(TRUE, "MQO", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                      "メタセコイア オブジェクト ファイル (*.MQO)|*.mqo||");

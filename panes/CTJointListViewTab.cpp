@@ -12,7 +12,7 @@ CCTJointListViewTab::CCTJointListViewTab() : m_pDoc(nullptr), m_bIsCreate(0) {}
 CCTJointListViewTab::~CCTJointListViewTab() {}
 
 BOOL CCTJointListViewTab::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CCTJointListViewTab::Create");
+  AddRunState("CCTJointListViewTab::Create");
   if (!CTabCtrl::Create(WS_CHILD | TCS_VERTICAL, CRect(0, 0, 0, 0), pParent, 0)) return 0;
   ModifyStyleEx(0, WS_EX_CLIENTEDGE);
   ShowWindow(SW_SHOW);
@@ -33,28 +33,28 @@ BOOL CCTJointListViewTab::Create(CWnd* pParent) {
 }
 
 void CCTJointListViewTab::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CCTJointListViewTab::SetActiveDoc");
+  AddRunState("CCTJointListViewTab::SetActiveDoc");
   m_pDoc = pDoc;
   m_Tree.SetActiveDoc(pDoc);
 }
 
 void CCTJointListViewTab::UpdateDocData(void* pSender, BYTE byKind) {
-  CMainFrame::AddRunState("CCTJointListViewTab::UpdateDocData");
+  AddRunState("CCTJointListViewTab::UpdateDocData");
   if (m_pDoc) m_Tree.UpdateDocData(pSender, byKind);
 }
 
 LRESULT CCTJointListViewTab::OnSelchange() {
-  CMainFrame::AddRunState("CCTJointListViewTab::OnSelchange");
+  AddRunState("CCTJointListViewTab::OnSelchange");
   const int iTab = GetCurSel();
   if (iTab == 0 || iTab == 1)
     m_Tree.SetViewType(static_cast<BYTE>(iTab));
   else
-    CMainFrame::CheckErrorParam(0, "GetCurSel()", iTab, -1, -1);
+    CheckErrorParam(0, "GetCurSel()", iTab, -1, -1);
   return 0;
 }
 
 void CCTJointListViewTab::ResizeCtrles() {
-  CMainFrame::AddRunState("CCTJointListViewTab::ResizeCtrles");
+  AddRunState("CCTJointListViewTab::ResizeCtrles");
   if (!m_bIsCreate) return;
   CRect area;
   GetClientRect(&area);

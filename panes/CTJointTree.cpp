@@ -2,6 +2,7 @@
 
 #include "ListWalk.h"
 #include "PaneDoc.h"
+#include "ProgramHost.h"
 #include "panes_ids.h"
 
 namespace {
@@ -36,7 +37,7 @@ CCTJointTree::CCTJointTree()
 CCTJointTree::~CCTJointTree() { delete m_pDragImage; }
 
 BOOL CCTJointTree::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CCTJointTree::Create");
+  AddRunState("CCTJointTree::Create");
   if (!CTreeCtrl::Create(WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS |
                              TVS_SHOWSELALWAYS,
                          CRect(0, 0, 0, 0), pParent, 0))
@@ -49,7 +50,7 @@ BOOL CCTJointTree::Create(CWnd* pParent) {
 }
 
 BOOL CCTJointTree::DestroyWindow() {
-  CMainFrame::AddRunState("CCTJointTree::DestroyWindow");
+  AddRunState("CCTJointTree::DestroyWindow");
   if (GetSafeHwnd()) DeleteAllItems();
   return CCTTreeCtrl::DestroyWindow();
 }
@@ -60,13 +61,13 @@ BOOL CCTJointTree::DeleteAllItems() {
 }
 
 void CCTJointTree::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CCTJointTree::SetActiveDoc");
+  AddRunState("CCTJointTree::SetActiveDoc");
   m_pDoc = pDoc;
   UpdateDocData(nullptr, PANE_UPD_EDIT);
 }
 
 void CCTJointTree::SetViewType(BYTE byType) {
-  CMainFrame::AddRunState("CCTJointTree::SetViewType");
+  AddRunState("CCTJointTree::SetViewType");
   m_byViewType = byType;
   UpdateDocData(nullptr, PANE_UPD_EDIT);
 }
@@ -74,18 +75,18 @@ void CCTJointTree::SetViewType(BYTE byType) {
 int CCTJointTree::GetIconIndex(const CMEJoint& rJoint) const {
   if (m_byViewType == 1) return rJoint.RTP <= ROTTYPE_AXISZ ? rJoint.RTP : -1;
   if (m_byViewType != 0) {
-    CMainFrame::CheckErrorParam(FALSE, "VIEWTYPE_:pJoint->GetRotType()", m_byViewType, -1, -1);
+    CheckErrorParam(FALSE, "VIEWTYPE_:pJoint->GetRotType()", m_byViewType, -1, -1);
     return -1;
   }
   if (rJoint.ID == 0) return 0;
   if (rJoint.JTP == JTYPE_BONE) return 1;
   if (rJoint.JTP == JTYPE_SKIN) return 2;
-  CMainFrame::CheckErrorParam(FALSE, "CMEJoint::JTYPE_:pJoint->GetJointType()", rJoint.JTP, -1, -1);
+  CheckErrorParam(FALSE, "CMEJoint::JTYPE_:pJoint->GetJointType()", rJoint.JTP, -1, -1);
   return -1;
 }
 
 void CCTJointTree::UpdateDocData(void* pSender, BYTE byKind) {
-  CMainFrame::AddRunState("CCTJointTree::UpdateDocData");
+  AddRunState("CCTJointTree::UpdateDocData");
   if (pSender == this || !m_bIsCreate) return;
   if (!m_pDoc) {
     DeleteAllItems();
@@ -170,7 +171,7 @@ HTREEITEM CCTJointTree::SerchJointItemFrom(HTREEITEM hItem, int iJointId) {
 }
 
 HTREEITEM CCTJointTree::SerchJointItem(int iJointId) {
-  CMainFrame::AddRunState("CCTJointTree::SerchJointItem");
+  AddRunState("CCTJointTree::SerchJointItem");
   return SerchJointItemFrom(GetRootItem(), iJointId);
 }
 
@@ -202,10 +203,10 @@ HTREEITEM CCTJointTree::ItemAtCursor() {
 // --- selection and rename --------------------------------------------------------
 
 LRESULT CCTJointTree::OnSelchanged(NMTREEVIEWA* pNotify) {
-  CMainFrame::AddRunState("CCTJointTree::OnSelchanged");
+  AddRunState("CCTJointTree::OnSelchanged");
   if (!m_pDoc) return 0;
   HTREEITEM hHit = pNotify->itemNew.hItem;
-  if (!CMainFrame::CheckError(hHit != nullptr, "CCTJointTree::OnSelchanged", "hHit")) return 0;
+  if (!CheckError(hHit != nullptr, "CCTJointTree::OnSelchanged", "hHit")) return 0;
   const int iJointId = static_cast<int>(GetItemData(hHit));
   if (iJointId == m_pDoc->m_iSelJointId) return 0;
   m_pDoc->SetSelJointId(iJointId);
@@ -215,14 +216,14 @@ LRESULT CCTJointTree::OnSelchanged(NMTREEVIEWA* pNotify) {
 }
 
 LRESULT CCTJointTree::OnEndlabeledit(NMTVDISPINFOA* pNotify) {
-  CMainFrame::AddRunState("CCTJointTree::OnEndlabeledit");
+  AddRunState("CCTJointTree::OnEndlabeledit");
   if (pNotify->item.pszText == nullptr || !m_pDoc || !pNotify->item.hItem) return 0;
   // The edited item names the joint: the selection may have moved on while
   // the editor was open.
   const int iJointId = static_cast<int>(GetItemData(pNotify->item.hItem));
   if (iJointId == 0) return 0;
   CMEJoint* pJoint = PaneJoints(m_pDoc)->GetJoint(iJointId);
-  if (!CMainFrame::CheckErrorParam(pJoint != nullptr, "pJoint", iJointId, -1, -1)) return 0;
+  if (!CheckErrorParam(pJoint != nullptr, "pJoint", iJointId, -1, -1)) return 0;
   m_pDoc->StockJointData(iJointId);
   CTextString name(pNotify->item.pszText, PaneNameLength(pNotify->item.pszText));
   pJoint->SetName(name.GetPtr());
@@ -235,13 +236,13 @@ LRESULT CCTJointTree::OnEndlabeledit(NMTVDISPINFOA* pNotify) {
 // --- context menu and its commands -------------------------------------------------
 
 LRESULT CCTJointTree::OnRclick() {
-  CMainFrame::AddRunState("CCTJointTree::OnRclick");
+  AddRunState("CCTJointTree::OnRclick");
   if (!m_pDoc) return 0;
   HTREEITEM hHit = ItemAtCursor();
   if (!hHit) return 0;
   SelectItem(hHit);
   const BOOL bNotRoot = hHit != GetRootItem();
-  const BOOL bCanPaste = gpMainFrame && gpMainFrame->IsEnableCpJoint();
+  const BOOL bCanPaste = gpProgramHost && gpProgramHost->IsEnableCpJoint();
   CMenu menu;
   menu.CreatePopupMenu();
   const auto add = [&](UINT uCommand, const char* pszText, BOOL bEnable) {
@@ -275,7 +276,7 @@ void CCTJointTree::NotifyEdit() {
 }
 
 void CCTJointTree::OnAddJoint() {
-  CMainFrame::AddRunState("CCTJointTree::OnAddJoint");
+  AddRunState("CCTJointTree::OnAddJoint");
   const int iParentId = SelectedJointId();
   if (!m_pDoc || iParentId < 0) return;
   const int iJointId = PaneJoints(m_pDoc)->AddJoint(iParentId, -1);
@@ -302,35 +303,35 @@ void CCTJointTree::DeleteSelected(int bWithChildren) {
 }
 
 void CCTJointTree::OnDelJointAll() {
-  CMainFrame::AddRunState("CCTJointTree::OnDelJointAll");
+  AddRunState("CCTJointTree::OnDelJointAll");
   DeleteSelected(1);
 }
 
 void CCTJointTree::OnDelJoint() {
-  CMainFrame::AddRunState("CCTJointTree::OnDelJoint");
+  AddRunState("CCTJointTree::OnDelJoint");
   DeleteSelected(0);
 }
 
 void CCTJointTree::OnCopyJoint() {
-  CMainFrame::AddRunState("CCTJointTree::OnCopyJoint");
+  AddRunState("CCTJointTree::OnCopyJoint");
   if (!m_pDoc) return;
   const int iJointId = SelectedJointId();
   CMEJoint* pJoint = PaneJoints(m_pDoc)->GetJoint(iJointId);
-  if (!CMainFrame::CheckErrorParam(pJoint != nullptr, "pJoint", iJointId, -1, -1)) return;
-  if (gpMainFrame) gpMainFrame->SetCpJoint(*pJoint);
+  if (!CheckErrorParam(pJoint != nullptr, "pJoint", iJointId, -1, -1)) return;
+  if (gpProgramHost) gpProgramHost->SetCpJoint(*pJoint);
 }
 
 void CCTJointTree::OnPasteJoint() {
-  CMainFrame::AddRunState("CCTJointTree::OnPasteJoint");
+  AddRunState("CCTJointTree::OnPasteJoint");
   const int iParentId = SelectedJointId();
   // The menu offers paste only with a filled buffer; a stray command must
   // not add an empty joint either.
-  if (!m_pDoc || iParentId < 0 || !gpMainFrame || !gpMainFrame->IsEnableCpJoint()) return;
+  if (!m_pDoc || iParentId < 0 || !gpProgramHost || !gpProgramHost->IsEnableCpJoint()) return;
   CMEJointContainer* pJoints = PaneJoints(m_pDoc);
   const int iJointId = pJoints->AddJoint(iParentId, -1);
   if (iJointId < 0) return;
   m_pDoc->StockJointAdd(iJointId);
-  if (CMEJoint* pJoint = pJoints->GetJoint(iJointId)) gpMainFrame->GetCpJoint(*pJoint, pJoints);
+  if (CMEJoint* pJoint = pJoints->GetJoint(iJointId)) gpProgramHost->GetCpJoint(*pJoint, pJoints);
   m_pDoc->DoUpdateJoint(iJointId);
   HTREEITEM hParent = GetSelectedItem();
   NotifyEdit();
@@ -340,7 +341,7 @@ void CCTJointTree::OnPasteJoint() {
 // --- re-parenting by drag and drop ---------------------------------------------------
 
 LRESULT CCTJointTree::OnBegindrag(NMTREEVIEWA* pNotify) {
-  CMainFrame::AddRunState("CCTJointTree::OnBegindrag");
+  AddRunState("CCTJointTree::OnBegindrag");
   HTREEITEM hItem = HitTest(CPoint(pNotify->ptDrag));
   if (!hItem) hItem = pNotify->itemNew.hItem;
   if (!hItem) return 0;

@@ -53,7 +53,7 @@ CCTKeyFrameCtrlWndBase::CCTKeyFrameCtrlWndBase(const char* pszClass, const char*
 CCTKeyFrameCtrlWndBase::~CCTKeyFrameCtrlWndBase() {}
 
 void CCTKeyFrameCtrlWndBase::Trace(const char* pszMethod) const {
-  CMainFrame::AddRunState((std::string(m_pszClass) + "::" + pszMethod).c_str());
+  AddRunState((std::string(m_pszClass) + "::" + pszMethod).c_str());
 }
 
 int CCTKeyFrameCtrlWndBase::UpdateDocData(BYTE, void*) { return 0; }
@@ -110,7 +110,7 @@ ME_KEYFRAME* CCTKeyFrameCtrlWndBase::StockKeyForReset() {
   // A reset button is only enabled with a key, so a missing key here is a
   // fault worth reporting rather than a quiet no-op.
   const BOOL bHasKey = SelectedKey() != nullptr;
-  CMainFrame::CheckErrorParam(bHasKey, "pdtKeyFrame", m_pDoc ? m_pDoc->m_iSelJointId : -1,
+  CheckErrorParam(bHasKey, "pdtKeyFrame", m_pDoc ? m_pDoc->m_iSelJointId : -1,
                               m_pDoc ? m_pDoc->m_iSelMotionFrame : -1, m_pDoc ? m_pDoc->m_iSelKeyFrameId : -1);
   return bHasKey ? StockSelectedKey() : nullptr;
 }
@@ -171,7 +171,7 @@ LRESULT CCTKeyFrameCtrlWndBase::OnChangeRange(WPARAM, LPARAM) { return 0; }
 
 void CCTKeyFrameCtrlWndBase::ResetKeyFrame(int iIndex) {
   Trace("ResetKeyFrame");
-  CMainFrame::CheckErrorParam(0, "POS_BT_:dwIndex", iIndex, -1, -1);
+  CheckErrorParam(0, "POS_BT_:dwIndex", iIndex, -1, -1);
 }
 
 // --- position, scale and quaternion ------------------------------------------------------
@@ -246,7 +246,7 @@ void CCTKeyFrameCtrlWndRows::ResetKeyFrame(int iIndex) {
   for (int i = 0; i < m_rDesc.iRows; ++i)
     if (ResetIndex(i) == iIndex) iRow = i;
   if (iRow < 0) {
-    CMainFrame::CheckErrorParam(0, "POS_BT_:dwIndex", iIndex, -1, -1);
+    CheckErrorParam(0, "POS_BT_:dwIndex", iIndex, -1, -1);
     return;
   }
   ME_KEYFRAME* pKey = StockKeyForReset();
@@ -309,7 +309,7 @@ LRESULT CCTKeyFrameCtrlWnd_Axis::OnChangeRange(WPARAM wParam, LPARAM) {
 void CCTKeyFrameCtrlWnd_Axis::ResetKeyFrame(int iIndex) {
   Trace("ResetKeyFrame");
   if (iIndex != ResetIndex(0)) {
-    CMainFrame::CheckErrorParam(0, "POS_BT_:dwIndex", iIndex, -1, -1);
+    CheckErrorParam(0, "POS_BT_:dwIndex", iIndex, -1, -1);
     return;
   }
   ME_KEYFRAME* pKey = StockKeyForReset();

@@ -85,7 +85,7 @@ CCTLISTNameEdit::CCTLISTNameEdit(int iNameColumn, const char* pszClass)
 CCTLISTNameEdit::~CCTLISTNameEdit() {}
 
 void CCTLISTNameEdit::Trace(const char* pszMethod) const {
-  CMainFrame::AddRunState((std::string(m_pszClass) + "::" + pszMethod).c_str());
+  AddRunState((std::string(m_pszClass) + "::" + pszMethod).c_str());
 }
 
 int CCTLISTNameEdit::PrepareLabelEdit(NMLVDISPINFOA* pNotify, LRESULT& rAnswer) {
@@ -120,7 +120,7 @@ void CCTLISTNameEdit::GetEditRect(int iItem, int iSubItem, CRect& rRect) {
 
 void CCTLISTNameEdit::BeginLabelEdit(int iItem, int iSubItem) {
   Trace("BeginLabelEdit");
-  CMainFrame::CheckErrorParam(iSubItem == m_iNameColumn, "INDEX_:m_IMP_iSubItem", iSubItem, -1, -1);
+  CheckErrorParam(iSubItem == m_iNameColumn, "INDEX_:m_IMP_iSubItem", iSubItem, -1, -1);
   m_IMP_iItem = iItem;
   m_IMP_iSubItem = iSubItem;
   m_IMP_iEditColumn = m_iNameColumn;
@@ -203,7 +203,7 @@ CCTLISTMesh::CCTLISTMesh()
 CCTLISTMesh::~CCTLISTMesh() {}
 
 BOOL CCTLISTMesh::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CCTLISTMesh::Create");
+  AddRunState("CCTLISTMesh::Create");
   if (!CreateList(*this, pParent)) return 0;
   if (m_Font.Create()) SendFont(*this, m_Font);
   InsertColumn(0, "表示", LVCFMT_LEFT, 80);
@@ -213,7 +213,7 @@ BOOL CCTLISTMesh::Create(CWnd* pParent) {
 }
 
 void CCTLISTMesh::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CCTLISTMesh::SetActiveDoc");
+  AddRunState("CCTLISTMesh::SetActiveDoc");
   m_pDoc = pDoc;
   UpdateDocData(nullptr, PANE_UPD_EDIT);
 }
@@ -226,7 +226,7 @@ int CCTLISTMesh::GetMeshIndex(int iMeshId) {
 }
 
 void CCTLISTMesh::UpdateDocData(void* pSender, BYTE) {
-  CMainFrame::AddRunState("CCTLISTMesh::UpdateDocData");
+  AddRunState("CCTLISTMesh::UpdateDocData");
   if (pSender == this || !m_bIsCreate) return;
   if (!m_pDoc) {
     DeleteAllItems();
@@ -256,7 +256,7 @@ void CCTLISTMesh::UpdateDocData(void* pSender, BYTE) {
 }
 
 LRESULT CCTLISTMesh::OnItemchanged(NMLISTVIEW* pNotify) {
-  CMainFrame::AddRunState("CCTLISTMesh::OnItemchanged");
+  AddRunState("CCTLISTMesh::OnItemchanged");
   if (m_bIsUpdating || !m_pDoc) return 0;
   if (CheckBoxChanged(pNotify)) {
     CMEMesh* pMesh = PaneMeshes(m_pDoc)->GetMeshList().GetMesh(static_cast<int>(GetItemData(pNotify->iItem)));
@@ -275,14 +275,14 @@ LRESULT CCTLISTMesh::OnItemchanged(NMLISTVIEW* pNotify) {
 }
 
 LRESULT CCTLISTMesh::OnRclick(NMHDR* pNotify) {
-  CMainFrame::AddRunState("CCTLISTMesh::OnRclick");
+  AddRunState("CCTLISTMesh::OnRclick");
   if (m_bIsUpdating || !m_pDoc) return 0;
   ShowPopupMenu(*this, pNotify, {{IDM_DELMESH, "削除", GetSelectedCount() > 0}});
   return 0;
 }
 
 void CCTLISTMesh::OnDelMesh() {
-  CMainFrame::AddRunState("CCTLISTMesh::OnDelMesh");
+  AddRunState("CCTLISTMesh::OnDelMesh");
   const int iItem = GetNextItem(-1, LVNI_SELECTED);
   if (iItem < 0) return;
   const int iMeshId = static_cast<int>(GetItemData(iItem));
@@ -291,7 +291,7 @@ void CCTLISTMesh::OnDelMesh() {
 }
 
 void CCTLISTMesh::DeleteMesh(int iMeshId) {
-  CMainFrame::AddRunState("CCTLISTMesh::DeleteMesh");
+  AddRunState("CCTLISTMesh::DeleteMesh");
   if (!m_pDoc) return;
   CMEMesh* pMesh = PaneMeshes(m_pDoc)->RemoveMesh(iMeshId);
   if (!pMesh) return;
@@ -302,11 +302,11 @@ void CCTLISTMesh::DeleteMesh(int iMeshId) {
 }
 
 LRESULT CCTLISTMesh::OnEndlabeledit(NMLVDISPINFOA* pNotify) {
-  CMainFrame::AddRunState("CCTLISTMesh::OnEndlabeledit");
+  AddRunState("CCTLISTMesh::OnEndlabeledit");
   if (!(pNotify->item.mask & LVIF_TEXT) || !m_pDoc) return 0;
   CMEMesh* pMesh = PaneMeshes(m_pDoc)->GetMeshList().GetMesh(static_cast<int>(GetItemData(pNotify->item.iItem)));
   m_pDoc->StockMeshData(static_cast<int>(GetItemData(pNotify->item.iItem)));
-  if (!CMainFrame::CheckError(pMesh != nullptr, "CCTLISTMesh::OnEndlabeledit", "pMesh")) return 0;
+  if (!CheckError(pMesh != nullptr, "CCTLISTMesh::OnEndlabeledit", "pMesh")) return 0;
   if (pNotify->item.iSubItem != m_iNameColumn || pNotify->item.pszText == nullptr) return 0;
   pMesh->m_txMeshName.Assign(pNotify->item.pszText, PaneNameLength(pNotify->item.pszText));
   PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
@@ -333,7 +333,7 @@ CCTLISTMotion::CCTLISTMotion() : CCTLISTNameEdit(2, "CCTLISTMotion"), m_pDoc(nul
 CCTLISTMotion::~CCTLISTMotion() {}
 
 BOOL CCTLISTMotion::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CCTLISTMotion::Create");
+  AddRunState("CCTLISTMotion::Create");
   if (!CreateList(*this, pParent)) return 0;
   Init();
   m_bIsCreate = 1;
@@ -341,7 +341,7 @@ BOOL CCTLISTMotion::Create(CWnd* pParent) {
 }
 
 void CCTLISTMotion::Init() {
-  CMainFrame::AddRunState("CCTLISTMotion::Init");
+  AddRunState("CCTLISTMotion::Init");
   if (m_Font.Create()) SendFont(*this, m_Font);
   InsertColumn(0, "出力", LVCFMT_LEFT, 30);
   InsertColumn(1, "ＩＤ", LVCFMT_LEFT, 30);
@@ -349,21 +349,21 @@ void CCTLISTMotion::Init() {
 }
 
 void CCTLISTMotion::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CCTLISTMotion::SetActiveDoc");
+  AddRunState("CCTLISTMotion::SetActiveDoc");
   m_pDoc = pDoc;
   UpdateDocData(nullptr, PANE_UPD_EDIT);
 }
 
 // Refreshes whatever the sender: the list shows what its own edits did too.
 void CCTLISTMotion::UpdateDocData(void*, BYTE) {
-  CMainFrame::AddRunState("CCTLISTMotion::UpdateDocData");
+  AddRunState("CCTLISTMotion::UpdateDocData");
   if (!m_pDoc) {
     DeleteAllItems();
     return;
   }
   m_bIsUpdating = 1;
   CMEJointContainer* pJoints = PaneJoints(m_pDoc);
-  if (!CMainFrame::CheckError(pJoints != nullptr, "CCTLISTMotion::UpdateDocData", "pJointContainer")) {
+  if (!CheckError(pJoints != nullptr, "CCTLISTMotion::UpdateDocData", "pJointContainer")) {
     m_bIsUpdating = 0;
     return;
   }
@@ -391,7 +391,7 @@ void CCTLISTMotion::UpdateDocData(void*, BYTE) {
 }
 
 LRESULT CCTLISTMotion::OnItemchanged(NMLISTVIEW* pNotify) {
-  CMainFrame::AddRunState("CCTLISTMotion::OnItemchanged");
+  AddRunState("CCTLISTMotion::OnItemchanged");
   if (m_bIsUpdating || !m_pDoc) return 1;
   const int iMotionId = static_cast<int>(GetItemData(pNotify->iItem));
   if (CheckBoxChanged(pNotify)) {
@@ -412,7 +412,7 @@ LRESULT CCTLISTMotion::OnItemchanged(NMLISTVIEW* pNotify) {
 }
 
 LRESULT CCTLISTMotion::OnRclick(NMHDR* pNotify) {
-  CMainFrame::AddRunState("CCTLISTMotion::OnRclick");
+  AddRunState("CCTLISTMotion::OnRclick");
   if (!m_bIsCreate) return 1;
   const int bEnable = GetSelectedCount() > 0 && m_pDoc != nullptr;
   ShowPopupMenu(*this, pNotify, {{IDM_REPRODUCT, "複製を作成", bEnable}, {IDM_DEL, "削除", bEnable}});
@@ -420,11 +420,11 @@ LRESULT CCTLISTMotion::OnRclick(NMHDR* pNotify) {
 }
 
 void CCTLISTMotion::OnDel() {
-  CMainFrame::AddRunState("CCTLISTMotion::OnDel");
+  AddRunState("CCTLISTMotion::OnDel");
   if (!m_pDoc) return;
   m_pDoc->StockDeleteWork();
   CMEJointContainer* pJoints = PaneJoints(m_pDoc);
-  if (!CMainFrame::CheckError(pJoints != nullptr, "CCTLISTMotion::OnDel", "pJointContainer")) return;
+  if (!CheckError(pJoints != nullptr, "CCTLISTMotion::OnDel", "pJointContainer")) return;
   const int iItem = GetNextItem(-1, LVNI_SELECTED);
   if (iItem < 0) return;
   // The container removes the record and every joint's frame of it at once,
@@ -436,10 +436,10 @@ void CCTLISTMotion::OnDel() {
 }
 
 void CCTLISTMotion::OnReProduct() {
-  CMainFrame::AddRunState("CCTLISTMotion::OnReProduct");
+  AddRunState("CCTLISTMotion::OnReProduct");
   if (!m_pDoc) return;
   CMEJointContainer* pJoints = PaneJoints(m_pDoc);
-  if (!CMainFrame::CheckError(pJoints != nullptr, "CCTLISTMotion::OnReProduct", "pJointContainer")) return;
+  if (!CheckError(pJoints != nullptr, "CCTLISTMotion::OnReProduct", "pJointContainer")) return;
   const int iItem = GetNextItem(-1, LVNI_SELECTED);
   if (iItem < 0) return;
   const int iNewId = pJoints->DuplicateMotion(static_cast<int>(GetItemData(iItem)));
@@ -450,11 +450,11 @@ void CCTLISTMotion::OnReProduct() {
 }
 
 LRESULT CCTLISTMotion::OnEndlabeledit(NMLVDISPINFOA* pNotify) {
-  CMainFrame::AddRunState("CCTLISTMotion::OnEndlabeledit");
+  AddRunState("CCTLISTMotion::OnEndlabeledit");
   if (!(pNotify->item.mask & LVIF_TEXT) || !m_pDoc) return 0;
   const int iMotionId = static_cast<int>(GetItemData(pNotify->item.iItem));
   ME_MOTIONFRAMEDATA* pMotion = PaneJoints(m_pDoc)->GetMotionData(iMotionId);
-  if (!CMainFrame::CheckError(pMotion != nullptr, "CCTLISTMotion::OnEndlabeledit", "pdtMotion")) return 0;
+  if (!CheckError(pMotion != nullptr, "CCTLISTMotion::OnEndlabeledit", "pdtMotion")) return 0;
   if (pNotify->item.iSubItem != m_iNameColumn || pNotify->item.pszText == nullptr) return 0;
   // Taken only for a name that is written: a cancelled or refused edit must
   // not replace the snapshot of the last real edit.

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "GdiWrappers.h"
-#include "MainFrame.h"
+#include "RunState.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ int GetPreviewPlayState() { return g_iPlayState.load(); }
 void SetPreviewPlayState(int state) { g_iPlayState.store(state); }
 
 void CCTPreviewButton::DrawItem(LPDRAWITEMSTRUCT item) {
-  CMainFrame::AddRunState("CCTPreviewButton::DrawItem");
+  AddRunState("CCTPreviewButton::DrawItem");
   CGdiAttachDC dc(item->hDC);
   CGdiDCState saved;
   dc.SaveState(saved);
@@ -51,13 +51,13 @@ void CCTPreviewButton::DrawItem(LPDRAWITEMSTRUCT item) {
 }
 
 void CCTPlayButton::SetStatePlay(int flag) {
-  CMainFrame::AddRunState("CCTPlayButton::SetStatePlay");
+  AddRunState("CCTPlayButton::SetStatePlay");
   SetPreviewPlayState(flag);
   if (m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 void CCTPlayButton::OnClicked() {
-  CMainFrame::AddRunState("CCTPlayButton::OnClicked");
+  AddRunState("CCTPlayButton::OnClicked");
   SetStatePlay(GetPreviewPlayState() == 1 ? 0 : 1);
 }
 

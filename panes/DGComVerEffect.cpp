@@ -27,12 +27,12 @@ CMEJoint* CDG_COM_Joint_VerEffect_Base::CheckedJoint(const char* pszMethod) {
   const std::string name = std::string(m_pszClass) + "::" + pszMethod;
   CMEJointContainer* pJoints = PaneJoints(m_pDoc);
   CMEJoint* pJoint = pJoints ? pJoints->GetJoint(m_pDoc->m_iSelJointId) : nullptr;
-  CMainFrame::CheckError(pJoint != nullptr, name.c_str(), "pJoint");
+  CheckError(pJoint != nullptr, name.c_str(), "pJoint");
   return pJoint;
 }
 
 BOOL CDG_COM_Joint_VerEffect_Base::Create(CWnd* pParent) {
-  CMainFrame::AddRunState((std::string(m_pszClass) + "::Create").c_str());
+  AddRunState((std::string(m_pszClass) + "::Create").c_str());
   if (!CreateChild(pParent)) return 0;
   m_edRange.SetRange(0.0f, 10.0f);
   m_edRange.SetNotify(this, WM_CHANGERANGE, IDC_ED_RANGE);
@@ -42,13 +42,13 @@ BOOL CDG_COM_Joint_VerEffect_Base::Create(CWnd* pParent) {
 }
 
 void CDG_COM_Joint_VerEffect_Base::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState((std::string(m_pszClass) + "::SetActiveDoc").c_str());
+  AddRunState((std::string(m_pszClass) + "::SetActiveDoc").c_str());
   m_pDoc = pDoc;
   UpdateDocData(PANE_UPD_SELECT, nullptr);
 }
 
 int CDG_COM_Joint_VerEffect_Base::UpdateDocData(BYTE, void* pSender) {
-  CMainFrame::AddRunState((std::string(m_pszClass) + "::UpdateDocData").c_str());
+  AddRunState((std::string(m_pszClass) + "::UpdateDocData").c_str());
   if (pSender == this) return 0;
   int iMode, iCommand;
   PaneGetCommand(m_pDoc, iMode, iCommand);
@@ -62,7 +62,7 @@ int CDG_COM_Joint_VerEffect_Base::UpdateDocData(BYTE, void* pSender) {
 }
 
 LRESULT CDG_COM_Joint_VerEffect_Base::OnChangeRange(WPARAM wParam, LPARAM) {
-  CMainFrame::AddRunState((std::string(m_pszClass) + "::OnChangeRange").c_str());
+  AddRunState((std::string(m_pszClass) + "::OnChangeRange").c_str());
   if (!m_pDoc) return 1;
   CMEJoint* pJoint = CheckedJoint("OnChangeRange");
   if (!pJoint) return 0;
@@ -83,7 +83,7 @@ void CDG_COM_Joint_VerEffect_Base::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar
     CDGPaneChild::OnHScroll(nSBCode, nPos, pScrollBar);
     return;
   }
-  CMainFrame::AddRunState((std::string(m_pszClass) + "::OnHScroll").c_str());
+  AddRunState((std::string(m_pszClass) + "::OnHScroll").c_str());
   if (!m_pDoc) return;
   CMEJoint* pJoint = CheckedJoint("OnHScroll");
   if (!pJoint) return;

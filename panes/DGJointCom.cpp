@@ -17,7 +17,7 @@ CCTJointFieldCmb::CCTJointFieldCmb(const char* pszClass, std::initializer_list<c
 CCTJointFieldCmb::~CCTJointFieldCmb() {}
 
 void CCTJointFieldCmb::Trace(const char* pszMethod) const {
-  CMainFrame::AddRunState((std::string(m_pszClass) + "::" + pszMethod).c_str());
+  AddRunState((std::string(m_pszClass) + "::" + pszMethod).c_str());
 }
 
 void CCTJointFieldCmb::Init() {
@@ -104,7 +104,7 @@ BOOL CDGJointCom::OnInitDialog() {
 }
 
 BOOL CDGJointCom::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CDGJointCom::Create");
+  AddRunState("CDGJointCom::Create");
   if (!CreateChild(pParent)) return 0;
   m_edName.SetMaxLength(kPaneNameMax);
   m_edName.SetNotify(this, WM_CHANGERANGE, IDC_ED_JOINTNAME);
@@ -122,7 +122,7 @@ BOOL CDGJointCom::Create(CWnd* pParent) {
 }
 
 void CDGJointCom::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CDGJointCom::SetActiveDoc");
+  AddRunState("CDGJointCom::SetActiveDoc");
   m_cbRotType.SetActiveDoc(pDoc);
   m_cbJointType.SetActiveDoc(pDoc);
   m_pDoc = pDoc;
@@ -130,7 +130,7 @@ void CDGJointCom::SetActiveDoc(CVeskDoc* pDoc) {
 }
 
 int CDGJointCom::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CDGJointCom::UpdateDocData");
+  AddRunState("CDGJointCom::UpdateDocData");
   m_cbRotType.UpdateDocData(byKind, pSender);
   m_cbJointType.UpdateDocData(byKind, pSender);
   if (pSender == this) return 0;
@@ -143,7 +143,7 @@ int CDGJointCom::UpdateDocData(BYTE byKind, void* pSender) {
 }
 
 void CDGJointCom::EnableControles(int iJointId) {
-  CMainFrame::AddRunState("CDGJointCom::EnableControles");
+  AddRunState("CDGJointCom::EnableControles");
   if (!m_bIsCreate) return;
   if (iJointId == -1) {
     m_edName.SetText("");
@@ -157,7 +157,7 @@ void CDGJointCom::EnableControles(int iJointId) {
 }
 
 void CDGJointCom::UpdateDocDataSub(BYTE, void*) {
-  CMainFrame::AddRunState("CDGJointCom::UpdateDocDataSub");
+  AddRunState("CDGJointCom::UpdateDocDataSub");
   CMEJoint* pJoint = PaneSelectedJoint(m_pDoc);
   if (!pJoint) {
     m_edName.SetText("---");
@@ -173,7 +173,7 @@ void CDGJointCom::UpdateDocDataSub(BYTE, void*) {
 }
 
 LRESULT CDGJointCom::OnChangeRange(WPARAM wParam, LPARAM) {
-  CMainFrame::AddRunState("CDGJointCom::OnChangeRange");
+  AddRunState("CDGJointCom::OnChangeRange");
   if (!m_pDoc) return 1;
   CMEJoint* pJoint = PaneSelectedJoint(m_pDoc);
   if (!pJoint) return 0;

@@ -38,7 +38,7 @@ BOOL CDGJointMove::OnInitDialog() {
 }
 
 BOOL CDGJointMove::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CDGJointMove::Create");
+  AddRunState("CDGJointMove::Create");
   if (!CreateChild(pParent)) return 0;
   const COLORREF kAxisColors[3] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
   for (int i = 0; i < 3; ++i) {
@@ -61,13 +61,13 @@ BOOL CDGJointMove::Create(CWnd* pParent) {
 }
 
 void CDGJointMove::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CDGJointMove::SetActiveDoc");
+  AddRunState("CDGJointMove::SetActiveDoc");
   m_pDoc = pDoc;
   UpdateDocData(PANE_UPD_EDIT, nullptr);
 }
 
 int CDGJointMove::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CDGJointMove::UpdateDocData");
+  AddRunState("CDGJointMove::UpdateDocData");
   if (pSender == this) return 0;
   const int bEnable = !m_bIsCreate || (m_pDoc != nullptr && m_pDoc->m_iSelJointId > 0);
   EnableControles(bEnable);
@@ -77,7 +77,7 @@ int CDGJointMove::UpdateDocData(BYTE byKind, void* pSender) {
 }
 
 void CDGJointMove::EnableControles(int bEnable) {
-  CMainFrame::AddRunState("CDGJointMove::EnableControles");
+  AddRunState("CDGJointMove::EnableControles");
   if (!m_hWnd) return;
   if (!bEnable) {
     for (CCTFloatEdit& rEdit : m_edPos) rEdit.SetValue(0.0f, 1);
@@ -90,7 +90,7 @@ void CDGJointMove::EnableControles(int bEnable) {
 }
 
 void CDGJointMove::UpdateDocDataSub(BYTE, void* pSender) {
-  CMainFrame::AddRunState("CDGJointMove::UpdateDocDataSub");
+  AddRunState("CDGJointMove::UpdateDocDataSub");
   CMEJoint* pJoint = PaneSelectedJoint(m_pDoc);
   if (!pJoint) return;
   for (int i = 0; i < 3; ++i) {
@@ -102,7 +102,7 @@ void CDGJointMove::UpdateDocDataSub(BYTE, void* pSender) {
 }
 
 LRESULT CDGJointMove::OnChangeRange(WPARAM wParam, LPARAM) {
-  CMainFrame::AddRunState("CDGJointMove::OnChangeRange");
+  AddRunState("CDGJointMove::OnChangeRange");
   if (!m_pDoc) return 1;
   CMEJoint* pJoint = PaneSelectedJoint(m_pDoc);
   if (!pJoint) return 0;
@@ -126,7 +126,7 @@ LRESULT CDGJointMove::OnChangeRange(WPARAM wParam, LPARAM) {
 }
 
 void CDGJointMove::OnBtPosReset() {
-  CMainFrame::AddRunState("CDGJointMove::OnBtPosReset");
+  AddRunState("CDGJointMove::OnBtPosReset");
   if (!m_pDoc) return;
   CMEJoint* pJoint = PaneSelectedJoint(m_pDoc);
   if (!pJoint) return;
@@ -137,7 +137,7 @@ void CDGJointMove::OnBtPosReset() {
 }
 
 void CDGJointMove::OnBtRotReset() {
-  CMainFrame::AddRunState("CDGJointMove::OnBtRotReset");
+  AddRunState("CDGJointMove::OnBtRotReset");
   if (!m_pDoc) return;
   CMEJoint* pJoint = PaneSelectedJoint(m_pDoc);
   if (!pJoint) return;

@@ -34,7 +34,7 @@ CCTKeyFrameCtrlWndBase* CDGKeyFrameCom::RotationEditor(int iRotType) {
 }
 
 BOOL CDGKeyFrameCom::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CDGKeyFrameCom::Create");
+  AddRunState("CDGKeyFrameCom::Create");
   if (!CreateChild(pParent)) return 0;
   // Each editor covers its hidden frame; the rotation editors share one.
   auto place = [](CStatic& rPlace) {
@@ -53,13 +53,13 @@ BOOL CDGKeyFrameCom::Create(CWnd* pParent) {
 }
 
 void CDGKeyFrameCom::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CDGKeyFrameCom::SetActiveDoc");
+  AddRunState("CDGKeyFrameCom::SetActiveDoc");
   m_pDoc = pDoc;
   ForEachEditor([pDoc](CCTKeyFrameCtrlWndBase& rEditor) { rEditor.SetActiveDoc(pDoc); });
 }
 
 int CDGKeyFrameCom::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CDGKeyFrameCom::UpdateDocData");
+  AddRunState("CDGKeyFrameCom::UpdateDocData");
   if (!m_hWnd) return 0;
   int iMode, iCommand;
   PaneGetCommand(m_pDoc, iMode, iCommand);
@@ -80,7 +80,7 @@ int CDGKeyFrameCom::UpdateDocData(BYTE byKind, void* pSender) {
 }
 
 void CDGKeyFrameCom::ShowControl(int bShow) {
-  CMainFrame::AddRunState("CDGKeyFrameCom::ShowControl");
+  AddRunState("CDGKeyFrameCom::ShowControl");
   const CMEJoint* pJoint = nullptr;
   if (bShow && m_pDoc && m_pDoc->m_iSelKeyFrameId != -1) pJoint = PaneSelectedJoint(m_pDoc);
   const int bVisible = pJoint != nullptr;

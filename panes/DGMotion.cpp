@@ -19,7 +19,7 @@ void CDGMotion::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CDGMotion::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CDGMotion::Create");
+  AddRunState("CDGMotion::Create");
   if (!CreateChild(pParent)) return 0;
   // The record's name field holds 127 bytes and its NUL.
   m_edName.SetMaxLength(kPaneNameMax);
@@ -29,20 +29,20 @@ BOOL CDGMotion::Create(CWnd* pParent) {
 }
 
 void CDGMotion::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CDGMotion::SetActiveDoc");
+  AddRunState("CDGMotion::SetActiveDoc");
   m_pDoc = pDoc;
   UpdateDocData(PANE_UPD_EDIT, nullptr);
 }
 
 int CDGMotion::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CDGMotion::UpdateDocData");
+  AddRunState("CDGMotion::UpdateDocData");
   if (pSender == this) return 0;
   UpdateDocDataSub(byKind, pSender);
   return 1;
 }
 
 void CDGMotion::UpdateDocDataSub(BYTE, void*) {
-  CMainFrame::AddRunState("CDGMotion::UpdateDocDataSub");
+  AddRunState("CDGMotion::UpdateDocDataSub");
   if (!m_bIsCreate) return;
   ME_MOTIONFRAMEDATA* pMotion = m_pDoc ? PaneJoints(m_pDoc)->GetMotionData(m_pDoc->m_iSelMotionFrame) : nullptr;
   m_stId.SetValue(pMotion ? pMotion->ID : -1);
@@ -57,10 +57,10 @@ void CDGMotion::UpdateDocDataSub(BYTE, void*) {
 }
 
 LRESULT CDGMotion::OnChangeRange(WPARAM, LPARAM) {
-  CMainFrame::AddRunState("CDGMotion::OnChangeRange");
+  AddRunState("CDGMotion::OnChangeRange");
   if (!m_pDoc) return 1;
   ME_MOTIONFRAMEDATA* pMotion = PaneJoints(m_pDoc)->GetMotionData(m_pDoc->m_iSelMotionFrame);
-  if (!CMainFrame::CheckError(pMotion != nullptr, "CDGMotion::OnChangeRange", "pdtMotion")) return 0;
+  if (!CheckError(pMotion != nullptr, "CDGMotion::OnChangeRange", "pdtMotion")) return 0;
   m_pDoc->StockMotionFrameData(pMotion->ID);
   CTextString name;
   m_edName.GetText(name);
@@ -73,10 +73,10 @@ LRESULT CDGMotion::OnChangeRange(WPARAM, LPARAM) {
 }
 
 void CDGMotion::OnBtOutExport() {
-  CMainFrame::AddRunState("CDGMotion::OnBtOutExport");
+  AddRunState("CDGMotion::OnBtOutExport");
   if (!m_pDoc) return;
   ME_MOTIONFRAMEDATA* pMotion = PaneJoints(m_pDoc)->GetMotionData(m_pDoc->m_iSelMotionFrame);
-  if (!CMainFrame::CheckError(pMotion != nullptr, "CDGMotion::OnBtOutExport", "pdtMotion")) return;
+  if (!CheckError(pMotion != nullptr, "CDGMotion::OnBtOutExport", "pdtMotion")) return;
   m_pDoc->StockMotionFrameData(pMotion->ID);
   pMotion->EXPORT = m_chExport.IsCheck() ? 1 : 0;
   PaneNotify(m_pDoc, &m_edName, PANE_UPD_EDIT);
@@ -105,7 +105,7 @@ void CDGJointMotion::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CDGJointMotion::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CDGJointMotion::Create");
+  AddRunState("CDGJointMotion::Create");
   if (!CreateChild(pParent)) return 0;
   m_edJointName.SetMaxLength(kPaneNameMax);
   m_bIsCreate = 1;
@@ -113,20 +113,20 @@ BOOL CDGJointMotion::Create(CWnd* pParent) {
 }
 
 void CDGJointMotion::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CDGJointMotion::SetActiveDoc");
+  AddRunState("CDGJointMotion::SetActiveDoc");
   m_pDoc = pDoc;
   UpdateDocData(PANE_UPD_EDIT, nullptr);
 }
 
 int CDGJointMotion::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CDGJointMotion::UpdateDocData");
+  AddRunState("CDGJointMotion::UpdateDocData");
   if (pSender == this) return 0;
   UpdateDocDataSub(byKind, pSender);
   return 1;
 }
 
 void CDGJointMotion::UpdateDocDataSub(BYTE, void* pSender) {
-  CMainFrame::AddRunState("CDGJointMotion::UpdateDocDataSub");
+  AddRunState("CDGJointMotion::UpdateDocDataSub");
   if (!m_bIsCreate) return;
   CMEJointContainer* pJoints = PaneJoints(m_pDoc);
   CMEJoint* pJoint = pJoints ? pJoints->GetJoint(m_pDoc->m_iSelJointId) : nullptr;
@@ -147,13 +147,13 @@ void CDGJointMotion::UpdateDocDataSub(BYTE, void* pSender) {
 }
 
 void CDGJointMotion::OnChRepeat() {
-  CMainFrame::AddRunState("CDGJointMotion::OnChRepeat");
+  AddRunState("CDGJointMotion::OnChRepeat");
   if (!m_pDoc) return;
   const int iJointId = m_pDoc->m_iSelJointId;
   const int iMotionId = m_pDoc->m_iSelMotionFrame;
   m_pDoc->StockMotionFrame(iJointId, iMotionId);
   CMEKeyFrameList* pKeys = PaneJoints(m_pDoc)->GetKeyFrameList(iJointId, iMotionId);
-  if (!CMainFrame::CheckErrorParam(pKeys != nullptr, "pLISTKeyFrame", iJointId, iMotionId, -1)) return;
+  if (!CheckErrorParam(pKeys != nullptr, "pLISTKeyFrame", iJointId, iMotionId, -1)) return;
   pKeys->m_iRepeat = m_chRepeat.IsCheck() ? 1 : 0;
   m_pDoc->DoUpdateKeyFrame();
   PaneNotify(m_pDoc, &m_chRepeat, PANE_UPD_EDIT);

@@ -24,11 +24,11 @@ CDGMotionPreview::CDGMotionPreview(CVeskDoc* pDoc, const DT_RENDEROPTION& option
       m_bInWork(0),
       m_bCloseDeferred(0),
       m_bEnding(0) {
-  CMainFrame::AddRunState("CDGMotionPreview::CDGMotionPreview");
+  AddRunState("CDGMotionPreview::CDGMotionPreview");
 }
 
 CDGMotionPreview::~CDGMotionPreview() {
-  CMainFrame::AddRunState("CDGMotionPreview::~CDGMotionPreview");
+  AddRunState("CDGMotionPreview::~CDGMotionPreview");
   if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) DestroyWindow();
   StopPlayer();
   delete m_pMutex;
@@ -36,7 +36,7 @@ CDGMotionPreview::~CDGMotionPreview() {
 }
 
 BOOL CDGMotionPreview::OnInitDialog() {
-  CMainFrame::AddRunState("CDGMotionPreview::OnInitDialog");
+  AddRunState("CDGMotionPreview::OnInitDialog");
   CDialog::OnInitDialog();
   SetWindowText("モーションプレビュー");
   int iLength = -1;
@@ -57,7 +57,7 @@ BOOL CDGMotionPreview::OnInitDialog() {
 
 unsigned __stdcall CDGMotionPreview::ThreadProc(void* pParam) {
   CDGMotionPreview* pDialog = static_cast<CDGMotionPreview*>(pParam);
-  CMainFrame::AddRunState("CDGMotionPreview::ThreadProc");
+  AddRunState("CDGMotionPreview::ThreadProc");
   const HWND hDialog = pDialog->m_hWnd;
   while (pDialog->IsThreadInit()) {
     if (pDialog->WaitFrameDue()) ::PostMessageA(hDialog, kMsgNextFrame, 0, 0);
@@ -84,7 +84,7 @@ int CDGMotionPreview::WaitFrameDue() {
 }
 
 int CDGMotionPreview::IsThreadInit() {
-  CMainFrame::AddRunState("CDGMotionPreview::IsThreadInit");
+  AddRunState("CDGMotionPreview::IsThreadInit");
   if (m_pMutex == nullptr) return 0;
   m_pMutex->Lock(INFINITE);
   const int flag = m_iThreadInit;
@@ -93,7 +93,7 @@ int CDGMotionPreview::IsThreadInit() {
 }
 
 void CDGMotionPreview::SetStateThreadInit(int flag) {
-  CMainFrame::AddRunState("CDGMotionPreview::SetStateThreadInit");
+  AddRunState("CDGMotionPreview::SetStateThreadInit");
   if (m_pMutex == nullptr) return;
   m_pMutex->Lock(INFINITE);
   m_iThreadInit = flag;
@@ -151,7 +151,7 @@ void CDGMotionPreview::OnNextFrame() {
 }
 
 void CDGMotionPreview::Work() {
-  CMainFrame::AddRunState("CDGMotionPreview::Work");
+  AddRunState("CDGMotionPreview::Work");
   if (m_wndPreview.Work() != 1) return;
   m_dgPanel.Work();
   m_wndPreview.SetFrameTime(m_dgPanel.GetTime());
@@ -160,7 +160,7 @@ void CDGMotionPreview::Work() {
 // --- layout --------------------------------------------------------------------
 
 void CDGMotionPreview::ResizeChildes() {
-  CMainFrame::AddRunState("CDGMotionPreview::ResizeChildes");
+  AddRunState("CDGMotionPreview::ResizeChildes");
   if (!m_bIsLayoutReady) return;
   CIntPoint client;
   WndGetClientSize(client, m_hWnd);
@@ -171,7 +171,7 @@ void CDGMotionPreview::ResizeChildes() {
 }
 
 void CDGMotionPreview::OnSize(UINT type, int cx, int cy) {
-  CMainFrame::AddRunState("CDGMotionPreview::OnSize");
+  AddRunState("CDGMotionPreview::OnSize");
   CDialog::OnSize(type, cx, cy);
   ResizeChildes();
 }
@@ -184,7 +184,7 @@ BOOL CDGMotionPreview::PreTranslateMessage(MSG* pMsg) {
 // --- closing -------------------------------------------------------------------
 
 void CDGMotionPreview::OnClose() {
-  CMainFrame::AddRunState("CDGMotionPreview::OnClose");
+  AddRunState("CDGMotionPreview::OnClose");
   const MSG* pMsg = GetCurrentMessage();
   const bool bFromPlayer = pMsg->message == WM_CLOSE && pMsg->wParam == kPlayerClosed;
   if (m_iClosePhase == 0) {
@@ -205,7 +205,7 @@ void CDGMotionPreview::OnClose() {
 }
 
 void CDGMotionPreview::FinishClose() {
-  CMainFrame::AddRunState("CDGMotionPreview::FinishClose");
+  AddRunState("CDGMotionPreview::FinishClose");
   StopPlayer();
   m_bIsLayoutReady = 0;
   m_bEnding = 1;
@@ -213,7 +213,7 @@ void CDGMotionPreview::FinishClose() {
 }
 
 void CDGMotionPreview::OnCancel() {
-  CMainFrame::AddRunState("CDGMotionPreview::OnCancel");
+  AddRunState("CDGMotionPreview::OnCancel");
   if (m_bEnding) {
     CDialog::OnCancel();
     return;
@@ -224,7 +224,7 @@ void CDGMotionPreview::OnCancel() {
 // However the dialog ends (also when it is ended from outside), the player
 // is stopped and joined before the windows it asks for frames go away.
 void CDGMotionPreview::OnDestroy() {
-  CMainFrame::AddRunState("CDGMotionPreview::OnDestroy");
+  AddRunState("CDGMotionPreview::OnDestroy");
   StopPlayer();
   m_bIsLayoutReady = 0;
   CDialog::OnDestroy();

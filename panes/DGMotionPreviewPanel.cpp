@@ -1,8 +1,8 @@
 #include "DGMotionPreviewPanel.h"
 
 #include "FrameHelpers.h"
-#include "MainFrame.h"
 #include "PreviewIds.h"
+#include "RunState.h"
 #include "WndHelpers.h"
 
 CDGMotionPreview_Panel::CDGMotionPreview_Panel()
@@ -19,13 +19,13 @@ void CDGMotionPreview_Panel::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CDGMotionPreview_Panel::OnInitDialog() {
-  CMainFrame::AddRunState("CDGMotionPreview_Panel::OnInitDialog");
+  AddRunState("CDGMotionPreview_Panel::OnInitDialog");
   CDialog::OnInitDialog();
   return TRUE;
 }
 
 BOOL CDGMotionPreview_Panel::Create(CWnd* pParent, int iMotionLength) {
-  CMainFrame::AddRunState("CDGMotionPreview_Panel::Create");
+  AddRunState("CDGMotionPreview_Panel::Create");
   if (!CDialog::Create(IDD_MOTIONPREVIEW_PANEL, pParent)) return FALSE;
   // A motion without keys has the length -1: the range 0 to -1 holds only
   // frame 0, so it stays there.
@@ -45,7 +45,7 @@ BOOL CDGMotionPreview_Panel::Create(CWnd* pParent, int iMotionLength) {
 }
 
 void CDGMotionPreview_Panel::Work() {
-  CMainFrame::AddRunState("CDGMotionPreview_Panel::Work");
+  AddRunState("CDGMotionPreview_Panel::Work");
   if (!m_bIsCreate) return;
   if (GetPreviewPlayState() == 1) {
     const int pos = m_ctSlider.GetPos();
@@ -56,7 +56,7 @@ void CDGMotionPreview_Panel::Work() {
 }
 
 void CDGMotionPreview_Panel::OnBtStop() {
-  CMainFrame::AddRunState("CDGMotionPreview_Panel::OnBtStop");
+  AddRunState("CDGMotionPreview_Panel::OnBtStop");
   if (!m_bIsCreate) return;
   m_btPlay.SetStatePlay(0);
   m_ctSlider.SetPos(0);
@@ -71,7 +71,7 @@ BOOL CDGMotionPreview_Panel::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDGMotionPreview_Panel::OnSize(UINT type, int cx, int cy) {
-  CMainFrame::AddRunState("CDGMotionPreview_Panel::OnSize");
+  AddRunState("CDGMotionPreview_Panel::OnSize");
   CDialog::OnSize(type, cx, cy);
   ResizeControl();
 }
@@ -79,7 +79,7 @@ void CDGMotionPreview_Panel::OnSize(UINT type, int cx, int cy) {
 // The number keeps its size at the right edge; the slider keeps its height
 // and fills the room between the buttons' part and the number.
 void CDGMotionPreview_Panel::ResizeControl() {
-  CMainFrame::AddRunState("CDGMotionPreview_Panel::ResizeControl");
+  AddRunState("CDGMotionPreview_Panel::ResizeControl");
   if (!m_bIsCreate) return;
   CIntPoint client;
   WndGetClientSize(client, m_hWnd);
@@ -92,13 +92,13 @@ void CDGMotionPreview_Panel::ResizeControl() {
 }
 
 void CDGMotionPreview_Panel::OnClose() {
-  CMainFrame::AddRunState("CDGMotionPreview_Panel::OnClose");
+  AddRunState("CDGMotionPreview_Panel::OnClose");
   m_bIsCreate = 0;
   CDialog::OnClose();
 }
 
 void CDGMotionPreview_Panel::OnDestroy() {
-  CMainFrame::AddRunState("CDGMotionPreview_Panel::OnDestroy");
+  AddRunState("CDGMotionPreview_Panel::OnDestroy");
   // A step that still comes (a frame message already queued) finds no
   // slider to move.
   m_bIsCreate = 0;

@@ -23,7 +23,7 @@ CCTLISTVertex::CCTLISTVertex() : m_pDoc(nullptr), m_bIsUpdateFinish(1), m_bIsIni
 CCTLISTVertex::~CCTLISTVertex() {}
 
 void CCTLISTVertex::Init() {
-  CMainFrame::AddRunState("CCTLISTVertex::Init");
+  AddRunState("CCTLISTVertex::Init");
   InsertColumn(COL_LOCK, "ロック", LVCFMT_LEFT, 30);
   InsertColumn(COL_ID, "ID", LVCFMT_LEFT, 30);
   InsertColumn(COL_JOINTID, "ジョイントID", LVCFMT_LEFT, 30);
@@ -39,12 +39,12 @@ void CCTLISTVertex::Init() {
 }
 
 void CCTLISTVertex::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CCTLISTVertex::SetActiveDoc");
+  AddRunState("CCTLISTVertex::SetActiveDoc");
   m_pDoc = pDoc;
 }
 
 void CCTLISTVertex::UpdateDocData(void*, BYTE) {
-  CMainFrame::AddRunState("CCTLISTVertex::UpdateDocData");
+  AddRunState("CCTLISTVertex::UpdateDocData");
   if (!m_pDoc) {
     DeleteAllItems();
     m_lstSelected.RemoveAll();
@@ -102,7 +102,7 @@ ME_VERTEX* CCTLISTVertex::GetRowVertex(int iItem) {
 }
 
 void CCTLISTVertex::Assignment() {
-  CMainFrame::AddRunState("CCTLISTVertex::Assignment");
+  AddRunState("CCTLISTVertex::Assignment");
   if (!m_pDoc || m_lstSelected.GetSize() == 0) return;
   m_pDoc->StockMeshVertex(0);
   const int iJointId = m_pDoc->m_iSelJointId;
@@ -119,7 +119,7 @@ void CCTLISTVertex::Assignment() {
 }
 
 void CCTLISTVertex::SelCancel() {
-  CMainFrame::AddRunState("CCTLISTVertex::SelCancel");
+  AddRunState("CCTLISTVertex::SelCancel");
   if (!m_pDoc) return;
   ForEachElement(PaneMeshes(m_pDoc)->GetMeshList(), [](CMEMesh* pMesh) {
     for (int i = 0; i < pMesh->m_aVertices.m_iCount; ++i) pMesh->m_aVertices.m_pData[i].Select = 0;
@@ -129,7 +129,7 @@ void CCTLISTVertex::SelCancel() {
 }
 
 void CCTLISTVertex::PickUpJoint() {
-  CMainFrame::AddRunState("CCTLISTVertex::PickUpJoint");
+  AddRunState("CCTLISTVertex::PickUpJoint");
   if (!m_pDoc) return;
   const int iJointId = m_pDoc->m_iSelJointId;
   ForEachElement(PaneMeshes(m_pDoc)->GetMeshList(), [iJointId](CMEMesh* pMesh) {
@@ -143,7 +143,7 @@ void CCTLISTVertex::PickUpJoint() {
 }
 
 LRESULT CCTLISTVertex::OnItemchanged(NMLISTVIEW* pNotify) {
-  CMainFrame::AddRunState("CCTLISTVertex::OnItemchanged");
+  AddRunState("CCTLISTVertex::OnItemchanged");
   if (!m_pDoc || !(pNotify->uChanged & LVIF_STATE) ||
       !((pNotify->uNewState ^ pNotify->uOldState) & LVIS_STATEIMAGEMASK) || m_bIsUpdateFinish != 1)
     return 0;
@@ -162,7 +162,7 @@ LRESULT CCTLISTVertex::OnItemchanged(NMLISTVIEW* pNotify) {
 }
 
 void CCTLISTVertex::SetLockHighlighted(int bLock) {
-  CMainFrame::AddRunState(bLock ? "CCTLISTVertex::OnSelLockAll" : "CCTLISTVertex::OnSelUnLockAll");
+  AddRunState(bLock ? "CCTLISTVertex::OnSelLockAll" : "CCTLISTVertex::OnSelUnLockAll");
   if (!m_pDoc) return;
   for (int iItem = GetNextItem(-1, LVNI_SELECTED); iItem >= 0; iItem = GetNextItem(iItem, LVNI_SELECTED)) {
     if (ME_VERTEX* pVertex = GetRowVertex(iItem)) pVertex->Lock = bLock;
@@ -172,7 +172,7 @@ void CCTLISTVertex::SetLockHighlighted(int bLock) {
 }
 
 LRESULT CCTLISTVertex::OnRclick(NMHDR* pNotify) {
-  CMainFrame::AddRunState("CCTLISTVertex::OnRclick");
+  AddRunState("CCTLISTVertex::OnRclick");
   if (!m_bIsInit) return 0;
   CPoint point = reinterpret_cast<const NMITEMACTIVATE*>(pNotify)->ptAction;
   ClientToScreen(&point);
@@ -227,7 +227,7 @@ int CALLBACK CCTLISTVertex::CompareFuncMesh(LPARAM lParam1, LPARAM lParam2, LPAR
 }
 
 LRESULT CCTLISTVertex::OnColumnclick(NMLISTVIEW* pNotify) {
-  CMainFrame::AddRunState("CCTLISTVertex::OnColumnclick");
+  AddRunState("CCTLISTVertex::OnColumnclick");
   if (!m_pDoc || m_lstSelected.GetSize() == 0) return 0;
   PFNLVCOMPARE pCompare = nullptr;
   switch (pNotify->iSubItem) {
@@ -289,7 +289,7 @@ void CDGVertexList::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CDGVertexList::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CDGVertexList::Create");
+  AddRunState("CDGVertexList::Create");
   if (!CreateChild(pParent)) return 0;
   m_List.Init();
   CIntPoint caption;
@@ -301,20 +301,20 @@ BOOL CDGVertexList::Create(CWnd* pParent) {
 }
 
 void CDGVertexList::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CDGVertexList::SetActiveDoc");
+  AddRunState("CDGVertexList::SetActiveDoc");
   m_pDoc = pDoc;
   m_List.SetActiveDoc(pDoc);
   UpdateDocData(PANE_UPD_EDIT, nullptr);
 }
 
 int CDGVertexList::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CDGVertexList::UpdateDocData");
+  AddRunState("CDGVertexList::UpdateDocData");
   m_List.UpdateDocData(pSender, byKind);
   return 1;
 }
 
 void CDGVertexList::ResizeChildes() {
-  CMainFrame::AddRunState("CDGVertexList::ResizeChildes");
+  AddRunState("CDGVertexList::ResizeChildes");
   if (!m_bIsCreate) return;
   CIntPoint client, strip;
   WndGetClientSize(client, m_hWnd);

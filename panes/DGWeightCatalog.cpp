@@ -34,7 +34,7 @@ void CDGWeightCatalog::SetWeightType(int iWeightId, int iWeightType) {
 }
 
 BOOL CDGWeightCatalog::OnInitDialog() {
-  CMainFrame::AddRunState("CDGWeightCatalog::OnInitDialog");
+  AddRunState("CDGWeightCatalog::OnInitDialog");
   CDialog::OnInitDialog();
   CMEDLLWeightArray plugins;
   m_rWeightList.GetArray(plugins);
@@ -58,7 +58,7 @@ BOOL CDGWeightCatalog::OnInitDialog() {
 }
 
 void CDGWeightCatalog::ReplessItemes() {
-  CMainFrame::AddRunState("CDGWeightCatalog::ReplessItemes");
+  AddRunState("CDGWeightCatalog::ReplessItemes");
   if (!m_bIsInit) return;
   CRect client;
   GetClientRect(&client);
@@ -90,7 +90,7 @@ void CDGWeightCatalog::ReplessItemes() {
 }
 
 void CDGWeightCatalog::MoveItemes() {
-  CMainFrame::AddRunState("CDGWeightCatalog::MoveItemes");
+  AddRunState("CDGWeightCatalog::MoveItemes");
   if (!m_bIsInit) return;
   const int h = GetScrollPos(SB_HORZ);
   const int v = GetScrollPos(SB_VERT);
@@ -146,7 +146,7 @@ LRESULT CDGWeightCatalog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT CDGWeightCatalog::OnSelWeight(WPARAM wParam, LPARAM lParam) {
-  CMainFrame::AddRunState("CDGWeightCatalog::OnSelWeight");
+  AddRunState("CDGWeightCatalog::OnSelWeight");
   m_iSelWeightId = static_cast<int>(wParam);
   m_iSelWeightType = static_cast<int>(lParam);
   EndDialog(IDOK);

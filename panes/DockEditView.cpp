@@ -41,7 +41,7 @@ void CDockEditView::ForEachPanel(F f) {
 }
 
 BOOL CDockEditView::Create(CFrameWnd* pFrame) {
-  CMainFrame::AddRunState("CDockEditView::Create");
+  AddRunState("CDockEditView::Create");
   if (!DockPaneCreate(*this, "エディットビュー", pFrame)) return 0;
   DockPaneDock(*this, pFrame, AFX_IDW_DOCKBAR_RIGHT);
   SetDockedExtent(kDockSideExtent);
@@ -65,14 +65,14 @@ BOOL CDockEditView::Create(CFrameWnd* pFrame) {
 }
 
 int CDockEditView::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CDockEditView::SetActiveDoc");
+  AddRunState("CDockEditView::SetActiveDoc");
   m_pDoc = pDoc;
   ForEachPanel([pDoc](auto& rPanel) { rPanel.SetActiveDoc(pDoc); });
   return UpdateDocData(PANE_UPD_EDIT, nullptr);
 }
 
 int CDockEditView::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CDockEditView::UpdateDocData");
+  AddRunState("CDockEditView::UpdateDocData");
   if (!IsWindowVisibleStyle(this)) {
     m_bIsStale = 1;
     return 0;
@@ -84,7 +84,7 @@ int CDockEditView::UpdateDocData(BYTE byKind, void* pSender) {
 }
 
 void CDockEditView::ResizeWnd() {
-  CMainFrame::AddRunState("CDockEditView::ResizeWnd");
+  AddRunState("CDockEditView::ResizeWnd");
   if (!m_bIsCreate) return;
   CRect rect;
   GetClientRect(&rect);
@@ -92,12 +92,12 @@ void CDockEditView::ResizeWnd() {
 }
 
 int CDockEditView::OnCreate(LPCREATESTRUCTA pCreate) {
-  CMainFrame::AddRunState("CDockEditView::OnCreate");
+  AddRunState("CDockEditView::OnCreate");
   return CSizingControlBar::OnCreate(pCreate) == -1 ? -1 : 0;
 }
 
 void CDockEditView::OnSize(UINT nType, int cx, int cy) {
-  CMainFrame::AddRunState("CDockEditView::OnSize");
+  AddRunState("CDockEditView::OnSize");
   CSizingControlBar::OnSize(nType, cx, cy);
   ResizeWnd();
 }

@@ -30,7 +30,7 @@ CDockListView::CDockListView() : m_pDoc(nullptr), m_bIsCreate(0) {}
 CDockListView::~CDockListView() {}
 
 BOOL CDockListView::Create(CFrameWnd* pFrame) {
-  CMainFrame::AddRunState("CDockListView::Create");
+  AddRunState("CDockListView::Create");
   if (!DockPaneCreate(*this, "情報リストビュー", pFrame)) return 0;
   m_Font.Create();
   m_Tab.Create(this);
@@ -58,14 +58,14 @@ BOOL CDockListView::Create(CFrameWnd* pFrame) {
 }
 
 int CDockListView::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CDockListView::SetActiveDoc");
+  AddRunState("CDockListView::SetActiveDoc");
   m_pDoc = pDoc;
   m_Tab.SetActiveDoc(pDoc);
   return UpdateDocData(PANE_UPD_EDIT, nullptr);
 }
 
 int CDockListView::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CDockListView::UpdateDocData");
+  AddRunState("CDockListView::UpdateDocData");
   if (!IsWindowVisibleStyle(this)) {
     m_bIsStale = 1;
     return 0;
@@ -77,12 +77,12 @@ int CDockListView::UpdateDocData(BYTE byKind, void* pSender) {
 }
 
 int CDockListView::OnCreate(LPCREATESTRUCTA pCreate) {
-  CMainFrame::AddRunState("CDockListView::OnCreate");
+  AddRunState("CDockListView::OnCreate");
   return CSizingControlBar::OnCreate(pCreate) == -1 ? -1 : 0;
 }
 
 void CDockListView::OnSize(UINT nType, int cx, int cy) {
-  CMainFrame::AddRunState("CDockListView::OnSize");
+  AddRunState("CDockListView::OnSize");
   CSizingControlBar::OnSize(nType, cx, cy);
   if (!m_bIsCreate) return;
   CRect rect;

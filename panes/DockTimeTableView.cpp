@@ -10,7 +10,7 @@ CDockTimeTableView::CDockTimeTableView() : m_pDoc(nullptr), m_bIsCreate(0), m_pT
 CDockTimeTableView::~CDockTimeTableView() { delete m_pTimeTable; }
 
 BOOL CDockTimeTableView::Create(CFrameWnd* pFrame) {
-  CMainFrame::AddRunState("CDockTimeTableView::Create");
+  AddRunState("CDockTimeTableView::Create");
   if (!DockPaneCreate(*this, "キーフレームビュー", pFrame)) return 0;
   DockPaneDock(*this, pFrame, AFX_IDW_DOCKBAR_BOTTOM);
   SetDockedExtent(kDockBottomExtent);
@@ -21,14 +21,14 @@ BOOL CDockTimeTableView::Create(CFrameWnd* pFrame) {
 }
 
 int CDockTimeTableView::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CDockTimeTableView::SetActiveDoc");
+  AddRunState("CDockTimeTableView::SetActiveDoc");
   m_pDoc = pDoc;
   m_pTimeTable->SetActiveDoc(pDoc);
   return UpdateDocData(PANE_UPD_EDIT, nullptr);
 }
 
 int CDockTimeTableView::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CDockTimeTableView::UpdateDocData");
+  AddRunState("CDockTimeTableView::UpdateDocData");
   if (!IsWindowVisibleStyle(this)) {
     m_bIsStale = 1;
     return 0;
@@ -40,7 +40,7 @@ int CDockTimeTableView::UpdateDocData(BYTE byKind, void* pSender) {
 }
 
 void CDockTimeTableView::UpdateSize() {
-  CMainFrame::AddRunState("CDockTimeTableView::UpdateSize");
+  AddRunState("CDockTimeTableView::UpdateSize");
   if (!m_bIsCreate) return;
   CRect rect;
   GetClientRect(&rect);
@@ -48,18 +48,18 @@ void CDockTimeTableView::UpdateSize() {
 }
 
 BOOL CDockTimeTableView::DestroyWindow() {
-  CMainFrame::AddRunState("CDockTimeTableView::DestroyWindow");
+  AddRunState("CDockTimeTableView::DestroyWindow");
   m_pTimeTable->DestroyWindow();
   return CSizingControlBar::DestroyWindow();
 }
 
 int CDockTimeTableView::OnCreate(LPCREATESTRUCTA pCreate) {
-  CMainFrame::AddRunState("CDockTimeTableView::OnCreate");
+  AddRunState("CDockTimeTableView::OnCreate");
   return CSizingControlBar::OnCreate(pCreate) == -1 ? -1 : 0;
 }
 
 void CDockTimeTableView::OnSize(UINT nType, int cx, int cy) {
-  CMainFrame::AddRunState("CDockTimeTableView::OnSize");
+  AddRunState("CDockTimeTableView::OnSize");
   CSizingControlBar::OnSize(nType, cx, cy);
   UpdateSize();
 }

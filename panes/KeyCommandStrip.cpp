@@ -26,7 +26,7 @@ BOOL CWNDTimeTable_Command::DestroyWindow() {
 }
 
 BOOL CWNDTimeTable_Command::Create(CWNDTimeTableView* pView) {
-  CMainFrame::AddRunState("CWNDTimeTable_Command::Create");
+  AddRunState("CWNDTimeTable_Command::Create");
   m_pView = pView;
   if (!CreateEx(WS_EX_CLIENTEDGE, PaneWindowClass(TRUE), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
                 CRect(0, 0, 1, 1), pView, 0))
@@ -126,12 +126,12 @@ void CWNDTimeTable_Command::Report() {
 }
 
 void CWNDTimeTable_Command::OnAddKey() {
-  CMainFrame::AddRunState("CWNDTimeTable_Command::OnAddKey");
+  AddRunState("CWNDTimeTable_Command::OnAddKey");
   if (!m_pDoc) return;
   const int iJoint = m_pDoc->m_iSelJointId;
   const int iMotion = m_pDoc->m_iSelMotionFrame;
   CMEKeyFrameList* pList = PaneJoints(m_pDoc)->GetKeyFrameList(iJoint, iMotion);
-  CMainFrame::CheckErrorParam(pList != nullptr, "pLISTKeyFrame", iJoint, iMotion, -1);
+  CheckErrorParam(pList != nullptr, "pLISTKeyFrame", iJoint, iMotion, -1);
   if (!pList) return;
   const int iKeyId = pList->AddKeyFrame(m_pDoc->m_iFrameTimeVal)->ID;
   m_pDoc->SetSelKeyFrameId(iKeyId);
@@ -141,13 +141,13 @@ void CWNDTimeTable_Command::OnAddKey() {
 }
 
 void CWNDTimeTable_Command::OnDelKey() {
-  CMainFrame::AddRunState("CWNDTimeTable_Command::OnDelKey");
+  AddRunState("CWNDTimeTable_Command::OnDelKey");
   if (!m_pDoc) return;
   const int iJoint = m_pDoc->m_iSelJointId;
   const int iMotion = m_pDoc->m_iSelMotionFrame;
   m_pDoc->StockDeleteWork();
   CMEKeyFrameList* pList = PaneJoints(m_pDoc)->GetKeyFrameList(iJoint, iMotion);
-  CMainFrame::CheckErrorParam(pList != nullptr, "pLISTKeyFrame", iJoint, iMotion, -1);
+  CheckErrorParam(pList != nullptr, "pLISTKeyFrame", iJoint, iMotion, -1);
   if (!pList) return;
   pList->DeleteKeyFrameAtFrame(m_pDoc->m_iFrameTimeVal);
   m_pDoc->DoUpdateKeyFrame();
@@ -155,7 +155,7 @@ void CWNDTimeTable_Command::OnDelKey() {
 }
 
 void CWNDTimeTable_Command::OnKeyWeight() {
-  CMainFrame::AddRunState("CWNDTimeTable_Command::OnKeyWeight");
+  AddRunState("CWNDTimeTable_Command::OnKeyWeight");
   if (!m_pDoc) return;
   CMEJointContainer* pJoints = PaneJoints(m_pDoc);
   const int iJoint = m_pDoc->m_iSelJointId;

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "ComMode.h"
-#include "MainFrame.h"
 #include "JointContainer.h"
 #include "MeshContainer.h"
+#include "RunState.h"
 #include "VeskDoc.h"
 #include "vesk_text.h"
 
@@ -55,7 +55,7 @@ inline void PaneGetCommand(CVeskDoc* pDoc, int& rMode, int& rCommand) {
 inline CMEJoint* PaneSelectedJoint(CVeskDoc* pDoc) {
   CMEJointContainer* pJoints = PaneJoints(pDoc);
   CMEJoint* pJoint = pJoints ? pJoints->GetJoint(pDoc->m_iSelJointId) : nullptr;
-  CMainFrame::CheckErrorParam(pJoint != nullptr, "pJoint", pDoc ? pDoc->m_iSelJointId : -1, -1, -1);
+  CheckErrorParam(pJoint != nullptr, "pJoint", pDoc ? pDoc->m_iSelJointId : -1, -1, -1);
   return pJoint;
 }
 

@@ -2,8 +2,8 @@
 
 #include "DeviceBase.h"
 #include "ListWalk.h"
-#include "MainFrame.h"
 #include "Pose.h"
+#include "RunState.h"
 #include "ViewGeometry.h"
 
 // --- posed copies ------------------------------------------------------------
@@ -26,7 +26,7 @@ BOOL CPreviewSkinArray::Matches(const CMEMeshList& meshes) const {
 
 void CPreviewSkinArray::Sync(const CMEMeshList& meshes) {
   if (Matches(meshes)) return;
-  CMainFrame::AddRunState("CPreviewSkinArray::Sync");
+  AddRunState("CPreviewSkinArray::Sync");
   m_aSources.RemoveAll();
   m_aPosed.RemoveAll();
   ForEachElement(const_cast<CMEMeshList&>(meshes), [&](CMEMesh* pMesh) {

@@ -44,7 +44,7 @@ CWND_COM_Base::CWND_COM_Base(BYTE byMode, BYTE byCommand)
 CWND_COM_Base::~CWND_COM_Base() {}
 
 BOOL CWND_COM_Base::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CWND_COM_Base::Create");
+  AddRunState("CWND_COM_Base::Create");
   if (!CreateEx(WS_EX_CLIENTEDGE, PaneWindowClass(TRUE), "", WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL,
                 CRect(0, 0, 1, 1), pParent, 0))
     return 0;
@@ -56,7 +56,7 @@ BOOL CWND_COM_Base::Create(CWnd* pParent) {
 }
 
 void CWND_COM_Base::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CWND_COM_Base::SetActiveDoc");
+  AddRunState("CWND_COM_Base::SetActiveDoc");
   m_pDoc = pDoc;
   ContentSetActiveDoc(pDoc);
   UpdateDocData(PANE_UPD_SELECT, nullptr);
@@ -69,7 +69,7 @@ int CWND_COM_Base::IsCurrentCommand() const {
 }
 
 int CWND_COM_Base::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CWND_COM_Base::UpdateDocData");
+  AddRunState("CWND_COM_Base::UpdateDocData");
   if (pSender == this) return 0;
   // A hidden panel's dialogs catch up with the notification that shows it.
   const int bVisible = IsCurrentCommand();
@@ -84,7 +84,7 @@ void CWND_COM_Base::ResizeCtrl() {
 }
 
 void CWND_COM_Base::ResizeWnd() {
-  CMainFrame::AddRunState("CWND_COM_Base::ResizeWnd");
+  AddRunState("CWND_COM_Base::ResizeWnd");
   if (!m_bIsCreate) return;
   CWnd* pParent = GetParent();
   if (!pParent) return;
@@ -93,7 +93,7 @@ void CWND_COM_Base::ResizeWnd() {
 }
 
 void CWND_COM_Base::ResizeScrollBar() {
-  CMainFrame::AddRunState("CWND_COM_Base::ResizeScrollBar");
+  AddRunState("CWND_COM_Base::ResizeScrollBar");
   if (!m_bIsCreate || !m_pContent) return;
   const CIntPoint content = ClientSize(*m_pContent);
   const CIntPoint client = ClientSize(*this);
@@ -110,7 +110,7 @@ void CWND_COM_Base::ResizeScrollBar() {
 }
 
 void CWND_COM_Base::UpdateChildPos() {
-  CMainFrame::AddRunState("CWND_COM_Base::UpdateChildPos");
+  AddRunState("CWND_COM_Base::UpdateChildPos");
   if (!m_bIsCreate || !m_pContent) return;
   CIntPoint pos;
   WndGetScrollPos(pos, m_hWnd);
@@ -136,19 +136,19 @@ void CWND_COM_Base::Scroll(int iBar, UINT nSBCode, UINT nPos) {
 }
 
 void CWND_COM_Base::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  CMainFrame::AddRunState("CWND_COM_Base::OnHScroll");
+  AddRunState("CWND_COM_Base::OnHScroll");
   Scroll(SB_HORZ, nSBCode, nPos);
   CWnd::OnHScroll(nSBCode, nPos, pScrollBar);
 }
 
 void CWND_COM_Base::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  CMainFrame::AddRunState("CWND_COM_Base::OnVScroll");
+  AddRunState("CWND_COM_Base::OnVScroll");
   Scroll(SB_VERT, nSBCode, nPos);
   CWnd::OnVScroll(nSBCode, nPos, pScrollBar);
 }
 
 BOOL CWND_COM_Base::OnMouseWheel(UINT nFlags, short zDelta, CPoint point) {
-  CMainFrame::AddRunState("CWND_COM_Base::OnMouseWheel");
+  AddRunState("CWND_COM_Base::OnMouseWheel");
   const int iSteps = (zDelta < 0 ? -zDelta : zDelta) / WHEEL_DELTA;
   const int iPos = GetScrollPos(SB_VERT);
   SetScrollPos(SB_VERT, zDelta > 0 ? iPos - kWheelStep * iSteps : iPos + kWheelStep * iSteps, TRUE);
@@ -213,7 +213,7 @@ CWND_COM_Joint_Sel_Sub::CWND_COM_Joint_Sel_Sub() : m_pJointCom(new CDGJointCom) 
 CWND_COM_Joint_Sel_Sub::~CWND_COM_Joint_Sel_Sub() { delete m_pJointCom; }
 
 BOOL CWND_COM_Joint_Sel_Sub::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CWND_COM_Joint_Sel_Sub::Create");
+  AddRunState("CWND_COM_Joint_Sel_Sub::Create");
   if (!CreateStack(pParent, CRect(0, 0, 1, 1))) return 0;
   m_pJointCom->Create(this);
   MoveKeepSize(*m_pJointCom, 0, 0);
@@ -226,14 +226,14 @@ BOOL CWND_COM_Joint_Sel_Sub::Create(CWnd* pParent) {
 }
 
 void CWND_COM_Joint_Sel_Sub::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CWND_COM_Joint_Sel_Sub::SetActiveDoc");
+  AddRunState("CWND_COM_Joint_Sel_Sub::SetActiveDoc");
   m_pDoc = pDoc;
   m_pJointCom->SetActiveDoc(pDoc);
   UpdateDocData(PANE_UPD_SELECT, nullptr);
 }
 
 int CWND_COM_Joint_Sel_Sub::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CWND_COM_Joint_Sel_Sub::UpdateDocData");
+  AddRunState("CWND_COM_Joint_Sel_Sub::UpdateDocData");
   if (pSender == this) return 0;
   if (m_pDoc) m_pJointCom->UpdateDocData(byKind, pSender);
   return 1;
@@ -252,7 +252,7 @@ CWND_COM_Joint_Pos_Sub::~CWND_COM_Joint_Pos_Sub() {
 }
 
 BOOL CWND_COM_Joint_Pos_Sub::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CWND_COM_Joint_Pos_Sub::Create");
+  AddRunState("CWND_COM_Joint_Pos_Sub::Create");
   if (!CreateStack(pParent, CRect(0, 0, 1, 1))) return 0;
   m_pJointCom->Create(this);
   m_pJointMove->Create(this);
@@ -270,7 +270,7 @@ BOOL CWND_COM_Joint_Pos_Sub::Create(CWnd* pParent) {
 }
 
 void CWND_COM_Joint_Pos_Sub::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CWND_COM_Joint_Pos_Sub::SetActiveDoc");
+  AddRunState("CWND_COM_Joint_Pos_Sub::SetActiveDoc");
   m_pDoc = pDoc;
   m_pJointCom->SetActiveDoc(pDoc);
   m_pJointMove->SetActiveDoc(pDoc);
@@ -278,7 +278,7 @@ void CWND_COM_Joint_Pos_Sub::SetActiveDoc(CVeskDoc* pDoc) {
 }
 
 int CWND_COM_Joint_Pos_Sub::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CWND_COM_Joint_Pos_Sub::UpdateDocData");
+  AddRunState("CWND_COM_Joint_Pos_Sub::UpdateDocData");
   if (!m_pDoc) return 0;
   m_pJointCom->UpdateDocData(byKind, pSender);
   m_pJointMove->UpdateDocData(byKind, pSender);
@@ -301,7 +301,7 @@ CWND_COM_Joint_VerEffect_Sub::~CWND_COM_Joint_VerEffect_Sub() {
 }
 
 BOOL CWND_COM_Joint_VerEffect_Sub::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CWND_COM_Joint_VerEffect_Sub::Create");
+  AddRunState("CWND_COM_Joint_VerEffect_Sub::Create");
   if (!CreateStack(pParent, CRect(0, 0, 0, 0))) return 0;
   m_pJointCom->Create(this);
   for (CDG_COM_Joint_VerEffect_Base* pEffect : m_pEffect) pEffect->Create(this);
@@ -323,7 +323,7 @@ BOOL CWND_COM_Joint_VerEffect_Sub::Create(CWnd* pParent) {
 }
 
 void CWND_COM_Joint_VerEffect_Sub::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CWND_COM_Joint_VerEffect_Sub::SetActiveDoc");
+  AddRunState("CWND_COM_Joint_VerEffect_Sub::SetActiveDoc");
   m_pDoc = pDoc;
   m_pJointCom->SetActiveDoc(pDoc);
   for (CDG_COM_Joint_VerEffect_Base* pEffect : m_pEffect) pEffect->SetActiveDoc(pDoc);
@@ -331,7 +331,7 @@ void CWND_COM_Joint_VerEffect_Sub::SetActiveDoc(CVeskDoc* pDoc) {
 }
 
 int CWND_COM_Joint_VerEffect_Sub::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CWND_COM_Joint_VerEffect_Sub::UpdateDocData");
+  AddRunState("CWND_COM_Joint_VerEffect_Sub::UpdateDocData");
   if (pSender == this) return 0;
   int iMode, iCommand;
   PaneGetCommand(m_pDoc, iMode, iCommand);
@@ -378,7 +378,7 @@ CPoint CCTTB_COM_Mot_Move_Sub::DisplayOrigin() {
 }
 
 BOOL CCTTB_COM_Mot_Move_Sub::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CCTTB_COM_Mot_Move_Sub::Create");
+  AddRunState("CCTTB_COM_Mot_Move_Sub::Create");
   if (!CTabCtrl::Create(WS_CHILD | TCS_FOCUSONBUTTONDOWN, CRect(0, 0, 1, 1), pParent, 0)) return 0;
   if (m_Font.Create()) SendFont(*this, m_Font);
   InsertItem(0, "キーフレーム");
@@ -409,7 +409,7 @@ BOOL CCTTB_COM_Mot_Move_Sub::Create(CWnd* pParent) {
 }
 
 void CCTTB_COM_Mot_Move_Sub::Key_Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CCTTB_COM_Mot_Move_Sub::Key_Create");
+  AddRunState("CCTTB_COM_Mot_Move_Sub::Key_Create");
   m_pKeyFrameCom->Create(pParent);
   const CPoint origin = DisplayOrigin();
   MoveKeepSize(*m_pKeyFrameCom, origin.x, origin.y);
@@ -420,7 +420,7 @@ void CCTTB_COM_Mot_Move_Sub::Key_GetSize(CIntPoint& rSize) { rSize = ClientSize(
 void CCTTB_COM_Mot_Move_Sub::Key_Show(int bShow) { WndSetShow(m_pKeyFrameCom->GetSafeHwnd(), bShow); }
 
 void CCTTB_COM_Mot_Move_Sub::Mot_Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CCTTB_COM_Mot_Move_Sub::Mot_Create");
+  AddRunState("CCTTB_COM_Mot_Move_Sub::Mot_Create");
   m_pJointMotion->Create(pParent);
   m_pJointCom->Create(pParent);
   m_pMotion->Create(pParent);
@@ -443,20 +443,20 @@ void CCTTB_COM_Mot_Move_Sub::Mot_Show(int bShow) {
 }
 
 void CCTTB_COM_Mot_Move_Sub::SelChange(int iPage) {
-  CMainFrame::AddRunState("CCTTB_COM_Mot_Move_Sub::SelChange");
-  if (iPage != 0 && iPage != 1) CMainFrame::CheckErrorParam(0, "VIEWTYPE_:iViewType", iPage, -1, -1);
+  AddRunState("CCTTB_COM_Mot_Move_Sub::SelChange");
+  if (iPage != 0 && iPage != 1) CheckErrorParam(0, "VIEWTYPE_:iViewType", iPage, -1, -1);
   Key_Show(iPage == 0);
   Mot_Show(iPage == 1);
 }
 
 LRESULT CCTTB_COM_Mot_Move_Sub::OnSelchange() {
-  CMainFrame::AddRunState("CCTTB_COM_Mot_Move_Sub::OnSelchange");
+  AddRunState("CCTTB_COM_Mot_Move_Sub::OnSelchange");
   SelChange(GetCurSel());
   return 0;
 }
 
 void CCTTB_COM_Mot_Move_Sub::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CCTTB_COM_Mot_Move_Sub::SetActiveDoc");
+  AddRunState("CCTTB_COM_Mot_Move_Sub::SetActiveDoc");
   m_pDoc = pDoc;
   m_pKeyFrameCom->SetActiveDoc(pDoc);
   m_pJointMotion->SetActiveDoc(pDoc);
@@ -465,7 +465,7 @@ void CCTTB_COM_Mot_Move_Sub::SetActiveDoc(CVeskDoc* pDoc) {
 }
 
 int CCTTB_COM_Mot_Move_Sub::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CCTTB_COM_Mot_Move_Sub::UpdateDocData");
+  AddRunState("CCTTB_COM_Mot_Move_Sub::UpdateDocData");
   if (!m_pDoc) return 0;
   // The page not shown follows too, so a page switch shows current values.
   m_pKeyFrameCom->UpdateDocData(byKind, pSender);
@@ -562,7 +562,7 @@ CWND_COM_Joint_Bind::~CWND_COM_Joint_Bind() {
 }
 
 BOOL CWND_COM_Joint_Bind::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CWND_COM_Joint_Bind::Create");
+  AddRunState("CWND_COM_Joint_Bind::Create");
   if (!CreateEx(WS_EX_CLIENTEDGE, PaneWindowClass(FALSE), "", WS_CHILD | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), pParent,
                 0))
     return 0;
@@ -578,7 +578,7 @@ BOOL CWND_COM_Joint_Bind::Create(CWnd* pParent) {
 }
 
 void CWND_COM_Joint_Bind::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CWND_COM_Joint_Bind::SetActiveDoc");
+  AddRunState("CWND_COM_Joint_Bind::SetActiveDoc");
   m_pDoc = pDoc;
   m_pJointCom->SetActiveDoc(pDoc);
   m_pVertexList->SetActiveDoc(pDoc);
@@ -586,7 +586,7 @@ void CWND_COM_Joint_Bind::SetActiveDoc(CVeskDoc* pDoc) {
 }
 
 int CWND_COM_Joint_Bind::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CWND_COM_Joint_Bind::UpdateDocData");
+  AddRunState("CWND_COM_Joint_Bind::UpdateDocData");
   if (pSender == this) return 0;
   int iMode, iCommand;
   PaneGetCommand(m_pDoc, iMode, iCommand);
@@ -599,7 +599,7 @@ int CWND_COM_Joint_Bind::UpdateDocData(BYTE byKind, void* pSender) {
 }
 
 void CWND_COM_Joint_Bind::ResizeChildes() {
-  CMainFrame::AddRunState("CWND_COM_Joint_Bind::ResizeChildes");
+  AddRunState("CWND_COM_Joint_Bind::ResizeChildes");
   if (!m_bIsCreate) return;
   const CIntPoint client = ClientSize(*this);
   const CIntPoint com = ClientSize(*m_pJointCom);

@@ -44,7 +44,7 @@ CWNDModePanel_Option_Joint_BindVertex::CWNDModePanel_Option_Joint_BindVertex() :
 CWNDModePanel_Option_Joint_BindVertex::~CWNDModePanel_Option_Joint_BindVertex() {}
 
 BOOL CWNDModePanel_Option_Joint_BindVertex::Create(CWnd* pParent, const RECT& rect) {
-  CMainFrame::AddRunState("CWNDModePanel_Option_Joint_BindVertex::Create");
+  AddRunState("CWNDModePanel_Option_Joint_BindVertex::Create");
   CFrameRectTable table;
   table.LoadFRDResource(IDR_FRD_MODEPANEL_BIND, VeskCurrentModule());
   if (!CreateEx(0, PaneWindowClass(FALSE), "", WS_CHILD, rect, pParent, 0)) return 0;
@@ -66,13 +66,13 @@ BOOL CWNDModePanel_Option_Joint_BindVertex::Create(CWnd* pParent, const RECT& re
 }
 
 void CWNDModePanel_Option_Joint_BindVertex::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CWNDModePanel_Option_Joint_BindVertex::SetActiveDoc");
+  AddRunState("CWNDModePanel_Option_Joint_BindVertex::SetActiveDoc");
   m_pDoc = pDoc;
   UpdateDocData(PANE_UPD_SELECT, nullptr);
 }
 
 int CWNDModePanel_Option_Joint_BindVertex::UpdateDocData(BYTE, void* pSender) {
-  CMainFrame::AddRunState("CWNDModePanel_Option_Joint_BindVertex::UpdateDocData");
+  AddRunState("CWNDModePanel_Option_Joint_BindVertex::UpdateDocData");
   if (pSender == this) return 0;
   int iMode, iCommand;
   PaneGetCommand(m_pDoc, iMode, iCommand);
@@ -83,7 +83,7 @@ int CWNDModePanel_Option_Joint_BindVertex::UpdateDocData(BYTE, void* pSender) {
 }
 
 void CWNDModePanel_Option_Joint_BindVertex::OnBtVertexSelAll_MeshHide() {
-  CMainFrame::AddRunState("CWNDModePanel_Option_Joint_BindVertex::OnBtVertexSelAll_MeshHide");
+  AddRunState("CWNDModePanel_Option_Joint_BindVertex::OnBtVertexSelAll_MeshHide");
   if (!m_pDoc) return;
   PaneHub(m_pDoc)->GetEditJointData()->BD_SetStateSelVertexAllMeshHide(IsButtonChecked(&m_chAllMeshHide));
   PaneNotify(m_pDoc, &m_chAllMeshHide, PANE_UPD_SELECT);
@@ -122,7 +122,7 @@ void CWNDModePanel::PlaceControl(CWnd& rWnd, const CFrameRectTable& rTable, int 
 }
 
 BOOL CWNDModePanel::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CWNDModePanel::Create");
+  AddRunState("CWNDModePanel::Create");
   CFrameRectTable table;
   table.LoadFRDResource(IDR_FRD_MODEPANEL, VeskCurrentModule());
   const CIntPoint frame = table.GetSize();
@@ -155,14 +155,14 @@ BOOL CWNDModePanel::Create(CWnd* pParent) {
 }
 
 int CWNDModePanel::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CWNDModePanel::SetActiveDoc");
+  AddRunState("CWNDModePanel::SetActiveDoc");
   m_pDoc = pDoc;
   Mode_Joint_SetActiveDoc();
   return UpdateDocData(PANE_UPD_SELECT, nullptr);
 }
 
 int CWNDModePanel::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CWNDModePanel::UpdateDocData");
+  AddRunState("CWNDModePanel::UpdateDocData");
   if (pSender == this) return 0;
   if (m_pDoc && m_bIsCreate) {
     const int iMode = PaneHub(m_pDoc)->GetComMode();
@@ -179,12 +179,12 @@ int CWNDModePanel::UpdateDocData(BYTE byKind, void* pSender) {
 }
 
 BOOL CWNDModePanel::DestroyWindow() {
-  CMainFrame::AddRunState("CWNDModePanel::DestroyWindow");
+  AddRunState("CWNDModePanel::DestroyWindow");
   return CWnd::DestroyWindow();
 }
 
 void CWNDModePanel::Mode_Joint_Init() {
-  CMainFrame::AddRunState("CWNDModePanel::Mode_Joint_Init");
+  AddRunState("CWNDModePanel::Mode_Joint_Init");
   for (int i = 0; i < 4; ++i) {
     WndSetText(kJointLabels[i].pszText, m_btCommand[i].GetSafeHwnd());
     WndSetEnable(m_btCommand[i].GetSafeHwnd(), kJointLabels[i].bEnable);
@@ -192,7 +192,7 @@ void CWNDModePanel::Mode_Joint_Init() {
 }
 
 void CWNDModePanel::Mode_Motion_Init() {
-  CMainFrame::AddRunState("CWNDModePanel::Mode_Motion_Init");
+  AddRunState("CWNDModePanel::Mode_Motion_Init");
   for (int i = 0; i < 4; ++i) {
     WndSetText(kMotionLabels[i].pszText, m_btCommand[i].GetSafeHwnd());
     WndSetEnable(m_btCommand[i].GetSafeHwnd(), kMotionLabels[i].bEnable);
@@ -200,14 +200,14 @@ void CWNDModePanel::Mode_Motion_Init() {
 }
 
 void CWNDModePanel::Mode_Joint_Create(const CFrameRectTable& rTable) {
-  CMainFrame::AddRunState("CWNDModePanel::Mode_Joint_Create");
+  AddRunState("CWNDModePanel::Mode_Joint_Create");
   FRAME_RECT option;
   rTable.GetRect(option, 30);
   m_wndOptionBind.Create(this, CRect(option.x, option.y, option.x + option.cx, option.y + option.cy));
 }
 
 void CWNDModePanel::Mode_Joint_SetActiveDoc() {
-  CMainFrame::AddRunState("CWNDModePanel::Mode_Joint_SetActiveDoc");
+  AddRunState("CWNDModePanel::Mode_Joint_SetActiveDoc");
   m_wndOptionBind.SetActiveDoc(m_pDoc);
 }
 
@@ -216,31 +216,31 @@ void CWNDModePanel::CheckCommandButtons(int iCommand) {
 }
 
 void CWNDModePanel::Mode_Joint_UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CWNDModePanel::Mode_Joint_UpdateDocData");
+  AddRunState("CWNDModePanel::Mode_Joint_UpdateDocData");
   CComMode* pHub = PaneHub(m_pDoc);
   if (pHub && pHub->GetComMode() == PANE_MODE_JOINT) CheckCommandButtons(pHub->GetEditJointData()->GetEditCommand());
   m_wndOptionBind.UpdateDocData(byKind, pSender);
 }
 
 void CWNDModePanel::Mode_Motion_UpdateDocData(BYTE, void*) {
-  CMainFrame::AddRunState("CWNDModePanel::Mode_Motion_UpdateDocData");
+  AddRunState("CWNDModePanel::Mode_Motion_UpdateDocData");
   CComMode* pHub = PaneHub(m_pDoc);
   if (pHub && pHub->GetComMode() == PANE_MODE_MOTION)
     CheckCommandButtons(pHub->GetEditMotionData()->GetEditCommand());
 }
 
 void CWNDModePanel::OnBtMode_Joint() {
-  CMainFrame::AddRunState("CWNDModePanel::OnBtMode_Joint");
+  AddRunState("CWNDModePanel::OnBtMode_Joint");
   if (m_bIsCreate && m_pDoc) PaneHub(m_pDoc)->SetComMode(PANE_MODE_JOINT);
 }
 
 void CWNDModePanel::OnBtMode_Motion() {
-  CMainFrame::AddRunState("CWNDModePanel::OnBtMode_Motion");
+  AddRunState("CWNDModePanel::OnBtMode_Motion");
   if (m_bIsCreate && m_pDoc) PaneHub(m_pDoc)->SetComMode(PANE_MODE_MOTION);
 }
 
 void CWNDModePanel::OnBtCom(int iButton) {
-  CMainFrame::AddRunState("CWNDModePanel::OnBtCom");
+  AddRunState("CWNDModePanel::OnBtCom");
   if (!m_bIsCreate || !m_pDoc) return;
   const int iMode = PaneHub(m_pDoc)->GetComMode();
   if (iMode == PANE_MODE_JOINT) Mode_Joint_Bt(iButton);
@@ -248,7 +248,7 @@ void CWNDModePanel::OnBtCom(int iButton) {
 }
 
 void CWNDModePanel::Mode_Joint_Bt(int iCommand) {
-  CMainFrame::AddRunState("CWNDModePanel::Mode_Joint_Bt");
+  AddRunState("CWNDModePanel::Mode_Joint_Bt");
   PaneHub(m_pDoc)->GetEditJointData()->SetEditCommand(static_cast<BYTE>(iCommand));
   PaneNotify(m_pDoc, this, PANE_UPD_SELECT);
   // The hub skipped this panel as the sender.
@@ -256,10 +256,10 @@ void CWNDModePanel::Mode_Joint_Bt(int iCommand) {
 }
 
 void CWNDModePanel::Mode_Motion_Bt(int iCommand) {
-  CMainFrame::AddRunState("CWNDModePanel::Mode_Motion_Bt");
+  AddRunState("CWNDModePanel::Mode_Motion_Bt");
   if (iCommand >= 2) {
     // Their buttons are disabled in motion editing.
-    CMainFrame::CheckError(0, iCommand == 2 ? "CWNDModePanel::Mode_Motion_Bt_2" : "CWNDModePanel::Mode_Motion_Bt_3",
+    CheckError(0, iCommand == 2 ? "CWNDModePanel::Mode_Motion_Bt_2" : "CWNDModePanel::Mode_Motion_Bt_3",
                            "Null");
     return;
   }

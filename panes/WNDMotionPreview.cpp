@@ -6,12 +6,12 @@
 #include "DeviceBase.h"
 #include "GdiWrappers.h"
 #include "JointContainer.h"
-#include "MainFrame.h"
 #include "MarkShapes.h"
 #include "MeshContainer.h"
 #include "MatrixControllerDll.h"
 #include "RenderDeviceServer.h"
 #include "RenderTarget.h"
+#include "RunState.h"
 #include "VeskDoc.h"
 #include "WndHelpers.h"
 #include "afx_dialog.h"
@@ -34,7 +34,7 @@ BOOL RegisterPreviewClass() {
   return bRegistered;
 }
 
-CRenderDeviceServer* DeviceServer() { return gpMainFrame ? gpMainFrame->GetRenderDeviceServer() : nullptr; }
+CRenderDeviceServer* DeviceServer() { return GetRenderDeviceServer(); }
 
 }  // namespace
 
@@ -61,14 +61,14 @@ CWNDMotionPreview::CWNDMotionPreview()
       m_dDrawMilliseconds(0.0),
       m_iDrawnFrameTime(0),
       m_aFrameLog{} {
-  CMainFrame::AddRunState("CWNDMotionPreview::CWNDMotionPreview");
+  AddRunState("CWNDMotionPreview::CWNDMotionPreview");
   Camera_Init();
   Light_Init();
   InitOriginAxisVertex();
 }
 
 CWNDMotionPreview::~CWNDMotionPreview() {
-  CMainFrame::AddRunState("CWNDMotionPreview::~CWNDMotionPreview");
+  AddRunState("CWNDMotionPreview::~CWNDMotionPreview");
   // The window goes first, while this object can still answer its
   // WM_DESTROY (which gives the document its selection back).
   if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) DestroyWindow();
@@ -82,7 +82,7 @@ CWNDMotionPreview::~CWNDMotionPreview() {
 }
 
 BOOL CWNDMotionPreview::Create(CDialog* pParent, CVeskDoc* pDoc, const DT_RENDEROPTION& option) {
-  CMainFrame::AddRunState("CWNDMotionPreview::Create");
+  AddRunState("CWNDMotionPreview::Create");
   RegisterPreviewClass();
   const RECT empty{0, 0, 0, 0};
   if (!CreateEx(WS_EX_CLIENTEDGE, kWindowClass, "", WS_CHILD | WS_CLIPCHILDREN, empty, pParent, 0)) return FALSE;
@@ -133,7 +133,7 @@ CDeviceBase* CWNDMotionPreview::GetDevice() const {
 }
 
 int CWNDMotionPreview::Work() {
-  CMainFrame::AddRunState("CWNDMotionPreview::Work");
+  AddRunState("CWNDMotionPreview::Work");
   if (!m_bIsActive) return 0;
   const DWORD now = timeGetTime();
   if (!m_Limiter.Check(now)) return 0;
@@ -153,7 +153,7 @@ int CWNDMotionPreview::Work() {
 }
 
 void CWNDMotionPreview::WorkSub() {
-  CMainFrame::AddRunState("CWNDMotionPreview::WorkSub");
+  AddRunState("CWNDMotionPreview::WorkSub");
   m_iDrawnFrameTime = m_iFrameTime;
   m_aFrameLog[m_iDrawnFrames % kFrameLogSize] = m_iFrameTime;
   ++m_iDrawnFrames;
@@ -195,7 +195,7 @@ void CWNDMotionPreview::GetFrameLog(CArrayBuffer<int>& out) const {
 }
 
 void CWNDMotionPreview::DrawMesh(int index) {
-  CMainFrame::AddRunState("CWNDMotionPreview::DrawMesh");
+  AddRunState("CWNDMotionPreview::DrawMesh");
   CDeviceBase* pDevice = GetDevice();
   if (pDevice == nullptr || index < 0 || index >= m_Skins.GetSize()) return;
   DrawPreviewMesh(*pDevice, m_Skins.GetSource(index), m_Skins.GetPosed(index), m_Skipped);
@@ -206,11 +206,11 @@ void CWNDMotionPreview::DrawMesh(int index) {
 void CWNDMotionPreview::ReportSkippedFaces(const PREVIEW_SKIPPED_FACES& skipped) {
   if (skipped.iCount == 0 || m_bSkippedReported) return;
   m_bSkippedReported = 1;
-  CMainFrame::CheckErrorParam(0, "dtFace.m_byVertex", skipped.iFirstCorners, skipped.iCount, -1);
+  CheckErrorParam(0, "dtFace.m_byVertex", skipped.iFirstCorners, skipped.iCount, -1);
 }
 
 void CWNDMotionPreview::DrawFront() {
-  CMainFrame::AddRunState("CWNDMotionPreview::DrawFront");
+  AddRunState("CWNDMotionPreview::DrawFront");
   CIntRect rect;
   if (!GetRenderRect(rect) || GetDevice() == nullptr) return;
   m_pRenderTarget->Render(this, m_byDrawDevice, rect);
@@ -237,14 +237,14 @@ int CWNDMotionPreview::GetRenderRect(CIntRect& out) {
 }
 
 void CWNDMotionPreview::Camera_Init() {
-  CMainFrame::AddRunState("CWNDMotionPreview::Camera_Init");
+  AddRunState("CWNDMotionPreview::Camera_Init");
   m_Camera.SetProState(60.0f, 512.0f / 512.0f, 1.0f, 100.0f);
 }
 
 // The controller's kind 1 is the Direct3D camera, kind 2 the OpenGL one;
 // without a controller the camera keeps what it had.
 void CWNDMotionPreview::Camera_Work(CDeviceBase* pDevice) {
-  CMainFrame::AddRunState("CWNDMotionPreview::Camera_Work");
+  AddRunState("CWNDMotionPreview::Camera_Work");
   CMatrix4 dx, gl;
   m_Camera.GetCameraMatrix(DEVICE_DEVTYPE_DX, dx);
   m_Camera.GetCameraMatrix(DEVICE_DEVTYPE_GL, gl);
@@ -255,29 +255,29 @@ void CWNDMotionPreview::Camera_Work(CDeviceBase* pDevice) {
   pDevice->SetCameraState(&m_Camera);
 }
 
-void CWNDMotionPreview::Camera_Exit() { CMainFrame::AddRunState("CWNDMotionPreview::Camera_Exit"); }
+void CWNDMotionPreview::Camera_Exit() { AddRunState("CWNDMotionPreview::Camera_Exit"); }
 
-void CWNDMotionPreview::Light_Init() { CMainFrame::AddRunState("CWNDMotionPreview::Light_Init"); }
+void CWNDMotionPreview::Light_Init() { AddRunState("CWNDMotionPreview::Light_Init"); }
 
 void CWNDMotionPreview::Light_Work(CDeviceBase* pDevice) {
-  CMainFrame::AddRunState("CWNDMotionPreview::Light_Work");
+  AddRunState("CWNDMotionPreview::Light_Work");
   pDevice->SetLight(&m_Light);
 }
 
-void CWNDMotionPreview::Light_Exit() { CMainFrame::AddRunState("CWNDMotionPreview::Light_Exit"); }
+void CWNDMotionPreview::Light_Exit() { AddRunState("CWNDMotionPreview::Light_Exit"); }
 
 void CWNDMotionPreview::InitOriginAxisVertex() {
-  CMainFrame::AddRunState("CWNDMotionPreview::InitOriginAxisVertex");
+  AddRunState("CWNDMotionPreview::InitOriginAxisVertex");
   if (m_pOriginAxis == nullptr) m_pOriginAxis = new COriginAxisVertex;
 }
 
 void CWNDMotionPreview::DrawOriginAxisVertex(CDeviceBase* pDevice) {
-  CMainFrame::AddRunState("CWNDMotionPreview::DrawOriginAxisVertex");
+  AddRunState("CWNDMotionPreview::DrawOriginAxisVertex");
   if (m_pOriginAxis != nullptr) pDevice->AddDrawVertex(DEVPT_LINE, *m_pOriginAxis, nullptr);
 }
 
 void CWNDMotionPreview::ExitOriginAxisVertex() {
-  CMainFrame::AddRunState("CWNDMotionPreview::ExitOriginAxisVertex");
+  AddRunState("CWNDMotionPreview::ExitOriginAxisVertex");
   delete m_pOriginAxis;
   m_pOriginAxis = nullptr;
 }
@@ -287,7 +287,7 @@ void CWNDMotionPreview::ExitOriginAxisVertex() {
 // frame) before the key frame, the frame last so that the document is
 // posed at its own frame again.
 void CWNDMotionPreview::OnDestroy() {
-  CMainFrame::AddRunState("CWNDMotionPreview::OnDestroy");
+  AddRunState("CWNDMotionPreview::OnDestroy");
   m_bIsActive = 0;
   if (m_pDoc != nullptr) {
     m_pDoc->SetSelMotionId(m_iSaveSelMotion);

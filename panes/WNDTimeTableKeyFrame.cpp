@@ -6,6 +6,7 @@
 #include "ListWalk.h"
 #include "PaneDoc.h"
 #include "PaneWindows.h"
+#include "ProgramHost.h"
 #include "WNDTimeTableView.h"
 #include "WNDWeightView.h"
 
@@ -71,7 +72,7 @@ CWNDTimeTableItem_KeyFrame::CWNDTimeTableItem_KeyFrame()
 CWNDTimeTableItem_KeyFrame::~CWNDTimeTableItem_KeyFrame() {}
 
 BOOL CWNDTimeTableItem_KeyFrame::Create(CWNDTimeTableView* pView) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::Create");
+  AddRunState("CWNDTimeTableItem_KeyFrame::Create");
   m_pView = pView;
   m_hCursorHand = LoadCursorA(VeskCurrentModule(), MAKEINTRESOURCE(kTTCursorHand));
   m_hCursorGrab = LoadCursorA(VeskCurrentModule(), MAKEINTRESOURCE(kTTCursorGrab));
@@ -84,21 +85,21 @@ BOOL CWNDTimeTableItem_KeyFrame::Create(CWNDTimeTableView* pView) {
 }
 
 void CWNDTimeTableItem_KeyFrame::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::SetActiveDoc");
+  AddRunState("CWNDTimeTableItem_KeyFrame::SetActiveDoc");
   CancelDrag();
   m_pDoc = pDoc;
   DrawWnd();
 }
 
 void CWNDTimeTableItem_KeyFrame::ResizeWnd() {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::ResizeWnd");
+  AddRunState("CWNDTimeTableItem_KeyFrame::ResizeWnd");
   if (!m_bIsCreate) return;
   const CRect& rBody = m_pView->m_rcBody;
   MoveWindow(m_pView->m_iJNameWidth, kTTTitleHeight, rBody.right - m_pView->m_iJNameWidth, rBody.Height());
 }
 
 void CWNDTimeTableItem_KeyFrame::ResizeScrollBar() {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::ResizeScrollBar");
+  AddRunState("CWNDTimeTableItem_KeyFrame::ResizeScrollBar");
   if (!m_bIsCreate) return;
   CRect client;
   GetClientRect(&client);
@@ -124,7 +125,7 @@ void CWNDTimeTableItem_KeyFrame::DrawWnd() {
 void CWNDTimeTableItem_KeyFrame::DrawFront(CDC* pDC) { DrawBack(pDC); }
 
 void CWNDTimeTableItem_KeyFrame::DrawBack(CDC* pDC) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::DrawBack");
+  AddRunState("CWNDTimeTableItem_KeyFrame::DrawBack");
   if (!m_bIsCreate) return;
   CRect client;
   GetClientRect(&client);
@@ -221,7 +222,7 @@ void CWNDTimeTableItem_KeyFrame::DrawRowMarkers(CDC* pDC, int iJointId, const CM
 }
 
 int CWNDTimeTableItem_KeyFrame::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::UpdateDocData");
+  AddRunState("CWNDTimeTableItem_KeyFrame::UpdateDocData");
   // Another window's edit (an undo among them) while a drag holds ids: the
   // gesture ends here rather than move a key the user no longer sees.
   if (m_byDragMode != TT_DRAG_NONE && pSender != this && byKind >= PANE_UPD_EDIT) CancelDrag();
@@ -281,7 +282,7 @@ void CWNDTimeTableItem_KeyFrame::OnSize(UINT nType, int cx, int cy) {
 // --- scrolling ---------------------------------------------------------------------
 
 void CWNDTimeTableItem_KeyFrame::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::OnHScroll");
+  AddRunState("CWNDTimeTableItem_KeyFrame::OnHScroll");
   const int h = GetScrollPos(SB_HORZ);
   const int iLimit = kTTScrollWidth - m_pView->m_rcBody.Width();
   int iNew = h;
@@ -303,7 +304,7 @@ void CWNDTimeTableItem_KeyFrame::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* 
 }
 
 void CWNDTimeTableItem_KeyFrame::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::OnVScroll");
+  AddRunState("CWNDTimeTableItem_KeyFrame::OnVScroll");
   if (!m_pDoc) {
     SetScrollPos(SB_VERT, 0, TRUE);
     Invalidate();
@@ -384,7 +385,7 @@ void CWNDTimeTableItem_KeyFrame::MouseLDown(CPoint point) {
 }
 
 void CWNDTimeTableItem_KeyFrame::_MouseLDown_KeyFrame(CPoint point) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::_MouseLDown_KeyFrame");
+  AddRunState("CWNDTimeTableItem_KeyFrame::_MouseLDown_KeyFrame");
   if (!m_pDoc) return;
   CMEJointContainer* pJoints = PaneJoints(m_pDoc);
   const int f = m_pView->CalHitFrame(point);
@@ -405,7 +406,7 @@ void CWNDTimeTableItem_KeyFrame::_MouseLDown_KeyFrame(CPoint point) {
     } else {
       const ME_KEYFRAME key = *pKey;
       m_pDoc->SetSelKeyFrameId(key.ID);
-      CMainFrame::CheckError(FindJoint(point) != nullptr, "pJoint", "NULL");
+      CheckError(FindJoint(point) != nullptr, "pJoint", "NULL");
       m_bIsAllKeyMark = 0;
       m_iDragJointId = iJointId;
       _MouseLDown_KeyFrame_One(key);
@@ -453,7 +454,7 @@ void CWNDTimeTableItem_KeyFrame::MouseLMove_Drag(CPoint point) {
 }
 
 void CWNDTimeTableItem_KeyFrame::_MouseLMove_DragKeyFrameCur_One(CPoint point) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::_MouseLMove_DragKeyFrameCur_One");
+  AddRunState("CWNDTimeTableItem_KeyFrame::_MouseLMove_DragKeyFrameCur_One");
   if (!m_pDoc) return;
   ME_KEYFRAME* pKey = GetDragKey();
   if (!pKey) {
@@ -473,7 +474,7 @@ void CWNDTimeTableItem_KeyFrame::_MouseLMove_DragKeyFrameCur_One(CPoint point) {
 }
 
 void CWNDTimeTableItem_KeyFrame::_MouseLMove_DragKeyFrameCur_All(CPoint point) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::_MouseLMove_DragKeyFrameCur_All");
+  AddRunState("CWNDTimeTableItem_KeyFrame::_MouseLMove_DragKeyFrameCur_All");
   if (!m_pDoc) return;
   const int f = ClampDragFrame(point);
   if (f == m_iAllKeyCur) return;
@@ -506,7 +507,7 @@ void CWNDTimeTableItem_KeyFrame::MouseLUp(CPoint point) {
 }
 
 void CWNDTimeTableItem_KeyFrame::_MouseLUp_DragKeyFrameCur_One(CPoint point) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::_MouseLUp_DragKeyFrameCur_One");
+  AddRunState("CWNDTimeTableItem_KeyFrame::_MouseLUp_DragKeyFrameCur_One");
   if (!m_pDoc) return;
   const ME_KEYFRAME* pKey = PaneJoints(m_pDoc)->GetKeyFrameAtFrame(m_pDoc->m_iSelJointId, m_pDoc->m_iSelMotionFrame,
                                                                    m_pView->CalHitFrame(point));
@@ -519,7 +520,7 @@ void CWNDTimeTableItem_KeyFrame::_MouseLUp_DragKeyFrameCur_One(CPoint point) {
 }
 
 void CWNDTimeTableItem_KeyFrame::_MouseLUp_DragKeyFrameCur_All() {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::_MouseLUp_DragKeyFrameCur_All");
+  AddRunState("CWNDTimeTableItem_KeyFrame::_MouseLUp_DragKeyFrameCur_All");
   if (!m_pDoc) return;
   m_bIsAllKeyMark = 0;
   const BYTE byKind = m_bIsMoved ? PANE_UPD_EDIT : PANE_UPD_SELECT;
@@ -529,7 +530,7 @@ void CWNDTimeTableItem_KeyFrame::_MouseLUp_DragKeyFrameCur_All() {
 }
 
 void CWNDTimeTableItem_KeyFrame::_MouseLUp_KeyFrameWeight(CPoint point) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::_MouseLUp_KeyFrameWeight");
+  AddRunState("CWNDTimeTableItem_KeyFrame::_MouseLUp_KeyFrameWeight");
   if (!m_pDoc) return;
   const int f = m_pView->CalHitFrame(point);
   CMEJoint* pJoint = FindJoint(point);
@@ -556,7 +557,7 @@ void CWNDTimeTableItem_KeyFrame::_MouseLUp_KeyFrameWeight(CPoint point) {
 // --- context menu ------------------------------------------------------------------
 
 void CWNDTimeTableItem_KeyFrame::MouseRUp_KeyFrameCur(CPoint point) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::MouseRUp_KeyFrameCur");
+  AddRunState("CWNDTimeTableItem_KeyFrame::MouseRUp_KeyFrameCur");
   if (!m_pDoc) return;
   CMEJointContainer* pJoints = PaneJoints(m_pDoc);
   const int f = m_pView->CalHitFrame(point);
@@ -576,7 +577,7 @@ void CWNDTimeTableItem_KeyFrame::MouseRUp_KeyFrameCur(CPoint point) {
       m_iMenuKeyId = pKey->ID;
     } else {
       uAdd = MF_ENABLED;
-      if (gpMainFrame && gpMainFrame->IsEnableCpKeyFrame()) uPaste = MF_ENABLED;
+      if (gpProgramHost && gpProgramHost->IsEnableCpKeyFrame()) uPaste = MF_ENABLED;
       m_iMenuFrame = f;
     }
   }
@@ -603,12 +604,12 @@ BOOL CWNDTimeTableItem_KeyFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 CMEKeyFrameList* CWNDTimeTableItem_KeyFrame::GetMenuKeyList() {
   CMEKeyFrameList* pList = PaneJoints(m_pDoc)->GetKeyFrameList(m_pDoc->m_iSelJointId, m_pDoc->m_iSelMotionFrame);
-  CMainFrame::CheckErrorParam(pList != nullptr, "pLISTKeyFrame", m_pDoc->m_iSelJointId, m_pDoc->m_iSelMotionFrame, -1);
+  CheckErrorParam(pList != nullptr, "pLISTKeyFrame", m_pDoc->m_iSelJointId, m_pDoc->m_iSelMotionFrame, -1);
   return pList;
 }
 
 void CWNDTimeTableItem_KeyFrame::OnAddKeyFrame() {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::OnAddKeyFrame");
+  AddRunState("CWNDTimeTableItem_KeyFrame::OnAddKeyFrame");
   if (!m_pDoc) return;
   CMEKeyFrameList* pList = GetMenuKeyList();
   if (!pList) return;
@@ -620,7 +621,7 @@ void CWNDTimeTableItem_KeyFrame::OnAddKeyFrame() {
 }
 
 void CWNDTimeTableItem_KeyFrame::OnDelKeyFrame() {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::OnDelKeyFrame");
+  AddRunState("CWNDTimeTableItem_KeyFrame::OnDelKeyFrame");
   if (!m_pDoc) return;
   m_pDoc->StockDeleteWork();
   CMEKeyFrameList* pList = GetMenuKeyList();
@@ -631,21 +632,21 @@ void CWNDTimeTableItem_KeyFrame::OnDelKeyFrame() {
 }
 
 void CWNDTimeTableItem_KeyFrame::OnCopyKeyFrame() {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::OnCopyKeyFrame");
+  AddRunState("CWNDTimeTableItem_KeyFrame::OnCopyKeyFrame");
   if (!m_pDoc || !gpMainFrame) return;
   const ME_KEYFRAME* pKey =
       PaneJoints(m_pDoc)->GetKeyFrame(m_pDoc->m_iSelJointId, m_pDoc->m_iSelMotionFrame, m_pDoc->m_iSelKeyFrameId);
-  if (pKey) gpMainFrame->SetCpKeyFrame(*pKey);
+  if (pKey) gpProgramHost->SetCpKeyFrame(*pKey);
 }
 
 void CWNDTimeTableItem_KeyFrame::OnPasteKeyFrame() {
-  CMainFrame::AddRunState("CWNDTimeTableItem_KeyFrame::OnPasteKeyFrame");
+  AddRunState("CWNDTimeTableItem_KeyFrame::OnPasteKeyFrame");
   // Nothing copied yet: nothing to paste (a stale default key is never made).
-  if (!m_pDoc || !gpMainFrame || !gpMainFrame->IsEnableCpKeyFrame()) return;
+  if (!m_pDoc || !gpProgramHost || !gpProgramHost->IsEnableCpKeyFrame()) return;
   CMEKeyFrameList* pList = GetMenuKeyList();
   if (!pList) return;
   ME_KEYFRAME key;
-  gpMainFrame->GetCpKeyFrame(key);
+  gpProgramHost->GetCpKeyFrame(key);
   key.FVAL = m_iMenuFrame;
   const int iKeyId = pList->PasteKeyFrame(key)->ID;
   m_pDoc->StockKeyFrameAdd(m_pDoc->m_iSelJointId, m_pDoc->m_iSelMotionFrame, iKeyId);

@@ -18,7 +18,7 @@ CWNDTimeTableItem_JName::CWNDTimeTableItem_JName() : m_pView(nullptr), m_bIsCrea
 CWNDTimeTableItem_JName::~CWNDTimeTableItem_JName() {}
 
 BOOL CWNDTimeTableItem_JName::Create(CWNDTimeTableView* pView) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_JName::Create");
+  AddRunState("CWNDTimeTableItem_JName::Create");
   m_pView = pView;
   if (!CreateEx(0, PaneWindowClass(TRUE), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 1, 1), pView,
                 0))
@@ -53,7 +53,7 @@ void CWNDTimeTableItem_JName::DrawWnd() {
 void CWNDTimeTableItem_JName::DrawFront(CDC* pDC) { DrawBack(pDC); }
 
 void CWNDTimeTableItem_JName::DrawBack(CDC* pDC) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_JName::DrawBack");
+  AddRunState("CWNDTimeTableItem_JName::DrawBack");
   if (!m_bIsCreate) return;
   CRect client;
   GetClientRect(&client);
@@ -117,7 +117,7 @@ void CWNDTimeTableItem_JName::OnPaint() {
 }
 
 void CWNDTimeTableItem_JName::OnLButtonUp(UINT nFlags, CPoint point) {
-  CMainFrame::AddRunState("CWNDTimeTableItem_JName::OnLButtonUp");
+  AddRunState("CWNDTimeTableItem_JName::OnLButtonUp");
   if (CMEJointContainer* pJoints = PaneJoints(m_pDoc)) {
     int iRow = m_pView->CalHitJoint(point);
     CMEJoint* pHit = nullptr;

@@ -40,7 +40,7 @@ CWNDTimeTableTitle_KFrame::CWNDTimeTableTitle_KFrame()
 CWNDTimeTableTitle_KFrame::~CWNDTimeTableTitle_KFrame() {}
 
 BOOL CWNDTimeTableTitle_KFrame::Create(CWNDTimeTableView* pView) {
-  CMainFrame::AddRunState("CWNDTimeTableTitle_KFrame::Create");
+  AddRunState("CWNDTimeTableTitle_KFrame::Create");
   m_pView = pView;
   m_hCursorHand = LoadCursorA(VeskCurrentModule(), MAKEINTRESOURCE(kTTCursorHand));
   m_hCursorGrab = LoadCursorA(VeskCurrentModule(), MAKEINTRESOURCE(kTTCursorGrab));
@@ -77,7 +77,7 @@ void CWNDTimeTableTitle_KFrame::DrawWnd() {
 void CWNDTimeTableTitle_KFrame::DrawFront(CDC* pDC) { DrawBack(pDC); }
 
 void CWNDTimeTableTitle_KFrame::DrawBack(CDC* pDC) {
-  CMainFrame::AddRunState("CWNDTimeTableTitle_KFrame::DrawBack");
+  AddRunState("CWNDTimeTableTitle_KFrame::DrawBack");
   if (!m_bIsCreate) return;
   CRect client;
   GetClientRect(&client);
@@ -152,7 +152,7 @@ void CWNDTimeTableTitle_KFrame::MouseLWork_MarkerCur(CPoint point) {
 void CWNDTimeTableTitle_KFrame::MouseLDUp(CPoint) {}
 
 void CWNDTimeTableTitle_KFrame::MouseLDown(CPoint point) {
-  CMainFrame::AddRunState("CWNDTimeTableTitle_KFrame::MouseLDown");
+  AddRunState("CWNDTimeTableTitle_KFrame::MouseLDown");
   m_byMarkerMode = 0;
   if (!InGridArea(point)) return;
   m_byMarkerMode = 1;
@@ -224,7 +224,7 @@ CWNDTimeTableTitle_JName::CWNDTimeTableTitle_JName() : m_pView(nullptr), m_pDoc(
 CWNDTimeTableTitle_JName::~CWNDTimeTableTitle_JName() {}
 
 BOOL CWNDTimeTableTitle_JName::Create(CWNDTimeTableView* pView) {
-  CMainFrame::AddRunState("CWNDTimeTableTitle_JName::Create");
+  AddRunState("CWNDTimeTableTitle_JName::Create");
   m_pView = pView;
   if (!CreateEx(0, PaneWindowClass(TRUE), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 1, 1), pView,
                 0))
@@ -291,7 +291,7 @@ LRESULT CWNDTimeTableTitle_JName::WindowProc(UINT message, WPARAM wParam, LPARAM
 }
 
 LRESULT CWNDTimeTableTitle_JName::OnChangeRange(WPARAM, LPARAM) {
-  CMainFrame::AddRunState("CWNDTimeTableTitle_JName::OnChangeRange");
+  AddRunState("CWNDTimeTableTitle_JName::OnChangeRange");
   if (!m_pDoc) return 1;
   m_pDoc->SetFrameTimeVal(m_edFrame.GetValue());
   PaneNotify(m_pDoc, &m_edFrame, PANE_UPD_SELECT);

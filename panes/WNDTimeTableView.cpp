@@ -69,7 +69,7 @@ CWNDTimeTableView::~CWNDTimeTableView() {
 }
 
 BOOL CWNDTimeTableView::DestroyWindow() {
-  CMainFrame::AddRunState("CWNDTimeTableView::DestroyWindow");
+  AddRunState("CWNDTimeTableView::DestroyWindow");
   m_pTitleKFrame->DestroyWindow();
   m_pTitleJName->DestroyWindow();
   m_pItemJName->DestroyWindow();
@@ -80,7 +80,7 @@ BOOL CWNDTimeTableView::DestroyWindow() {
 }
 
 BOOL CWNDTimeTableView::Create(CWnd* pParent) {
-  CMainFrame::AddRunState("CWNDTimeTableView::Create");
+  AddRunState("CWNDTimeTableView::Create");
   if (!CreateEx(WS_EX_CLIENTEDGE, PaneWindowClass(FALSE), "", WS_CHILD | WS_CLIPCHILDREN, CRect(0, 0, 1, 1),
                 pParent, 0))
     return 0;
@@ -97,7 +97,7 @@ BOOL CWNDTimeTableView::Create(CWnd* pParent) {
 }
 
 void CWNDTimeTableView::SetActiveDoc(CVeskDoc* pDoc) {
-  CMainFrame::AddRunState("CWNDTimeTableView::SetActiveDoc");
+  AddRunState("CWNDTimeTableView::SetActiveDoc");
   m_pDoc = pDoc;
   m_pTitleKFrame->SetActiveDoc(pDoc);
   m_pItemJName->SetActiveDoc(pDoc);
@@ -107,7 +107,7 @@ void CWNDTimeTableView::SetActiveDoc(CVeskDoc* pDoc) {
 }
 
 int CWNDTimeTableView::UpdateDocData(BYTE byKind, void* pSender) {
-  CMainFrame::AddRunState("CWNDTimeTableView::UpdateDocData");
+  AddRunState("CWNDTimeTableView::UpdateDocData");
   if (pSender == this) return 0;
   m_pTitleKFrame->UpdateDocData(byKind, pSender);
   m_pItemKeyFrame->UpdateDocData(byKind, pSender);
@@ -121,7 +121,7 @@ int CWNDTimeTableView::UpdateDocData(BYTE byKind, void* pSender) {
 }
 
 void CWNDTimeTableView::SetRect(const CRect& rRect) {
-  CMainFrame::AddRunState("CWNDTimeTableView::SetRect");
+  AddRunState("CWNDTimeTableView::SetRect");
   if (!m_bIsCreate) return;
   MoveWindow(&rRect);
   const int iRight = rRect.right - GetSystemMetrics(SM_CXEDGE);
@@ -138,7 +138,7 @@ void CWNDTimeTableView::SetRect(const CRect& rRect) {
 }
 
 void CWNDTimeTableView::RedrawCtrles(void*) {
-  CMainFrame::AddRunState("CWNDTimeTableView::RedrawCtrles");
+  AddRunState("CWNDTimeTableView::RedrawCtrles");
   m_pTitleKFrame->DrawWnd();
   m_pItemJName->DrawWnd();
   m_pItemKeyFrame->DrawWnd();

@@ -65,7 +65,7 @@ CWNDWeightView::CWNDWeightView() : m_bIsCreate(0), m_iWeightId(-1), m_iWeightTyp
 CWNDWeightView::~CWNDWeightView() {}
 
 BOOL CWNDWeightView::Create(CWnd* pParent, const CRect& rect) {
-  CMainFrame::AddRunState("CWNDWeightView::Create");
+  AddRunState("CWNDWeightView::Create");
   if (!CreateEx(0, WeightViewClass(), "", WS_CHILD | WS_CLIPCHILDREN | WS_DLGFRAME, rect, pParent, 0)) return 0;
   m_bIsCreate = 1;
   CDC* pDC = GetDC();
@@ -75,7 +75,7 @@ BOOL CWNDWeightView::Create(CWnd* pParent, const CRect& rect) {
 }
 
 void CWNDWeightView::SetWeightFuncType(int iWeightId, int iWeightType, const CMEDLLWeightList* pList) {
-  CMainFrame::AddRunState("CWNDWeightView::SetWeightFuncType");
+  AddRunState("CWNDWeightView::SetWeightFuncType");
   m_pWeightList = pList;
   if (iWeightId == -1 || iWeightType == -1) {
     m_iWeightId = m_iWeightType = -1;
@@ -91,7 +91,7 @@ void CWNDWeightView::SetWeightFuncType(int iWeightId, int iWeightType, const CME
 }
 
 void CWNDWeightView::DrawFront(CDC* pDC) {
-  CMainFrame::AddRunState("CWNDWeightView::DrawFront");
+  AddRunState("CWNDWeightView::DrawFront");
   CRect client;
   GetClientRect(&client);
   pDC->FillSolidRect(&client, GetSysColor(COLOR_APPWORKSPACE));

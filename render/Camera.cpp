@@ -4,12 +4,12 @@
 
 #include "DXCamera.h"
 #include "RenderTypes.h"
-#include "MainFrame.h"
+#include "RunState.h"
 
 CCamera::CCamera() : m_fAspect(0.0f), m_fFovy(0.0f), m_fZn(0.0f), m_fZf(0.0f) {}
 
 CCamera& CCamera::operator=(const CCamera& other) {
-  CMainFrame::AddRunState("CCamera::=");
+  AddRunState("CCamera::=");
   m_fAspect = other.m_fAspect;
   m_fFovy = other.m_fFovy;
   m_fZn = other.m_fZn;
@@ -20,7 +20,7 @@ CCamera& CCamera::operator=(const CCamera& other) {
 }
 
 void CCamera::SetProState(float fovy, float aspect, float zn, float zf) {
-  CMainFrame::AddRunState("CCamera::SetProState");
+  AddRunState("CCamera::SetProState");
   m_fFovy = fovy;
   m_fAspect = aspect;
   m_fZn = zn;
@@ -28,13 +28,13 @@ void CCamera::SetProState(float fovy, float aspect, float zn, float zf) {
 }
 
 void CCamera::GetCameraMatrix(BYTE byDevType, CMatrix4& out) const {
-  CMainFrame::AddRunState("CCamera::GetCameraMatrix");
+  AddRunState("CCamera::GetCameraMatrix");
   if (byDevType < DEVICE_DEVTYPE_NUM) CMatrix4::Copy(out, m_matCamera[byDevType]);
 }
 
 void CCamera::SetCameraMatrix(BYTE byDevType, const float* pMatrix16) {
-  CMainFrame::AddRunState("CCamera::SetCameraMatrix");
-  if (!CMainFrame::CheckErrorParam(byDevType < DEVICE_DEVTYPE_NUM ? 1 : 0, "DEVICE_DEVTYPE_:byDevType", byDevType, -1,
+  AddRunState("CCamera::SetCameraMatrix");
+  if (!CheckErrorParam(byDevType < DEVICE_DEVTYPE_NUM ? 1 : 0, "DEVICE_DEVTYPE_:byDevType", byDevType, -1,
                                    -1)) {
     return;
   }
@@ -42,7 +42,7 @@ void CCamera::SetCameraMatrix(BYTE byDevType, const float* pMatrix16) {
 }
 
 void CCamera::GetProjMatrix(BYTE byDevType, float* pOut16) const {
-  CMainFrame::AddRunState("CCamera::GetProjMatrix");
+  AddRunState("CCamera::GetProjMatrix");
   if (byDevType == 0) {
     CDXProjection projection;
     projection.Set(m_fFovy * (3.14159265358979f / 180.0f), m_fAspect, m_fZn, m_fZf, 3);
@@ -53,7 +53,7 @@ void CCamera::GetProjMatrix(BYTE byDevType, float* pOut16) const {
 }
 
 void CCamera::GetViewMatrix(BYTE byDevType, float* pOut16) const {
-  CMainFrame::AddRunState("CCamera::GetViewMatrix");
+  AddRunState("CCamera::GetViewMatrix");
   // Each type reads the matrix its own device renders with, so that picking
   // and 2D marks match the image whatever the controller's roll.
   if (byDevType == 0) {
@@ -110,7 +110,7 @@ void MakeGLPerspectiveMatrix(float* pOut16, float fovy, float aspect, float zn, 
 }
 
 CLight& CLight::operator=(const CLight& other) {
-  CMainFrame::AddRunState("CLight::=");
+  AddRunState("CLight::=");
   m_fDiffuse = other.m_fDiffuse;
   return *this;
 }

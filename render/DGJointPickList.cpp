@@ -1,16 +1,16 @@
 #include "DGJointPickList.h"
 
-#include "MainFrame.h"
+#include "RunState.h"
 #include "ViewIds.h"
 
 int CCTLISTJoint::s_iNameColumnWidth = 100;
 
-CCTLISTJoint::CCTLISTJoint() { CMainFrame::AddRunState("CCTLISTJoint::CCTLISTJoint"); }
+CCTLISTJoint::CCTLISTJoint() { AddRunState("CCTLISTJoint::CCTLISTJoint"); }
 
-CCTLISTJoint::~CCTLISTJoint() { CMainFrame::AddRunState("CCTLISTJoint::~CCTLISTJoint"); }
+CCTLISTJoint::~CCTLISTJoint() { AddRunState("CCTLISTJoint::~CCTLISTJoint"); }
 
 void CCTLISTJoint::Init(const CMEJointArray& joints) {
-  CMainFrame::AddRunState("CCTLISTJoint::Init");
+  AddRunState("CCTLISTJoint::Init");
   m_aJoints.Copy(joints);
   DeleteAllItems();
   while (DeleteColumn(0)) {
@@ -26,7 +26,7 @@ void CCTLISTJoint::Init(const CMEJointArray& joints) {
 }
 
 void CCTLISTJoint::OnDestroy() {
-  CMainFrame::AddRunState("CCTLISTJoint::OnDestroy");
+  AddRunState("CCTLISTJoint::OnDestroy");
   const int width = GetColumnWidth(0);
   if (width > 0) s_iNameColumnWidth = width;
   CListCtrl::OnDestroy();
@@ -34,11 +34,11 @@ void CCTLISTJoint::OnDestroy() {
 
 CDGJointList_T002::CDGJointList_T002(const CMEJointArray& joints, CWnd* pParent)
     : CDialog(IDD_JOINTLIST_T002, pParent), m_iSelJointId(-1), m_bIsInit(0) {
-  CMainFrame::AddRunState("CDGJointList_T002::CDGJointList_T002");
+  AddRunState("CDGJointList_T002::CDGJointList_T002");
   m_aJoints.Copy(joints);
 }
 
-CDGJointList_T002::~CDGJointList_T002() { CMainFrame::AddRunState("CDGJointList_T002::~CDGJointList_T002"); }
+CDGJointList_T002::~CDGJointList_T002() { AddRunState("CDGJointList_T002::~CDGJointList_T002"); }
 
 void CDGJointList_T002::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -46,7 +46,7 @@ void CDGJointList_T002::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CDGJointList_T002::OnInitDialog() {
-  CMainFrame::AddRunState("CDGJointList_T002::OnInitDialog");
+  AddRunState("CDGJointList_T002::OnInitDialog");
   CDialog::OnInitDialog();
   m_lstJoint.Init(m_aJoints);
   m_bIsInit = 1;
@@ -72,7 +72,7 @@ BOOL CDGJointList_T002::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 }
 
 LRESULT CDGJointList_T002::OnItemchangedListjoint(NMLISTVIEW* pNotify) {
-  CMainFrame::AddRunState("CDGJointList_T002::OnItemchangedListjoint");
+  AddRunState("CDGJointList_T002::OnItemchangedListjoint");
   const BOOL bNowSelected = (pNotify->uNewState & LVIS_SELECTED) && !(pNotify->uOldState & LVIS_SELECTED);
   if (m_bIsInit && bNowSelected && pNotify->iItem >= 0) {
     m_iSelJointId = static_cast<int>(m_lstJoint.GetItemData(pNotify->iItem));

@@ -1,7 +1,7 @@
 #include "DGRenderOption.h"
 
-#include "MainFrame.h"
 #include "RenderIds.h"
+#include "RunState.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void CDGRenderOption::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CDGRenderOption::OnInitDialog() {
-  CMainFrame::AddRunState("CDGRenderOption::OnInitDialog");
+  AddRunState("CDGRenderOption::OnInitDialog");
   CDialog::OnInitDialog();
 
   UpdateDeviceButton(0);
@@ -68,7 +68,7 @@ BOOL CDGRenderOption::OnInitDialog() {
 }
 
 void CDGRenderOption::OnOK() {
-  CMainFrame::AddRunState("CDGRenderOption::OnOK");
+  AddRunState("CDGRenderOption::OnOK");
   m_dtOption.m_bDrawJoint = IsButtonChecked(GetDlgItem(IDC_CHECK_DRAWJOINT));
   m_dtOption.m_bDrawMesh = IsButtonChecked(GetDlgItem(IDC_CHECK_DRAWMESH));
   m_dtOption.m_bDrawWireFrame = IsButtonChecked(GetDlgItem(IDC_CHECK_DRAWWIREFRAME));
@@ -93,43 +93,43 @@ BOOL CDGRenderOption::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDGRenderOption::OnRendDev_DX() {
-  CMainFrame::AddRunState("CDGRenderOption::OnRendDev_DX");
+  AddRunState("CDGRenderOption::OnRendDev_DX");
   m_byRendDevice = DEVICE_DEVTYPE_DX;
   UpdateDeviceButton(IDC_RADIO_RENDDEV_DX);
 }
 
 void CDGRenderOption::OnRendDev_GL() {
-  CMainFrame::AddRunState("CDGRenderOption::OnRendDev_GL");
+  AddRunState("CDGRenderOption::OnRendDev_GL");
   m_byRendDevice = DEVICE_DEVTYPE_GL;
   UpdateDeviceButton(IDC_RADIO_RENDDEV_GL);
 }
 
 void CDGRenderOption::OnRendVer_All() {
-  CMainFrame::AddRunState("CDGRenderOption::OnRendVer_All");
+  AddRunState("CDGRenderOption::OnRendVer_All");
   m_byDrawVertexMode = DRAWVERMODE_ALL;
   UpdateVerDrawButton(IDC_RADIO_RENDVER_ALL);
 }
 
 void CDGRenderOption::OnRendVer_Show() {
-  CMainFrame::AddRunState("CDGRenderOption::OnRendVer_Show");
+  AddRunState("CDGRenderOption::OnRendVer_Show");
   m_byDrawVertexMode = DRAWVERMODE_SHOW;
   UpdateVerDrawButton(IDC_RADIO_RENDVER_SHOW);
 }
 
 void CDGRenderOption::OnRendVer_None() {
-  CMainFrame::AddRunState("CDGRenderOption::OnRendVer_None");
+  AddRunState("CDGRenderOption::OnRendVer_None");
   m_byDrawVertexMode = DRAWVERMODE_NONE;
   UpdateVerDrawButton(IDC_RADIO_RENDVER_NONE);
 }
 
 void CDGRenderOption::UpdateDeviceButton(int clickedId) {
-  CMainFrame::AddRunState("CDGRenderOption::UpdateDeviceButton");
+  AddRunState("CDGRenderOption::UpdateDeviceButton");
   if (clickedId != IDC_RADIO_RENDDEV_DX) m_btRendDevDX.SetCheck(m_byRendDevice == DEVICE_DEVTYPE_DX ? 1 : 0);
   if (clickedId != IDC_RADIO_RENDDEV_GL) m_btRendDevGL.SetCheck(m_byRendDevice == DEVICE_DEVTYPE_GL ? 1 : 0);
 }
 
 void CDGRenderOption::UpdateVerDrawButton(int clickedId) {
-  CMainFrame::AddRunState("CDGRenderOption::UpdateVerDrawButton");
+  AddRunState("CDGRenderOption::UpdateVerDrawButton");
   if (clickedId != IDC_RADIO_RENDVER_ALL) m_btRendVerAll.SetCheck(m_byDrawVertexMode == DRAWVERMODE_ALL ? 1 : 0);
   if (clickedId != IDC_RADIO_RENDVER_SHOW) m_btRendVerShow.SetCheck(m_byDrawVertexMode == DRAWVERMODE_SHOW ? 1 : 0);
   if (clickedId != IDC_RADIO_RENDVER_NONE) m_btRendVerNone.SetCheck(m_byDrawVertexMode == DRAWVERMODE_NONE ? 1 : 0);

@@ -1,7 +1,7 @@
 #include "DeviceBase.h"
 
-#include "MainFrame.h"
 #include "PixelImage.h"
+#include "RunState.h"
 #include "VertexServer.h"
 
 namespace {
@@ -25,7 +25,7 @@ CDeviceBase::CDeviceBase() : m_pOwnerWnd(nullptr), m_byRendMode(RENDTYPE_NORMAL)
 CDeviceBase::~CDeviceBase() {}
 
 void CDeviceBase::EndScene() {
-  CMainFrame::AddRunState("CDeviceBase::EndScene");
+  AddRunState("CDeviceBase::EndScene");
   if (m_byRendMode == RENDTYPE_NORMAL) {
     EndScene_Normal();
   } else if (m_byRendMode == RENDTYPE_ZBUFF) {
@@ -35,7 +35,7 @@ void CDeviceBase::EndScene() {
 }
 
 BOOL CDeviceBase::LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCSTR folder) {
-  CMainFrame::AddRunState("CDeviceBase::LoadPicture");
+  AddRunState("CDeviceBase::LoadPicture");
   (void)pImage;
   (void)fileName;
   (void)folder;
@@ -43,38 +43,38 @@ BOOL CDeviceBase::LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCSTR folde
 }
 
 void CDeviceBase::Draw(CVertexServerBase* pServer) {
-  CMainFrame::AddRunState("CDeviceBase::Draw");
+  AddRunState("CDeviceBase::Draw");
   pServer->ResetVertexPool();
 }
 
 BOOL CDeviceBase::BeginScene_ZBuff() {
-  CMainFrame::AddRunState("CDeviceBase::BeginScene_ZBuff");
+  AddRunState("CDeviceBase::BeginScene_ZBuff");
   ZBuff_SetEmuZTarget();
   return 1;
 }
 
 void CDeviceBase::EndScene_ZBuff() {
-  CMainFrame::AddRunState("CDeviceBase::EndScene_ZBuff");
+  AddRunState("CDeviceBase::EndScene_ZBuff");
   ZBuff_ResetEmuZTarget();
 }
 
 void CDeviceBase::SetCameraState(CCamera* pCamera) {
-  CMainFrame::AddRunState("CDeviceBase::SetCameraState");
+  AddRunState("CDeviceBase::SetCameraState");
   m_Camera = *pCamera;
 }
 
 void CDeviceBase::SetTargetDevice(CDeviceBase* pDevice) {
-  CMainFrame::AddRunState("CDeviceBase::SetTargetDevice");
+  AddRunState("CDeviceBase::SetTargetDevice");
   for (CVertexServerBase* server : kServersInAttachOrder) server->SetTargetDevice(pDevice);
 }
 
 void CDeviceBase::EndDraw() {
-  CMainFrame::AddRunState("CDeviceBase::EndDraw");
+  AddRunState("CDeviceBase::EndDraw");
   for (CVertexServerBase* server : kServersInAttachOrder) server->ResetTargetDevice();
 }
 
 void CDeviceBase::Draw() {
-  CMainFrame::AddRunState("CDeviceBase::Draw()");
+  AddRunState("CDeviceBase::Draw()");
   for (CVertexServerBase* server : kServersInDrawOrder) {
     if (!server->IsRestVertex()) continue;
     Draw(server);
@@ -84,31 +84,31 @@ void CDeviceBase::Draw() {
 
 void CDeviceBase::AddDrawVertex(BYTE byDrawFunc, const CArrayBuffer<DT_DEVVERTEX2>& vertices,
                                 CMEMaterial* pMaterial) {
-  CMainFrame::AddRunState("CDeviceBase::AddDrawVertex(DT_DEVVERTEX2)");
+  AddRunState("CDeviceBase::AddDrawVertex(DT_DEVVERTEX2)");
   QueueArray(DEVVERTYPE_2, byDrawFunc, vertices.GetData(), vertices.GetSize(), pMaterial);
 }
 
 void CDeviceBase::AddDrawVertex(BYTE byDrawFunc, const CArrayBuffer<DT_DEVVERTEX6>& vertices,
                                 CMEMaterial* pMaterial) {
-  CMainFrame::AddRunState("CDeviceBase::AddDrawVertex(DT_DEVVERTEX6)");
+  AddRunState("CDeviceBase::AddDrawVertex(DT_DEVVERTEX6)");
   QueueArray(DEVVERTYPE_6, byDrawFunc, vertices.GetData(), vertices.GetSize(), pMaterial);
 }
 
 void CDeviceBase::AddDrawVertex(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, CMEMaterial* pMaterial) {
-  CMainFrame::AddRunState("CDeviceBase::AddDrawVertex");
+  AddRunState("CDeviceBase::AddDrawVertex");
   QueuePrimitives(byVerType, byDrawFunc, pCorners, 1, pMaterial);
 }
 
 void CDeviceBase::AddDrawVertices(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, int count,
                                   CMEMaterial* pMaterial) {
-  CMainFrame::AddRunState("CDeviceBase::AddDrawVertices");
+  AddRunState("CDeviceBase::AddDrawVertices");
   if (count > 0) QueuePrimitives(byVerType, byDrawFunc, pCorners, count, pMaterial);
 }
 
 void CDeviceBase::QueueArray(BYTE byVerType, BYTE byDrawFunc, const void* pVertices, int vertexCount,
                              CMEMaterial* pMaterial) {
   const int corners = GetDrawFuncCornerCount(byDrawFunc);
-  if (!CMainFrame::CheckErrorParam(corners > 0 ? 1 : 0, "DEVPT_:byDrawFunc", byDrawFunc, -1, -1)) return;
+  if (!CheckErrorParam(corners > 0 ? 1 : 0, "DEVPT_:byDrawFunc", byDrawFunc, -1, -1)) return;
   const int groups = vertexCount / corners;
   if (groups > 0) QueuePrimitives(byVerType, byDrawFunc, pVertices, groups, pMaterial);
 }
@@ -125,16 +125,16 @@ void CDeviceBase::QueuePrimitives(BYTE byVerType, BYTE byDrawFunc, const void* p
     case DEVPT_LINE2D: g_VertexServer_Line2D.AddDrawVertex_Line2D(byVerType, pCorners, pMaterial, count); break;
     case DEVPT_FACE2D: g_VertexServer_Tri2D.AddDrawVertex_Face(byVerType, pCorners, pMaterial, count); break;
     case DEVPT_TRI2D: g_VertexServer_Tri2D.AddDrawVertex_Tri(byVerType, pCorners, pMaterial, count); break;
-    default: CMainFrame::CheckErrorParam(0, "DEVPT_:byDrawFunc", byDrawFunc, -1, -1); break;
+    default: CheckErrorParam(0, "DEVPT_:byDrawFunc", byDrawFunc, -1, -1); break;
   }
 }
 
 void CZBuffer::Create(const CPixelImage& image) {
-  CMainFrame::AddRunState("CZBuffer::Create");
+  AddRunState("CZBuffer::Create");
   const int bits = image.Format().GetBitCount();
   m_sizeArea = CIntPoint(0, 0);
   m_Raster.RemoveAll();
-  if (!CMainFrame::CheckErrorParam(bits == 32 ? 1 : 0, "Info.GetBitCount()", bits, -1, -1)) return;
+  if (!CheckErrorParam(bits == 32 ? 1 : 0, "Info.GetBitCount()", bits, -1, -1)) return;
   const CIntPoint size = image.GetSize();
   if (size.x <= 0 || size.y <= 0) return;
   m_Raster.SetSize(size.x * size.y);
@@ -147,13 +147,13 @@ void CZBuffer::Create(const CPixelImage& image) {
 }
 
 BYTE CZBuffer::GetDepthVal(const CIntPoint& pt) const {
-  CMainFrame::AddRunState("CZBuffer::GetDepthVal");
+  AddRunState("CZBuffer::GetDepthVal");
   // Outside the raster nothing was drawn: farthest, never a read past it.
-  if (!CMainFrame::CheckErrorParam(pt.x >= 0 && pt.x < m_sizeArea.x ? 1 : 0, "pt.x < m_sizeArea.cx", pt.x,
+  if (!CheckErrorParam(pt.x >= 0 && pt.x < m_sizeArea.x ? 1 : 0, "pt.x < m_sizeArea.cx", pt.x,
                                    m_sizeArea.x, -1)) {
     return 255;
   }
-  if (!CMainFrame::CheckErrorParam(pt.y >= 0 && pt.y < m_sizeArea.y ? 1 : 0, "pt.y < m_sizeArea.cy", pt.y,
+  if (!CheckErrorParam(pt.y >= 0 && pt.y < m_sizeArea.y ? 1 : 0, "pt.y < m_sizeArea.cy", pt.y,
                                    m_sizeArea.y, -1)) {
     return 255;
   }

@@ -7,13 +7,13 @@
 #include "DXSurface.h"
 #include "DXTexture.h"
 #include "DeviceDXSelect.h"
-#include "MainFrame.h"
 #include "Mesh.h"
 #include "PixelImage.h"
+#include "ProgramFolder.h"
 #include "RenderTarget.h"
+#include "RunState.h"
 #include "TextString.h"
 #include "VertexServer.h"
-#include "VeskApp.h"
 #include "afx_app.h"
 #include "d3dx8.h"
 
@@ -74,18 +74,18 @@ CDeviceDX::~CDeviceDX() {
 }
 
 BOOL CDeviceDX::Create(CWnd* pFrame) {
-  CMainFrame::AddRunState("CDeviceDX::Create");
+  AddRunState("CDeviceDX::Create");
   m_pOwnerWnd = pFrame;
   if (!m_pDirect3D->Create()) return 0;
   CTextString folder;
-  CVeskApp::GetAppDir(folder);
+  GetAppDir(folder);
   CDeviceSelectDll chooser;
   if (!chooser.Load(folder.GetPtr())) return 0;
   return CreateWithChooser(pFrame, chooser);
 }
 
 BOOL CDeviceDX::CreateWithChooser(CWnd* pFrame, CDeviceSelectDll& chooser) {
-  CMainFrame::AddRunState("CDeviceDX::CreateWithChooser");
+  AddRunState("CDeviceDX::CreateWithChooser");
   m_pOwnerWnd = pFrame;
   if (m_pDirect3D->GetInterface() == nullptr && !m_pDirect3D->Create()) return 0;
   if (!chooser.IsLoaded()) return 0;
@@ -123,7 +123,7 @@ BOOL CDeviceDX::CreateWithChooser(CWnd* pFrame, CDeviceSelectDll& chooser) {
 }
 
 BOOL CDeviceDX::CreateRenderTarget(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size) {
-  CMainFrame::AddRunState("CDeviceDX::CreateRenderTarget");
+  AddRunState("CDeviceDX::CreateRenderTarget");
   if (pTarget == nullptr || m_pDevice->GetDevice() == nullptr) return 0;
   CDXPresentParams params;
   params.GetParams() = m_PresentParams.GetParams();
@@ -133,7 +133,7 @@ BOOL CDeviceDX::CreateRenderTarget(CRenderTarget* pTarget, CWnd* pView, const CI
 }
 
 void CDeviceDX::SetStateDefault() {
-  CMainFrame::AddRunState("CDeviceDX::SetStateDefault");
+  AddRunState("CDeviceDX::SetStateDefault");
   CDXDevice& device = *m_pDevice;
   device.SetRenderState(D3DRS_ZWRITEENABLE, 1, 0);
   device.SetRenderState(D3DRS_LIGHTING, 1, 0);
@@ -156,7 +156,7 @@ void CDeviceDX::SetStateDefault() {
 }
 
 void CDeviceDX::SetRenderTarget(CRenderTarget* pTarget) {
-  CMainFrame::AddRunState("CDeviceDX::SetRenderTarget");
+  AddRunState("CDeviceDX::SetRenderTarget");
   m_bTargetUsable = 0;
   if (pTarget == nullptr) return;
   CDXRenderTargetSet& set = *pTarget->GetDXTarget();
@@ -165,34 +165,34 @@ void CDeviceDX::SetRenderTarget(CRenderTarget* pTarget) {
 }
 
 BOOL CDeviceDX::BeginScene_Normal() {
-  CMainFrame::AddRunState("CDeviceDX::BeginScene_Normal");
+  AddRunState("CDeviceDX::BeginScene_Normal");
   if (!m_bTargetUsable) return 0;
   SetStateDefault();
   return m_pDevice->BeginScene();
 }
 
 void CDeviceDX::EndScene_Normal() {
-  CMainFrame::AddRunState("CDeviceDX::EndScene_Normal");
+  AddRunState("CDeviceDX::EndScene_Normal");
   m_pDevice->EndScene();
 }
 
 void CDeviceDX::ClearRenderTarget(DWORD color) {
-  CMainFrame::AddRunState("CDeviceDX::ClearRenderTarget");
+  AddRunState("CDeviceDX::ClearRenderTarget");
   m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0);
 }
 
 void CDeviceDX::ClearZBuffer(float depth) {
-  CMainFrame::AddRunState("CDeviceDX::ClearZBuffer");
+  AddRunState("CDeviceDX::ClearZBuffer");
   m_pDevice->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, depth, 0);
 }
 
 void CDeviceDX::ClearStencil(int value) {
-  CMainFrame::AddRunState("CDeviceDX::ClearStencil");
+  AddRunState("CDeviceDX::ClearStencil");
   m_pDevice->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, DWORD(value));
 }
 
 void CDeviceDX::SetCameraState(CCamera* pCamera) {
-  CMainFrame::AddRunState("CDeviceDX::SetCameraState");
+  AddRunState("CDeviceDX::SetCameraState");
   CDXProjection projection;
   projection.Set(pCamera->GetFovy() * kDegreeToRadian, pCamera->GetAspect(), kNearPlane, pCamera->GetZf(), 3);
   pCamera->GetCameraMatrix(DEVICE_DEVTYPE_DX, m_matCamera);
@@ -204,7 +204,7 @@ void CDeviceDX::SetCameraState(CCamera* pCamera) {
 }
 
 void CDeviceDX::SetLight(CLight* pLight) {
-  CMainFrame::AddRunState("CDeviceDX::SetLight");
+  AddRunState("CDeviceDX::SetLight");
   m_Light.SetType(D3DLIGHT_DIRECTIONAL);
   m_Light.SetDiffuse(pLight->GetDiffuse());
   m_Light.SetAmbient(pLight->GetAmbient());
@@ -215,7 +215,7 @@ void CDeviceDX::SetLight(CLight* pLight) {
 }
 
 void CDeviceDX::_Draw_EnableLight(BOOL bOn) {
-  CMainFrame::AddRunState("CDeviceDX::_Draw_EnableLight");
+  AddRunState("CDeviceDX::_Draw_EnableLight");
   CDXDevice& device = *m_pDevice;
   if (!bOn) {
     device.LightEnable(0, FALSE);
@@ -234,7 +234,7 @@ void CDeviceDX::_Draw_EnableLight(BOOL bOn) {
 }
 
 void CDeviceDX::ResetTexture() {
-  CMainFrame::AddRunState("CDeviceDX::ResetTexture");
+  AddRunState("CDeviceDX::ResetTexture");
   m_pDevice->ResetTexture(0, 0);
 }
 
@@ -246,14 +246,14 @@ void CDeviceDX::ApplyNormalState(CVertexServerBase* pServer, CMEMaterial* pMater
     if (byKind == CVertexServerBase::DTYPE_TRI) {
       _Draw_EnableLight(1);
     } else if (byKind == CVertexServerBase::DTYPE_TRI2D) {
-      CMainFrame::CheckErrorParam(0, "CVertexServerBase::DTYPE_:pVerServer->DrawFunc()", byKind, -1, -1);
+      CheckErrorParam(0, "CVertexServerBase::DTYPE_:pVerServer->DrawFunc()", byKind, -1, -1);
     } else {
       _Draw_EnableLight(0);
     }
   } else if (byVerType == DEVVERTYPE_2 || byVerType == DEVVERTYPE_6) {
     _Draw_EnableLight(0);
   } else {
-    CMainFrame::CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", byVerType, -1, -1);
+    CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", byVerType, -1, -1);
   }
 
   if (pMaterial == nullptr) {
@@ -329,7 +329,7 @@ const void* CDeviceDX::ConvertVertices(CVertexServerBase* pServer, DWORD& fvf, U
 }
 
 void CDeviceDX::Draw(CVertexServerBase* pServer) {
-  CMainFrame::AddRunState("CDeviceDX::Draw");
+  AddRunState("CDeviceDX::Draw");
   CDXDevice& device = *m_pDevice;
   if (device.GetDevice() == nullptr || pServer->GetVertexCount() <= 0) {
     CDeviceBase::Draw(pServer);
@@ -362,12 +362,12 @@ void CDeviceDX::Draw(CVertexServerBase* pServer) {
     case CVertexServerBase::DTYPE_LINE:
     case CVertexServerBase::DTYPE_LINE2D: primitive = D3DPT_LINELIST; break;
     default:
-      CMainFrame::CheckErrorParam(0, "CVertexServerBase::DTYPE_", pServer->DrawFunc(), -1, -1);
+      CheckErrorParam(0, "CVertexServerBase::DTYPE_", pServer->DrawFunc(), -1, -1);
       bKnownKind = 0;
       break;
   }
   if (vertices == nullptr) {
-    CMainFrame::CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", pServer->GetVerType(), -1, -1);
+    CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", pServer->GetVerType(), -1, -1);
   } else if (bKnownKind) {
     device.SetVertexShader(fvf, 0);
     device.DrawPrimitiveUP(primitive, UINT(pServer->GetPrimitiveCount()), vertices, stride);
@@ -384,7 +384,7 @@ void CDeviceDX::Draw(CVertexServerBase* pServer) {
 }
 
 BOOL CDeviceDX::LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCSTR folder) {
-  CMainFrame::AddRunState("CDeviceDX::LoadPicture");
+  AddRunState("CDeviceDX::LoadPicture");
   if (pImage == nullptr || fileName == nullptr || m_pDevice->GetDevice() == nullptr) return 0;
   CTextString path(fileName);
   if (!IsFile(path.GetPtr())) {
@@ -419,7 +419,7 @@ BOOL CDeviceDX::LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCSTR folder)
 }
 
 BOOL CDeviceDX::CreateMaterial(CMEMaterial* pMaterial) {
-  CMainFrame::AddRunState("CDeviceDX::CreateMaterial");
+  AddRunState("CDeviceDX::CreateMaterial");
   if (pMaterial == nullptr || pMaterial->m_mtMaterial.m_byTexture != 1) return 1;
   auto* pImage = static_cast<CPixelImage*>(pMaterial->GetTextureImage());
   if (pImage == nullptr || m_pDevice->GetDevice() == nullptr) return 1;
@@ -430,7 +430,7 @@ BOOL CDeviceDX::CreateMaterial(CMEMaterial* pMaterial) {
 }
 
 void CDeviceDX::ZBuff_Init() {
-  CMainFrame::AddRunState("CDeviceDX::ZBuff_Init");
+  AddRunState("CDeviceDX::ZBuff_Init");
   ZBuff_Exit();
   m_pZBuffSurface = new CDXSurface;
   m_pZBuffSurface->CreateRenderTarget(*m_pDevice, CIntPoint(kZBuffSize, kZBuffSize), D3DFMT_A8R8G8B8,
@@ -443,7 +443,7 @@ void CDeviceDX::ZBuff_Exit() {
 }
 
 void CDeviceDX::ZBuff_SetState() {
-  CMainFrame::AddRunState("CDeviceDX::ZBuff_SetState");
+  AddRunState("CDeviceDX::ZBuff_SetState");
   CDXDevice& device = *m_pDevice;
   device.SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1, 0);
   device.SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1, 0);
@@ -455,7 +455,7 @@ void CDeviceDX::ZBuff_SetState() {
 }
 
 BOOL CDeviceDX::BeginScene_ZBuff() {
-  CMainFrame::AddRunState("CDeviceDX::BeginScene_ZBuff");
+  AddRunState("CDeviceDX::BeginScene_ZBuff");
   if (m_pZBuffSurface == nullptr || m_pZBuffSurface->GetInterface() == nullptr) return 0;
   ZBuff_SetState();
   ZBuff_SetEmuZTarget();
@@ -466,25 +466,25 @@ BOOL CDeviceDX::BeginScene_ZBuff() {
 }
 
 void CDeviceDX::EndScene_ZBuff() {
-  CMainFrame::AddRunState("CDeviceDX::EndScene_ZBuff");
+  AddRunState("CDeviceDX::EndScene_ZBuff");
   m_pDevice->EndScene();
   ZBuff_ResetEmuZTarget();
 }
 
 void CDeviceDX::ZBuff_SetEmuZTarget() {
-  CMainFrame::AddRunState("CDeviceDX::ZBuff_SetEmuZTarget");
+  AddRunState("CDeviceDX::ZBuff_SetEmuZTarget");
   // The view's larger depth buffer serves the smaller depth-scene target.
   m_bZBuffTarget = m_pZBuffSurface != nullptr && m_pDevice->SetRenderTargetKeepDepth(*m_pZBuffSurface);
 }
 
 void CDeviceDX::ZBuff_ResetEmuZTarget() {
-  CMainFrame::AddRunState("CDeviceDX::ZBuff_ResetEmuZTarget");
+  AddRunState("CDeviceDX::ZBuff_ResetEmuZTarget");
   m_pDevice->RestoreRenderTarget();
   m_bZBuffTarget = 0;
 }
 
 void CDeviceDX::ZBuff_GetZBuffer(CZBuffer* pZBuffer) {
-  CMainFrame::AddRunState("CDeviceDX::ZBuff_GetZBuffer");
+  AddRunState("CDeviceDX::ZBuff_GetZBuffer");
   if (pZBuffer == nullptr || m_pZBuffSurface == nullptr || m_pZBuffSurface->GetInterface() == nullptr) return;
   CPixelImage image;
   if (!SetupImageForSurface(image, *m_pZBuffSurface, CIntPoint(-1, -1))) return;

@@ -1,6 +1,6 @@
 #include "DeviceDXSelect.h"
 
-#include "MainFrame.h"
+#include "RunState.h"
 #include "TextString.h"
 
 namespace {
@@ -26,7 +26,7 @@ CDeviceSelectDll::CDeviceSelectDll()
 CDeviceSelectDll::~CDeviceSelectDll() { Unload(); }
 
 BOOL CDeviceSelectDll::Load(LPCSTR folder) {
-  CMainFrame::AddRunState("CDeviceSelectDll::Load");
+  AddRunState("CDeviceSelectDll::Load");
   Unload();
   // Only the copy next to the program may be loaded: a name alone would let
   // whatever library the search path offers run inside the program.
@@ -57,7 +57,7 @@ BOOL CDeviceSelectDll::SetEntries(PFN_DLL_CREATE pfnCreate, PFN_DLL_ENUMDEVICE p
 }
 
 HDEVICEENUM CDeviceSelectDll::Create(HWND hOwner, IDirect3D8* pD3D) {
-  CMainFrame::AddRunState("CDeviceSelectDll::Create");
+  AddRunState("CDeviceSelectDll::Create");
   if (!m_bLoaded) return nullptr;
   if (m_hEnum != nullptr) {
     m_pfnCleanUp(m_hEnum);
@@ -68,7 +68,7 @@ HDEVICEENUM CDeviceSelectDll::Create(HWND hOwner, IDirect3D8* pD3D) {
 }
 
 int CDeviceSelectDll::EnumDevice(const DEVICE_REQUEST& request, DEVICE_RESULT& result) {
-  CMainFrame::AddRunState("CDeviceSelectDll::EnumDevice");
+  AddRunState("CDeviceSelectDll::EnumDevice");
   if (!m_bLoaded || m_hEnum == nullptr) return 0;
   // The library gets a copy: what it does to the record stays there.
   DEVICE_REQUEST copy = request;
@@ -76,7 +76,7 @@ int CDeviceSelectDll::EnumDevice(const DEVICE_REQUEST& request, DEVICE_RESULT& r
 }
 
 void CDeviceSelectDll::Unload() {
-  CMainFrame::AddRunState("CDeviceSelectDll::Unload");
+  AddRunState("CDeviceSelectDll::Unload");
   if (m_hEnum != nullptr && m_pfnCleanUp != nullptr) m_pfnCleanUp(m_hEnum);
   m_hEnum = nullptr;
   if (m_hModule != nullptr) FreeLibrary(m_hModule);

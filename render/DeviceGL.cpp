@@ -4,10 +4,10 @@
 
 #include "DibSurface.h"
 #include "GdiWrappers.h"
-#include "MainFrame.h"
 #include "Mesh.h"
 #include "PixelImage.h"
 #include "RenderTarget.h"
+#include "RunState.h"
 #include "VertexServer.h"
 
 namespace {
@@ -75,52 +75,52 @@ CDeviceGL::~CDeviceGL() {
 }
 
 BOOL CDeviceGL::Create(CWnd* pFrame) {
-  CMainFrame::AddRunState("CDeviceGL::Create");
+  AddRunState("CDeviceGL::Create");
   m_pOwnerWnd = pFrame;
   return 1;
 }
 
 BOOL CDeviceGL::CreateRenderTarget(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size) {
-  CMainFrame::AddRunState("CDeviceGL::CreateRenderTarget");
+  AddRunState("CDeviceGL::CreateRenderTarget");
   (void)pView;
   CDIBHeader24 header;
   header.SetSize(size.x, size.y);
   return pTarget->GetGLTarget()->Create(header) ? 1 : 0;
 }
 
-BOOL CDeviceGL::CheckInit() { return CMainFrame::CheckErrorParam(m_bInit ? 1 : 0, "m_bInit", m_bInit, -1, -1); }
+BOOL CDeviceGL::CheckInit() { return CheckErrorParam(m_bInit ? 1 : 0, "m_bInit", m_bInit, -1, -1); }
 
 void CDeviceGL::ClearRenderTarget(DWORD color) {
-  CMainFrame::AddRunState("CDeviceGL::ClearRenderTarget");
+  AddRunState("CDeviceGL::ClearRenderTarget");
   CheckInit();
   if (m_bInScene) m_pGLContext->Clear(GL_COLOR_BUFFER_BIT, UnpackDeviceColor(color), 1.0f);
 }
 
 void CDeviceGL::ClearZBuffer(float depth) {
-  CMainFrame::AddRunState("CDeviceGL::ClearZBuffer");
+  AddRunState("CDeviceGL::ClearZBuffer");
   CheckInit();
   if (m_bInScene) m_pGLContext->Clear(GL_DEPTH_BUFFER_BIT, CColorRGBA{0.0f, 0.0f, 0.0f, 0.0f}, depth);
 }
 
 void CDeviceGL::ClearStencil(int value) {
-  CMainFrame::AddRunState("CDeviceGL::ClearStencil");
+  AddRunState("CDeviceGL::ClearStencil");
   (void)value;
   CheckInit();
 }
 
 BOOL CDeviceGL::CreateMaterial(CMEMaterial* pMaterial) {
-  CMainFrame::AddRunState("CDeviceGL::CreateMaterial");
+  AddRunState("CDeviceGL::CreateMaterial");
   (void)pMaterial;
   return 1;
 }
 
 void CDeviceGL::SetLight(CLight* pLight) {
-  CMainFrame::AddRunState("CDeviceGL::SetLight");
+  AddRunState("CDeviceGL::SetLight");
   m_Light.SetDiffuseVal(pLight->GetDiffuseVal());
 }
 
 void CDeviceGL::SetCameraState(CCamera* pCamera) {
-  CMainFrame::AddRunState("CDeviceGL::SetCameraState");
+  AddRunState("CDeviceGL::SetCameraState");
   CMatrix4 matrix;
   pCamera->GetCameraMatrix(DEVICE_DEVTYPE_GL, matrix);
   m_GLCamera.SetCameraMatrix(matrix.m);
@@ -130,19 +130,19 @@ void CDeviceGL::SetCameraState(CCamera* pCamera) {
 }
 
 void CDeviceGL::SetRenderTarget(CRenderTarget* pTarget) {
-  CMainFrame::AddRunState("CDeviceGL::SetRenderTarget");
+  AddRunState("CDeviceGL::SetRenderTarget");
   m_pBMPRenderSys = pTarget != nullptr ? pTarget->GetGLTarget() : nullptr;
 }
 
 void CDeviceGL::SetStateDefault() {
-  CMainFrame::AddRunState("CDeviceGL::SetStateDefault");
+  AddRunState("CDeviceGL::SetStateDefault");
   CheckInit();
   ZBuff_SetState();
   m_pGLContext->SetMaterialMode(1);
 }
 
 void CDeviceGL::ZBuff_SetState() {
-  CMainFrame::AddRunState("CDeviceGL::ZBuff_SetState");
+  AddRunState("CDeviceGL::ZBuff_SetState");
   CGLContext& gl = *m_pGLContext;
   gl.SetDepthFunc(GL_LESS);
   gl.SetCapability(GL_DEPTH_TEST, 1);
@@ -173,11 +173,11 @@ BOOL CDeviceGL::BeginSceneOn(CDIBTargetSurface* pSurface, BYTE colorBits) {
 }
 
 BOOL CDeviceGL::BeginScene_Normal() {
-  CMainFrame::AddRunState("CDeviceGL::BeginScene_Normal");
+  AddRunState("CDeviceGL::BeginScene_Normal");
   if (!BeginSceneOn(m_pBMPRenderSys, 24)) {
     // A bitmap that could not be used fails silently; none at all is a
     // caller's fault.
-    CMainFrame::CheckErrorParam(m_pBMPRenderSys != nullptr ? 1 : 0, "m_pBMPRenderSys", 0, -1, -1);
+    CheckErrorParam(m_pBMPRenderSys != nullptr ? 1 : 0, "m_pBMPRenderSys", 0, -1, -1);
     return 0;
   }
   SetStateDefault();
@@ -186,7 +186,7 @@ BOOL CDeviceGL::BeginScene_Normal() {
 }
 
 BOOL CDeviceGL::BeginScene_ZBuff() {
-  CMainFrame::AddRunState("CDeviceGL::BeginScene_ZBuff");
+  AddRunState("CDeviceGL::BeginScene_ZBuff");
   ZBuff_SetEmuZTarget();
   if (!BeginSceneOn(m_pZBuffTarget, 32)) return 0;
   ZBuff_SetState();
@@ -204,21 +204,21 @@ void CDeviceGL::EndSceneSub() {
 }
 
 void CDeviceGL::EndScene_Normal() {
-  CMainFrame::AddRunState("CDeviceGL::EndScene_Normal");
+  AddRunState("CDeviceGL::EndScene_Normal");
   EndSceneSub();
 }
 
 void CDeviceGL::EndScene_ZBuff() {
-  CMainFrame::AddRunState("CDeviceGL::EndScene_ZBuff");
+  AddRunState("CDeviceGL::EndScene_ZBuff");
   EndSceneSub();
 }
 
-void CDeviceGL::ZBuff_SetEmuZTarget() { CMainFrame::AddRunState("CDeviceGL::ZBuff_SetEmuZTarget"); }
+void CDeviceGL::ZBuff_SetEmuZTarget() { AddRunState("CDeviceGL::ZBuff_SetEmuZTarget"); }
 
-void CDeviceGL::ZBuff_ResetEmuZTarget() { CMainFrame::AddRunState("CDeviceGL::ZBuff_ResetEmuZTarget"); }
+void CDeviceGL::ZBuff_ResetEmuZTarget() { AddRunState("CDeviceGL::ZBuff_ResetEmuZTarget"); }
 
 void CDeviceGL::ZBuff_Init() {
-  CMainFrame::AddRunState("CDeviceGL::ZBuff_Init");
+  AddRunState("CDeviceGL::ZBuff_Init");
   ZBuff_Exit();
   m_pZBuffTarget = new CDIBTargetSurface;
   CDIBHeader32 header;
@@ -232,7 +232,7 @@ void CDeviceGL::ZBuff_Exit() {
 }
 
 void CDeviceGL::ZBuff_GetZBuffer(CZBuffer* pZBuffer) {
-  CMainFrame::AddRunState("CDeviceGL::ZBuff_GetZBuffer");
+  AddRunState("CDeviceGL::ZBuff_GetZBuffer");
   CPixelImage image;
   image.CreateFromDIB(*m_pZBuffTarget, CIntPoint(-1, -1));
   image.CopyFromDIB(CIntPoint(0, 0), *m_pZBuffTarget, CIntPoint(0, 0), CIntPoint(kZBuffSize, kZBuffSize));
@@ -240,7 +240,7 @@ void CDeviceGL::ZBuff_GetZBuffer(CZBuffer* pZBuffer) {
 }
 
 void CDeviceGL::_Draw_EnableLight(BOOL bOn) {
-  CMainFrame::AddRunState("CDeviceGL::_Draw_EnableLight");
+  AddRunState("CDeviceGL::_Draw_EnableLight");
   CheckInit();
   CGLContext& gl = *m_pGLContext;
   if (!bOn) {
@@ -282,13 +282,13 @@ void CDeviceGL::ApplySceneState(CVertexServerBase* pServer, CMEMaterial* pMateri
       gl.SetCapability(GL_COLOR_MATERIAL, 0);
       _Draw_EnableLight(0);
     } else {
-      CMainFrame::CheckErrorParam(0, "CVertexServerBase::DTYPE_:pVerServer->DrawFunc()", byKind, -1, -1);
+      CheckErrorParam(0, "CVertexServerBase::DTYPE_:pVerServer->DrawFunc()", byKind, -1, -1);
     }
   } else if (byVerType == DEVVERTYPE_2 || byVerType == DEVVERTYPE_6) {
     gl.SetCapability(GL_COLOR_MATERIAL, 0);
     _Draw_EnableLight(0);
   } else {
-    CMainFrame::CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", byVerType, -1, -1);
+    CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", byVerType, -1, -1);
   }
   if (pMaterial == nullptr) {
     gl.SetCapability(GL_TEXTURE_2D, 0);
@@ -313,7 +313,7 @@ void CDeviceGL::ApplySceneState(CVertexServerBase* pServer, CMEMaterial* pMateri
 }
 
 void CDeviceGL::Draw(CVertexServerBase* pServer) {
-  CMainFrame::AddRunState("CDeviceGL::Draw");
+  AddRunState("CDeviceGL::Draw");
   CheckInit();
   if (!m_bInScene) {
     // No context is current (no scene, or its begin failed): nothing can be
@@ -339,7 +339,7 @@ void CDeviceGL::Draw(CVertexServerBase* pServer) {
   } else if (m_byRendMode == RENDTYPE_ZBUFF) {
     size = m_pZBuffTarget->GetSize();
   } else {
-    CMainFrame::CheckErrorParam(0, "RENDTYPE_:m_byRendMode", m_byRendMode, -1, -1);
+    CheckErrorParam(0, "RENDTYPE_:m_byRendMode", m_byRendMode, -1, -1);
   }
 
   // Every OpenGL drawing uses the near plane 0.01, whatever the camera says.
@@ -361,14 +361,14 @@ void CDeviceGL::Draw(CVertexServerBase* pServer) {
     case CVertexServerBase::DTYPE_LINE2D: primitive = GL_LINES, projectionKind = GLPROJ_PIXEL; break;
     case CVertexServerBase::DTYPE_TRI2D: primitive = GL_TRIANGLES, projectionKind = GLPROJ_PIXEL; break;
     default:
-      CMainFrame::CheckErrorParam(0, "CVertexServerBase::DTYPE_:pVerServer->DrawFunc()", pServer->DrawFunc(), -1,
+      CheckErrorParam(0, "CVertexServerBase::DTYPE_:pVerServer->DrawFunc()", pServer->DrawFunc(), -1,
                                   -1);
       CDeviceBase::Draw(pServer);
       return;
   }
   const BYTE byVerType = pServer->GetVerType();
   if (ColorOffset(byVerType) < 0) {
-    CMainFrame::CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", byVerType, -1, -1);
+    CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", byVerType, -1, -1);
     CDeviceBase::Draw(pServer);
     return;
   }

@@ -1,8 +1,8 @@
 #include "EditGizmo.h"
 
 #include "GeoTests.h"
-#include "MainFrame.h"
 #include "MarkShapeArray.h"
+#include "RunState.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ BOOL SphereHit(const CVector3& origin, const CVector3& direction, const CVector3
 
 void CJointMarkVertex_Joint::Calc(const CVector3& position, const CQuaternion& rotation, const CMatrix4& camera,
                                   BOOL bShowX, BOOL bShowY, BOOL bShowZ) {
-  CMainFrame::AddRunState("CJointMarkVertex_Joint::Calc");
+  AddRunState("CJointMarkVertex_Joint::Calc");
   const GizmoShapes& shapes = Shapes();
   const BOOL show[3] = {bShowX, bShowY, bShowZ};
   int total = shapes.jointCentre.GetSize();
@@ -126,7 +126,7 @@ void CJointMarkVertex_Joint::Calc(const CVector3& position, const CQuaternion& r
 BYTE CJointMarkVertex_Joint::IsHit(const CIntPoint& point, const CIntPoint& viewport, const CVector3& position,
                                    const CQuaternion& rotation, const CMatrix4& camera,
                                    const CMatrix4& projection, const CMatrix4& view) const {
-  CMainFrame::AddRunState("CJointMarkVertex_Joint::IsHit");
+  AddRunState("CJointMarkVertex_Joint::IsHit");
   CVector3 origin, direction, c;
   ScreenPointToRay(origin, direction, projection, view, point, viewport);
   CVector3::PointAtViewDepth(c, position, camera, kGizmoDepth);
@@ -141,7 +141,7 @@ BYTE CJointMarkVertex_Joint::IsHit(const CIntPoint& point, const CIntPoint& view
 
 void CJointMarkVertex_Motion::Calc(const CVector3& position, const CQuaternion& rotation, const CMatrix4& camera,
                                    BOOL bShowX, BOOL bShowY, BOOL bShowZ) {
-  CMainFrame::AddRunState("CJointMarkVertex_Motion::Calc");
+  AddRunState("CJointMarkVertex_Motion::Calc");
   const GizmoShapes& shapes = Shapes();
   const BOOL show[3] = {bShowX, bShowY, bShowZ};
   int total = shapes.motionCentre.GetSize();
@@ -166,7 +166,7 @@ void CJointMarkVertex_Motion::Calc(const CVector3& position, const CQuaternion& 
 BYTE CJointMarkVertex_Motion::IsHit(const CIntPoint& point, const CIntPoint& viewport, const CVector3& position,
                                     const CQuaternion& rotation, const CMatrix4& camera,
                                     const CMatrix4& projection, const CMatrix4& view) const {
-  CMainFrame::AddRunState("CJointMarkVertex_Motion::IsHit");
+  AddRunState("CJointMarkVertex_Motion::IsHit");
   CVector3 origin, direction, c;
   ScreenPointToRay(origin, direction, projection, view, point, viewport);
   CVector3::PointAtViewDepth(c, position, camera, kGizmoDepth);

@@ -6,9 +6,9 @@
 #include "GeoTests.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
-#include "MainFrame.h"
 #include "MarkShapeArray.h"
 #include "MeshContainer.h"
+#include "RunState.h"
 #include "VeskDoc.h"
 #include "VeskView.h"
 
@@ -94,12 +94,12 @@ void ForEachBandVertex(CMEMeshList& meshes, const CMatrix4& camera, const CMatri
 }  // namespace
 
 void CVeskView::COM_JOINT_BD_Init() {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_BD_Init");
+  AddRunState("CVeskView::COM_JOINT_BD_Init");
   m_bBD_IsRect = 0;
 }
 
 void CVeskView::COM_JOINT_BD_LButtonDown(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_BD_LButtonDown");
+  AddRunState("CVeskView::COM_JOINT_BD_LButtonDown");
   switch (DrawVertexMode()) {
     case DRAWVERMODE_ALL: COM_JOINT_BD_LButtonDown_All(point, client); break;
     case DRAWVERMODE_SHOW: COM_JOINT_BD_LButtonDown_Show(point, client); break;
@@ -109,7 +109,7 @@ void CVeskView::COM_JOINT_BD_LButtonDown(const CIntPoint& point, const CIntPoint
 
 void CVeskView::COM_JOINT_BD_LButtonDown_All(const CIntPoint& point, const CIntPoint& client) {
   (void)point;
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_BD_LButtonDown_All");
+  AddRunState("CVeskView::COM_JOINT_BD_LButtonDown_All");
   BandTables tables;
   if (!StartBand(GetDocument(), tables)) return;
   m_bBD_IsRect = 1;
@@ -128,7 +128,7 @@ void CVeskView::COM_JOINT_BD_LButtonDown_All(const CIntPoint& point, const CIntP
 
 void CVeskView::COM_JOINT_BD_LButtonDown_Show(const CIntPoint& point, const CIntPoint& client) {
   (void)point;
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_BD_LButtonDown_Show");
+  AddRunState("CVeskView::COM_JOINT_BD_LButtonDown_Show");
   BandTables tables;
   if (!StartBand(GetDocument(), tables)) return;
   m_bBD_IsRect = 1;
@@ -164,7 +164,7 @@ void CVeskView::COM_JOINT_BD_LButtonDown_Show(const CIntPoint& point, const CInt
 
 void CVeskView::COM_JOINT_BD_MouseMove(const CIntPoint& point, const CIntPoint& client) {
   (void)client;
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_BD_MouseMove");
+  AddRunState("CVeskView::COM_JOINT_BD_MouseMove");
   if (!m_bBD_IsRect) return;
   const CIntRect band = CIntRect::FromCorners(m_ptDragStart, point);
   ForEachElement(GetDocument()->GetMeshContainer()->GetMeshList(), [&](CMEMesh* pMesh) {
@@ -178,7 +178,7 @@ void CVeskView::COM_JOINT_BD_MouseMove(const CIntPoint& point, const CIntPoint& 
 
 void CVeskView::COM_JOINT_BD_LButtonUp(const CIntPoint& point, const CIntPoint& client) {
   (void)point, (void)client;
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_BD_LButtonUp");
+  AddRunState("CVeskView::COM_JOINT_BD_LButtonUp");
   if (!m_bBD_IsRect) return;
   m_bBD_IsRect = 0;
   CursorShow(0);
@@ -188,12 +188,12 @@ void CVeskView::COM_JOINT_BD_LButtonUp(const CIntPoint& point, const CIntPoint& 
 
 void CVeskView::COM_JOINT_BD_RButtonUp(const CIntPoint& point, const CIntPoint& client) {
   (void)client;
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_BD_RButtonUp");
+  AddRunState("CVeskView::COM_JOINT_BD_RButtonUp");
   COM_JOINT_PickAndSelect(point);
 }
 
 void CVeskView::COM_JOINT_BD_Draw() {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_BD_Draw");
+  AddRunState("CVeskView::COM_JOINT_BD_Draw");
   DrawVisibleMeshes();
   CDeviceBase* pDevice = GetDevice();
   pDevice->ClearZBuffer(1.0f);
@@ -207,16 +207,16 @@ void CVeskView::COM_JOINT_BD_Draw() {
 
 // --- VEF ---
 
-void CVeskView::COM_JOINT_VF_Init() { CMainFrame::AddRunState("CVeskView::COM_JOINT_VF_Init"); }
+void CVeskView::COM_JOINT_VF_Init() { AddRunState("CVeskView::COM_JOINT_VF_Init"); }
 
 void CVeskView::COM_JOINT_VF_RButtonUp(const CIntPoint& point, const CIntPoint& client) {
   (void)client;
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_VF_RButtonUp");
+  AddRunState("CVeskView::COM_JOINT_VF_RButtonUp");
   COM_JOINT_PickAndSelect(point);
 }
 
 void CVeskView::COM_JOINT_VF_Draw() {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_VF_Draw");
+  AddRunState("CVeskView::COM_JOINT_VF_Draw");
   DrawVisibleMeshes();
   if (IsDrawJoint()) {
     GetDevice()->ClearZBuffer(1.0f);
@@ -226,7 +226,7 @@ void CVeskView::COM_JOINT_VF_Draw() {
 }
 
 void CVeskView::COM_JOINT_VF_DrawJointEffect() {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_VF_DrawJointEffect");
+  AddRunState("CVeskView::COM_JOINT_VF_DrawJointEffect");
   CVeskDoc* pDoc = GetDocument();
   CMEJoint* pJoint = pDoc->GetJointContainer()->GetJoint(pDoc->m_iSelJointId);
   CDeviceBase* pDevice = GetDevice();
@@ -256,11 +256,11 @@ void MakeRangeSphere(CMark3DVertex& array, const CVector3& centre, float radius,
 }  // namespace
 
 void CVeskView::COM_JOINT_VF_CreateBoneJointVertex(CMark3DVertex& array, const CVector3& centre, float radius) {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_VF_CreateBoneJointVertex");
+  AddRunState("CVeskView::COM_JOINT_VF_CreateBoneJointVertex");
   MakeRangeSphere(array, centre, radius, kBoneRangeColor);
 }
 
 void CVeskView::COM_JOINT_VF_CreateSkinJointVertex(CMark3DVertex& array, const CVector3& centre, float radius) {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_VF_CreateSkinJointVertex");
+  AddRunState("CVeskView::COM_JOINT_VF_CreateSkinJointVertex");
   MakeRangeSphere(array, centre, radius, kSkinRangeColor);
 }

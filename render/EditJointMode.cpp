@@ -8,8 +8,8 @@
 #include "DGJointPickList.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
-#include "MainFrame.h"
 #include "MeshContainer.h"
+#include "RunState.h"
 #include "VeskDoc.h"
 #include "VeskView.h"
 
@@ -31,7 +31,7 @@ BYTE JointEditCommand(CVeskDoc* pDoc) { return pDoc->GetComMode()->GetEditJointD
 // --- dispatch ---
 
 void CVeskView::COM_JOINT_Init() {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_Init");
+  AddRunState("CVeskView::COM_JOINT_Init");
   COM_JOINT_ST_Init();
   COM_JOINT_SL_Init();
   COM_JOINT_BD_Init();
@@ -39,7 +39,7 @@ void CVeskView::COM_JOINT_Init() {
 }
 
 void CVeskView::COM_JOINT_Draw() {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_Draw");
+  AddRunState("CVeskView::COM_JOINT_Draw");
   switch (JointEditCommand(GetDocument())) {
     case EDCOMMAND_SEL: COM_JOINT_SL_Draw(); break;
     case EDCOMMAND_MOVE: COM_JOINT_ST_Draw(); break;
@@ -50,7 +50,7 @@ void CVeskView::COM_JOINT_Draw() {
 }
 
 void CVeskView::COM_JOINT_LButtonDown(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_LButtonDown");
+  AddRunState("CVeskView::COM_JOINT_LButtonDown");
   switch (JointEditCommand(GetDocument())) {
     case EDCOMMAND_MOVE: COM_JOINT_ST_LButtonDown(point, client); break;
     case EDCOMMAND_BIND: COM_JOINT_BD_LButtonDown(point, client); break;
@@ -59,7 +59,7 @@ void CVeskView::COM_JOINT_LButtonDown(const CIntPoint& point, const CIntPoint& c
 }
 
 void CVeskView::COM_JOINT_MouseMove(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_MouseMove");
+  AddRunState("CVeskView::COM_JOINT_MouseMove");
   switch (JointEditCommand(GetDocument())) {
     case EDCOMMAND_MOVE: COM_JOINT_ST_MouseMove(point, client); break;
     case EDCOMMAND_BIND: COM_JOINT_BD_MouseMove(point, client); break;
@@ -68,7 +68,7 @@ void CVeskView::COM_JOINT_MouseMove(const CIntPoint& point, const CIntPoint& cli
 }
 
 void CVeskView::COM_JOINT_LButtonUp(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_LButtonUp");
+  AddRunState("CVeskView::COM_JOINT_LButtonUp");
   switch (JointEditCommand(GetDocument())) {
     case EDCOMMAND_SEL: COM_JOINT_SL_LButtonUp(point, client); break;
     case EDCOMMAND_MOVE: COM_JOINT_ST_LButtonUp(point, client); break;
@@ -78,7 +78,7 @@ void CVeskView::COM_JOINT_LButtonUp(const CIntPoint& point, const CIntPoint& cli
 }
 
 void CVeskView::COM_JOINT_RButtonUp(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_RButtonUp");
+  AddRunState("CVeskView::COM_JOINT_RButtonUp");
   switch (JointEditCommand(GetDocument())) {
     case EDCOMMAND_MOVE: COM_JOINT_ST_RButtonUp(point, client); break;
     case EDCOMMAND_BIND: COM_JOINT_BD_RButtonUp(point, client); break;
@@ -90,7 +90,7 @@ void CVeskView::COM_JOINT_RButtonUp(const CIntPoint& point, const CIntPoint& cli
 // --- picking ---
 
 int CVeskView::RunJointPickList(CMEJointList& hits) {
-  CMainFrame::AddRunState("CVeskView::RunJointPickList");
+  AddRunState("CVeskView::RunJointPickList");
   ReleaseDragCapture();
   CMEJointArray candidates;
   hits.GetJointArray(candidates);
@@ -100,7 +100,7 @@ int CVeskView::RunJointPickList(CMEJointList& hits) {
 }
 
 int CVeskView::COM_JOINT_IsSelectJoint(const CIntPoint& point) {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_IsSelectJoint");
+  AddRunState("CVeskView::COM_JOINT_IsSelectJoint");
   CMatrix4 camera, projection, view;
   GetCameraMatrices(camera, projection, view);
   CMEJointList hits;
@@ -118,9 +118,9 @@ int CVeskView::COM_JOINT_IsSelectJoint(const CIntPoint& point) {
 }
 
 BYTE CVeskView::COM_JOINT_IsSelectJointAxis(const CIntPoint& point, CMEJoint* pJoint) {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_IsSelectJointAxis");
+  AddRunState("CVeskView::COM_JOINT_IsSelectJointAxis");
   if (!pJoint) {
-    CMainFrame::CheckError(0, "CVeskView::COM_JOINT_IsSelectJointAxis", "pJoint");
+    CheckError(0, "CVeskView::COM_JOINT_IsSelectJointAxis", "pJoint");
     return GIZMO_HIT_NONE;
   }
   CMatrix4 camera, projection, view;
@@ -140,16 +140,16 @@ void CVeskView::COM_JOINT_PickAndSelect(const CIntPoint& point) {
 
 // --- SEL ---
 
-void CVeskView::COM_JOINT_SL_Init() { CMainFrame::AddRunState("CVeskView::COM_JOINT_SL_Init"); }
+void CVeskView::COM_JOINT_SL_Init() { AddRunState("CVeskView::COM_JOINT_SL_Init"); }
 
 void CVeskView::COM_JOINT_SL_LButtonUp(const CIntPoint& point, const CIntPoint& client) {
   (void)client;
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_SL_LButtonUp");
+  AddRunState("CVeskView::COM_JOINT_SL_LButtonUp");
   COM_JOINT_PickAndSelect(point);
 }
 
 void CVeskView::COM_JOINT_SL_Draw() {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_SL_Draw");
+  AddRunState("CVeskView::COM_JOINT_SL_Draw");
   CDeviceBase* pDevice = GetDevice();
   ForEachElement(GetDocument()->GetMeshContainer()->GetMeshList(), [&](CMEMesh* pMesh) {
     if (pMesh->m_iVisible == 1) DrawMesh(pMesh);
@@ -166,13 +166,13 @@ void CVeskView::COM_JOINT_SL_Draw() {
 // --- MOVE ---
 
 void CVeskView::COM_JOINT_ST_Init() {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_ST_Init");
+  AddRunState("CVeskView::COM_JOINT_ST_Init");
   m_byST_DragType = 0;
   m_iST_DragJointId = -1;
 }
 
 void CVeskView::COM_JOINT_ST_Draw() {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_ST_Draw");
+  AddRunState("CVeskView::COM_JOINT_ST_Draw");
   DrawVisibleMeshes();
   if (IsDrawJoint()) {
     GetDevice()->ClearZBuffer(1.0f);
@@ -181,7 +181,7 @@ void CVeskView::COM_JOINT_ST_Draw() {
 }
 
 void CVeskView::COM_JOINT_ST_LButtonDown(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_ST_LButtonDown");
+  AddRunState("CVeskView::COM_JOINT_ST_LButtonDown");
   m_iST_DragJointId = -1;
   m_byST_DragType = 0;
   CVeskDoc* pDoc = GetDocument();
@@ -206,7 +206,7 @@ void CVeskView::COM_JOINT_ST_LButtonDown(const CIntPoint& point, const CIntPoint
 
 BOOL CVeskView::COM_JOINT_ST_MoveJoint(const CIntPoint& point, const CIntPoint& client) {
   (void)client;
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_ST_MoveJoint");
+  AddRunState("CVeskView::COM_JOINT_ST_MoveJoint");
   CVeskDoc* pDoc = GetDocument();
   // Looked up by id at every step: the joint may have gone since the press.
   CMEJoint* pJoint = pDoc->GetJointContainer()->GetJoint(m_iST_DragJointId);
@@ -235,7 +235,7 @@ BOOL CVeskView::COM_JOINT_ST_MoveJoint(const CIntPoint& point, const CIntPoint& 
 }
 
 void CVeskView::COM_JOINT_ST_MouseMove(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_ST_MouseMove");
+  AddRunState("CVeskView::COM_JOINT_ST_MouseMove");
   if (m_byST_DragType < 1 || m_byST_DragType > 4) return;
   if (!COM_JOINT_ST_MoveJoint(point, client)) {
     m_byST_DragType = 0;
@@ -247,7 +247,7 @@ void CVeskView::COM_JOINT_ST_MouseMove(const CIntPoint& point, const CIntPoint& 
 }
 
 void CVeskView::COM_JOINT_ST_LButtonUp(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_ST_LButtonUp");
+  AddRunState("CVeskView::COM_JOINT_ST_LButtonUp");
   if (m_byST_DragType < 1 || m_byST_DragType > 4) return;
   const BOOL bMoved = COM_JOINT_ST_MoveJoint(point, client);
   CursorShow(1);
@@ -258,7 +258,7 @@ void CVeskView::COM_JOINT_ST_LButtonUp(const CIntPoint& point, const CIntPoint& 
 
 void CVeskView::COM_JOINT_ST_RButtonUp(const CIntPoint& point, const CIntPoint& client) {
   (void)client;
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_ST_RButtonUp");
+  AddRunState("CVeskView::COM_JOINT_ST_RButtonUp");
   COM_JOINT_PickAndSelect(point);
 }
 
@@ -274,7 +274,7 @@ void CVeskView::COM_JOINT_ST_DrawJointSub(CMEJoint* pJoint, CMEJoint* pParent) {
 }
 
 void CVeskView::COM_JOINT_ST_DrawJoint() {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_ST_DrawJoint");
+  AddRunState("CVeskView::COM_JOINT_ST_DrawJoint");
   CVeskDoc* pDoc = GetDocument();
   CMEJointContainer* pJoints = pDoc->GetJointContainer();
   CDeviceBase* pDevice = GetDevice();
@@ -297,7 +297,7 @@ void CVeskView::COM_JOINT_ST_DrawJoint() {
       return;
     }
     if (pJoint->RTP > ROTTYPE_AXISZ) {
-      CMainFrame::CheckErrorParam(0, "CMEJoint::ROTTYPE_AXIS_:pJoint->GetRotType()", pJoint->RTP, -1, -1);
+      CheckErrorParam(0, "CMEJoint::ROTTYPE_AXIS_:pJoint->GetRotType()", pJoint->RTP, -1, -1);
       return;
     }
     const BYTE rtp = pJoint->RTP;
@@ -308,11 +308,11 @@ void CVeskView::COM_JOINT_ST_DrawJoint() {
 }
 
 void CVeskView::COM_JOINT_BD_DrawJoint() {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_BD_DrawJoint");
+  AddRunState("CVeskView::COM_JOINT_BD_DrawJoint");
   COM_JOINT_ST_DrawJoint();
 }
 
 void CVeskView::COM_JOINT_VF_DrawJoint() {
-  CMainFrame::AddRunState("CVeskView::COM_JOINT_VF_DrawJoint");
+  AddRunState("CVeskView::COM_JOINT_VF_DrawJoint");
   COM_JOINT_ST_DrawJoint();
 }

@@ -7,7 +7,7 @@
 
 #include "ComMode.h"
 #include "JointContainer.h"
-#include "MainFrame.h"
+#include "RunState.h"
 #include "VeskDoc.h"
 #include "VeskView.h"
 #include "afx_app.h"
@@ -48,7 +48,7 @@ void CVeskView::COM_MOTION_MV_EndDrag() {
 }
 
 void CVeskView::COM_MOTION_MV_LButtonDown(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_MV_LButtonDown");
+  AddRunState("CVeskView::COM_MOTION_MV_LButtonDown");
   COM_MOTION_MV_EndDrag();
   CVeskDoc* pDoc = GetDocument();
   CMEJointContainer* pJoints = pDoc->GetJointContainer();
@@ -101,7 +101,7 @@ void CVeskView::COM_MOTION_MV_LButtonDown(const CIntPoint& point, const CIntPoin
 
 BOOL CVeskView::COM_MOTION_MV_MoveJoint(const CIntPoint& point, const CIntPoint& client) {
   (void)client;
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_MV_MoveJoint");
+  AddRunState("CVeskView::COM_MOTION_MV_MoveJoint");
   CVeskDoc* pDoc = GetDocument();
   ME_KEYFRAME* pKey = COM_MOTION_MV_GetDragKey();
   const CMEJoint* pJoint = pDoc->GetJointContainer()->GetJoint(m_iMV_JointId);
@@ -144,7 +144,7 @@ BOOL CVeskView::COM_MOTION_MV_MoveJoint(const CIntPoint& point, const CIntPoint&
 }
 
 void CVeskView::COM_MOTION_MV_MouseMove(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_MV_MouseMove");
+  AddRunState("CVeskView::COM_MOTION_MV_MouseMove");
   if (!IsDragType(m_byMV_DragType)) return;
   if (!COM_MOTION_MV_MoveJoint(point, client)) {
     // The key went away under the drag (an undo, a deletion): the drag ends.
@@ -157,7 +157,7 @@ void CVeskView::COM_MOTION_MV_MouseMove(const CIntPoint& point, const CIntPoint&
 }
 
 void CVeskView::COM_MOTION_MV_LButtonUp(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_MV_LButtonUp");
+  AddRunState("CVeskView::COM_MOTION_MV_LButtonUp");
   if (!IsDragType(m_byMV_DragType)) return;
   const BOOL bMoved = COM_MOTION_MV_MoveJoint(point, client);
   CursorShow(1);
@@ -169,12 +169,12 @@ void CVeskView::COM_MOTION_MV_LButtonUp(const CIntPoint& point, const CIntPoint&
 
 void CVeskView::COM_MOTION_MV_RButtonUp(const CIntPoint& point, const CIntPoint& client) {
   (void)client;
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_MV_RButtonUp");
+  AddRunState("CVeskView::COM_MOTION_MV_RButtonUp");
   COM_MOTION_PickAndSelect(point);
 }
 
 void CVeskView::COM_MOTION_MV_Draw() {
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_MV_Draw");
+  AddRunState("CVeskView::COM_MOTION_MV_Draw");
   DrawVisibleMeshes();
   if (IsDrawJoint()) {
     GetDevice()->ClearZBuffer(1.0f);

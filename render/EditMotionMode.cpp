@@ -4,8 +4,8 @@
 #include "ComMode.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
-#include "MainFrame.h"
 #include "MeshContainer.h"
+#include "RunState.h"
 #include "VeskDoc.h"
 #include "VeskView.h"
 
@@ -31,7 +31,7 @@ BOOL GizmoOrientation(CQuaternion& out, const CMEJoint& joint, const ME_JOINTABS
 }  // namespace
 
 void CVeskView::COM_MOTION_Draw() {
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_Draw");
+  AddRunState("CVeskView::COM_MOTION_Draw");
   switch (MotionEditCommand(GetDocument())) {
     case EDCOMMAND_SEL: COM_MOTION_SL_Draw(); break;
     case EDCOMMAND_MOVE: COM_MOTION_MV_Draw(); break;
@@ -40,17 +40,17 @@ void CVeskView::COM_MOTION_Draw() {
 }
 
 void CVeskView::COM_MOTION_LButtonDown(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_LButtonDown");
+  AddRunState("CVeskView::COM_MOTION_LButtonDown");
   if (MotionEditCommand(GetDocument()) == EDCOMMAND_MOVE) COM_MOTION_MV_LButtonDown(point, client);
 }
 
 void CVeskView::COM_MOTION_MouseMove(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_MouseMove");
+  AddRunState("CVeskView::COM_MOTION_MouseMove");
   if (MotionEditCommand(GetDocument()) == EDCOMMAND_MOVE) COM_MOTION_MV_MouseMove(point, client);
 }
 
 void CVeskView::COM_MOTION_LButtonUp(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_LButtonUp");
+  AddRunState("CVeskView::COM_MOTION_LButtonUp");
   switch (MotionEditCommand(GetDocument())) {
     case EDCOMMAND_SEL: COM_MOTION_SL_LButtonUp(point, client); break;
     case EDCOMMAND_MOVE: COM_MOTION_MV_LButtonUp(point, client); break;
@@ -59,12 +59,12 @@ void CVeskView::COM_MOTION_LButtonUp(const CIntPoint& point, const CIntPoint& cl
 }
 
 void CVeskView::COM_MOTION_RButtonUp(const CIntPoint& point, const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_RButtonUp");
+  AddRunState("CVeskView::COM_MOTION_RButtonUp");
   if (MotionEditCommand(GetDocument()) == EDCOMMAND_MOVE) COM_MOTION_MV_RButtonUp(point, client);
 }
 
 int CVeskView::COM_MOTION_IsSelectJoint(const CIntPoint& point) {
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_IsSelectJoint");
+  AddRunState("CVeskView::COM_MOTION_IsSelectJoint");
   CMEJointContainer* pJoints = GetDocument()->GetJointContainer();
   CMatrix4 camera, projection, view;
   GetCameraMatrices(camera, projection, view);
@@ -89,12 +89,12 @@ int CVeskView::COM_MOTION_IsSelectJoint(const CIntPoint& point) {
 
 BYTE CVeskView::COM_MOTION_IsSelectJointAbAxis_Val(const CIntPoint& point, int jointId,
                                                    CMEJointAbsoluteArray& pose) {
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_IsSelectJointAbAxis_Val");
+  AddRunState("CVeskView::COM_MOTION_IsSelectJointAbAxis_Val");
   const ME_JOINTABSOLUTE* pRecord = pose.GetJointAbsolute(jointId);
   const CMEJoint* pJoint = GetDocument()->GetJointContainer()->GetJoint(jointId);
   CQuaternion orientation;
   if (!pRecord || !pJoint || !GizmoOrientation(orientation, *pJoint, *pRecord)) {
-    CMainFrame::CheckError(0, "CVeskView::COM_MOTION_IsSelectJointAbAxis_Val", "NULL");
+    CheckError(0, "CVeskView::COM_MOTION_IsSelectJointAbAxis_Val", "NULL");
     return GIZMO_HIT_NONE;
   }
   CMatrix4 camera, projection, view;
@@ -116,12 +116,12 @@ void CVeskView::COM_MOTION_PickAndSelect(const CIntPoint& point) {
 
 void CVeskView::COM_MOTION_SL_LButtonUp(const CIntPoint& point, const CIntPoint& client) {
   (void)client;
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_SL_LButtonUp");
+  AddRunState("CVeskView::COM_MOTION_SL_LButtonUp");
   COM_MOTION_PickAndSelect(point);
 }
 
 void CVeskView::COM_MOTION_SL_Draw() {
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_SL_Draw");
+  AddRunState("CVeskView::COM_MOTION_SL_Draw");
   DrawVisibleMeshes();
   if (IsDrawJoint()) {
     GetDevice()->ClearZBuffer(1.0f);
@@ -130,7 +130,7 @@ void CVeskView::COM_MOTION_SL_Draw() {
 }
 
 void CVeskView::COM_MOTION_SL_DrawJoint() {
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_SL_DrawJoint");
+  AddRunState("CVeskView::COM_MOTION_SL_DrawJoint");
   COM_MOTION_MV_DrawJoint();
 }
 
@@ -142,7 +142,7 @@ void CVeskView::COM_MOTION_MV_DrawJointSub(CMEJoint* pJoint, CMEJoint* pParent, 
     const ME_JOINTABSOLUTE* pRecord = pose.GetJointAbsolute(pJoint->ID);
     const ME_JOINTABSOLUTE* pParentRecord = pose.GetJointAbsolute(pParent->ID);
     if (!pParentRecord) {
-      CMainFrame::CheckErrorParam(0, "pdtParent", pParent->ID, -1, -1);
+      CheckErrorParam(0, "pdtParent", pParent->ID, -1, -1);
     } else if (pRecord) {
       DrawBoneFrame(pParentRecord->ABPOS, pRecord->ABPOS);
     }
@@ -154,7 +154,7 @@ void CVeskView::COM_MOTION_MV_DrawJointSub(CMEJoint* pJoint, CMEJoint* pParent, 
 }
 
 void CVeskView::COM_MOTION_MV_DrawJoint() {
-  CMainFrame::AddRunState("CVeskView::COM_MOTION_MV_DrawJoint");
+  AddRunState("CVeskView::COM_MOTION_MV_DrawJoint");
   CVeskDoc* pDoc = GetDocument();
   CMEJointContainer* pJoints = pDoc->GetJointContainer();
   CDeviceBase* pDevice = GetDevice();

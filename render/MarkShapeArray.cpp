@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ApproxTrig.h"
-#include "MainFrame.h"
+#include "RunState.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ struct PointWriter {
 }  // namespace
 
 int CMarkShapeArray::MakeRingBand(int axis, int n, float radiusA, float radiusB, float heightA, float heightB) {
-  CMainFrame::AddRunState("CMarkShapeArray::MakeRingBand");
+  AddRunState("CMarkShapeArray::MakeRingBand");
   SetSize(6 * n);
   const float step = 360.0f / n;
   auto corner = [axis](float degrees, float radius, float height) {
@@ -75,7 +75,7 @@ int CMarkShapeArray::MakeRingBand(int axis, int n, float radiusA, float radiusB,
 }
 
 int CMarkShapeArray::MakeSphere(int n, float radius) {
-  CMainFrame::AddRunState("CMarkShapeArray::MakeSphere");
+  AddRunState("CMarkShapeArray::MakeSphere");
   const int bands = n / 2;
   SetSize(6 * n * (bands - 1) > 0 ? 6 * n * (bands - 1) : 0);
   const SphereRings rings(n, radius);
@@ -101,7 +101,7 @@ int CMarkShapeArray::MakeSphere(int n, float radius) {
 }
 
 int CMarkShapeArray::MakeWireSphere(int n, float radius) {
-  CMainFrame::AddRunState("CMarkShapeArray::MakeWireSphere");
+  AddRunState("CMarkShapeArray::MakeWireSphere");
   const int bands = n / 2;
   const int count = 12 * n * (bands - 2) + 8 * n - 4;
   SetSize(count > 0 ? count : 0);
@@ -133,7 +133,7 @@ int CMarkShapeArray::MakeWireSphere(int n, float radius) {
 }
 
 int CMarkShapeArray::MakeCone(int n, float radiusA, float apexB, float baseC, const CVector3& axis) {
-  CMainFrame::AddRunState("CMarkShapeArray::MakeCone");
+  AddRunState("CMarkShapeArray::MakeCone");
   SetSize(6 * n);
   CVector3 radial, baseCentre, apex;
   CVector3::Perpendicular(radial, axis);
@@ -160,7 +160,7 @@ int CMarkShapeArray::MakeCone(int n, float radiusA, float apexB, float baseC, co
 }
 
 int CMarkShapeArray::MakeGrid(const CVector3& centre, int cx, int cz, float a, float b, const CVector3& normal) {
-  CMainFrame::AddRunState("CMarkShapeArray::MakeGrid");
+  AddRunState("CMarkShapeArray::MakeGrid");
   SetSize(2 * (cz + 1) + 2 * (cx + 1));
   CVector3 yAxis = normal, zAxis, xAxis;
   CVector3::Perpendicular(zAxis, yAxis);
@@ -182,7 +182,7 @@ int CMarkShapeArray::MakeGrid(const CVector3& centre, int cx, int cz, float a, f
 }
 
 int MakeRectLines(CFloat2Array& out, const CIntRect& rect) {
-  CMainFrame::AddRunState("MakeRectLines");
+  AddRunState("MakeRectLines");
   out.SetSize(8);
   const FLOAT2 c0{float(rect.left), float(rect.top)}, c1{float(rect.right), float(rect.top)};
   const FLOAT2 c2{float(rect.right), float(rect.bottom)}, c3{float(rect.left), float(rect.bottom)};

@@ -2,8 +2,8 @@
 
 #include "ApproxTrig.h"
 #include "GeoTests.h"
-#include "MainFrame.h"
 #include "MarkShapeArray.h"
+#include "RunState.h"
 
 namespace {
 
@@ -38,12 +38,12 @@ BYTE PackColorChannel(float value) {
 }
 
 void CBoneFrameVertex::Create() {
-  CMainFrame::AddRunState("CBoneFrameVertex::Create");
+  AddRunState("CBoneFrameVertex::Create");
   SetSize(26);
 }
 
 void CBoneFrameVertex::Calc(const CMatrix4& matrix) {
-  CMainFrame::AddRunState("CBoneFrameVertex::Calc");
+  AddRunState("CBoneFrameVertex::Calc");
   if (GetSize() != 26) SetSize(26);
   for (int i = 0; i < 26; ++i) {
     CVector3 p;
@@ -53,14 +53,14 @@ void CBoneFrameVertex::Calc(const CMatrix4& matrix) {
 }
 
 void COriginAxisVertex::Create() {
-  CMainFrame::AddRunState("COriginAxisVertex::Create");
+  AddRunState("COriginAxisVertex::Create");
   CMarkShapeArray grid;
   grid.MakeGrid(CVector3{0, 0, 0}, 20, 20, 1.0f, 1.0f, CVector3{0, 1, 0});
   const int total = grid.GetSize() + 6;
   SetSize(total);
   int count = 0;
   auto put = [&](const CVector3& p, DWORD color) {
-    if (!CMainFrame::CheckErrorParam(count < total ? 1 : 0, "iVerCnt < iTotalVertex", count, total, -1)) return;
+    if (!CheckErrorParam(count < total ? 1 : 0, "iVerCnt < iTotalVertex", count, total, -1)) return;
     m_pData[count++] = Vertex2(p, color);
   };
   for (int i = 0; i < grid.GetSize(); ++i) put(grid[i], kGridColor);
@@ -77,7 +77,7 @@ void COriginAxisVertex::Create() {
 }
 
 void CJointMarkVertex::Calc(const CVector3& position, const CQuaternion& rotation, const CMatrix4& camera) {
-  CMainFrame::AddRunState("CJointMarkVertex::Calc");
+  AddRunState("CJointMarkVertex::Calc");
   DT_DEVVERTEX2 work[kJointMarkVertices];
   CVector3 c;
   CVector3::PointAtViewDepth(c, position, camera, kMarkDepth);
@@ -116,7 +116,7 @@ void CJointMarkVertex::Calc(const CVector3& position, const CQuaternion& rotatio
 BOOL CJointMarkVertex::IsHitMark(const CIntPoint& screen, const CIntPoint& viewport, const CVector3& position,
                                  const CQuaternion& rotation, const CMatrix4& camera, const CMatrix4& projection,
                                  const CMatrix4& view) const {
-  CMainFrame::AddRunState("CJointMarkVertex::IsHitMark");
+  AddRunState("CJointMarkVertex::IsHitMark");
   (void)rotation;
   CVector3 c;
   CVector3::PointAtViewDepth(c, position, camera, kMarkDepth);
@@ -128,7 +128,7 @@ BOOL CJointMarkVertex::IsHitMark(const CIntPoint& screen, const CIntPoint& viewp
 }
 
 void CVertexSelMarkVertex2d::CalcSub(const CIntPoint& point, DWORD color) {
-  CMainFrame::AddRunState("CVertexSelMarkVertex2d::CalcSub");
+  AddRunState("CVertexSelMarkVertex2d::CalcSub");
   if (GetSize() != 4) SetSize(4);
   const float x = static_cast<float>(point.x), y = static_cast<float>(point.y);
   m_pData[0] = DT_DEVVERTEX6{x - 2, y - 2, color};
@@ -138,7 +138,7 @@ void CVertexSelMarkVertex2d::CalcSub(const CIntPoint& point, DWORD color) {
 }
 
 void CVertexSelRect::Calc(const CIntRect& rect) {
-  CMainFrame::AddRunState("CVertexSelRect::Calc");
+  AddRunState("CVertexSelRect::Calc");
   CFloat2Array lines;
   MakeRectLines(lines, rect);
   if (GetSize() != 8) SetSize(8);

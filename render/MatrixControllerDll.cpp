@@ -1,6 +1,6 @@
 #include "MatrixControllerDll.h"
 
-#include "MainFrame.h"
+#include "RunState.h"
 #include "TextString.h"
 #include "afxwin.h"
 
@@ -30,11 +30,11 @@ CMatrixControllerDll::CMatrixControllerDll()
       m_pfnSetState(nullptr),
       m_pfnGetState(nullptr),
       m_pfnResetPos(nullptr) {
-  CMainFrame::AddRunState("CMatrixControllerDll::CMatrixControllerDll");
+  AddRunState("CMatrixControllerDll::CMatrixControllerDll");
 }
 
 CMatrixControllerDll::~CMatrixControllerDll() {
-  CMainFrame::AddRunState("CMatrixControllerDll::~CMatrixControllerDll");
+  AddRunState("CMatrixControllerDll::~CMatrixControllerDll");
   Unload();
 }
 
@@ -59,7 +59,7 @@ void CMatrixControllerDll::Unload() {
 }
 
 BOOL CMatrixControllerDll::Create(CWnd* pWnd, const MATRIX_CONTROLLER_STATE& state) {
-  CMainFrame::AddRunState("CMatrixControllerDll::Create");
+  AddRunState("CMatrixControllerDll::Create");
   Unload();
   CTextString path;
   GetLibraryPath(path);

@@ -6,10 +6,10 @@
 #include "DeviceDX.h"
 #include "DeviceGL.h"
 #include "DibImage.h"
-#include "MainFrame.h"
 #include "Mesh.h"
 #include "PixelImage.h"
 #include "RenderTarget.h"
+#include "RunState.h"
 #include "TextString.h"
 #include "afx_app.h"
 #include "crtio.h"
@@ -81,7 +81,7 @@ CRenderDeviceServer::CRenderDeviceServer() : m_pDevice{nullptr, nullptr} {}
 CRenderDeviceServer::~CRenderDeviceServer() { CleanUp(); }
 
 BOOL CRenderDeviceServer::Create(CWnd* pFrame) {
-  CMainFrame::AddRunState("CRenderDeviceServer::Create");
+  AddRunState("CRenderDeviceServer::Create");
   CleanUp();
   m_pDevice[DEVICE_DEVTYPE_DX] = CreateDeviceDX(pFrame);
   m_pDevice[DEVICE_DEVTYPE_GL] = CreateDeviceGL(pFrame);
@@ -103,7 +103,7 @@ CDeviceBase* CRenderDeviceServer::CreateDeviceGL(CWnd* pFrame) {
 }
 
 void CRenderDeviceServer::CleanUp() {
-  CMainFrame::AddRunState("CRenderDeviceServer::CleanUp");
+  AddRunState("CRenderDeviceServer::CleanUp");
   for (CDeviceBase*& pDevice : m_pDevice) {
     delete pDevice;
     pDevice = nullptr;
@@ -111,7 +111,7 @@ void CRenderDeviceServer::CleanUp() {
 }
 
 BOOL CRenderDeviceServer::IsEnableDevice(BYTE byDevType) const {
-  CMainFrame::AddRunState("CRenderDeviceServer::IsEnableDevice");
+  AddRunState("CRenderDeviceServer::IsEnableDevice");
   return GetDevice(byDevType) != nullptr ? 1 : 0;
 }
 
@@ -120,7 +120,7 @@ CDeviceBase* CRenderDeviceServer::GetDevice(BYTE byDevType) const {
 }
 
 BOOL CRenderDeviceServer::CreateRenderTarget(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size) {
-  CMainFrame::AddRunState("CRenderDeviceServer::CreateRenderTarget");
+  AddRunState("CRenderDeviceServer::CreateRenderTarget");
   if (pTarget == nullptr) return 1;
   if (auto* pDX = static_cast<CDeviceDX*>(m_pDevice[DEVICE_DEVTYPE_DX])) {
     pTarget->SetUsable(DEVICE_DEVTYPE_DX, pDX->CreateRenderTarget(pTarget, pView, size));
@@ -138,7 +138,7 @@ BOOL CRenderDeviceServer::LoadPictureFromBMP(CPixelImage* pImage, LPCSTR path) {
 }
 
 BOOL CRenderDeviceServer::LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCSTR folder) {
-  CMainFrame::AddRunState("CRenderDeviceServer::LoadPicture");
+  AddRunState("CRenderDeviceServer::LoadPicture");
   CTextString path;
   if (!FindTexture(path, fileName, folder)) {
     // Named, since a model may carry many textures.
@@ -158,7 +158,7 @@ BOOL CRenderDeviceServer::LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCS
 }
 
 BOOL CRenderDeviceServer::CreateMaterial(CMEMaterial* pMaterial, LPCSTR folder) {
-  CMainFrame::AddRunState("CRenderDeviceServer::CreateMaterial");
+  AddRunState("CRenderDeviceServer::CreateMaterial");
   if (pMaterial == nullptr || pMaterial->m_mtMaterial.m_byTexture != 1) return 1;
   auto* pImage = static_cast<CPixelImage*>(pMaterial->GetTextureImage());
   if (pImage == nullptr) {

@@ -2,8 +2,8 @@
 
 #include "DXSurface.h"
 #include "DibSurface.h"
-#include "MainFrame.h"
 #include "RenderTypes.h"
+#include "RunState.h"
 
 CRenderTarget::CRenderTarget()
     : m_pDXTarget(new CDXRenderTargetSet), m_pGLTarget(new CDIBTargetSurface), m_bUsable{0, 0} {}
@@ -22,8 +22,8 @@ BOOL CRenderTarget::IsUsable(BYTE byDevType) const {
 }
 
 BOOL CRenderTarget::Render(CWnd* pWnd, BYTE byDevType, const CIntRect& dest) {
-  CMainFrame::AddRunState("CRenderTarget::Render");
-  if (!CMainFrame::CheckErrorParam(byDevType < DEVICE_DEVTYPE_NUM ? 1 : 0, "DEVICE_DEVTYPE_:byDevType", byDevType,
+  AddRunState("CRenderTarget::Render");
+  if (!CheckErrorParam(byDevType < DEVICE_DEVTYPE_NUM ? 1 : 0, "DEVICE_DEVTYPE_:byDevType", byDevType,
                                    -1, -1)) {
     return 1;
   }

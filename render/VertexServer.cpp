@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "DeviceBase.h"
-#include "MainFrame.h"
+#include "RunState.h"
 
 CVertexServer_Line g_VertexServer_Line;
 CVertexServer_Tri g_VertexServer_Tri;
@@ -61,13 +61,13 @@ void CVertexServerBase::ResetVertexPool() {
 }
 
 void CVertexServerBase::SetTargetDevice(CDeviceBase* pDevice) {
-  CMainFrame::AddRunState("CVertexServerBase::SetTargetDevice");
+  AddRunState("CVertexServerBase::SetTargetDevice");
   ResetTargetDevice();
   m_pTargetDevice = pDevice;
 }
 
 void CVertexServerBase::ResetTargetDevice() {
-  CMainFrame::AddRunState("CVertexServerBase::ResetTargetDevice");
+  AddRunState("CVertexServerBase::ResetTargetDevice");
   if (IsRestVertex()) Flush();
   ResetVertexPool();
   m_pTargetDevice = nullptr;
@@ -75,7 +75,7 @@ void CVertexServerBase::ResetTargetDevice() {
 
 void CVertexServerBase::Flush() {
   if (m_pTargetDevice == nullptr) {
-    CMainFrame::CheckErrorParam(0, "m_pTargetDevice", IsRestVertex(), -1, -1);
+    CheckErrorParam(0, "m_pTargetDevice", IsRestVertex(), -1, -1);
     ResetVertexPool();
     return;
   }
@@ -87,7 +87,7 @@ void CVertexServerBase::Flush() {
 
 BOOL CVertexServerBase::CheckVerType(BYTE byVerType, unsigned acceptedMask) {
   if (byVerType < 32 && (acceptedMask & (1u << byVerType)) != 0) return 1;
-  CMainFrame::CheckErrorParam(0, "DEVVERTYPE_:byVerType", byVerType, -1, -1);
+  CheckErrorParam(0, "DEVVERTYPE_:byVerType", byVerType, -1, -1);
   return 0;
 }
 
@@ -146,35 +146,35 @@ void CVertexServerBase::QueueExpanded(BYTE byVerType, const void* pCorners, int 
 }
 
 void CVertexServer_Line::AddDrawVertex_Line(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial, int count) {
-  CMainFrame::AddRunState("CVertexServer_Line::AddDrawVertex_Line");
+  AddRunState("CVertexServer_Line::AddDrawVertex_Line");
   if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_2)) return;
   QueueCopies(byVerType, pCorners, 2, pMaterial, count);
 }
 
 void CVertexServer_Line::AddDrawVertex_FaceLine(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial,
                                                 int count) {
-  CMainFrame::AddRunState("CVertexServer_Line::AddDrawVertex_FaceLine");
+  AddRunState("CVertexServer_Line::AddDrawVertex_FaceLine");
   if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2)) return;
   QueueExpanded(byVerType, pCorners, 4, kFaceLineCorners, 10, 10, 5, pMaterial, count);
 }
 
 void CVertexServer_Line::AddDrawVertex_TriLine(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial,
                                                int count) {
-  CMainFrame::AddRunState("CVertexServer_Line::AddDrawVertex_TriLine");
+  AddRunState("CVertexServer_Line::AddDrawVertex_TriLine");
   if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2)) return;
   QueueExpanded(byVerType, pCorners, 3, kTriLineCorners, 6, 6, 3, pMaterial, count);
 }
 
 void CVertexServer_TriBase::AddDrawVertex_Tri(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial,
                                               int count) {
-  CMainFrame::AddRunState("CVertexServer_Tri::AddDrawVertex_Tri");
+  AddRunState("CVertexServer_Tri::AddDrawVertex_Tri");
   if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2 | VERMASK_6)) return;
   QueueCopies(byVerType, pCorners, 3, pMaterial, count);
 }
 
 void CVertexServer_TriBase::AddDrawVertex_Face(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial,
                                                int count) {
-  CMainFrame::AddRunState("CVertexServer_Tri::AddDrawVertex_Face");
+  AddRunState("CVertexServer_Tri::AddDrawVertex_Face");
   if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2 | VERMASK_6)) return;
   // Each face is two triangles, each queued as AddDrawVertex_Tri queues it
   // (its own flush decision), without a trace entry of its own: faces are
@@ -184,14 +184,14 @@ void CVertexServer_TriBase::AddDrawVertex_Face(BYTE byVerType, const void* pCorn
 
 void CVertexServer_Point::AddDrawVertex_Point(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial,
                                               int count) {
-  CMainFrame::AddRunState("CVertexServer_Point::AddDrawVertex_Point");
+  AddRunState("CVertexServer_Point::AddDrawVertex_Point");
   if (!CheckVerType(byVerType, VERMASK_0 | VERMASK_1 | VERMASK_2)) return;
   QueueCopies(byVerType, pCorners, 1, pMaterial, count);
 }
 
 void CVertexServer_Line2D::AddDrawVertex_Line2D(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial,
                                                 int count) {
-  CMainFrame::AddRunState("CVertexServer_Line2D::AddDrawVertex_Line2D");
+  AddRunState("CVertexServer_Line2D::AddDrawVertex_Line2D");
   if (!CheckVerType(byVerType, VERMASK_6)) return;
   QueueCopies(byVerType, pCorners, 2, pMaterial, count);
 }

@@ -4,10 +4,11 @@
 
 #include "ComMode.h"
 #include "DGRenderOption.h"
-#include "MainFrame.h"
 #include "MatrixControllerDll.h"
+#include "ProgramHost.h"
 #include "RenderDeviceServer.h"
 #include "RenderTarget.h"
+#include "RunState.h"
 #include "VeskDoc.h"
 #include "ViewIds.h"
 
@@ -52,7 +53,7 @@ CVeskView::CVeskView()
       m_dtMV_StartQRot{0, 0, 0, 1},
       m_fMV_StartRot(0.0f),
       m_dtMV_StartSca{1, 1, 1} {
-  CMainFrame::AddRunState("CVeskView::CVeskView");
+  AddRunState("CVeskView::CVeskView");
   CMatrix4::Identity(m_dtMV_ParentInv);
   m_hDragCursor = LoadCursorA(VeskCurrentModule(), MAKEINTRESOURCEA(IDC_CURSOR_VIEWDRAG));
   BOOL enabled[DEVICE_DEVTYPE_NUM] = {0, 0};
@@ -63,7 +64,7 @@ CVeskView::CVeskView()
       bIsDone |= enabled[type];
     }
   }
-  CMainFrame::CheckError(bIsDone, "CVeskView::CVeskView", "bIsDone");
+  CheckError(bIsDone, "CVeskView::CVeskView", "bIsDone");
   m_dtOption.SetViewDefaults(enabled);
   Camera_Init();
   Light_Init();
@@ -73,7 +74,7 @@ CVeskView::CVeskView()
 }
 
 CVeskView::~CVeskView() {
-  CMainFrame::AddRunState("CVeskView::~CVeskView");
+  AddRunState("CVeskView::~CVeskView");
   Camera_Exit();
   Light_Exit();
   ExitBoneFrame();
@@ -87,7 +88,7 @@ CVeskView::~CVeskView() {
 CVeskDoc* CVeskView::GetDocument() const { return static_cast<CVeskDoc*>(m_pDocument); }
 
 CRenderDeviceServer* CVeskView::GetDeviceServer() const {
-  return gpMainFrame ? gpMainFrame->GetRenderDeviceServer() : nullptr;
+  return GetRenderDeviceServer();
 }
 
 CDeviceBase* CVeskView::GetDevice() const {
@@ -98,12 +99,12 @@ CDeviceBase* CVeskView::GetDevice() const {
 // --- framework ---
 
 BOOL CVeskView::PreCreateWindow(CREATESTRUCTA& cs) {
-  CMainFrame::AddRunState("CVeskView::PreCreateWindow");
+  AddRunState("CVeskView::PreCreateWindow");
   return CView::PreCreateWindow(cs);
 }
 
 void CVeskView::OnInitialUpdate() {
-  CMainFrame::AddRunState("CVeskView::OnInitialUpdate");
+  AddRunState("CVeskView::OnInitialUpdate");
   CView::OnInitialUpdate();
   if (m_bIsInitialized) return;
   CVeskDoc* pDoc = GetDocument();
@@ -133,17 +134,17 @@ void CVeskView::OnInitialUpdate() {
 
 void CVeskView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) {
   (void)sender, (void)hint, (void)hintObject;
-  CMainFrame::AddRunState("CVeskView::OnUpdate");
+  AddRunState("CVeskView::OnUpdate");
 }
 
 void CVeskView::OnDraw(CDC* dc) {
   (void)dc;
-  CMainFrame::AddRunState("CVeskView::OnDraw");
+  AddRunState("CVeskView::OnDraw");
 }
 
 void CVeskView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
-  CMainFrame::AddRunState("CVeskView::OnActivateView");
-  if (activate && gpMainFrame) gpMainFrame->UpdateActiveDoc(GetDocument());
+  AddRunState("CVeskView::OnActivateView");
+  if (activate && gpProgramHost) gpProgramHost->UpdateActiveDoc(GetDocument());
   CView::OnActivateView(activate, activateView, deactiveView);
 }
 
@@ -161,7 +162,7 @@ BOOL CVeskView::OnOwnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInf
 }
 
 BOOL CVeskView::OnEraseBkgnd(CDC* dc) {
-  CMainFrame::AddRunState("CVeskView::OnEraseBkgnd");
+  AddRunState("CVeskView::OnEraseBkgnd");
   CRect rect;
   GetClientRect(&rect);
   dc->FillSolidRect(&rect, GetSysColor(COLOR_INACTIVEBORDER));
@@ -169,19 +170,19 @@ BOOL CVeskView::OnEraseBkgnd(CDC* dc) {
 }
 
 void CVeskView::OnSize(UINT type, int cx, int cy) {
-  CMainFrame::AddRunState("CVeskView::OnSize");
+  AddRunState("CVeskView::OnSize");
   CView::OnSize(type, cx, cy);
   SizeUpdate();
 }
 
 void CVeskView::SizeUpdate() {
-  CMainFrame::AddRunState("CVeskView::SizeUpdate");
+  AddRunState("CVeskView::SizeUpdate");
   CIntRect rect;
   if (m_bIsInitialized && GetRenderRect(rect)) DrawFront(this);
 }
 
 void CVeskView::OnPaint() {
-  CMainFrame::AddRunState("CVeskView::OnPaint");
+  AddRunState("CVeskView::OnPaint");
   CPaintDC dc(this);
   CIntRect rect;
   if (GetRenderRect(rect)) DrawFront(this);
@@ -190,7 +191,7 @@ void CVeskView::OnPaint() {
 // --- frame ---
 
 int CVeskView::OnUpdateDocData(void* data, BYTE kind, void* sender) {
-  CMainFrame::AddRunState("CVeskView::OnUpdateDocData");
+  AddRunState("CVeskView::OnUpdateDocData");
   auto* pView = static_cast<CVeskView*>(data);
   const int result = pView->UpdateDocData(sender, kind);
   if (result == 1) ++pView->m_iUpdateCount;
@@ -199,7 +200,7 @@ int CVeskView::OnUpdateDocData(void* data, BYTE kind, void* sender) {
 
 int CVeskView::UpdateDocData(void* sender, BYTE kind) {
   (void)kind;
-  CMainFrame::AddRunState("CVeskView::UpdateDocData");
+  AddRunState("CVeskView::UpdateDocData");
   if (sender == this || !m_bIsInitialized) return -1;
   Work();
   DrawFront(this);
@@ -208,12 +209,12 @@ int CVeskView::UpdateDocData(void* sender, BYTE kind) {
 
 void CVeskView::OnChangeMatCon(void* data, DWORD id, DWORD zero) {
   (void)id, (void)zero;
-  CMainFrame::AddRunState("CVeskView::OnChangeMatCon");
+  AddRunState("CVeskView::OnChangeMatCon");
   static_cast<CVeskView*>(data)->UpdateCameraCon();
 }
 
 void CVeskView::UpdateCameraCon() {
-  CMainFrame::AddRunState("CVeskView::UpdateCameraCon");
+  AddRunState("CVeskView::UpdateCameraCon");
   if (!m_bIsInitialized) return;
   Camera_Work();
   Light_Work();
@@ -222,12 +223,12 @@ void CVeskView::UpdateCameraCon() {
 }
 
 void CVeskView::Camera_Init() {
-  CMainFrame::AddRunState("CVeskView::Camera_Init");
+  AddRunState("CVeskView::Camera_Init");
   m_Camera.SetProState(60.0f, static_cast<float>(kTargetSize) / kTargetSize, 1.0f, 100.0f);
 }
 
 void CVeskView::Camera_Work() {
-  CMainFrame::AddRunState("CVeskView::Camera_Work");
+  AddRunState("CVeskView::Camera_Work");
   // Without a controller the matrices stay as they are (identity at first).
   CMatrix4 matrix;
   m_Camera.GetCameraMatrix(DEVICE_DEVTYPE_DX, matrix);
@@ -239,20 +240,20 @@ void CVeskView::Camera_Work() {
   if (CDeviceBase* pDevice = GetDevice()) pDevice->SetCameraState(&m_Camera);
 }
 
-void CVeskView::Camera_Exit() { CMainFrame::AddRunState("CVeskView::Camera_Exit"); }
+void CVeskView::Camera_Exit() { AddRunState("CVeskView::Camera_Exit"); }
 
-void CVeskView::Light_Init() { CMainFrame::AddRunState("CVeskView::Light_Init"); }
+void CVeskView::Light_Init() { AddRunState("CVeskView::Light_Init"); }
 
 void CVeskView::Light_Work() {
-  CMainFrame::AddRunState("CVeskView::Light_Work");
+  AddRunState("CVeskView::Light_Work");
   m_Light.SetDiffuseVal(m_dtOption.m_fLightDiffuse);
   if (CDeviceBase* pDevice = GetDevice()) pDevice->SetLight(&m_Light);
 }
 
-void CVeskView::Light_Exit() { CMainFrame::AddRunState("CVeskView::Light_Exit"); }
+void CVeskView::Light_Exit() { AddRunState("CVeskView::Light_Exit"); }
 
 void CVeskView::Work() {
-  CMainFrame::AddRunState("CVeskView::Work");
+  AddRunState("CVeskView::Work");
   if (!m_bIsInitialized || !GetDocument()) return;
   CZBuffer zbuffer;
   if (DrawVertexMode() == DRAWVERMODE_SHOW) GetZBuffer(zbuffer);
@@ -276,7 +277,7 @@ void CVeskView::Work() {
     case DRAWVERMODE_SHOW: DrawMeshVertex_HideVertex(zbuffer); break;
     case DRAWVERMODE_NONE: break;
     default:
-      CMainFrame::CheckErrorParam(0, "DT_RENDEROPTION::DRAWVERMODE_:m_dtOption.m_byDrawVertexMode", DrawVertexMode(),
+      CheckErrorParam(0, "DT_RENDEROPTION::DRAWVERMODE_:m_dtOption.m_byDrawVertexMode", DrawVertexMode(),
                                   -1, -1);
   }
   pDevice->EndDraw();
@@ -289,12 +290,12 @@ void CVeskView::DrawFrameContent() {
   switch (mode) {
     case COMMODE_EDITJOINT: COM_JOINT_Draw(); break;
     case COMMODE_EDITMOTION: COM_MOTION_Draw(); break;
-    default: CMainFrame::CheckErrorParam(0, "CComMode::COMMODE_:pComMode->GetComMode()", mode, -1, -1);
+    default: CheckErrorParam(0, "CComMode::COMMODE_:pComMode->GetComMode()", mode, -1, -1);
   }
 }
 
 void CVeskView::DrawFront(CWnd* pWnd) {
-  CMainFrame::AddRunState("CVeskView::DrawFront");
+  AddRunState("CVeskView::DrawFront");
   CIntRect rect;
   if (!m_bIsInitialized || !GetRenderRect(rect)) return;
   m_pRenderTarget->Render(pWnd, GetRendDevice(), rect);
@@ -337,7 +338,7 @@ BOOL CVeskView::CalcOnRenderPoint(CIntPoint& out, const CIntPoint& client) {
 }
 
 void CVeskView::CursorHide(const CIntPoint& client) {
-  CMainFrame::AddRunState("CVeskView::CursorHide");
+  AddRunState("CVeskView::CursorHide");
   POINT screen{client.x, client.y};
   if (::IsWindow(m_hWnd)) ClientToScreen(&screen);
   m_ptCursorSave = CIntPoint(screen.x, screen.y);
@@ -345,7 +346,7 @@ void CVeskView::CursorHide(const CIntPoint& client) {
 }
 
 void CVeskView::CursorShow(BOOL bRestore) {
-  CMainFrame::AddRunState("CVeskView::CursorShow");
+  AddRunState("CVeskView::CursorShow");
   if (bRestore) SetCursorPos(m_ptCursorSave.x, m_ptCursorSave.y);
   SetCursor(LoadCursorA(nullptr, IDC_ARROW));
 }
@@ -371,12 +372,12 @@ void CVeskView::RouteMouse(int which, const CIntPoint& point, const CIntPoint& c
       default: COM_MOTION_RButtonUp(point, client); break;
     }
   } else {
-    CMainFrame::CheckErrorParam(0, "CComMode::COMMODE_:pComMode->GetComMode()", mode, -1, -1);
+    CheckErrorParam(0, "CComMode::COMMODE_:pComMode->GetComMode()", mode, -1, -1);
   }
 }
 
 void CVeskView::OnLButtonDown(UINT flags, CPoint point) {
-  CMainFrame::AddRunState("CVeskView::OnLButtonDown");
+  AddRunState("CVeskView::OnLButtonDown");
   CIntPoint render;
   if (CalcOnRenderPoint(render, CIntPoint(point.x, point.y))) {
     SetCapture();
@@ -403,7 +404,7 @@ void CVeskView::OnMouseMove(UINT flags, CPoint point) {
 }
 
 void CVeskView::OnLButtonUp(UINT flags, CPoint point) {
-  CMainFrame::AddRunState("CVeskView::OnLButtonUp");
+  AddRunState("CVeskView::OnLButtonUp");
   if (m_bIsCapture) {
     m_bIsCapture = 0;
     ReleaseCapture();
@@ -417,7 +418,7 @@ void CVeskView::OnLButtonUp(UINT flags, CPoint point) {
 }
 
 void CVeskView::OnRButtonUp(UINT flags, CPoint point) {
-  CMainFrame::AddRunState("CVeskView::OnRButtonUp");
+  AddRunState("CVeskView::OnRButtonUp");
   CIntPoint render;
   // No right-button selection in the middle of a left-button drag.
   if (!m_bIsCapture && CalcOnRenderPoint(render, CIntPoint(point.x, point.y)))
@@ -426,7 +427,7 @@ void CVeskView::OnRButtonUp(UINT flags, CPoint point) {
 }
 
 void CVeskView::OnCaptureChanged(CWnd* wnd) {
-  CMainFrame::AddRunState("CVeskView::OnCaptureChanged");
+  AddRunState("CVeskView::OnCaptureChanged");
   if (m_bIsCapture) {
     // Another window took the mouse in the middle of a drag: the drag ends
     // where its last step left the model (the press took the undo snapshot)
@@ -460,7 +461,7 @@ void CVeskView::ClearDragState() {
 }
 
 void CVeskView::OnRenderOption() {
-  CMainFrame::AddRunState("CVeskView::OnRenderOption");
+  AddRunState("CVeskView::OnRenderOption");
   m_dtOption.m_fLightDiffuse = m_Light.GetDiffuseVal();
   CDGRenderOption dialog(m_dtOption, this);
   if (dialog.DoModal() == IDOK) {

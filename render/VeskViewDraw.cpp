@@ -3,8 +3,8 @@
 // queued into the device of the view's type inside a frame its caller began.
 #include "ComMode.h"
 #include "ListWalk.h"
-#include "MainFrame.h"
 #include "MeshContainer.h"
+#include "RunState.h"
 #include "VeskDoc.h"
 #include "VeskView.h"
 #include "ViewGeometry.h"
@@ -21,28 +21,28 @@ CBoneFrameVertex& SharedBoneFrame() {
 
 }  // namespace
 
-void CVeskView::InitBoneFrame() { CMainFrame::AddRunState("CVeskView::InitBoneFrame"); }
-void CVeskView::ExitBoneFrame() { CMainFrame::AddRunState("CVeskView::ExitBoneFrame"); }
+void CVeskView::InitBoneFrame() { AddRunState("CVeskView::InitBoneFrame"); }
+void CVeskView::ExitBoneFrame() { AddRunState("CVeskView::ExitBoneFrame"); }
 
 void CVeskView::InitOriginAxisVertex() {
-  CMainFrame::AddRunState("CVeskView::InitOriginAxisVertex");
+  AddRunState("CVeskView::InitOriginAxisVertex");
   if (!m_pOriginAxis) m_pOriginAxis = new COriginAxisVertex;
 }
 
 void CVeskView::ExitOriginAxisVertex() {
-  CMainFrame::AddRunState("CVeskView::ExitOriginAxisVertex");
+  AddRunState("CVeskView::ExitOriginAxisVertex");
   delete m_pOriginAxis;
   m_pOriginAxis = nullptr;
 }
 
 void CVeskView::DrawOriginAxisVertex() {
-  CMainFrame::AddRunState("CVeskView::DrawOriginAxisVertex");
+  AddRunState("CVeskView::DrawOriginAxisVertex");
   if (CDeviceBase* pDevice = GetDevice(); pDevice && m_pOriginAxis)
     pDevice->AddDrawVertex(DEVPT_LINE, *m_pOriginAxis, nullptr);
 }
 
 void CVeskView::DrawMesh(CMEMesh* pMesh) {
-  CMainFrame::AddRunState("CVeskView::DrawMesh");
+  AddRunState("CVeskView::DrawMesh");
   CDeviceBase* pDevice = GetDevice();
   if (!pDevice || !pMesh) return;
   if (IsDrawMesh()) QueueMeshFaces(*pDevice, *pMesh);
@@ -58,7 +58,7 @@ void CVeskView::DrawVisibleMeshes() {
 }
 
 void CVeskView::DrawBoneFrame(const CVector3& from, const CVector3& to) {
-  CMainFrame::AddRunState("CVeskView::DrawBoneFrame");
+  AddRunState("CVeskView::DrawBoneFrame");
   CDeviceBase* pDevice = GetDevice();
   if (!pDevice) return;
   CVector3 direction, angles;
@@ -76,27 +76,27 @@ void CVeskView::DrawBoneFrame(const CVector3& from, const CVector3& to) {
 }
 
 void CVeskView::DrawMeshVertex_All() {
-  CMainFrame::AddRunState("CVeskView::DrawMeshVertex_All");
+  AddRunState("CVeskView::DrawMeshVertex_All");
   ForEachElement(GetDocument()->GetMeshContainer()->GetMeshList(), [&](CMEMesh* pMesh) {
     if (pMesh->m_iVisible == 1) DrawMeshVertex_AllSub(pMesh);
   });
 }
 
 void CVeskView::DrawMeshVertex_AllSub(CMEMesh* pMesh) {
-  CMainFrame::AddRunState("CVeskView::DrawMeshVertex_AllSub");
+  AddRunState("CVeskView::DrawMeshVertex_AllSub");
   if (CDeviceBase* pDevice = GetDevice())
     QueueVertexMarks(*pDevice, *pMesh, GetViewProjection(), GetDocument()->m_iSelJointId, nullptr);
 }
 
 void CVeskView::DrawMeshVertex_HideVertex(const CZBuffer& zbuffer) {
-  CMainFrame::AddRunState("CVeskView::DrawMeshVertex_HideVertex");
+  AddRunState("CVeskView::DrawMeshVertex_HideVertex");
   ForEachElement(GetDocument()->GetMeshContainer()->GetMeshList(), [&](CMEMesh* pMesh) {
     if (pMesh->m_iVisible == 1) DrawMeshVertex_HideVertexSub(pMesh, zbuffer);
   });
 }
 
 void CVeskView::DrawMeshVertex_HideVertexSub(CMEMesh* pMesh, const CZBuffer& zbuffer) {
-  CMainFrame::AddRunState("CVeskView::DrawMeshVertex_HideVertexSub");
+  AddRunState("CVeskView::DrawMeshVertex_HideVertexSub");
   // Without a raster there is nothing to test against (the depth pass has
   // reported that once): every vertex in front of the camera is marked.
   const CZBuffer* pZBuffer = IsZBufferEmpty(zbuffer) ? nullptr : &zbuffer;
@@ -117,7 +117,7 @@ BOOL CVeskView::IsZBufferEmpty(const CZBuffer& zbuffer) {
 }
 
 void CVeskView::GetZBuffer(CZBuffer& zbuffer) {
-  CMainFrame::AddRunState("CVeskView::GetZBuffer");
+  AddRunState("CVeskView::GetZBuffer");
   RenderZBuffer(zbuffer);
   // Every vertex would otherwise raise its own check against the empty
   // raster: the failure is told once, and the callers skip the test.
@@ -125,7 +125,7 @@ void CVeskView::GetZBuffer(CZBuffer& zbuffer) {
     m_bZBuffMissReported = 0;
   } else if (!m_bZBuffMissReported) {
     m_bZBuffMissReported = 1;
-    CMainFrame::CheckErrorParam(0, "zbuffer.GetZBuffSize()", zbuffer.GetZBuffSize().x, zbuffer.GetZBuffSize().y, -1);
+    CheckErrorParam(0, "zbuffer.GetZBuffSize()", zbuffer.GetZBuffSize().x, zbuffer.GetZBuffSize().y, -1);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "ViewGeometry.h"
 
 #include "DeviceBase.h"
-#include "MainFrame.h"
 #include "Mesh.h"
 
 namespace {

@@ -1,31 +1,31 @@
 #include "ComMode.h"
 
 #include "JointContainer.h"
-#include "MainFrame.h"
+#include "RunState.h"
 #include "ShellDump.h"
 #include "VeskDoc.h"
 
 // --- mode data -------------------------------------------------------------
 
 int CComModeData_Base::IsEnableSelPoint() {
-  CMainFrame::AddRunState("CComModeData_Base::IsEnableSelPoint");
-  CMainFrame::CheckError(0, "NULL", "");
+  AddRunState("CComModeData_Base::IsEnableSelPoint");
+  CheckError(0, "NULL", "");
   return 0;
 }
 
 int CComModeData_Base::IsEnableSelRect() {
-  CMainFrame::AddRunState("CComModeData_Base::IsEnableSelRect");
-  CMainFrame::CheckError(0, "NULL", "");
+  AddRunState("CComModeData_Base::IsEnableSelRect");
+  CheckError(0, "NULL", "");
   return 0;
 }
 
 BYTE CComModeData_Base::GetSelObMode() {
-  CMainFrame::AddRunState("CComModeData_Base::GetSelObMode");
+  AddRunState("CComModeData_Base::GetSelObMode");
   return m_byMode;
 }
 
 void CComModeData_Base::SetSelObMode(BYTE mode) {
-  CMainFrame::AddRunState("CComModeData_Base::SetSelObMode");
+  AddRunState("CComModeData_Base::SetSelObMode");
   m_byMode = mode;
 }
 
@@ -40,7 +40,7 @@ namespace {
 
 // The failed check every mode-data operation makes for a command outside
 // its table.
-void ReportBadCommand(BYTE command) { CMainFrame::CheckErrorParam(0, "EDCOMMAND_:m_byEditCommand", command, -1, -1); }
+void ReportBadCommand(BYTE command) { CheckErrorParam(0, "EDCOMMAND_:m_byEditCommand", command, -1, -1); }
 
 }  // namespace
 
@@ -53,7 +53,7 @@ CComModeData_EditJoint::CComModeData_EditJoint()
       m_byVEF_SelObMode(1) {}
 
 int CComModeData_EditJoint::IsEnableSelPoint() {
-  CMainFrame::AddRunState("CComModeData_EditJoint::IsEnableSelPoint");
+  AddRunState("CComModeData_EditJoint::IsEnableSelPoint");
   switch (m_byEditCommand) {
     case EDCOMMAND_SEL:
     case EDCOMMAND_MOVE: return 1;
@@ -65,7 +65,7 @@ int CComModeData_EditJoint::IsEnableSelPoint() {
 }
 
 int CComModeData_EditJoint::IsEnableSelRect() {
-  CMainFrame::AddRunState("CComModeData_EditJoint::IsEnableSelRect");
+  AddRunState("CComModeData_EditJoint::IsEnableSelRect");
   switch (m_byEditCommand) {
     case EDCOMMAND_BIND: return 1;
     case EDCOMMAND_SEL:
@@ -88,13 +88,13 @@ BYTE* CComModeData_EditJoint::SelObModeOfCommand() {
 }
 
 BYTE CComModeData_EditJoint::GetSelObMode() {
-  CMainFrame::AddRunState("CComModeData_EditJoint::GetSelObMode");
+  AddRunState("CComModeData_EditJoint::GetSelObMode");
   BYTE* mode = SelObModeOfCommand();
   return mode ? *mode : 0;
 }
 
 void CComModeData_EditJoint::SetSelObMode(BYTE value) {
-  CMainFrame::AddRunState("CComModeData_EditJoint::SetSelObMode");
+  AddRunState("CComModeData_EditJoint::SetSelObMode");
   if (BYTE* mode = SelObModeOfCommand()) *mode = value;
 }
 
@@ -115,14 +115,14 @@ CComModeData_EditMotion::CComModeData_EditMotion()
     : m_byEditCommand(EDCOMMAND_MOVE), m_bySEL_SelObMode(1), m_byMOVE_SelObMode(1) {}
 
 int CComModeData_EditMotion::IsEnableSelPoint() {
-  CMainFrame::AddRunState("CComModeData_EditMotion::IsEnableSelPoint");
+  AddRunState("CComModeData_EditMotion::IsEnableSelPoint");
   if (m_byEditCommand == EDCOMMAND_SEL || m_byEditCommand == EDCOMMAND_MOVE) return 1;
   ReportBadCommand(m_byEditCommand);
   return 0;
 }
 
 int CComModeData_EditMotion::IsEnableSelRect() {
-  CMainFrame::AddRunState("CComModeData_EditMotion::IsEnableSelRect");
+  AddRunState("CComModeData_EditMotion::IsEnableSelRect");
   if (m_byEditCommand == EDCOMMAND_SEL || m_byEditCommand == EDCOMMAND_MOVE) return 0;
   ReportBadCommand(m_byEditCommand);
   return 0;
@@ -138,13 +138,13 @@ BYTE* CComModeData_EditMotion::SelObModeOfCommand() {
 }
 
 BYTE CComModeData_EditMotion::GetSelObMode() {
-  CMainFrame::AddRunState("CComModeData_EditMotion::GetSelObMode");
+  AddRunState("CComModeData_EditMotion::GetSelObMode");
   BYTE* mode = SelObModeOfCommand();
   return mode ? *mode : 0;
 }
 
 void CComModeData_EditMotion::SetSelObMode(BYTE value) {
-  CMainFrame::AddRunState("CComModeData_EditMotion::SetSelObMode");
+  AddRunState("CComModeData_EditMotion::SetSelObMode");
   if (BYTE* mode = SelObModeOfCommand()) *mode = value;
 }
 
@@ -176,28 +176,28 @@ CComMode::CComMode()
       m_pDOCParent(nullptr),
       m_pEditJointData(new CComModeData_EditJoint),
       m_pEditMotionData(new CComModeData_EditMotion) {
-  CMainFrame::AddRunState("CComMode::CComMode");
+  AddRunState("CComMode::CComMode");
 }
 
 CComMode::~CComMode() {
-  CMainFrame::AddRunState("CComMode::~CComMode");
+  AddRunState("CComMode::~CComMode");
   delete m_pEditJointData;
   delete m_pEditMotionData;
 }
 
 void CComMode::Create(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CComMode::Create");
+  AddRunState("CComMode::Create");
   m_pDOCParent = doc;
 }
 
 void CComMode::SetComMode(BYTE mode) {
-  CMainFrame::AddRunState("CComMode::SetComMode");
+  AddRunState("CComMode::SetComMode");
   m_byComMode = mode;
   UpdateDocDatas(this, UPDDOC_SELECT);
 }
 
 void CComMode::AddUpdateCallBackAllWays(PFN_UPDATEDOCDATA function, void* data, int id) {
-  CMainFrame::AddRunState("CComMode::AddUpdateCallBackAllWays");
+  AddRunState("CComMode::AddUpdateCallBackAllWays");
   m_CModeFuncList.AddTail(CMODE_FUNC{data, function, id, COMMODE_EDITMOTION});
   m_CModeFuncList.AddTail(CMODE_FUNC{data, function, id, COMMODE_EDITJOINT});
 }
@@ -240,7 +240,7 @@ void CComMode::RepairSelection() {
 }
 
 void CComMode::UpdateDocDatas(void* sender, BYTE kind) {
-  CMainFrame::AddRunState("CComMode::UpdateDocDatas");
+  AddRunState("CComMode::UpdateDocDatas");
   // The undo mark belongs to this notification only: a window that notifies
   // again from inside its callback (a tree moving its selection) must count
   // its own change, and must not take the undo's count-down with it.
@@ -250,7 +250,7 @@ void CComMode::UpdateDocDatas(void* sender, BYTE kind) {
   m_bIsSelChangeKeyFrame = 0;
   m_bIsSelChangeMotion = 0;
   m_bIsSelChangeFrameTime = 0;
-  if (!CMainFrame::CheckError(m_pDOCParent != nullptr, "m_pDOCParent", "")) return;
+  if (!CheckError(m_pDOCParent != nullptr, "m_pDOCParent", "")) return;
 
   RepairSelection();
   m_pDOCParent->UpdateMesh();

@@ -1,7 +1,7 @@
 #include "DGExportOption.h"
 
 #include "FileIds.h"
-#include "MainFrame.h"
+#include "RunState.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void CDGExportOption::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CDGExportOption::OnInitDialog() {
-  CMainFrame::AddRunState("CDGExportOption::OnInitDialog");
+  AddRunState("CDGExportOption::OnInitDialog");
   CDialog::OnInitDialog();
   m_slDensity.SetRange(1, 100, TRUE);
   m_edDensity.SetRange(1, 100);
@@ -49,7 +49,7 @@ BOOL CDGExportOption::OnInitDialog() {
 }
 
 void CDGExportOption::UpdateCtrles(int sender) {
-  CMainFrame::AddRunState("CDGExportOption::UpdateCtrles");
+  AddRunState("CDGExportOption::UpdateCtrles");
   if (sender != IDC_EXPORT_SLIDER_DENSITY) m_slDensity.SetPos(m_iDensity);
   if (sender != IDC_EXPORT_EDIT_DENSITY) m_edDensity.SetValue(m_iDensity, TRUE);
   if (sender != IDC_EXPORT_EDIT_FRAMESCALE) m_edFrameScale.SetValue(m_fFrameScale, TRUE);
@@ -65,20 +65,20 @@ LRESULT CDGExportOption::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 
 void CDGExportOption::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
   CDialog::OnHScroll(code, pos, bar);
-  CMainFrame::AddRunState("CDGExportOption::OnHScroll");
+  AddRunState("CDGExportOption::OnHScroll");
   m_iDensity = m_slDensity.GetPos();
   UpdateCtrles(IDC_EXPORT_SLIDER_DENSITY);
 }
 
 void CDGExportOption::OnChangeRange(int id) {
-  CMainFrame::AddRunState("CDGExportOption::OnChangeRange");
+  AddRunState("CDGExportOption::OnChangeRange");
   if (id == IDC_EXPORT_EDIT_DENSITY) m_iDensity = m_edDensity.GetValue();
   if (id == IDC_EXPORT_EDIT_FRAMESCALE) m_fFrameScale = m_edFrameScale.GetValue();
   UpdateCtrles(id);
 }
 
 void CDGExportOption::OnOK() {
-  CMainFrame::AddRunState("CDGExportOption::OnOK");
+  AddRunState("CDGExportOption::OnOK");
   // A value typed but not yet committed counts, held to its range.
   m_edDensity.Commit(FALSE);
   m_edFrameScale.Commit(FALSE);

@@ -1,7 +1,7 @@
 #include "DGImportOption.h"
 
 #include "FileIds.h"
-#include "MainFrame.h"
+#include "RunState.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void CDGInportOption_MQO::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CDGInportOption_MQO::OnInitDialog() {
-  CMainFrame::AddRunState("CDGInportOption_MQO::OnInitDialog");
+  AddRunState("CDGInportOption_MQO::OnInitDialog");
   CDialog::OnInitDialog();
   m_edScale.SetRange(kScaleMin, kScaleMax);
   m_edScale.m_bClamp = 1;
@@ -55,7 +55,7 @@ BOOL CDGInportOption_MQO::OnInitDialog() {
 }
 
 void CDGInportOption_MQO::UpdateCtrles() {
-  CMainFrame::AddRunState("CDGInportOption_MQO::UpdateCtrles");
+  AddRunState("CDGInportOption_MQO::UpdateCtrles");
   SetChecked(m_hWnd, IDC_INPORT_CHECK_FLIPX, m_bFlipX);
   SetChecked(m_hWnd, IDC_INPORT_CHECK_FLIPY, m_bFlipY);
   SetChecked(m_hWnd, IDC_INPORT_CHECK_FLIPZ, m_bFlipZ);
@@ -64,7 +64,7 @@ void CDGInportOption_MQO::UpdateCtrles() {
 }
 
 void CDGInportOption_MQO::OnOK() {
-  CMainFrame::AddRunState("CDGInportOption_MQO::OnOK");
+  AddRunState("CDGInportOption_MQO::OnOK");
   m_edScale.Commit(FALSE);
   m_fScale = m_edScale.GetValue();
   if (!(m_fScale >= kScaleMin)) m_fScale = kScaleMin;  // NaN too

@@ -2,7 +2,7 @@
 
 #include "FileIds.h"
 #include "ListWalk.h"
-#include "MainFrame.h"
+#include "RunState.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ CRect LayoutRect(const CFrameRectTable& layout, int index) {
 }  // namespace
 
 BOOL CCTLISTMeshSelect::Create(CWnd* parent) {
-  CMainFrame::AddRunState("CCTLISTMeshSelect::Create");
+  AddRunState("CCTLISTMeshSelect::Create");
   const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
   if (!CreateControl(WC_LISTVIEWA, "", style, CRect(0, 0, 10, 10), parent, IDC_LIST_MESHSELECT, WS_EX_CLIENTEDGE))
     return FALSE;
@@ -27,7 +27,7 @@ BOOL CCTLISTMeshSelect::Create(CWnd* parent) {
 }
 
 void CCTLISTMeshSelect::AddMesh(DWORD data, const char* name) {
-  CMainFrame::AddRunState("CCTLISTMeshSelect::AddMesh");
+  AddRunState("CCTLISTMeshSelect::AddMesh");
   const int item = InsertItem(GetItemCount(), "");
   SetItemData(item, data);
   SetItemText(item, 1, name);
@@ -35,7 +35,7 @@ void CCTLISTMeshSelect::AddMesh(DWORD data, const char* name) {
 }
 
 int CCTLISTMeshSelect::GetSelectedItemeData(CQZListDWORD& out) const {
-  CMainFrame::AddRunState("CCTLISTMeshSelect::GetSelectedItemeData");
+  AddRunState("CCTLISTMeshSelect::GetSelectedItemeData");
   const int count = GetItemCount();
   for (int item = 0; item < count; ++item)
     if (GetCheck(item)) out.AddTail(static_cast<DWORD>(GetItemData(item)));
@@ -45,19 +45,19 @@ int CCTLISTMeshSelect::GetSelectedItemeData(CQZListDWORD& out) const {
 CDGMeshSelectList::CDGMeshSelectList(CWnd* parent) : CDialog(IDD_MESHSELECTLIST, parent) {}
 
 void CDGMeshSelectList::AddMesh(DWORD objectNumber, const char* name) {
-  CMainFrame::AddRunState("CDGMeshSelectList::AddMesh");
+  AddRunState("CDGMeshSelectList::AddMesh");
   m_LISTMeshId.AddTail(objectNumber);
   m_LISTMeshName.AddTail(name);
 }
 
 void CDGMeshSelectList::GetSelectedMesh(CQZListDWORD& out) const {
-  CMainFrame::AddRunState("CDGMeshSelectList::GetSelectedMesh");
+  AddRunState("CDGMeshSelectList::GetSelectedMesh");
   out.RemoveAll();
   ForEachElement(const_cast<CQZListDWORD&>(m_LISTMeshId), [&](DWORD id) { out.AddTail(id); });
 }
 
 BOOL CDGMeshSelectList::OnInitDialog() {
-  CMainFrame::AddRunState("CDGMeshSelectList::OnInitDialog");
+  AddRunState("CDGMeshSelectList::OnInitDialog");
   CDialog::OnInitDialog();
   m_Layout.LoadFRDResource(IDR_FRD_MESHSELECTLIST, nullptr);
   const HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
@@ -69,7 +69,7 @@ BOOL CDGMeshSelectList::OnInitDialog() {
   m_btCancel.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   m_List.Create(this);
 
-  CMainFrame::CheckErrorParam(m_LISTMeshId.GetSize() == m_LISTMeshName.GetSize(),
+  CheckErrorParam(m_LISTMeshId.GetSize() == m_LISTMeshName.GetSize(),
                               "m_LISTMeshId.GetSize(),m_LISTMeshName.GetSize()", m_LISTMeshId.GetSize(),
                               m_LISTMeshName.GetSize(), -1);
   auto name = m_LISTMeshName.GetHeadPosition();
@@ -87,7 +87,7 @@ BOOL CDGMeshSelectList::OnInitDialog() {
 
 void CDGMeshSelectList::ResizeChildes() {
   if (!m_bReady) return;
-  CMainFrame::AddRunState("CDGMeshSelectList::ResizeChildes");
+  AddRunState("CDGMeshSelectList::ResizeChildes");
   CRect client;
   GetClientRect(&client);
   const int w = client.Width(), h = client.Height();
@@ -115,13 +115,13 @@ void CDGMeshSelectList::OnGetMinMaxInfo(MINMAXINFO* info) {
 }
 
 void CDGMeshSelectList::OnOK() {
-  CMainFrame::AddRunState("CDGMeshSelectList::OnOK");
+  AddRunState("CDGMeshSelectList::OnOK");
   m_LISTMeshId.RemoveAll();
   m_List.GetSelectedItemeData(m_LISTMeshId);
   EndDialog(IDOK);
 }
 
 void CDGMeshSelectList::OnCancel() {
-  CMainFrame::AddRunState("CDGMeshSelectList::OnCancel");
+  AddRunState("CDGMeshSelectList::OnCancel");
   EndDialog(IDCANCEL);
 }

@@ -5,7 +5,7 @@
 #include "DibSurface.h"
 #include "FileIds.h"
 #include "GdiWrappers.h"
-#include "MainFrame.h"
+#include "RunState.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ DWORD OpaquePixel(COLORREF color) {
 CCTLISTAdd_SelMotionList::CCTLISTAdd_SelMotionList(const CMEVKMMotionDataArray& motions) { m_Motions.Copy(motions); }
 
 void CCTLISTAdd_SelMotionList::Init() {
-  CMainFrame::AddRunState("CCTLISTAdd_SelMotionList::Init");
+  AddRunState("CCTLISTAdd_SelMotionList::Init");
   SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(ListFont()), FALSE);
   AddColumns(*this);
@@ -60,7 +60,7 @@ void CCTLISTAdd_SelMotionList::Init() {
 }
 
 void CCTLISTAdd_SelMotionList::GetSelectState(CArrayBuffer<int>& out) const {
-  CMainFrame::AddRunState("CCTLISTAdd_SelMotionList::GetSelectState");
+  AddRunState("CCTLISTAdd_SelMotionList::GetSelectState");
   out.SetSize(0);
   for (int item = 0; item < GetItemCount(); ++item) {
     if (!GetCheck(item)) continue;
@@ -86,7 +86,7 @@ void CCTLISTAdd_SelMotionList::OnItemchanged(const NMLISTVIEW& change) {
   if (!m_bReady || m_bSpreading || !(change.uChanged & LVIF_STATE)) return;
   if (((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) == 0) return;
   if (!(GetItemState(change.iItem, LVIS_SELECTED) & LVIS_SELECTED)) return;
-  CMainFrame::AddRunState("CCTLISTAdd_SelMotionList::OnItemchanged");
+  AddRunState("CCTLISTAdd_SelMotionList::OnItemchanged");
   const BOOL checked = GetCheck(change.iItem);
   m_bSpreading = 1;
   for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED))
@@ -105,7 +105,7 @@ void CDGOpMotionOpen_Add::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CDGOpMotionOpen_Add::OnInitDialog() {
-  CMainFrame::AddRunState("CDGOpMotionOpen_Add::OnInitDialog");
+  AddRunState("CDGOpMotionOpen_Add::OnInitDialog");
   CDialog::OnInitDialog();
   m_List.SubclassDlgItem(IDC_MOTIONADD_LIST, this);
   ::SendMessageA(::GetDlgItem(m_hWnd, IDC_MOTIONADD_CHECK_NEW), BM_SETCHECK, s_bNewMotion ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -114,7 +114,7 @@ BOOL CDGOpMotionOpen_Add::OnInitDialog() {
 }
 
 void CDGOpMotionOpen_Add::OnOK() {
-  CMainFrame::AddRunState("CDGOpMotionOpen_Add::OnOK");
+  AddRunState("CDGOpMotionOpen_Add::OnOK");
   m_List.GetSelectState(m_aSelectedIds);
   s_bNewMotion = ::SendMessageA(::GetDlgItem(m_hWnd, IDC_MOTIONADD_CHECK_NEW), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
   CDialog::OnOK();
@@ -123,14 +123,14 @@ void CDGOpMotionOpen_Add::OnOK() {
 // --- assign -----------------------------------------------------------------
 
 void CCTLISTAssegn_SelMotionList::Init(const CMEVKMMotionDataArray& motions) {
-  CMainFrame::AddRunState("CCTLISTAssegn_SelMotionList::Init");
+  AddRunState("CCTLISTAssegn_SelMotionList::Init");
   InitSub();
   for (int i = 0; i < motions.GetSize(); ++i) AddMotionItem(*this, motions[i]->m_iId, motions[i]->m_txName.GetPtr());
   m_bReady = 1;
 }
 
 void CCTLISTAssegn_SelMotionList::Init(const CArrayBuffer<ME_MOTIONFRAMEDATA>& motions) {
-  CMainFrame::AddRunState("CCTLISTAssegn_SelMotionList::Init");
+  AddRunState("CCTLISTAssegn_SelMotionList::Init");
   InitSub();
   for (int i = 0; i < motions.GetSize(); ++i) {
     char name[kMotionNameSize + 1] = {};
@@ -141,14 +141,14 @@ void CCTLISTAssegn_SelMotionList::Init(const CArrayBuffer<ME_MOTIONFRAMEDATA>& m
 }
 
 void CCTLISTAssegn_SelMotionList::InitSub() {
-  CMainFrame::AddRunState("CCTLISTAssegn_SelMotionList::InitSub");
+  AddRunState("CCTLISTAssegn_SelMotionList::InitSub");
   SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(ListFont()), FALSE);
   AddColumns(*this);
 }
 
 int CCTLISTAssegn_SelMotionList::GetSelMotionId() const {
-  CMainFrame::AddRunState("CCTLISTAssegn_SelMotionList::GetSelMotionId");
+  AddRunState("CCTLISTAssegn_SelMotionList::GetSelMotionId");
   const int item = GetNextItem(-1, LVNI_SELECTED);
   return item < 0 ? -1 : ItemId(*this, item);
 }
@@ -208,7 +208,7 @@ void CDGOpMotionOpen_Assign::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CDGOpMotionOpen_Assign::OnInitDialog() {
-  CMainFrame::AddRunState("CDGOpMotionOpen_Assign::OnInitDialog");
+  AddRunState("CDGOpMotionOpen_Assign::OnInitDialog");
   CDialog::OnInitDialog();
   m_ListSrc.Init(m_FileMotions);
   m_ListDst.Init(m_DocMotions);
@@ -216,7 +216,7 @@ BOOL CDGOpMotionOpen_Assign::OnInitDialog() {
 }
 
 void CDGOpMotionOpen_Assign::OnOK() {
-  CMainFrame::AddRunState("CDGOpMotionOpen_Assign::OnOK");
+  AddRunState("CDGOpMotionOpen_Assign::OnOK");
   m_iSelIdSrc = m_ListSrc.GetSelMotionId();
   m_iSelIdDst = m_ListDst.GetSelMotionId();
   CDialog::OnOK();

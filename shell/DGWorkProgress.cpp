@@ -1,7 +1,7 @@
 #include "DGWorkProgress.h"
 
 #include "AppResource.h"
-#include "MainFrame.h"
+#include "RunState.h"
 
 CDGWorkProgress::CDGWorkProgress() : CDialog(IDD, nullptr) {}
 
@@ -10,14 +10,14 @@ CDGWorkProgress::~CDGWorkProgress() {
 }
 
 BOOL CDGWorkProgress::Create(CWnd* parent) {
-  CMainFrame::AddRunState("CDGWorkProgress::Create");
+  AddRunState("CDGWorkProgress::Create");
   if (!CDialog::Create(IDD, parent)) return FALSE;
   CenterWindow(parent);
   return TRUE;
 }
 
 BOOL CDGWorkProgress::OnInitDialog() {
-  CMainFrame::AddRunState("CDGWorkProgress::OnInitDialog");
+  AddRunState("CDGWorkProgress::OnInitDialog");
   CDialog::OnInitDialog();
   m_ctrlProgress.SetRange(0, 100);
   return TRUE;
@@ -30,7 +30,7 @@ void CDGWorkProgress::DoDataExchange(CDataExchange* dx) {
 }
 
 void CDGWorkProgress::SetRate(int rate) {
-  CMainFrame::AddRunState("CDGWorkProgress::SetRate");
+  AddRunState("CDGWorkProgress::SetRate");
   if (::IsWindow(m_ctrlProgress.m_hWnd)) m_ctrlProgress.SetPos(rate);
 }
 
@@ -39,6 +39,6 @@ int CDGWorkProgress::GetRate() const {
 }
 
 void CDGWorkProgress::SetWorkName(LPCSTR name) {
-  CMainFrame::AddRunState("CDGWorkProgress::SetWorkName");
+  AddRunState("CDGWorkProgress::SetWorkName");
   if (::IsWindow(m_ctrlWorkName.m_hWnd)) m_ctrlWorkName.SetWindowText(name);
 }

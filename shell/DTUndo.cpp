@@ -5,8 +5,8 @@
 #include "ComMode.h"
 #include "DumpContext.h"
 #include "ListWalk.h"
-#include "MainFrame.h"
 #include "MeshContainer.h"
+#include "RunState.h"
 #include "ShellDump.h"
 #include "VeskDoc.h"
 
@@ -22,20 +22,20 @@ CDTUndo::CDTUndo()
       m_i_MA_MotionId(0),
       m_i_MO_JointId(0),
       m_dwLastUpdateType(UTYPE_NONE) {
-  CMainFrame::AddRunState("CDTUndo::CDTUndo");
+  AddRunState("CDTUndo::CDTUndo");
   std::memset(&m_dtKF_KeyFrame, 0, sizeof(m_dtKF_KeyFrame));
   std::memset(&m_dtMFD_MotionFrameData, 0, sizeof(m_dtMFD_MotionFrameData));
 }
 
 CDTUndo::~CDTUndo() {
-  CMainFrame::AddRunState("CDTUndo::~CDTUndo");
+  AddRunState("CDTUndo::~CDTUndo");
   CleanUp();
 }
 
 // --- snapshots -----------------------------------------------------------------
 
 void CDTUndo::StockKeyFrame(int jointId, int motionId, int keyFrameId, CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::StockKeyFrame");
+  AddRunState("CDTUndo::StockKeyFrame");
   // A snapshot of something that does not exist would restore the store's
   // leftovers over whatever carries the same ids at undo time; the gesture
   // changes nothing then, so the earlier snapshot stays the one to undo.
@@ -53,7 +53,7 @@ void CDTUndo::StockKeyFrame(int jointId, int motionId, int keyFrameId, CVeskDoc*
 // the next clean-up.
 void CDTUndo::StockKeyFrameAdd(int jointId, int motionId, int keyFrameId, CVeskDoc* doc) {
   (void)doc;
-  CMainFrame::AddRunState("CDTUndo::StockKeyFrameAdd");
+  AddRunState("CDTUndo::StockKeyFrameAdd");
   m_i_KA_JointId = jointId;
   m_i_KA_MotionId = motionId;
   m_i_KA_KeyFrameId = keyFrameId;
@@ -61,7 +61,7 @@ void CDTUndo::StockKeyFrameAdd(int jointId, int motionId, int keyFrameId, CVeskD
 }
 
 void CDTUndo::StockJointData(int jointId, CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::StockJointData");
+  AddRunState("CDTUndo::StockJointData");
   CMEJoint* joint = doc->GetJointContainer()->GetJoint(jointId);
   if (!joint) return;
   CleanUp();
@@ -71,20 +71,20 @@ void CDTUndo::StockJointData(int jointId, CVeskDoc* doc) {
 
 void CDTUndo::StockJointAdd(int jointId, CVeskDoc* doc) {
   (void)doc;
-  CMainFrame::AddRunState("CDTUndo::StockJointAdd");
+  AddRunState("CDTUndo::StockJointAdd");
   m_i_JA_JointId = jointId;
   m_dwLastUpdateType = UTYPE_JA;
 }
 
 void CDTUndo::StockJointStructes(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::StockJointStructes");
+  AddRunState("CDTUndo::StockJointStructes");
   CleanUp();
   m_JST_JointCont.Copy(*doc->GetJointContainer());
   m_dwLastUpdateType = UTYPE_JST;
 }
 
 void CDTUndo::StockMotionFrameData(int motionId, CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::StockMotionFrameData");
+  AddRunState("CDTUndo::StockMotionFrameData");
   ME_MOTIONFRAMEDATA* data = doc->GetJointContainer()->GetMotionData(motionId);
   if (!data) return;
   CleanUp();
@@ -93,7 +93,7 @@ void CDTUndo::StockMotionFrameData(int motionId, CVeskDoc* doc) {
 }
 
 void CDTUndo::StockMotionFrame(int jointId, int motionId, CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::StockMotionFrame");
+  AddRunState("CDTUndo::StockMotionFrame");
   CMEMotionFrame* frame = doc->GetJointContainer()->GetMotionFrame(jointId, motionId);
   if (!frame) return;
   CleanUp();
@@ -104,7 +104,7 @@ void CDTUndo::StockMotionFrame(int jointId, int motionId, CVeskDoc* doc) {
 
 void CDTUndo::StockMotionFrameAdd(int motionId, CVeskDoc* doc) {
   (void)doc;
-  CMainFrame::AddRunState("CDTUndo::StockMotionFrameAdd");
+  AddRunState("CDTUndo::StockMotionFrameAdd");
   CleanUp();
   m_i_MA_MotionId = motionId;
   m_dwLastUpdateType = UTYPE_MA;
@@ -119,7 +119,7 @@ void CDTUndo::StoreVertices(CVeskDoc* doc, int visibleOnly, CMEVertexList& verti
 }
 
 void CDTUndo::StockMeshVertex(int visibleOnly, CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::StockMeshVertex");
+  AddRunState("CDTUndo::StockMeshVertex");
   CleanUp();
   StoreVertices(doc, visibleOnly, m_MEV_LISTVertex, m_MEV_LISTMeshId);
   m_bMEV_Visible = visibleOnly;
@@ -128,7 +128,7 @@ void CDTUndo::StockMeshVertex(int visibleOnly, CVeskDoc* doc) {
 
 void CDTUndo::StockMeshAddWork(const CQZListDWORD& meshIds, CVeskDoc* doc) {
   (void)doc;
-  CMainFrame::AddRunState("CDTUndo::StockMeshAddWork");
+  AddRunState("CDTUndo::StockMeshAddWork");
   CleanUp();
   ForEachElement(meshIds, [&](const DWORD& id) { m_MSA_LISTMeshId.AddTail(id); });
   m_dwLastUpdateType = UTYPE_MSA;
@@ -136,7 +136,7 @@ void CDTUndo::StockMeshAddWork(const CQZListDWORD& meshIds, CVeskDoc* doc) {
 
 void CDTUndo::StockMeshDeleteWork(CMEMesh* mesh, CVeskDoc* doc) {
   (void)doc;
-  CMainFrame::AddRunState("CDTUndo::StockMeshDeleteWork");
+  AddRunState("CDTUndo::StockMeshDeleteWork");
   CleanUp();
   if (mesh) m_MSD_LISTMesh.AddTail(mesh);
   m_dwLastUpdateType = UTYPE_MSD;
@@ -146,7 +146,7 @@ void CDTUndo::StockMeshDeleteWork(CMEMesh* mesh, CVeskDoc* doc) {
 // this snapshot (deleting motions or joints, replacing the skeleton) rebind
 // vertices of every mesh.
 void CDTUndo::StockDeleteWork(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::StockDeleteWork");
+  AddRunState("CDTUndo::StockDeleteWork");
   CleanUp();
   m_DEL_JointCont.Copy(*doc->GetJointContainer());
   StoreVertices(doc, 0, m_DEL_LISTVertex, m_DEL_LISTMeshId);
@@ -156,7 +156,7 @@ void CDTUndo::StockDeleteWork(CVeskDoc* doc) {
 // --- undo ------------------------------------------------------------------------
 
 int CDTUndo::Undo(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::Undo");
+  AddRunState("CDTUndo::Undo");
   switch (m_dwLastUpdateType) {
     case UTYPE_KF: KF_Undo(doc); break;
     case UTYPE_KA: KA_Undo(doc); break;
@@ -171,7 +171,7 @@ int CDTUndo::Undo(CVeskDoc* doc) {
     case UTYPE_MSD: MSD_Undo(doc); break;
     case UTYPE_DEL: DEL_Undo(doc); break;
     default:
-      CMainFrame::CheckErrorParam(0, "UTYPE_:m_dwLastUpdateType", static_cast<int>(m_dwLastUpdateType), -1, -1);
+      CheckErrorParam(0, "UTYPE_:m_dwLastUpdateType", static_cast<int>(m_dwLastUpdateType), -1, -1);
       break;
   }
   m_dwLastUpdateType = UTYPE_NONE;
@@ -183,34 +183,34 @@ int CDTUndo::Undo(CVeskDoc* doc) {
 }
 
 void CDTUndo::Discard() {
-  CMainFrame::AddRunState("CDTUndo::Discard");
+  AddRunState("CDTUndo::Discard");
   m_dwLastUpdateType = UTYPE_NONE;
   CleanUp();
 }
 
 void CDTUndo::KF_Undo(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::KF_Undo");
+  AddRunState("CDTUndo::KF_Undo");
   if (ME_KEYFRAME* key = doc->GetJointContainer()->GetKeyFrame(m_i_KF_JointId, m_i_KF_MotionId, m_i_KF_KeyFrameId))
     CopyKeyFrame(*key, m_dtKF_KeyFrame, -1, -1);
   doc->DoUpdateKeyFrame();
 }
 
 void CDTUndo::KA_Undo(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::KA_Undo");
+  AddRunState("CDTUndo::KA_Undo");
   if (CMEKeyFrameList* keys = doc->GetJointContainer()->GetKeyFrameList(m_i_KA_JointId, m_i_KA_MotionId))
     keys->DeleteKeyFrame(m_i_KA_KeyFrameId);
   doc->DoUpdateKeyFrame();
 }
 
 void CDTUndo::JD_Undo(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::JD_Undo");
+  AddRunState("CDTUndo::JD_Undo");
   const int id = m_JD_Joint.GetId();
   if (CMEJoint* joint = doc->GetJointContainer()->GetJoint(id)) joint->Copy(m_JD_Joint);
   doc->DoUpdateJoint(id);
 }
 
 void CDTUndo::JA_Undo(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::JA_Undo");
+  AddRunState("CDTUndo::JA_Undo");
   CArrayBuffer<int> deleted;
   doc->GetJointContainer()->DeleteJoint(deleted, m_i_JA_JointId, 1);
   doc->DoDeleteJoint(deleted);
@@ -220,45 +220,45 @@ void CDTUndo::JA_Undo(CVeskDoc* doc) {
 }
 
 void CDTUndo::JST_Undo(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::JST_Undo");
+  AddRunState("CDTUndo::JST_Undo");
   doc->GetJointContainer()->Copy(m_JST_JointCont);
   doc->DoUpdateJoint(-1);
 }
 
 void CDTUndo::MFD_Undo(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::MFD_Undo");
+  AddRunState("CDTUndo::MFD_Undo");
   if (ME_MOTIONFRAMEDATA* data = doc->GetJointContainer()->GetMotionData(m_dtMFD_MotionFrameData.ID))
     *data = m_dtMFD_MotionFrameData;
   doc->DoUpdateMotion();
 }
 
 void CDTUndo::MO_Undo(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::MO_Undo");
+  AddRunState("CDTUndo::MO_Undo");
   if (CMEMotionFrame* frame = doc->GetJointContainer()->GetMotionFrame(m_i_MO_JointId, m_MO_MotionFrame.GetId()))
     frame->Copy(m_MO_MotionFrame);
   doc->DoUpdateKeyFrame();
 }
 
 void CDTUndo::MA_Undo(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::MA_Undo");
+  AddRunState("CDTUndo::MA_Undo");
   doc->GetJointContainer()->DeleteMotion(m_i_MA_MotionId);
   doc->DoUpdateMotion();
 }
 
 void CDTUndo::MEV_Undo(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::MEV_Undo");
+  AddRunState("CDTUndo::MEV_Undo");
   RestoreVertices(doc, m_MEV_LISTVertex, m_MEV_LISTMeshId);
   doc->DoUpdateMesh();
 }
 
 void CDTUndo::MSA_Undo(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::MSA_Undo");
+  AddRunState("CDTUndo::MSA_Undo");
   ForEachElement(m_MSA_LISTMeshId, [&](const DWORD& id) { doc->GetMeshContainer()->DeleteMesh(static_cast<int>(id)); });
   doc->DoUpdateMesh();
 }
 
 void CDTUndo::MSD_Undo(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::MSD_Undo");
+  AddRunState("CDTUndo::MSD_Undo");
   CMEMeshContainer* meshes = doc->GetMeshContainer();
   // The store gives each mesh up: the node keeps a null, so emptying the
   // list deletes nothing the document now owns.
@@ -273,7 +273,7 @@ void CDTUndo::MSD_Undo(CVeskDoc* doc) {
 }
 
 void CDTUndo::DEL_Undo(CVeskDoc* doc) {
-  CMainFrame::AddRunState("CDTUndo::DEL_Undo");
+  AddRunState("CDTUndo::DEL_Undo");
   doc->GetJointContainer()->Copy(m_DEL_JointCont);
   RestoreVertices(doc, m_DEL_LISTVertex, m_DEL_LISTMeshId);
   doc->DoUpdateMesh();
@@ -289,10 +289,10 @@ void CDTUndo::RestoreVertices(CVeskDoc* doc, const CMEVertexList& vertices, cons
     CMEVertexArray stored;
     vertices.GetMeshVertices(stored, meshId);
     CMEMesh* mesh = meshes.GetMesh(meshId);
-    if (!CMainFrame::CheckErrorParam(mesh != nullptr, "pMesh", meshId, -1, -1)) return;
+    if (!CheckErrorParam(mesh != nullptr, "pMesh", meshId, -1, -1)) return;
     CMEVertexArray* dest = &mesh->m_aVertices;
-    if (!CMainFrame::CheckError(dest != nullptr, "pARYVertexDest", "")) return;
-    if (!CMainFrame::CheckErrorParam(dest->GetSize() == stored.GetSize(),
+    if (!CheckError(dest != nullptr, "pARYVertexDest", "")) return;
+    if (!CheckErrorParam(dest->GetSize() == stored.GetSize(),
                                      "pARYVertexDest->GetSize() == ARYVertex.GetSize()", dest->GetSize(),
                                      stored.GetSize(), -1))
       return;

@@ -18,7 +18,7 @@
 #include "MaterialList.h"
 #include "MeshContainer.h"
 #include "Pose.h"
-#include "VeskApp.h"
+#include "ProgramFolder.h"
 #include "VeskDoc.h"
 #include "afx_app.h"
 #include "afx_filefind.h"
@@ -48,7 +48,7 @@ bool IsUsableExtension(const std::string& extension) {
 
 void FindExportPlugins(std::vector<ExportPluginEntry>& plugins) {
   CTextString folder;
-  CVeskApp::GetAppDir(folder);
+  GetAppDir(folder);
   CTextString pattern = folder + "/Export/*.DLL";
   CFileFind find;
   for (BOOL more = find.FindFile(pattern.GetPtr()); more;) {
@@ -191,7 +191,7 @@ std::vector<int> MotionKeyFrames(const CMEJointContainer& container, const CMEJo
 }  // namespace
 
 void CVeskDoc::OnMenuExport() {
-  CMainFrame::AddRunState("CVeskDoc::OnMenuExport");
+  AddRunState("CVeskDoc::OnMenuExport");
   std::vector<ExportPluginEntry> plugins;
   FindExportPlugins(plugins);
   if (plugins.empty()) return;
@@ -238,7 +238,7 @@ void CVeskDoc::OnMenuExport() {
 }
 
 void CVeskDoc::MenuExportTo(LPCSTR dllPath, LPCSTR targetPath) {
-  CMainFrame::AddRunState("CVeskDoc::MenuExportTo");
+  AddRunState("CVeskDoc::MenuExportTo");
   if (m_pMeshCont->GetVisibleMeshCount() == 0) {
     AfxMessageBox("出力するメッシュが1つ以上必要です", MB_OK);
     return;
@@ -267,7 +267,7 @@ void CVeskDoc::MenuExportTo(LPCSTR dllPath, LPCSTR targetPath) {
 }
 
 void CVeskDoc::MenuExportTo_Material(EXPORT_ARRAY* materials, CArrayBuffer<int>& materialIndex) {
-  CMainFrame::AddRunState("CVeskDoc::MenuExportTo_Material");
+  AddRunState("CVeskDoc::MenuExportTo_Material");
   CMaterialList list;
   std::vector<int> index;
   ForEachElement(m_pMeshCont->GetMeshList(), [&](CMEMesh* mesh) {
@@ -300,7 +300,7 @@ void CVeskDoc::MenuExportTo_Material(EXPORT_ARRAY* materials, CArrayBuffer<int>&
   });
   materialIndex.SetSize(static_cast<int>(index.size()));
   for (size_t i = 0; i < index.size(); ++i) materialIndex[static_cast<int>(i)] = index[i];
-  CMainFrame::CheckErrorParam(list.GetSize() > 0, "LISTMaterialWork.GetSize()", list.GetSize(), -1, -1);
+  CheckErrorParam(list.GetSize() > 0, "LISTMaterialWork.GetSize()", list.GetSize(), -1, -1);
   InitExportMaterialArray(materials, list.GetSize());
   int i = 0;
   ForEachElement(list, [&](const EXPORT_MATERIAL& record) { GetExportElements<EXPORT_MATERIAL>(materials)[i++] = record; });
@@ -308,7 +308,7 @@ void CVeskDoc::MenuExportTo_Material(EXPORT_ARRAY* materials, CArrayBuffer<int>&
 
 void CVeskDoc::MenuExportTo_Mesh(EXPORT_ARRAY* meshes, const CArrayBuffer<int>& materialIndex,
                                  const DT_EXPORTOPTION& option) {
-  CMainFrame::AddRunState("CVeskDoc::MenuExportTo_Mesh");
+  AddRunState("CVeskDoc::MenuExportTo_Mesh");
   InitExportMeshArray(meshes, m_pMeshCont->GetVisibleMeshCount());
   int k = 0, materialBase = 0;
   ForEachElement(m_pMeshCont->GetMeshList(), [&](CMEMesh* mesh) {
@@ -320,8 +320,8 @@ void CVeskDoc::MenuExportTo_Mesh(EXPORT_ARRAY* meshes, const CArrayBuffer<int>& 
 
 int CVeskDoc::MenuExportTo_Mesh_Sub(EXPORT_MESH* dest, const CMEMesh& mesh, int materialBase,
                                     const CArrayBuffer<int>& materialIndex, const DT_EXPORTOPTION& option) {
-  CMainFrame::AddRunState("CVeskDoc::MenuExportTo_Mesh_Sub");
-  CMainFrame::CheckErrorParam(materialIndex.GetSize() > 0, "ARYMaterialIndex.GetSize() > 0", materialIndex.GetSize(), -1,
+  AddRunState("CVeskDoc::MenuExportTo_Mesh_Sub");
+  CheckErrorParam(materialIndex.GetSize() > 0, "ARYMaterialIndex.GetSize() > 0", materialIndex.GetSize(), -1,
                               -1);
   SetExportText(dest->m_szName, sizeof(dest->m_szName), mesh.m_txMeshName.GetPtr());
   SetExportText(dest->m_szFileName, sizeof(dest->m_szFileName), mesh.m_txFileName.GetPtr());
@@ -369,7 +369,7 @@ int CVeskDoc::MenuExportTo_Mesh_Sub(EXPORT_MESH* dest, const CMEMesh& mesh, int 
     } else {
       // A plug-in reads as many corners as the count says; a face it cannot
       // read goes out without corners.
-      CMainFrame::CheckErrorParam(0, option.m_bFaceFlip ? "pdtSrc->m_byVertex:TRUE:" : "pdtSrc->m_byVertex:FALSE:",
+      CheckErrorParam(0, option.m_bFaceFlip ? "pdtSrc->m_byVertex:TRUE:" : "pdtSrc->m_byVertex:FALSE:",
                                   corners, -1, -1);
     }
     face.m_iNormal = source.m_byShowNormal;
@@ -408,7 +408,7 @@ int CVeskDoc::MenuExportTo_Mesh_Sub(EXPORT_MESH* dest, const CMEMesh& mesh, int 
   }
 
   dest->m_iUseJointNum = CountUsedJoints(*dest->m_pdtVertexArray, joints.GetMaxId());
-  CMainFrame::CheckErrorParam(dest->m_iUseJointNum > 0, ":iUseCnt > 0", dest->m_iUseJointNum, -1, -1);
+  CheckErrorParam(dest->m_iUseJointNum > 0, ":iUseCnt > 0", dest->m_iUseJointNum, -1, -1);
   const CMEJoint* placement = m_pJointCont->GetMeshParentJoint(mesh);
   const int parent = placement ? placement->m_iParentId : 0;
   dest->m_iParentJoint = parent != 0 && joints.IsKnown(parent) ? parent : -1;
@@ -416,7 +416,7 @@ int CVeskDoc::MenuExportTo_Mesh_Sub(EXPORT_MESH* dest, const CMEMesh& mesh, int 
 }
 
 void CVeskDoc::MenuExportTo_Joint(EXPORT_ARRAY* jointArray, const DT_EXPORTOPTION& option) {
-  CMainFrame::AddRunState("CVeskDoc::MenuExportTo_Joint");
+  AddRunState("CVeskDoc::MenuExportTo_Joint");
   const int density = option.m_iDensity < 1 ? 1 : (option.m_iDensity > 100 ? 100 : option.m_iDensity);
   const int step = 100 / density;
   CMEJointArray joints(FALSE);
@@ -485,7 +485,7 @@ void CVeskDoc::MenuExportTo_Joint(EXPORT_ARRAY* jointArray, const DT_EXPORTOPTIO
 }
 
 void CVeskDoc::MenuExportTo_Motion(EXPORT_ARRAY* motionArray) {
-  CMainFrame::AddRunState("CVeskDoc::MenuExportTo_Motion");
+  AddRunState("CVeskDoc::MenuExportTo_Motion");
   CArrayBuffer<ME_MOTIONFRAMEDATA> motions;
   m_pJointCont->GetExportMotions(motions);
   InitExportMotionArray(motionArray, motions.GetSize());
@@ -497,7 +497,7 @@ void CVeskDoc::MenuExportTo_Motion(EXPORT_ARRAY* motionArray) {
 }
 
 void CVeskDoc::MenuExportTo_LMesh(EXPORT_MESH* merged, const EXPORT_ARRAY* meshes) {
-  CMainFrame::AddRunState("CVeskDoc::MenuExportTo_LMesh");
+  AddRunState("CVeskDoc::MenuExportTo_LMesh");
   merged->m_iMaxVertexJoint = 2;
   merged->m_iMaxFaceJoint = 4;
   merged->m_iParentJoint = -1;
@@ -506,7 +506,7 @@ void CVeskDoc::MenuExportTo_LMesh(EXPORT_MESH* merged, const EXPORT_ARRAY* meshe
   const int influences = count > 0 ? parts[0].m_pdtVertexArray->m_iJointNum : 2;
   int totalVertices = 0, totalFaces = 0;
   for (int m = 0; m < count; ++m) {
-    CMainFrame::CheckErrorParam(influences == parts[m].m_pdtVertexArray->m_iJointNum,
+    CheckErrorParam(influences == parts[m].m_pdtVertexArray->m_iJointNum,
                                 "iJoint == pdtMeshSrc->m_pdtVertexArray->m_iJointNum", influences,
                                 parts[m].m_pdtVertexArray->m_iJointNum, -1);
     totalVertices += parts[m].m_pdtVertexArray->m_iNum;
@@ -533,12 +533,12 @@ void CVeskDoc::MenuExportTo_LMesh(EXPORT_MESH* merged, const EXPORT_ARRAY* meshe
       }
     }
     const EXPORT_TEXUVARRAY& uvs = *part.m_pdtTexUVArray;
-    CMainFrame::CheckErrorParam(uvs.m_iNum == 0 || uvs.m_iNum == vertices.m_iNum,
+    CheckErrorParam(uvs.m_iNum == 0 || uvs.m_iNum == vertices.m_iNum,
                                 "pdtMeshSrc->m_pdtTexUVArray->m_iNum == 0 || pdtMeshSrc->m_pdtTexUVArray->m_iNum == "
                                 "pdtMeshSrc->m_pdtVertexArray->m_iNum",
                                 uvs.m_iNum, vertices.m_iNum, -1);
     for (int i = 0; i < uvs.m_iNum; ++i) {
-      if (!CMainFrame::CheckErrorParam(totalVertices > vertexOffset + i, "iTotal > j + iCnt", totalVertices, i,
+      if (!CheckErrorParam(totalVertices > vertexOffset + i, "iTotal > j + iCnt", totalVertices, i,
                                        vertexOffset))
         break;
       merged->m_pdtTexUVArray->m_pfUV[2 * (vertexOffset + i)] = uvs.m_pfUV[2 * i];
@@ -559,7 +559,7 @@ void CVeskDoc::MenuExportTo_LMesh(EXPORT_MESH* merged, const EXPORT_ARRAY* meshe
 
   const CJointIdTable joints(m_pJointCont->GetJointList());
   merged->m_iUseJointNum = CountUsedJoints(*merged->m_pdtVertexArray, joints.GetMaxId());
-  CMainFrame::CheckErrorParam(merged->m_iUseJointNum > 0, "iUseCnt", merged->m_iUseJointNum, -1, -1);
+  CheckErrorParam(merged->m_iUseJointNum > 0, "iUseCnt", merged->m_iUseJointNum, -1, -1);
   const CMEJoint* placement = m_pJointCont->GetMeshListParentJoint(m_pMeshCont->GetMeshList());
   merged->m_iParentJoint = placement && placement->ID != 0 && joints.IsKnown(placement->m_iParentId)
                                ? placement->m_iParentId
@@ -567,7 +567,7 @@ void CVeskDoc::MenuExportTo_LMesh(EXPORT_MESH* merged, const EXPORT_ARRAY* meshe
 }
 
 void CVeskDoc::MenuExportTo_Suitable(EXPORT_DATA* data) {
-  CMainFrame::AddRunState("CVeskDoc::MenuExportTo_Suitable");
+  AddRunState("CVeskDoc::MenuExportTo_Suitable");
   EXPORT_JOINT* joints = GetExportElements<EXPORT_JOINT>(data->m_pdtJointArray);
   const int jointCount = data->m_pdtJointArray->m_iNum;
   int maxId = -1;

@@ -92,7 +92,7 @@ void BuildMeshGeometry(CMEMesh& mesh, const CArrayBuffer<CVector3>& positions, c
   for (int k = 0; k < faces.GetSize(); ++k) {
     const MQO_FACE& source = faces[k];
     const int count = static_cast<int>(source.m_dwVertexNum);
-    CMainFrame::CheckErrorParam(count == 3 || count == 4, "pdtWorkSrc->m_dwVertexNum,pdtWorkSrc->m_dwVertexNum", count,
+    CheckErrorParam(count == 3 || count == 4, "pdtWorkSrc->m_dwVertexNum,pdtWorkSrc->m_dwVertexNum", count,
                                 count, -1);
     int order[4];
     CornerOrder(count, work.faceFlip, order);
@@ -126,7 +126,7 @@ void BuildMeshGeometry(CMEMesh& mesh, const CArrayBuffer<CVector3>& positions, c
 }  // namespace
 
 int CVeskDoc::LoadMesh(LPCSTR path) {
-  CMainFrame::AddRunState("CVeskDoc::LoadMesh");
+  AddRunState("CVeskDoc::LoadMesh");
   CTextString extension;
   if (!path || !CTextString(path).GetExtension(extension)) return 0;
   vesk_cp932::MakeUpper(extension.GetPtr());
@@ -135,7 +135,7 @@ int CVeskDoc::LoadMesh(LPCSTR path) {
 }
 
 int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
-  CMainFrame::AddRunState("CVeskDoc::LoadMesh_MQO");
+  AddRunState("CVeskDoc::LoadMesh_MQO");
   MqoImportWork work;
   if (!work.file.OpenRead(path)) {
     AfxMessageBox("メタセコイア(MQO)ファイルを開けません");

@@ -11,7 +11,7 @@
 #include "JointContainer.h"
 #include "JointFile.h"
 #include "ListWalk.h"
-#include "MainFrame.h"
+#include "RunState.h"
 #include "VeskDoc.h"
 
 namespace {
@@ -27,7 +27,7 @@ void Append(CArrayBuffer<int>& ids, int id) {
 }  // namespace
 
 void CVeskDoc::OnMenuJointsave() {
-  CMainFrame::AddRunState("CVeskDoc::OnMenuJointsave");
+  AddRunState("CVeskDoc::OnMenuJointsave");
   const std::string path =
       file_command::AskFileName(FALSE, "Vkj", file_command::InitialFileName(GetPathName(), GetTitle(), "vkj"), kJointFilter);
   if (path.empty()) return;
@@ -35,7 +35,7 @@ void CVeskDoc::OnMenuJointsave() {
 }
 
 void CVeskDoc::OnMenuJointopen() {
-  CMainFrame::AddRunState("CVeskDoc::OnMenuJointopen");
+  AddRunState("CVeskDoc::OnMenuJointopen");
   const std::string path =
       file_command::AskFileName(TRUE, "Vkj", file_command::InitialFileName(GetPathName(), GetTitle(), "vkj"), kJointFilter);
   if (path.empty()) return;
@@ -43,7 +43,7 @@ void CVeskDoc::OnMenuJointopen() {
 }
 
 int CVeskDoc::SaveVkj(LPCSTR path) {
-  CMainFrame::AddRunState("CVeskDoc::SaveVkj");
+  AddRunState("CVeskDoc::SaveVkj");
   CMEJointArray joints;
   m_pJointCont->GetJointArray(joints);
   CMEVKJJointArray records;
@@ -58,9 +58,9 @@ int CVeskDoc::SaveVkj(LPCSTR path) {
     record.m_fRGS = joint.RGS;
     record.m_vOriginPos = joint.OPOS;
     record.m_qOriginRot = joint.ODIR;
-    if (CMainFrame::CheckErrorParam(joint.JTP <= JTYPE_SKIN, "CMEJoint::JTYPE_:pSrc->GetJointType()", joint.JTP, -1, -1))
+    if (CheckErrorParam(joint.JTP <= JTYPE_SKIN, "CMEJoint::JTYPE_:pSrc->GetJointType()", joint.JTP, -1, -1))
       record.m_byJointType = joint.JTP;
-    if (CMainFrame::CheckErrorParam(joint.RTP <= ROTTYPE_AXISZ, "CMEJoint::ROTTYPE_:pSrc->GetRotType()", joint.RTP, -1, -1))
+    if (CheckErrorParam(joint.RTP <= ROTTYPE_AXISZ, "CMEJoint::ROTTYPE_:pSrc->GetRotType()", joint.RTP, -1, -1))
       record.m_byRotType = joint.RTP;
     ForEachElement(const_cast<CQZListDWORD&>(joint.m_lstChildIds), [&](DWORD child) { record.m_lstChildIds.AddTail(child); });
     record.m_iReserved = joint.m_iReserved;
@@ -74,7 +74,7 @@ int CVeskDoc::SaveVkj(LPCSTR path) {
 }
 
 int CVeskDoc::LoadVkj(LPCSTR path) {
-  CMainFrame::AddRunState("CVeskDoc::LoadVkj");
+  AddRunState("CVeskDoc::LoadVkj");
   if (AfxMessageBox(kLoseBindings, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return 0;
   CDGOpJointOpen option(nullptr);
   if (option.DoModal() != IDOK) return 0;
@@ -117,7 +117,7 @@ int CVeskDoc::LoadVkj(LPCSTR path) {
 }
 
 int CVeskDoc::_LoadVkjSub_Create(const CMEVKJJointArray& records) {
-  CMainFrame::AddRunState("CVeskDoc::_LoadVkjSub_Create");
+  AddRunState("CVeskDoc::_LoadVkjSub_Create");
   // Records, used ids and visited records are looked up in tables and the
   // tree is walked with a stack of its own: a file of many thousands of
   // joints loads in time linear in them, and a deep chain cannot exhaust
@@ -163,7 +163,7 @@ int CVeskDoc::_LoadVkjSub_Create(const CMEVKJJointArray& records) {
     used.insert(createdId);
     CMEJoint* joint = m_pJointCont->AppendJoint(*step.parent, createdId);
     joint->SetName(record->m_txName.GetPtr());
-    if (CMainFrame::CheckErrorParam(record->m_byJointType <= JTYPE_SKIN,
+    if (CheckErrorParam(record->m_byJointType <= JTYPE_SKIN,
                                     "CMEVKJJoint::JTYPE_:pJointWork->m_byJointType,pJointWork->m_byJointType",
                                     record->m_byJointType, -1, -1))
       joint->JTP = record->m_byJointType;
@@ -173,7 +173,7 @@ int CVeskDoc::_LoadVkjSub_Create(const CMEVKJJointArray& records) {
     joint->OPOS = record->m_vOriginPos;
     joint->ODIR = record->m_qOriginRot;
     joint->m_iReserved = record->m_iReserved;
-    if (CMainFrame::CheckErrorParam(record->m_byRotType <= ROTTYPE_AXISZ, "CMEVKJJoint::ROTTYPE_:pJointWork->m_byRotType",
+    if (CheckErrorParam(record->m_byRotType <= ROTTYPE_AXISZ, "CMEVKJJoint::ROTTYPE_:pJointWork->m_byRotType",
                                     record->m_byRotType, -1, -1))
       joint->RTP = record->m_byRotType;
     pushChildren(*record, joint);

@@ -8,8 +8,8 @@
 #include "DGOpMotionOpen.h"
 #include "FileCommandSupport.h"
 #include "JointContainer.h"
-#include "MainFrame.h"
 #include "MotionFile.h"
+#include "RunState.h"
 #include "VeskDoc.h"
 
 namespace {
@@ -43,7 +43,7 @@ void TakeKeyFrames(CMEKeyFrameList& dest, const CMEKeyFrameArray& keys, const CM
 }  // namespace
 
 void CVeskDoc::OnMenuMotionsave() {
-  CMainFrame::AddRunState("CVeskDoc::OnMenuMotionsave");
+  AddRunState("CVeskDoc::OnMenuMotionsave");
   const std::string path =
       file_command::AskFileName(FALSE, "Vkm", file_command::InitialFileName(GetPathName(), GetTitle(), "vkm"), kMotionFilter);
   if (path.empty()) return;
@@ -51,7 +51,7 @@ void CVeskDoc::OnMenuMotionsave() {
 }
 
 void CVeskDoc::OnMenuMotionopenAdd() {
-  CMainFrame::AddRunState("CVeskDoc::OnMenuMotionopenAdd");
+  AddRunState("CVeskDoc::OnMenuMotionopenAdd");
   const std::string path =
       file_command::AskFileName(TRUE, "Vkm", file_command::InitialFileName(GetPathName(), GetTitle(), "vkm"), kMotionFilter);
   if (path.empty()) return;
@@ -59,7 +59,7 @@ void CVeskDoc::OnMenuMotionopenAdd() {
 }
 
 void CVeskDoc::OnMenuMotionopenAssegn() {
-  CMainFrame::AddRunState("CVeskDoc::OnMenuMotionopenAssegn");
+  AddRunState("CVeskDoc::OnMenuMotionopenAssegn");
   const std::string path =
       file_command::AskFileName(TRUE, "Vkm", file_command::InitialFileName(GetPathName(), GetTitle(), "vkm"), kMotionFilter);
   if (path.empty()) return;
@@ -67,7 +67,7 @@ void CVeskDoc::OnMenuMotionopenAssegn() {
 }
 
 int CVeskDoc::SaveVkm(LPCSTR path) {
-  CMainFrame::AddRunState("CVeskDoc::SaveVkm");
+  AddRunState("CVeskDoc::SaveVkm");
   // Each key names its curve by the plug-in's file, as in the document file,
   // so that the curve survives into another run or another document.
   m_pJointCont->StoreWeightDllNames();
@@ -105,7 +105,7 @@ int CVeskDoc::SaveVkm(LPCSTR path) {
 }
 
 int CVeskDoc::LoadVkm_Add(LPCSTR path) {
-  CMainFrame::AddRunState("CVeskDoc::LoadVkm_Add");
+  AddRunState("CVeskDoc::LoadVkm_Add");
   CMEVKMContent content;
   if (!ReadVkmContent(path, content)) return 0;
   CDGOpMotionOpen_Add dialog(*content.m_pMotionData, nullptr);
@@ -152,7 +152,7 @@ int CVeskDoc::LoadVkm_Add(LPCSTR path) {
 }
 
 int CVeskDoc::LoadVkm_Assegn(LPCSTR path) {
-  CMainFrame::AddRunState("CVeskDoc::LoadVkm_Assegn");
+  AddRunState("CVeskDoc::LoadVkm_Assegn");
   CMEVKMContent content;
   if (!ReadVkmContent(path, content)) return 0;
   CArrayBuffer<ME_MOTIONFRAMEDATA> motions;
@@ -175,7 +175,7 @@ int CVeskDoc::LoadVkm_Assegn(LPCSTR path) {
     if (!joint) continue;
     const CMEVKMMotionFrame* frame = entry.m_pMotionFrames->GetMotionFrame(source);
     if (!frame) {
-      if (!missingReported) CMainFrame::CheckErrorParam(0, "pMotionSrc", source, -1, -1);
+      if (!missingReported) CheckErrorParam(0, "pMotionSrc", source, -1, -1);
       missingReported = 1;
       continue;
     }

@@ -4,7 +4,7 @@
 
 #include "Cp932Text.h"
 #include "ListWalk.h"
-#include "MainFrame.h"
+#include "RunState.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool Matches(const EXPORT_MATERIAL& record, const ME_MATERIAL& material) {
 
 }  // namespace
 
-CMaterialList::~CMaterialList() { CMainFrame::AddRunState("CMaterialList::~CMaterialList"); }
+CMaterialList::~CMaterialList() { AddRunState("CMaterialList::~CMaterialList"); }
 
 int CMaterialList::FindMach(const ME_MATERIAL& material) const {
   int index = 0;

@@ -6,6 +6,7 @@
 // never include the frame.
 #pragma once
 
+#include "ProgramHost.h"
 #include "wintypes.h"
 
 class CMEJoint;

@@ -5,10 +5,10 @@
 #include <thread>
 #include <vector>
 
+#include "ProgramFolder.h"
 #include "RunState.h"
 #include "StdFile.h"
 #include "TextString.h"
-#include "VeskApp.h"
 #include "afx_app.h"
 #include "crtio.h"
 #include "vesk_folders.h"
@@ -139,7 +139,7 @@ void CRunStateTrace::GetLogPath(char* out, int size, LPCSTR fileName) {
 // folder.
 void CRunStateTrace::GetLogPath(CTextString& out, LPCSTR fileName) {
   CTextString program;
-  CVeskApp::GetAppDir(program);
+  GetAppDir(program);
   char folder[4096];
   const DWORD length = VeskGetLogFolder(program.GetPtr(), folder, sizeof(folder));
   if (length > 0 && length < sizeof(folder)) {

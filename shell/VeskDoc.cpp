@@ -4,11 +4,12 @@
 #include "ComMode.h"
 #include "DTUndo.h"
 #include "JointContainer.h"
-#include "MainFrame.h"
 #include "MeshContainer.h"
 #include "Pose.h"
+#include "ProgramFolder.h"
+#include "ProgramHost.h"
+#include "RunState.h"
 #include "ShellDump.h"
-#include "VeskApp.h"
 #include "afx_filefind.h"
 
 IMPLEMENT_DYNCREATE(CVeskDoc, CDocument)
@@ -30,20 +31,20 @@ CVeskDoc::CVeskDoc()
       m_pComMode(nullptr),
       m_pDTUndo(nullptr),
       m_iMESH_OldCom(-1) {
-  CMainFrame::AddRunState("CVeskDoc::CVeskDoc");
+  AddRunState("CVeskDoc::CVeskDoc");
   m_pJointCont->Init();
   m_pComMode = new CComMode;
   m_pComMode->Create(this);
   // The main frame hears of every change first, before the views, which
   // register when they are first shown.
-  m_pComMode->AddUpdateCallBackAllWays(&CMainFrame::UpdateDocDatasCallBack, this, 0);
+  m_pComMode->AddUpdateCallBackAllWays(&CProgramHost::UpdateDocDatasCallBack, this, 0);
   m_pDTUndo = new CDTUndo;
   m_CNTUpdate.Init(kUpdateCountMax, 0, 0);
   InitWeightDll();
 }
 
 CVeskDoc::~CVeskDoc() {
-  CMainFrame::AddRunState("CVeskDoc::~CVeskDoc");
+  AddRunState("CVeskDoc::~CVeskDoc");
   delete m_pDTUndo;
   delete m_pComMode;
   delete m_pJointCont;
@@ -52,16 +53,16 @@ CVeskDoc::~CVeskDoc() {
   m_pComMode = nullptr;
   m_pJointCont = nullptr;
   m_pMeshCont = nullptr;
-  if (gpMainFrame) gpMainFrame->DocumentDestroyed(this);
+  if (gpProgramHost) gpProgramHost->DocumentDestroyed(this);
 }
 
 void CVeskDoc::Serialize(CArchive& ar) {
   (void)ar;
-  CMainFrame::AddRunState("CVeskDoc::Serialize");
+  AddRunState("CVeskDoc::Serialize");
 }
 
 BOOL CVeskDoc::OnNewDocument() {
-  CMainFrame::AddRunState("CVeskDoc::OnNewDocument");
+  AddRunState("CVeskDoc::OnNewDocument");
   return CDocument::OnNewDocument();
 }
 
@@ -80,9 +81,9 @@ BOOL CVeskDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
 }
 
 void CVeskDoc::InitWeightDll() {
-  CMainFrame::AddRunState("CVeskDoc::InitWeightDll");
+  AddRunState("CVeskDoc::InitWeightDll");
   CTextString folder;
-  CVeskApp::GetAppDir(folder);
+  GetAppDir(folder);
   CTextString pattern = folder + "/Weight/*.DLL";
   CFileFind find;
   for (BOOL more = find.FindFile(pattern.GetPtr()); more;) {
@@ -95,25 +96,25 @@ void CVeskDoc::InitWeightDll() {
 // --- selection ---------------------------------------------------------------
 
 void CVeskDoc::SetSelJointId(int jointId) {
-  CMainFrame::AddRunState("CVeskDoc::SetSelJointId");
+  AddRunState("CVeskDoc::SetSelJointId");
   m_iSelJointId = jointId;
   ME_KEYFRAME* key = m_pJointCont->GetKeyFrameAtFrame(jointId, m_iSelMotionFrame, m_iFrameTimeVal);
   SetSelKeyFrameId(key ? key->ID : -1);
 }
 
 void CVeskDoc::SetSelKeyFrameId(int keyFrameId) {
-  CMainFrame::AddRunState("CVeskDoc::SetSelKeyFrameId");
+  AddRunState("CVeskDoc::SetSelKeyFrameId");
   m_iSelKeyFrameId = keyFrameId;
 }
 
 void CVeskDoc::SetSelMotionId(int motionId) {
-  CMainFrame::AddRunState("CVeskDoc::SetSelMotionId");
+  AddRunState("CVeskDoc::SetSelMotionId");
   m_iSelMotionFrame = motionId;
   m_pJointCont->UpdatePose(m_iSelMotionFrame, m_iFrameTimeVal);
 }
 
 void CVeskDoc::SetFrameTimeVal(int frame) {
-  CMainFrame::AddRunState("CVeskDoc::SetFrameTimeVal");
+  AddRunState("CVeskDoc::SetFrameTimeVal");
   m_iFrameTimeVal = frame;
   m_pJointCont->UpdatePose(m_iSelMotionFrame, m_iFrameTimeVal);
 }
@@ -121,7 +122,7 @@ void CVeskDoc::SetFrameTimeVal(int frame) {
 // --- recomputation -----------------------------------------------------------
 
 void CVeskDoc::UpdateMesh() {
-  CMainFrame::AddRunState("CVeskDoc::UpdateMesh");
+  AddRunState("CVeskDoc::UpdateMesh");
   CMEMeshList& meshes = m_pMeshCont->GetMeshList();
   switch (m_pComMode->GetComMode()) {
     case COMMODE_EDITJOINT:
@@ -148,144 +149,144 @@ void CVeskDoc::UpdateMesh() {
 }
 
 void CVeskDoc::DoUpdateKeyFrame() {
-  CMainFrame::AddRunState("CVeskDoc::DoUpdateKeyFrame");
+  AddRunState("CVeskDoc::DoUpdateKeyFrame");
   if (m_pJointCont->GetKeyFrame(m_iSelJointId, m_iSelMotionFrame, m_iSelKeyFrameId) == nullptr)
     SetSelKeyFrameId(-1);
   m_pJointCont->SetUpdate();
 }
 
 void CVeskDoc::DoUpdateMotion() {
-  CMainFrame::AddRunState("CVeskDoc::DoUpdateMotion");
+  AddRunState("CVeskDoc::DoUpdateMotion");
   if (m_pJointCont->GetMotionData(m_iSelMotionFrame) == nullptr) SetSelMotionId(-1);
   DoUpdateKeyFrame();
 }
 
 void CVeskDoc::DoUpdateJoint(int jointId) {
   (void)jointId;  // every mesh is weighted again for all joints, whatever joint changed
-  CMainFrame::AddRunState("CVeskDoc::DoUpdateJoint");
+  AddRunState("CVeskDoc::DoUpdateJoint");
   if (m_pJointCont->GetJoint(m_iSelJointId) == nullptr) SetSelJointId(0);
   m_pJointCont->SortJoints();
   m_pMeshCont->AutoBindAll(*m_pJointCont);
 }
 
 void CVeskDoc::DoDeleteJoint(int jointId) {
-  CMainFrame::AddRunState("CVeskDoc::DoDeleteJoint");
+  AddRunState("CVeskDoc::DoDeleteJoint");
   m_pMeshCont->ReplaceJointId(0, jointId);
 }
 
 void CVeskDoc::DoDeleteJoint(const CArrayBuffer<int>& jointIds) {
-  CMainFrame::AddRunState("CVeskDoc::DoDeleteJoint");
+  AddRunState("CVeskDoc::DoDeleteJoint");
   for (int i = 0; i < jointIds.GetSize(); ++i) m_pMeshCont->ReplaceJointId(0, jointIds[i]);
 }
 
-void CVeskDoc::DoUpdateMesh() { CMainFrame::AddRunState("CVeskDoc::DoUpdateMesh"); }
+void CVeskDoc::DoUpdateMesh() { AddRunState("CVeskDoc::DoUpdateMesh"); }
 
 void CVeskDoc::DoDeleteMesh(int meshId) {
   (void)meshId;
-  CMainFrame::AddRunState("CVeskDoc::DoDeleteMesh");
+  AddRunState("CVeskDoc::DoDeleteMesh");
 }
 
 // --- undo snapshots ----------------------------------------------------------
 
 void CVeskDoc::StockKeyFrame(int jointId, int motionId, int keyFrameId) {
-  CMainFrame::AddRunState("CVeskDoc::StockKeyFrame");
+  AddRunState("CVeskDoc::StockKeyFrame");
   m_pDTUndo->StockKeyFrame(jointId, motionId, keyFrameId, this);
 }
 
 void CVeskDoc::StockKeyFrameAdd(int jointId, int motionId, int keyFrameId) {
-  CMainFrame::AddRunState("CVeskDoc::StockKeyFrameAdd");
+  AddRunState("CVeskDoc::StockKeyFrameAdd");
   m_pDTUndo->StockKeyFrameAdd(jointId, motionId, keyFrameId, this);
 }
 
 void CVeskDoc::StockJointData(int jointId) {
-  CMainFrame::AddRunState("CVeskDoc::StockJointData");
+  AddRunState("CVeskDoc::StockJointData");
   m_pDTUndo->StockJointData(jointId, this);
 }
 
 void CVeskDoc::StockJointAdd(int jointId) {
-  CMainFrame::AddRunState("CVeskDoc::StockJointAdd");
+  AddRunState("CVeskDoc::StockJointAdd");
   m_pDTUndo->StockJointAdd(jointId, this);
 }
 
 void CVeskDoc::StockJointStructes() {
-  CMainFrame::AddRunState("CVeskDoc::StockJointStructes");
+  AddRunState("CVeskDoc::StockJointStructes");
   m_pDTUndo->StockJointStructes(this);
 }
 
 void CVeskDoc::StockMotionFrameData(int motionId) {
-  CMainFrame::AddRunState("CVeskDoc::StockMotionFrameData");
+  AddRunState("CVeskDoc::StockMotionFrameData");
   m_pDTUndo->StockMotionFrameData(motionId, this);
 }
 
 void CVeskDoc::StockMotionFrame(int jointId, int motionId) {
-  CMainFrame::AddRunState("CVeskDoc::StockMotionFrame");
+  AddRunState("CVeskDoc::StockMotionFrame");
   m_pDTUndo->StockMotionFrame(jointId, motionId, this);
 }
 
 void CVeskDoc::StockMotionFrameAdd(int motionId) {
-  CMainFrame::AddRunState("CVeskDoc::StockMotionFrameAdd");
+  AddRunState("CVeskDoc::StockMotionFrameAdd");
   m_pDTUndo->StockMotionFrameAdd(motionId, this);
 }
 
 void CVeskDoc::StockMeshVertex(int visibleOnly) {
-  CMainFrame::AddRunState("CVeskDoc::StockMeshVertex");
+  AddRunState("CVeskDoc::StockMeshVertex");
   m_pDTUndo->StockMeshVertex(visibleOnly, this);
 }
 
 void CVeskDoc::StockMeshAddWork(const CQZListDWORD& meshIds) {
-  CMainFrame::AddRunState("CVeskDoc::StockMeshAddWork");
+  AddRunState("CVeskDoc::StockMeshAddWork");
   m_pDTUndo->StockMeshAddWork(meshIds, this);
 }
 
 void CVeskDoc::StockMeshDeleteWork(CMEMesh* mesh) {
-  CMainFrame::AddRunState("CVeskDoc::StockMeshDeleteWork");
+  AddRunState("CVeskDoc::StockMeshDeleteWork");
   m_pDTUndo->StockMeshDeleteWork(mesh, this);
 }
 
 void CVeskDoc::StockDeleteWork() {
-  CMainFrame::AddRunState("CVeskDoc::StockDeleteWork");
+  AddRunState("CVeskDoc::StockDeleteWork");
   m_pDTUndo->StockDeleteWork(this);
 }
 
 void CVeskDoc::StockMeshData(int meshId) {
   (void)meshId;
-  CMainFrame::AddRunState("CVeskDoc::StockMeshData");
+  AddRunState("CVeskDoc::StockMeshData");
 }
 
 // --- update counter ----------------------------------------------------------
 
 void CVeskDoc::IncUpdateCount() {
-  CMainFrame::AddRunState("CVeskDoc::IncUpdateCount");
+  AddRunState("CVeskDoc::IncUpdateCount");
   m_CNTUpdate.Inc();
   UpdateModefiedFlag();
 }
 
 void CVeskDoc::DecUpdateCount() {
-  CMainFrame::AddRunState("CVeskDoc::DecUpdateCount");
+  AddRunState("CVeskDoc::DecUpdateCount");
   m_CNTUpdate.Dec();
   UpdateModefiedFlag();
 }
 
 void CVeskDoc::ResetUpdateCount() {
-  CMainFrame::AddRunState("CVeskDoc::ResetUpdateCount");
+  AddRunState("CVeskDoc::ResetUpdateCount");
   m_CNTUpdate.Reset();
   UpdateModefiedFlag();
 }
 
 void CVeskDoc::UpdateModefiedFlag() {
-  CMainFrame::AddRunState("CVeskDoc::UpdateModefiedFlag");
+  AddRunState("CVeskDoc::UpdateModefiedFlag");
   SetModifiedFlag(m_CNTUpdate.GetValue() > 0);
 }
 
 // --- undo commands -----------------------------------------------------------
 
 void CVeskDoc::OnEditUndo() {
-  CMainFrame::AddRunState("CVeskDoc::OnEditUndo");
+  AddRunState("CVeskDoc::OnEditUndo");
   m_pDTUndo->Undo(this);
 }
 
 void CVeskDoc::OnUpdateEditUndo(CCmdUI* cmdUI) {
-  CMainFrame::AddRunState("CVeskDoc::OnUpdateEditUndo");
+  AddRunState("CVeskDoc::OnUpdateEditUndo");
   cmdUI->Enable(m_pDTUndo->IsUndo() == 1);
 }
 
@@ -305,7 +306,7 @@ void CVeskDoc::Dump(CMEDumpContext& dc) {
 }
 
 void CVeskDoc::OutputDump() {
-  CMainFrame::AddRunState("CVeskDoc::OutputDump");
+  AddRunState("CVeskDoc::OutputDump");
   CTextString path;
   {
     CRunStateTrace::GetLogPath(path, "Doc.txt");

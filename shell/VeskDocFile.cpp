@@ -36,7 +36,7 @@ void GetUpperExtension(LPCSTR path, CTextString& out) {
 }  // namespace
 
 BOOL CVeskDoc::OnOpenDocument(LPCSTR path) {
-  CMainFrame::AddRunState("CVeskDoc::OnOpenDocument");
+  AddRunState("CVeskDoc::OnOpenDocument");
   if (!CDocument::OnOpenDocument(path)) return FALSE;
   CTextString extension;
   GetUpperExtension(path, extension);
@@ -56,7 +56,7 @@ BOOL CVeskDoc::OnOpenDocument(LPCSTR path) {
 }
 
 BOOL CVeskDoc::OnSaveDocument(LPCSTR path) {
-  CMainFrame::AddRunState("CVeskDoc::OnSaveDocument");
+  AddRunState("CVeskDoc::OnSaveDocument");
   // The framework's own save step would truncate the file before anything
   // is written; the file is replaced only once the new one is complete.
   if (!FileSave(path)) return FALSE;
@@ -66,13 +66,13 @@ BOOL CVeskDoc::OnSaveDocument(LPCSTR path) {
 
 int CVeskDoc::_LoadQmo(LPCSTR path) {
   (void)path;
-  CMainFrame::AddRunState("CVeskDoc::_LoadQmo");
+  AddRunState("CVeskDoc::_LoadQmo");
   AfxMessageBox("QMO ファイルの読み込みには対応していません");
   return 0;
 }
 
 int CVeskDoc::_LoadVko(LPCSTR path) {
-  CMainFrame::AddRunState("CVeskDoc::_LoadVko");
+  AddRunState("CVeskDoc::_LoadVko");
   CTextString fault;
   if (!ReadVko(path, fault)) {
     // A damaged file is named with what is wrong, so that the user knows
@@ -160,7 +160,7 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
 }
 
 int CVeskDoc::FileSave(LPCSTR path) {
-  CMainFrame::AddRunState("CVeskDoc::FileSave");
+  AddRunState("CVeskDoc::FileSave");
   m_pJointCont->StoreWeightDllNames();
 
   // Written next to the target, then put in place of it: the old file stays
@@ -195,7 +195,7 @@ int CVeskDoc::FileSave(LPCSTR path) {
 }
 
 void CVeskDoc::_LoadMesh_Texture(CMEMesh* mesh, LPCSTR folder) {
-  CMainFrame::AddRunState("CVeskDoc::_LoadMesh_Texture");
+  AddRunState("CVeskDoc::_LoadMesh_Texture");
   // Textures are made by the render devices of the main frame; without a
   // frame the materials keep their texture names for the next save.
   if (!gpMainFrame || !gpMainFrame->GetRenderDeviceServer()) return;

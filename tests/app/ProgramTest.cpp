@@ -60,11 +60,11 @@ TEST_F(ProgramTest, NoArgumentStartsWithANewDocumentAndEveryBar) {
 }
 
 TEST_F(ProgramTest, ProfileIsInTheWorkingFolderAndTheFoldersNextToTheProgram) {
-  CVeskApp::SetAppDir("");
+  SetAppDir("");
   ASSERT_TRUE(Start());
   EXPECT_EQ(std::string(theApp.m_pszProfileName), dir_ + "/work/Vesk.INI");
   CTextString appDir;
-  CVeskApp::GetAppDir(appDir);
+  GetAppDir(appDir);
   char module[4096] = {0};
   GetModuleFileNameA(nullptr, module, sizeof(module));
   EXPECT_EQ(std::filesystem::path(appDir.GetPtr()), std::filesystem::path(module).parent_path());

@@ -42,7 +42,7 @@ class ProgramTest : public ::testing::Test {
     GetCurrentDirectoryA(sizeof(cwd), cwd);
     oldCwd_ = cwd;
     SetCurrentDirectoryA((dir_ + "/work").c_str());
-    CVeskApp::SetAppDir(dir_.c_str());
+    SetAppDir(dir_.c_str());
     VeskSetModalHook([this](const VeskModalRequest& request) -> INT_PTR {
       if (request.kind == VESK_MODAL_MESSAGEBOX) {
         boxes_.push_back(request.text ? request.text : "");
@@ -64,7 +64,7 @@ class ProgramTest : public ::testing::Test {
     VeskSetModalHook(nullptr);
     VeskSetFileDialogAnswer(nullptr, nullptr);
     SetCurrentDirectoryA(oldCwd_.c_str());
-    CVeskApp::SetAppDir("");
+    SetAppDir("");
     std::filesystem::remove_all(dir_);
   }
 

@@ -21,8 +21,8 @@
 #include "JointContainer.h"
 #include "MainFrame.h"
 #include "MeshContainer.h"
+#include "ProgramFolder.h"
 #include "RunStateTrace.h"
-#include "VeskApp.h"
 #include "VeskDoc.h"
 #include "afx_frame.h"
 #include "afxcmn.h"
@@ -41,7 +41,7 @@ class PaneTest : public ::testing::Test {
     char pattern[] = "/tmp/vesk_panes_XXXXXX";
     dir_ = mkdtemp(pattern);
     std::filesystem::create_directory(dir_ + "/Log");
-    CVeskApp::SetAppDir(dir_.c_str());
+    SetAppDir(dir_.c_str());
     trace_ = std::make_unique<CRunStateTrace>();
     gpRunStateTrace = trace_.get();
     VeskSetModalHook([this](const VeskModalRequest& request) -> INT_PTR {
@@ -71,7 +71,7 @@ class PaneTest : public ::testing::Test {
     doc_.reset();
     VeskSetModalHook(nullptr);
     trace_.reset();
-    CVeskApp::SetAppDir("");
+    SetAppDir("");
     std::filesystem::remove_all(dir_);
   }
 

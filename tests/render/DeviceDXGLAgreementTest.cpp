@@ -9,9 +9,9 @@
 #include "DeviceDX.h"
 #include "DeviceGL.h"
 #include "DibSurface.h"
+#include "ProgramFolder.h"
 #include "RenderTarget.h"
 #include "RenderTestSupport.h"
-#include "VeskApp.h"
 #include "windows.h"
 
 namespace {
@@ -47,7 +47,7 @@ class DeviceAgreementTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAllServers();
-    CVeskApp::SetAppDir("");
+    SetAppDir("");
     ASSERT_EQ(dx.Create(nullptr), 1);
     ASSERT_TRUE(dx.CreateRenderTarget(&target, nullptr, CIntPoint(kSize, kSize)));
     ASSERT_TRUE(gl.CreateRenderTarget(&target, nullptr, CIntPoint(kSize, kSize)));

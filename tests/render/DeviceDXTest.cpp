@@ -22,10 +22,10 @@
 #include "DeviceGL.h"
 #include "Mesh.h"
 #include "PixelImage.h"
+#include "ProgramFolder.h"
 #include "RenderDeviceServer.h"
 #include "RenderTarget.h"
 #include "RenderTestSupport.h"
-#include "VeskApp.h"
 #include "afxwin.h"
 #include "windows.h"
 
@@ -238,7 +238,7 @@ TEST(DeviceDXCreateTest, WithoutTheChooserOrDirect3DTheProgramRunsOnOpenGLSilent
     bool noD3D;
   } cases[] = {{"no Vidrel.so in the program's folder", empty.Path(), false}, {"VESK_NO_D3D=1", "", true}};
   for (const Case& c : cases) {
-    CVeskApp::SetAppDir(c.appDir.c_str());
+    SetAppDir(c.appDir.c_str());
     std::unique_ptr<ScopedEnv> env(c.noD3D ? new ScopedEnv("VESK_NO_D3D", "1") : nullptr);
     CDeviceDX device;
     EXPECT_EQ(device.Create(nullptr), 0) << c.what;
@@ -247,14 +247,14 @@ TEST(DeviceDXCreateTest, WithoutTheChooserOrDirect3DTheProgramRunsOnOpenGLSilent
     EXPECT_EQ(server.GetDevice(DEVICE_DEVTYPE_DX), nullptr) << c.what;
     EXPECT_NE(dynamic_cast<CDeviceGL*>(server.GetDevice(DEVICE_DEVTYPE_GL)), nullptr) << c.what;
   }
-  CVeskApp::SetAppDir("");
+  SetAppDir("");
   EXPECT_EQ(boxes.Errors(), 0);
   EXPECT_TRUE(boxes.Messages().empty());
 }
 
 TEST(DeviceDXCreateTest, TheChooserNextToTheProgramGivesAHalDeviceWithTheDefaultStates) {
   CheckCounter boxes;
-  CVeskApp::SetAppDir("");  // the test program's folder, where Vidrel.so is built
+  SetAppDir("");  // the test program's folder, where Vidrel.so is built
   CRenderDeviceServer server;
   ASSERT_EQ(server.Create(nullptr), 1);
   auto* pDevice = dynamic_cast<CDeviceDX*>(server.GetDevice(DEVICE_DEVTYPE_DX));
@@ -320,7 +320,7 @@ class DeviceDXDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAllServers();
-    CVeskApp::SetAppDir("");
+    SetAppDir("");
     ASSERT_EQ(device.Create(nullptr), 1);
     ASSERT_TRUE(device.CreateRenderTarget(&target, nullptr, CIntPoint(kSize, kSize)));
     target.SetUsable(DEVICE_DEVTYPE_DX, 1);

@@ -29,8 +29,8 @@ TEST_F(RunStateTraceTest, OnlyConditionOnePasses) {
     SCOPED_TRACE(c.condition);
     boxes_.clear();
     std::filesystem::remove(LogPath("Error.txt"));
-    EXPECT_EQ(CMainFrame::CheckError(c.condition, "a", "b"), c.result);
-    EXPECT_EQ(CMainFrame::CheckErrorParam(c.condition, "m", 1, 2, 3), c.result);
+    EXPECT_EQ(CheckError(c.condition, "a", "b"), c.result);
+    EXPECT_EQ(CheckErrorParam(c.condition, "m", 1, 2, 3), c.result);
     EXPECT_EQ(boxes_.size(), c.result ? 0u : 2u);
     EXPECT_EQ(Exists(LogPath("Error.txt")), c.result == 0);
   }
@@ -38,10 +38,10 @@ TEST_F(RunStateTraceTest, OnlyConditionOnePasses) {
 }
 
 TEST_F(RunStateTraceTest, ReportFilesHoldTheCheckAndTheHistoryNewestFirst) {
-  CMainFrame::AddRunState("CComMode::UpdateDocDatas");
-  CMainFrame::AddRunState("CComMode::UpdateDocDatas");
-  CMainFrame::AddRunState("CVeskDoc::UpdateMesh");
-  EXPECT_EQ(CMainFrame::CheckError(0, "m_pDOCParent", ""), 0);
+  AddRunState("CComMode::UpdateDocDatas");
+  AddRunState("CComMode::UpdateDocDatas");
+  AddRunState("CVeskDoc::UpdateMesh");
+  EXPECT_EQ(CheckError(0, "m_pDOCParent", ""), 0);
   EXPECT_EQ(ReadFile(LogPath("Error.txt")), "MESS1:m_pDOCParent\r\nMESS2:\r\n");
   // Repeated names stay separate records; no document is active, so the
   // report ends with the last record and writes no document dumps.
@@ -51,15 +51,15 @@ TEST_F(RunStateTraceTest, ReportFilesHoldTheCheckAndTheHistoryNewestFirst) {
   EXPECT_FALSE(Exists(LogPath("Doc.txt")));
 
   // A second check replaces the first one's report.
-  EXPECT_EQ(CMainFrame::CheckErrorParam(0, "UTYPE_:m_dwLastUpdateType", 10, -1, -1), 0);
+  EXPECT_EQ(CheckErrorParam(0, "UTYPE_:m_dwLastUpdateType", 10, -1, -1), 0);
   EXPECT_EQ(ReadFile(LogPath("Error.txt")), "MESS:UTYPE_:m_dwLastUpdateType\r\nPARAM1:10\r\nPARAM2:-1\r\nPARAM3:-1\r\n");
   EXPECT_EQ(captions_.back(), "Vesk");
 }
 
 TEST_F(RunStateTraceTest, HistoryKeepsTheLatestThreeHundredAndCutsLongNames) {
-  for (int i = 0; i < 301; ++i) CMainFrame::AddRunState(("op" + std::to_string(i)).c_str());
+  for (int i = 0; i < 301; ++i) AddRunState(("op" + std::to_string(i)).c_str());
   EXPECT_EQ(trace_->GetCount(), 300);
-  CMainFrame::OutputRunState("OUTPUT");
+  OutputRunState("OUTPUT");
   std::string report = ReadFile(LogPath("RunState.txt"));
   EXPECT_EQ(report.rfind("STATE:OUTPUT\r\nRunCnt:1 op300\r\n", 0), 0u);
   EXPECT_EQ(report.find("op0\r\n"), std::string::npos);
@@ -68,23 +68,23 @@ TEST_F(RunStateTraceTest, HistoryKeepsTheLatestThreeHundredAndCutsLongNames) {
   // one in the same record (op650 takes the place of the long 350th):
   // newest first, each name alone.
   for (int i = 301; i < 700; ++i) {
-    CMainFrame::AddRunState(i == 350 ? std::string(200, 'y').c_str() : ("op" + std::to_string(i)).c_str());
+    AddRunState(i == 350 ? std::string(200, 'y').c_str() : ("op" + std::to_string(i)).c_str());
   }
-  CMainFrame::OutputRunState("OUTPUT");
+  OutputRunState("OUTPUT");
   std::string expected = "STATE:OUTPUT\r\n";
   for (int i = 699; i >= 400; --i) expected += "RunCnt:1 op" + std::to_string(i) + "\r\n";
   EXPECT_EQ(ReadFile(LogPath("RunState.txt")), expected);
 
   std::string longName(300, 'x');
-  CMainFrame::AddRunState(longName.c_str());
-  CMainFrame::OutputRunState("OUTPUT");
+  AddRunState(longName.c_str());
+  OutputRunState("OUTPUT");
   EXPECT_NE(ReadFile(LogPath("RunState.txt")).find("RunCnt:1 " + std::string(255, 'x') + "\r\n"), std::string::npos);
 }
 
 TEST_F(RunStateTraceTest, ActiveDocumentEndsTheReportWithItsMarkerAndDumps) {
   CVeskDoc doc;
   DumpAsActive(doc);
-  CMainFrame::OutputRunState("OUTPUT");
+  OutputRunState("OUTPUT");
   std::string report = ReadFile(LogPath("RunState.txt"));
   ASSERT_GE(report.size(), 10u);
   EXPECT_EQ(report.substr(report.size() - 10), "DOC:ACTIVE");
@@ -95,10 +95,10 @@ TEST_F(RunStateTraceTest, ActiveDocumentEndsTheReportWithItsMarkerAndDumps) {
 
 TEST_F(RunStateTraceTest, WithoutALogFolderNothingIsWrittenAndTheProgramGoesOn) {
   std::filesystem::remove_all(dir_ + "/Log");
-  EXPECT_EQ(CMainFrame::CheckError(0, "x", "y"), 0);
+  EXPECT_EQ(CheckError(0, "x", "y"), 0);
   EXPECT_EQ(boxes_.size(), 1u);
   EXPECT_FALSE(Exists(dir_ + "/Log"));
-  EXPECT_EQ(CMainFrame::OutputRunState("OUTPUT"), 0);
+  EXPECT_EQ(OutputRunState("OUTPUT"), 0);
 }
 
 TEST_F(RunStateTraceTest, AReportFileThatCannotBeOpenedLeavesTheOthersWritten) {
@@ -111,7 +111,7 @@ TEST_F(RunStateTraceTest, AReportFileThatCannotBeOpenedLeavesTheOthersWritten) {
     // A folder in the file's place: it cannot be opened for writing.
     std::filesystem::create_directory(LogPath(blocked));
     boxes_.clear();
-    EXPECT_EQ(CMainFrame::CheckError(0, "x", ""), 0);
+    EXPECT_EQ(CheckError(0, "x", ""), 0);
     EXPECT_EQ(boxes_.size(), 1u);
     for (const char* report : reports) {
       if (report != blocked) {
@@ -124,10 +124,10 @@ TEST_F(RunStateTraceTest, AReportFileThatCannotBeOpenedLeavesTheOthersWritten) {
 TEST_F(RunStateTraceTest, TheRunningProgramReportsIntoTheFolderThePlatformNames) {
   // The test program's own folder: the platform names this process's own
   // report folder for it.
-  CVeskApp::SetAppDir("");
+  SetAppDir("");
   const char* reports = std::getenv("VESK_LOG_FOLDER");
   ASSERT_NE(reports, nullptr);
-  EXPECT_EQ(CMainFrame::CheckError(0, "here", ""), 0);
+  EXPECT_EQ(CheckError(0, "here", ""), 0);
   EXPECT_EQ(ReadFile(std::string(reports) + "/Error.txt"), "MESS1:here\r\nMESS2:\r\n");
   EXPECT_TRUE(Exists(std::string(reports) + "/RunState.txt"));
   EXPECT_FALSE(Exists(LogPath("Error.txt")));
@@ -136,9 +136,9 @@ TEST_F(RunStateTraceTest, TheRunningProgramReportsIntoTheFolderThePlatformNames)
 TEST_F(RunStateTraceTest, ACheckInsideTheErrorBoxWritesItsReportWithoutASecondBox) {
   int inner = -1;
   onBox_ = [&] {
-    if (inner == -1) inner = CMainFrame::CheckErrorParam(0, "inner", 1, 2, 3);
+    if (inner == -1) inner = CheckErrorParam(0, "inner", 1, 2, 3);
   };
-  EXPECT_EQ(CMainFrame::CheckError(0, "outer", ""), 0);
+  EXPECT_EQ(CheckError(0, "outer", ""), 0);
   EXPECT_EQ(inner, 0);
   EXPECT_EQ(boxes_.size(), 1u);
   // The inner report was written while the box was open; the outer one after it.
@@ -147,8 +147,8 @@ TEST_F(RunStateTraceTest, ACheckInsideTheErrorBoxWritesItsReportWithoutASecondBo
 
 TEST_F(RunStateTraceTest, ChecksOfAnotherThreadAreReportedOnceOnTheUserInterfaceThread) {
   std::thread worker([] {
-    EXPECT_EQ(CMainFrame::CheckErrorParam(0, "player", 7, -1, -1), 0);
-    EXPECT_EQ(CMainFrame::CheckError(0, "again", ""), 0);
+    EXPECT_EQ(CheckErrorParam(0, "player", 7, -1, -1), 0);
+    EXPECT_EQ(CheckError(0, "again", ""), 0);
   });
   worker.join();
   EXPECT_TRUE(boxes_.empty());
@@ -166,12 +166,12 @@ TEST_F(RunStateTraceTest, AWorkerTracesWhileTheReportIsWritten) {
   std::atomic<int> added{0};
   std::thread worker([&] {
     while (!stop.load()) {
-      CMainFrame::AddRunState("CWNDMotionPreview::WorkSub");
+      AddRunState("CWNDMotionPreview::WorkSub");
       ++added;
     }
   });
   while (added.load() < 1000) std::this_thread::yield();
-  for (int i = 0; i < 20; ++i) CMainFrame::OutputRunState("OUTPUT");
+  for (int i = 0; i < 20; ++i) OutputRunState("OUTPUT");
   stop = true;
   worker.join();
   EXPECT_EQ(trace_->GetCount(), 300);
@@ -183,10 +183,10 @@ TEST_F(RunStateTraceTest, AWorkerTracesWhileTheReportIsWritten) {
 TEST_F(RunStateTraceTest, NothingHappensOnceTheTraceIsGone) {
   trace_.reset();
   EXPECT_EQ(gpRunStateTrace, nullptr);
-  CMainFrame::AddRunState("late");
-  EXPECT_EQ(CMainFrame::CheckError(0, "late", ""), 0);
-  EXPECT_EQ(CMainFrame::CheckError(1, "late", ""), 1);
-  EXPECT_EQ(CMainFrame::OutputRunState("late"), 0);
+  AddRunState("late");
+  EXPECT_EQ(CheckError(0, "late", ""), 0);
+  EXPECT_EQ(CheckError(1, "late", ""), 1);
+  EXPECT_EQ(OutputRunState("late"), 0);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_FALSE(Exists(LogPath("Error.txt")));
 }

@@ -17,10 +17,10 @@
 #include "ComMode.h"
 #include "DTUndo.h"
 #include "JointContainer.h"
-#include "MainFrame.h"
 #include "MeshContainer.h"
+#include "ProgramFolder.h"
+#include "RunState.h"
 #include "RunStateTrace.h"
-#include "VeskApp.h"
 #include "VeskDoc.h"
 #include "windlg.h"
 
@@ -30,7 +30,7 @@ class ShellTest : public ::testing::Test {
     char pattern[] = "/tmp/vesk_shell_XXXXXX";
     dir_ = mkdtemp(pattern);
     std::filesystem::create_directory(dir_ + "/Log");
-    CVeskApp::SetAppDir(dir_.c_str());
+    SetAppDir(dir_.c_str());
     trace_ = std::make_unique<CRunStateTrace>();
     gpRunStateTrace = trace_.get();
     VeskSetModalHook([this](const VeskModalRequest& request) -> INT_PTR {
@@ -45,7 +45,7 @@ class ShellTest : public ::testing::Test {
   void TearDown() override {
     VeskSetModalHook(nullptr);
     trace_.reset();
-    CVeskApp::SetAppDir("");
+    SetAppDir("");
     std::filesystem::remove_all(dir_);
   }
 
