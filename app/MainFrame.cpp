@@ -56,10 +56,12 @@ CMainFrame::CMainFrame()
   gpRunStateTrace = m_pRunStateTrace;
   m_pRunStateTrace->SetActiveDocDump(&CMainFrame::DumpActiveDoc, this);
   gpMainFrame = this;
+  gpProgramHost = this;
   SetRunStateTrace(&TraceFromFoundation);
   AddRunState("CMainFrame::CMainFrame");
   std::memset(&m_dtCp_KeyFrame, 0, sizeof(m_dtCp_KeyFrame));
   m_pRenderDeviceServer = new CRenderDeviceServer;
+  SetRenderDeviceServer(m_pRenderDeviceServer);
   m_pDockListView = new CDockListView;
   m_pWNDModePanel = new CWNDModePanel;
   m_pDockEditView = new CDockEditView;
@@ -73,6 +75,7 @@ CMainFrame::~CMainFrame() {
   delete m_pDockListView;
   delete m_pDockEditView;
   delete m_pDockTimeTableView;
+  if (::GetRenderDeviceServer() == m_pRenderDeviceServer) SetRenderDeviceServer(nullptr);
   delete m_pRenderDeviceServer;
   delete m_pWNDModePanel;
   m_pDockListView = nullptr;
@@ -82,6 +85,7 @@ CMainFrame::~CMainFrame() {
   m_pWNDModePanel = nullptr;
   SetRunStateTrace(nullptr);
   if (gpMainFrame == this) gpMainFrame = nullptr;
+  if (gpProgramHost == this) gpProgramHost = nullptr;
   delete m_pRunStateTrace;
   m_pRunStateTrace = nullptr;
 }
@@ -146,10 +150,6 @@ int CMainFrame::PaneVisibility() const {
          (IsBarVisible(m_pDockTimeTableView) ? 4 : 0) | (IsBarVisible(m_pWNDModePanel) ? 8 : 0);
 }
 
-int CMainFrame::UpdateDocDatasCallBack(void* data, BYTE kind, void* sender) {
-  return gpMainFrame ? gpMainFrame->UpdateDocDatas(data, kind, sender) : 1;
-}
-
 int CMainFrame::UpdateDocDatas(void* data, BYTE kind, void* sender) {
   AddRunState("CMainFrame::UpdateDocDatas");
   // A document in the background changes too (a file command, an undo
@@ -194,6 +194,10 @@ void CMainFrame::DocumentDestroyed(CVeskDoc* doc) {
   m_pDyingDoc = doc;
   UpdateActiveDoc(nullptr);
   m_pDyingDoc = nullptr;
+}
+
+void CMainFrame::CreateMaterial(CMEMaterial* material, LPCSTR folder) {
+  if (m_pRenderDeviceServer) m_pRenderDeviceServer->CreateMaterial(material, folder);
 }
 
 // --- copy buffers -------------------------------------------------------------------

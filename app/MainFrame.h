@@ -1,10 +1,13 @@
 // The program's one main window: bars, panes, render devices, the run-state
-// trace, the copy buffers and the motion preview's render options.
+// trace, the copy buffers and the motion preview's render options. It hosts
+// the floors below (CProgramHost): they reach its services without it.
 #pragma once
 
 #include "Joint.h"
 #include "KeyFrame.h"
+#include "ProgramHost.h"
 #include "RenderOption.h"
+#include "RunState.h"
 #include "RunStateTrace.h"
 #include "afx_doc.h"
 #include "afxext.h"
@@ -14,18 +17,19 @@ class CDockEditView;
 class CDockListView;
 class CDockTimeTableView;
 class CMEJointContainer;
+class CMEMaterial;
 class CRenderDeviceServer;
 class CVeskDoc;
 class CWNDModePanel;
 
-class CMainFrame : public CMDIFrameWnd {
+class CMainFrame : public CMDIFrameWnd, public CProgramHost {
   DECLARE_DYNAMIC(CMainFrame)
  public:
   CMainFrame();
   ~CMainFrame() override;
 
-  // Run-state trace and checks (see RunStateTrace.h). Static so that they
-  // stay callable, and harmless, while no frame exists.
+  // Run-state trace and checks (see RunState.h). Static so that they stay
+  // callable, and harmless, while no frame exists.
   static void AddRunState(LPCSTR name);
   static int CheckError(int condition, LPCSTR mess1, LPCSTR mess2);
   static int CheckErrorParam(int condition, LPCSTR mess, int param1, int param2, int param3);
@@ -42,18 +46,19 @@ class CMainFrame : public CMDIFrameWnd {
   void NamePaneTopics();
 
   CRenderDeviceServer* GetRenderDeviceServer() const { return m_pRenderDeviceServer; }
+  void CreateMaterial(CMEMaterial* material, LPCSTR folder) override;
+  CWnd* GetHostWindow() override { return this; }
   // Makes the render devices for this frame; 1 when at least one exists.
   virtual BOOL CreateRenderDevices();
 
   // --- documents and panes ---
-  // The change callback every document registers with its hub (data: the
-  // document); it reaches the frame while one exists.
-  static int UpdateDocDatasCallBack(void* data, BYTE kind, void* sender);
-  int UpdateDocDatas(void* data, BYTE kind, void* sender);
+  // The change callback every document registers with its hub is
+  // CProgramHost::UpdateDocDatasCallBack; it reaches the frame while one exists.
+  int UpdateDocDatas(void* data, BYTE kind, void* sender) override;
   // Tells the panes which document to show (none: the active child frame's).
-  void UpdateActiveDoc(CVeskDoc* doc);
+  void UpdateActiveDoc(CVeskDoc* doc) override;
   // A document's destructor: it may be the one the panes show.
-  void DocumentDestroyed(CVeskDoc* doc);
+  void DocumentDestroyed(CVeskDoc* doc) override;
 
   // --- window placement ---
   // Puts the (still hidden) frame where the profile says it was last, or,
@@ -71,16 +76,16 @@ class CMainFrame : public CMDIFrameWnd {
   void OnWindowPosChanged(WINDOWPOS* pos) override;
 
   // --- copy buffers ---
-  void SetCpKeyFrame(const ME_KEYFRAME& key);
-  void GetCpKeyFrame(ME_KEYFRAME& key);
-  void SetCpJoint(const CMEJoint& joint);
+  void SetCpKeyFrame(const ME_KEYFRAME& key) override;
+  void GetCpKeyFrame(ME_KEYFRAME& key) override;
+  void SetCpJoint(const CMEJoint& joint) override;
   // Pastes the copied joint's data and motions onto the joint, which keeps
   // its name, id, parent and children; its motion frames are matched to the
   // motions of the target (by default the document the panes show). 0 and
   // nothing changed with an empty buffer.
-  int GetCpJoint(CMEJoint& joint, const CMEJointContainer* target = nullptr);
-  int IsEnableCpKeyFrame() const { return m_bIsEnableCp_KeyFrame; }
-  int IsEnableCpJoint() const { return m_bIsEnableCp_Joint; }
+  int GetCpJoint(CMEJoint& joint, const CMEJointContainer* target = nullptr) override;
+  int IsEnableCpKeyFrame() const override { return m_bIsEnableCp_KeyFrame; }
+  int IsEnableCpJoint() const override { return m_bIsEnableCp_Joint; }
 
   // --- commands ---
   void OnBtShowGlist1();

@@ -20,7 +20,6 @@
 #include "WeightPlugin.h"
 
 CVeskApp theApp;
-CTextString CVeskApp::m_strAppDir;
 
 namespace {
 
@@ -60,18 +59,9 @@ CVeskApp::~CVeskApp() {
   std::free(m_pszOwnedProfileName);
 }
 
-void CVeskApp::GetAppDir(CTextString& out) {
-  if (m_strAppDir.GetLength() > 0) {
-    out = m_strAppDir;
-    return;
-  }
-  char module[MAX_PATH] = {0};
-  GetModuleFileNameA(nullptr, module, sizeof(module));
-  CTextString path(module);
-  if (!path.GetDirectory(out)) out = ".";
-}
+void CVeskApp::GetAppDir(CTextString& out) { ::GetAppDir(out); }
 
-void CVeskApp::SetAppDir(LPCSTR folder) { m_strAppDir = folder ? folder : ""; }
+void CVeskApp::SetAppDir(LPCSTR folder) { ::SetAppDir(folder); }
 
 BOOL CVeskApp::ReplaceProfileName() {
   DWORD size = GetCurrentDirectoryA(0, nullptr);
@@ -99,7 +89,7 @@ BOOL CVeskApp::InitInstance() {
   InitAppNames();
   CTextString helpPath(m_pszHelpFilePath ? m_pszHelpFilePath : "");
   CTextString folder;
-  if (m_strAppDir.GetLength() == 0 && helpPath.GetDirectory(folder)) m_strAppDir = folder;
+  if (!IsAppDirSet() && helpPath.GetDirectory(folder)) ::SetAppDir(folder.GetPtr());
 
   Enable3dControls();
   // The profile lives in the folder the program was started from.

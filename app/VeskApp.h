@@ -2,6 +2,7 @@
 // document template and the about box.
 #pragma once
 
+#include "ProgramFolder.h"
 #include "TextString.h"
 #include "afx_app.h"
 #include "afx_dialog.h"
@@ -18,7 +19,8 @@ class CVeskApp : public CWinApp {
   void OnAppAbout();
 
   // The program folder without a trailing separator: where Log, Weight and
-  // Export are. Until start-up has fixed it, the folder of the program file.
+  // Export are (kept by the shell, ProgramFolder.h). Until start-up has fixed
+  // it, the folder of the program file.
   static void GetAppDir(CTextString& out);
   // Start-up fixes the folder once; tests point it at a folder of their own.
   static void SetAppDir(LPCSTR folder);
@@ -31,7 +33,6 @@ class CVeskApp : public CWinApp {
   // The current folder + "/Vesk.INI", however long; the application owns it.
   BOOL ReplaceProfileName();
 
-  static CTextString m_strAppDir;
   char* m_pszOwnedProfileName = nullptr;
   BOOL m_bStartFailed = FALSE;
 };

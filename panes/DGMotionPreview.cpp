@@ -3,8 +3,9 @@
 
 #include "FrameHelpers.h"
 #include "JointContainer.h"
-#include "MainFrame.h"
 #include "PreviewIds.h"
+#include "ProgramHost.h"
+#include "RunState.h"
 #include "VeskDoc.h"
 #include "WndHelpers.h"
 
@@ -44,7 +45,7 @@ BOOL CDGMotionPreview::OnInitDialog() {
   m_dgPanel.Create(this, iLength);
   m_wndPreview.Create(this, m_pDoc, m_dtOption);
   m_bIsLayoutReady = 1;
-  CenterWindow(gpMainFrame);
+  CenterWindow(GetHostWindow());
   ResizeChildes();
 
   m_pMutex = new CMutex(FALSE, "CDGMotionPreview");

@@ -633,7 +633,7 @@ void CWNDTimeTableItem_KeyFrame::OnDelKeyFrame() {
 
 void CWNDTimeTableItem_KeyFrame::OnCopyKeyFrame() {
   AddRunState("CWNDTimeTableItem_KeyFrame::OnCopyKeyFrame");
-  if (!m_pDoc || !gpMainFrame) return;
+  if (!m_pDoc || !gpProgramHost) return;
   const ME_KEYFRAME* pKey =
       PaneJoints(m_pDoc)->GetKeyFrame(m_pDoc->m_iSelJointId, m_pDoc->m_iSelMotionFrame, m_pDoc->m_iSelKeyFrameId);
   if (pKey) gpProgramHost->SetCpKeyFrame(*pKey);

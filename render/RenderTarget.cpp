@@ -4,6 +4,7 @@
 #include "DibSurface.h"
 #include "RenderTypes.h"
 #include "RunState.h"
+#include "afxwin.h"
 
 CRenderTarget::CRenderTarget()
     : m_pDXTarget(new CDXRenderTargetSet), m_pGLTarget(new CDIBTargetSurface), m_bUsable{0, 0} {}

@@ -1,6 +1,6 @@
 #include "DGWorkProgress.h"
 
-#include "AppResource.h"
+#include "FileIds.h"
 #include "RunState.h"
 
 CDGWorkProgress::CDGWorkProgress() : CDialog(IDD, nullptr) {}

@@ -14,11 +14,12 @@
 #include "ExportRecords.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
-#include "MainFrame.h"
 #include "MaterialList.h"
 #include "MeshContainer.h"
 #include "Pose.h"
 #include "ProgramFolder.h"
+#include "ProgramHost.h"
+#include "RunState.h"
 #include "VeskDoc.h"
 #include "afx_app.h"
 #include "afx_filefind.h"
@@ -261,7 +262,7 @@ void CVeskDoc::MenuExportTo(LPCSTR dllPath, LPCSTR targetPath) {
   // The records go before the library: nothing of the tree outlives the
   // plug-in that read it, and nothing of the plug-in outlives the call.
   CMEExportDll dll;
-  if (dll.LoadExportDll(dllPath)) dll.FileExport(&data, targetPath, gpMainFrame ? gpMainFrame->m_hWnd : nullptr);
+  if (dll.LoadExportDll(dllPath)) dll.FileExport(&data, targetPath, GetHostWindow() ? GetHostWindow()->m_hWnd : nullptr);
   FreeExportData(&data);
   dll.FreeExportDll();
 }

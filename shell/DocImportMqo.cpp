@@ -8,9 +8,10 @@
 #include "Cp932Text.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
-#include "MainFrame.h"
 #include "MeshContainer.h"
 #include "MqoReader.h"
+#include "ProgramHost.h"
+#include "RunState.h"
 #include "VeskDoc.h"
 #include "afx_app.h"
 
@@ -157,7 +158,7 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
     work.chosen.AddTail(0);
   } else {
     AfxMessageBox("複数のオブジェクトが存在します");
-    CDGMeshSelectList choice(gpMainFrame);
+    CDGMeshSelectList choice(GetHostWindow());
     for (int i = 0; i < objectCount; ++i) {
       MQO_OBJECT header;
       work.file.ReadObject(header, nullptr, nullptr, i);
@@ -169,13 +170,13 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
   if (work.chosen.GetSize() == 0) return 0;
 
   CDGWorkProgress progress;
-  progress.Create(gpMainFrame);
+  progress.Create(GetHostWindow());
   progress.SetWindowText("ファイル読み込み");
   progress.ShowWindow(SW_SHOW);
   const int step = 100 / work.chosen.GetSize();
   int rate = 0;
 
-  CDGInportOption_MQO option(gpMainFrame);
+  CDGInportOption_MQO option(GetHostWindow());
   if (option.DoModal() != IDOK) return 0;
   work.scale[0] = option.GetVertexValX();
   work.scale[1] = option.GetVertexValY();

@@ -1,6 +1,6 @@
 #include "VeskDoc.h"
 
-#include "AppResource.h"
+#include "FileIds.h"
 #include "ComMode.h"
 #include "DTUndo.h"
 #include "JointContainer.h"
@@ -9,6 +9,7 @@
 #include "ProgramFolder.h"
 #include "ProgramHost.h"
 #include "RunState.h"
+#include "RunStateTrace.h"
 #include "ShellDump.h"
 #include "afx_filefind.h"
 

@@ -8,10 +8,10 @@
 #include "DGWorkProgress.h"
 #include "DTUndo.h"
 #include "JointContainer.h"
-#include "MainFrame.h"
 #include "MeshContainer.h"
 #include "ObjectFile.h"
-#include "RenderDeviceServer.h"
+#include "ProgramHost.h"
+#include "RunState.h"
 #include "VeskDoc.h"
 #include "afx_app.h"
 
@@ -106,7 +106,7 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   auto meshes = std::make_unique<CMEMeshContainer>();
 
   CDGWorkProgress progress;
-  progress.Create(gpMainFrame);
+  progress.Create(GetHostWindow());
   progress.ShowWindow(SW_SHOW);
   progress.SetWindowText("モーションの読み込み");
   progress.SetWorkName("");
@@ -196,13 +196,13 @@ int CVeskDoc::FileSave(LPCSTR path) {
 
 void CVeskDoc::_LoadMesh_Texture(CMEMesh* mesh, LPCSTR folder) {
   AddRunState("CVeskDoc::_LoadMesh_Texture");
-  // Textures are made by the render devices of the main frame; without a
-  // frame the materials keep their texture names for the next save.
-  if (!gpMainFrame || !gpMainFrame->GetRenderDeviceServer()) return;
+  // Textures are made by the render devices of the program's host; without
+  // one the materials keep their texture names for the next save.
+  if (!gpProgramHost) return;
   CMEMaterialArray& materials = mesh->GetMaterials();
   for (int i = 0; i < materials.GetSize(); ++i) {
     CMEMaterial* material = materials[i];
     if (material && material->m_mtMaterial.m_byTexture == 1)
-      gpMainFrame->GetRenderDeviceServer()->CreateMaterial(material, folder);
+      gpProgramHost->CreateMaterial(material, folder);
   }
 }

@@ -1,5 +1,6 @@
-// Resource ids of the document's file commands: Metasequoia import, joint
-// and motion files, export.
+// Resource and command ids of the document's file commands: Metasequoia
+// import, joint and motion files, export, and the progress window of
+// document reading.
 #pragma once
 
 // Mesh choice of a Metasequoia import.
@@ -42,3 +43,16 @@
 #define IDC_MOTIONASSIGN_LIST_DST 1130
 #define IDC_MOTIONASSIGN_MARK 1134
 #define IDR_PXB_ASSIGNMARK 241
+
+// The progress window of document reading.
+#define IDD_WORKPROGRESS 217
+#define IDC_PROGRESS_WORK 1113
+#define IDC_STATIC_WORKNAME 1114
+
+// Commands of the document's file menu.
+#define ID_MENU_EXPORT 32797
+#define ID_MENU_JOINTSAVE 32798
+#define ID_MENU_JOINTOPEN 32799
+#define ID_MENU_MOTIONSAVE 32801
+#define ID_MENU_MOTIONOPEN_ADD 32802
+#define ID_MENU_MOTIONOPEN_ASSEGN 32804

@@ -7,7 +7,7 @@
 
 #include "../formats/FormatsTestUtil.h"
 #include "ProgramTestSupport.h"
-#include "ShellTestSupport.h"
+#include "../shell/ShellTestSupport.h"
 
 using DocumentTest = ShellTest;
 

@@ -9,7 +9,7 @@
 #include "DGExportOption.h"
 #include "DGMeshSelectList.h"
 #include "ExportCaptureSupport.h"
-#include "FileCommandTestSupport.h"
+#include "../shell/FileCommandTestSupport.h"
 #include "FileIds.h"
 #include "Pose.h"
 #include "TempFolder.h"
