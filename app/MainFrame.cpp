@@ -57,11 +57,11 @@ CMainFrame::CMainFrame()
   m_pRunStateTrace->SetActiveDocDump(&CMainFrame::DumpActiveDoc, this);
   gpMainFrame = this;
   gpProgramHost = this;
+  SetRenderDeviceServerOwner(&CMainFrame::RenderDeviceServerOf, this);
   SetRunStateTrace(&TraceFromFoundation);
   AddRunState("CMainFrame::CMainFrame");
   std::memset(&m_dtCp_KeyFrame, 0, sizeof(m_dtCp_KeyFrame));
   m_pRenderDeviceServer = new CRenderDeviceServer;
-  SetRenderDeviceServer(m_pRenderDeviceServer);
   m_pDockListView = new CDockListView;
   m_pWNDModePanel = new CWNDModePanel;
   m_pDockEditView = new CDockEditView;
@@ -75,7 +75,6 @@ CMainFrame::~CMainFrame() {
   delete m_pDockListView;
   delete m_pDockEditView;
   delete m_pDockTimeTableView;
-  if (::GetRenderDeviceServer() == m_pRenderDeviceServer) SetRenderDeviceServer(nullptr);
   delete m_pRenderDeviceServer;
   delete m_pWNDModePanel;
   m_pDockListView = nullptr;
@@ -85,9 +84,16 @@ CMainFrame::~CMainFrame() {
   m_pWNDModePanel = nullptr;
   SetRunStateTrace(nullptr);
   if (gpMainFrame == this) gpMainFrame = nullptr;
-  if (gpProgramHost == this) gpProgramHost = nullptr;
+  if (gpProgramHost == this) {
+    gpProgramHost = nullptr;
+    SetRenderDeviceServerOwner(nullptr, nullptr);
+  }
   delete m_pRunStateTrace;
   m_pRunStateTrace = nullptr;
+}
+
+CRenderDeviceServer* CMainFrame::RenderDeviceServerOf(void* frame) {
+  return static_cast<CMainFrame*>(frame)->m_pRenderDeviceServer;
 }
 
 int CMainFrame::DumpActiveDoc(void* frame) {

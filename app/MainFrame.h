@@ -128,6 +128,7 @@ class CMainFrame : public CMDIFrameWnd, public CProgramHost {
 
  private:
   static int DumpActiveDoc(void* frame);
+  static CRenderDeviceServer* RenderDeviceServerOf(void* frame);
   // Visibility of the four panes, one bit each.
   int PaneVisibility() const;
   void ToggleBar(CControlBar& bar);

@@ -15,11 +15,16 @@
 #include "crtio.h"
 
 namespace {
-CRenderDeviceServer* gpRenderDeviceServer = nullptr;
+PFN_GETRENDERDEVICESERVER gpfnGetServer = nullptr;
+void* gpServerOwner = nullptr;
 }  // namespace
 
-CRenderDeviceServer* GetRenderDeviceServer() { return gpRenderDeviceServer; }
-void SetRenderDeviceServer(CRenderDeviceServer* server) { gpRenderDeviceServer = server; }
+CRenderDeviceServer* GetRenderDeviceServer() { return gpfnGetServer ? gpfnGetServer(gpServerOwner) : nullptr; }
+
+void SetRenderDeviceServerOwner(PFN_GETRENDERDEVICESERVER get, void* owner) {
+  gpfnGetServer = get;
+  gpServerOwner = get ? owner : nullptr;
+}
 
 namespace {
 

@@ -50,8 +50,10 @@ class CRenderDeviceServer : public CObjectBase {
   CDeviceBase* m_pDevice[DEVICE_DEVTYPE_NUM];
 };
 
-// The program's one server, registered by its owner (the main frame) while it
-// exists, for the views, the preview and the dialogs that ask which devices
-// there are; none before and after.
+// The program's one server for the views, the preview and the dialogs that
+// ask which devices there are: the one its owner (the main frame) holds at
+// the moment of the call; none while no owner is registered.
 CRenderDeviceServer* GetRenderDeviceServer();
-void SetRenderDeviceServer(CRenderDeviceServer* server);
+// The owner registers how to reach its server (nullptr: no owner).
+typedef CRenderDeviceServer* (*PFN_GETRENDERDEVICESERVER)(void* owner);
+void SetRenderDeviceServerOwner(PFN_GETRENDERDEVICESERVER get, void* owner);
