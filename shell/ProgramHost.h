@@ -6,7 +6,6 @@
 // never include the frame.
 #pragma once
 
-#include "ProgramHost.h"
 #include "wintypes.h"
 
 class CMEJoint;
