@@ -22,6 +22,7 @@
 
 #include "BenchClock.h"
 #include "BenchImport.h"
+#include "ComMode.h"
 #include "CTDockViewModeTab.h"
 #include "DockListView.h"
 #include "FileIds.h"
@@ -227,6 +228,47 @@ void BM_ImportAgainstLoadMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportAgainstLoadMesh)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Where the import's time goes: the mesh page's add command taken apart
+// into its steps, each timed on its own in a new document (the file dialog
+// is left out): the document's LoadMesh in the program (the dialogs, the
+// progress window, reading and building the meshes), the mesh page's
+// refresh, the change notification (the four views drawn, the panes
+// refreshed), the messages that follow; and, for comparison, one more
+// redraw of the four views alone. Best of each.
+void BM_ImportSteps(benchmark::State& state) {
+  Program& program = TheProgram();
+  if (!program.Started()) {
+    state.SkipWithError("the program did not start");
+    return;
+  }
+  ChooseSize(static_cast<int>(state.range(0)));
+  double load = 1e30, page = 1e30, notify = 1e30, pump = 1e30, views = 1e30;
+  for (auto _ : state) {
+    CVeskDoc* doc = program.NewDocument();
+    CCTDockViewModeTab& tab = gpMainFrame->m_pDockListView->m_Tab;
+    tab.SetCurSel(CCTDockViewModeTab::TAB_MESH);
+    tab.OnSelchange();
+    VeskPumpMessages();
+    VeskSetModalHook(&AnswerAsTheUser);
+    load = std::min(load, MillisecondsOf([&] { doc->LoadMesh(ImportFile().c_str()); }));
+    VeskSetModalHook(nullptr);
+    page = std::min(page, MillisecondsOf([&] { tab.UpdateDocData(nullptr, 3); }));
+    notify = std::min(notify, MillisecondsOf([&] { doc->GetComMode()->UpdateDocDatas(&tab, 3); }));
+    pump = std::min(pump, MillisecondsOf([&] { VeskPumpMessages(); }));
+    views = std::min(views, MillisecondsOf([&] {
+                       for (CVeskView* view : ViewsOf(doc)) view->UpdateDocData(nullptr, 1);
+                     }));
+    ReportSizes(state, doc);
+    program.CloseActive();
+  }
+  state.counters["loadmesh_in_program_ms"] = load;
+  state.counters["mesh_page_ms"] = page;
+  state.counters["notification_ms"] = notify;
+  state.counters["messages_ms"] = pump;
+  state.counters["four_views_ms"] = views;
+}
+BENCHMARK(BM_ImportSteps)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // One redraw of each view (its picture worked out and copied to its window,
 // as a change notification draws it), over the four views; best and middle
 // per view, the imported document and the opened one in turn.
@@ -280,7 +322,7 @@ void BM_RedrawAfterImport(benchmark::State& state) {
   program.CloseActive();
   program.CloseActive();
 }
-BENCHMARK(BM_RedrawAfterImport)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_RedrawAfterImport)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 }  // namespace
 
