@@ -136,6 +136,8 @@ struct Program {
   struct ImportTimes {
     double fromClick = 0.0;  // the add button to four drawn views
     double fromOk = 0.0;     // the options' OK to four drawn views
+    double toOk = 0.0;       // the add button to the options' OK (the dialogs)
+    double afterReturn = 0.0;  // messages after the command returned
     int frames = 0;          // frames the four views drew meanwhile
   };
 
@@ -155,6 +157,7 @@ struct Program {
     const double start = Now();
     tab.SendMessage(WM_COMMAND, MAKEWPARAM(CCTDockViewModeTab::IDC_BT_MESH_ADD, BN_CLICKED),
                     reinterpret_cast<LPARAM>(tab.m_btMeshAdd.GetSafeHwnd()));
+    const double returned = Now();
     for (;;) {
       VeskPumpMessages();
       bool drawn = true;
@@ -164,6 +167,8 @@ struct Program {
     const double end = Now();
     times.fromClick = end - start;
     times.fromOk = end - gLastOk;
+    times.toOk = gLastOk - start;
+    times.afterReturn = end - returned;
     for (size_t i = 0; i < views.size(); ++i) times.frames += views[i]->m_iFrameCount - before[i];
     VeskSetModalHook(nullptr);
     VeskSetFileDialogAnswer(nullptr, nullptr);
@@ -200,7 +205,7 @@ void BM_ImportAgainstLoadMesh(benchmark::State& state) {
     return;
   }
   ChooseSize(static_cast<int>(state.range(0)));
-  double bestLoad = 1e30, bestClick = 1e30, bestOk = 1e30;
+  double bestLoad = 1e30, bestClick = 1e30, bestOk = 1e30, bestToOk = 1e30, bestAfter = 1e30;
   int frames = 0;
   for (auto _ : state) {
     {
@@ -216,6 +221,8 @@ void BM_ImportAgainstLoadMesh(benchmark::State& state) {
     if (doc->GetMeshContainer()->GetMeshList().GetSize() != gParts) state.SkipWithError("the import did not add every part");
     bestClick = std::min(bestClick, times.fromClick);
     bestOk = std::min(bestOk, times.fromOk);
+    bestToOk = std::min(bestToOk, times.toOk);
+    bestAfter = std::min(bestAfter, times.afterReturn);
     frames = times.frames;
     ReportSizes(state, doc);
     program.CloseActive();
@@ -223,7 +230,10 @@ void BM_ImportAgainstLoadMesh(benchmark::State& state) {
   state.counters["loadmesh_ms"] = bestLoad;
   state.counters["gui_from_click_ms"] = bestClick;
   state.counters["gui_from_ok_ms"] = bestOk;
+  state.counters["gui_to_ok_ms"] = bestToOk;
+  state.counters["gui_messages_ms"] = bestAfter;
   state.counters["gui_over_loadmesh"] = bestClick / bestLoad;
+  state.counters["from_ok_over_loadmesh"] = bestOk / bestLoad;
   state.counters["view_frames"] = frames;
 }
 BENCHMARK(BM_ImportAgainstLoadMesh)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
