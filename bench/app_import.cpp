@@ -1,10 +1,10 @@
 // The Metasequoia import as the user runs it, on generated files of 50,000
 // positions in five tubes (about 200,000 vertex records once every face
 // corner is a vertex of its own) and of 200,000 positions in twenty (about
-// 800,000 records), in the running program: the mesh page's
-// add button clicked in a new document, the file dialog answered with the
-// file, every object ticked in the object list, the import options answered
-// OK, the progress window shown, then the four edit views drawn. Timed
+// 800,000 records), in the running program: the mesh page's add button
+// clicked in a new document, the file dialog answered with the file, every
+// object ticked in the object list, the import options answered OK, the
+// progress window shown, then the four edit views drawn. Timed
 // against the document's own LoadMesh on the same file in a document of no
 // window, in the same run (goal: at most twice LoadMesh).
 // BM_RedrawAfterImport then draws the four views of an imported document
@@ -38,16 +38,17 @@
 namespace {
 
 // The file of the benchmark's size (positions in parts of 10,000), written
-// once per process; the one the file dialog answers with.
+// once per process and removed at its end; the one the file dialog answers
+// with.
+std::map<int, std::string> gWritten;
 std::string gImportFile;
 int gPositions = 0;
 int gParts = 0;
 
 void ChooseSize(int positions) {
-  static std::map<int, std::string> written;
   gPositions = positions;
   gParts = positions / 10000;
-  std::string& path = written[positions];
+  std::string& path = gWritten[positions];
   if (path.empty())
     path = bench_character::WriteBenchFile("vesk_bench_app_import_" + std::to_string(positions) + ".mqo",
                                            bench_character::MqoText(bench_character::MakeCharacter(positions, gParts)));
@@ -343,6 +344,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   delete &TheProgram();
+  for (const auto& [positions, path] : gWritten) std::filesystem::remove(path);
   benchmark::Shutdown();
   return 0;
 }
