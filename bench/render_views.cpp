@@ -42,6 +42,7 @@
 #include "RenderTarget.h"
 #include "RunStateTrace.h"
 #include "VertexServer.h"
+#include "VertexServerMesh.h"
 #include "ViewGeometry.h"
 #include "winbase.h"
 #include "wingl.h"
@@ -93,6 +94,7 @@ Character& SharedCharacter() {
 void ReportSize(benchmark::State& state, const Character& ch) {
   state.counters["vertices"] = ch.sizes.vertices;
   state.counters["faces"] = ch.sizes.faces;
+  state.counters["index_builds"] = GetMeshIndexBuildCount();
 }
 
 // Four cameras around the character's front (its faces are seen from -Z).
@@ -183,8 +185,8 @@ class EditViewsOn {
     // The meshes, then the joints over a cleared depth buffer, then the
     // vertex marks, as the view's joint selection draws them.
     ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
-      if (m_iParts & PART_FACES) QueueMeshFaces(d, *pMesh);
-      if (m_iParts & PART_WIRE) QueueMeshWireFrame(d, *pMesh);
+      if ((m_iParts & PART_FACES) && !QueueMeshFacesIndexed(*pMesh)) QueueMeshFaces(d, *pMesh);
+      if (m_iParts & PART_WIRE) QueueMeshWireFrameIndexed(*pMesh);
     });
     d.Draw();
     if (m_iParts & PART_JOINTS) {

@@ -47,6 +47,11 @@ void CDeviceBase::Draw(CVertexServerBase* pServer) {
   pServer->ResetVertexPool();
 }
 
+void CDeviceBase::DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH& batch) {
+  CMainFrame::AddRunState("CDeviceBase::DrawIndexed");
+  pServer->DrawIndexedExpanded(*this, batch);
+}
+
 BOOL CDeviceBase::BeginScene_ZBuff() {
   CMainFrame::AddRunState("CDeviceBase::BeginScene_ZBuff");
   ZBuff_SetEmuZTarget();
@@ -76,9 +81,7 @@ void CDeviceBase::EndDraw() {
 void CDeviceBase::Draw() {
   CMainFrame::AddRunState("CDeviceBase::Draw()");
   for (CVertexServerBase* server : kServersInDrawOrder) {
-    if (!server->IsRestVertex()) continue;
-    Draw(server);
-    server->ResetVertexPool();
+    if (server->IsRestVertex()) server->DrawRest(*this);
   }
 }
 

@@ -17,6 +17,7 @@ class CPixelImage;
 class CRenderTarget;
 class CVertexServerBase;
 class CZBuffer;
+struct DEV_INDEXED_BATCH;
 
 class CDeviceBase : public CObjectBase {
  public:
@@ -37,6 +38,10 @@ class CDeviceBase : public CObjectBase {
   virtual void SetCameraState(CCamera* pCamera) = 0;
   // Every override ends with this base step, which empties the server.
   virtual void Draw(CVertexServerBase* pServer);
+  // Draws an indexed batch the server queued, as lines or triangles as the
+  // server draws. The base writes the primitives out into the server's
+  // buffer and draws it a buffer at a time.
+  virtual void DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH& batch);
   virtual void SetRenderTarget(CRenderTarget* pTarget) = 0;
   virtual BOOL BeginScene_Normal() { return 1; }
   virtual void EndScene_Normal() {}

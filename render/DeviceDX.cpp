@@ -238,11 +238,12 @@ void CDeviceDX::ResetTexture() {
   m_pDevice->ResetTexture(0, 0);
 }
 
-void CDeviceDX::ApplyNormalState(CVertexServerBase* pServer, CMEMaterial* pMaterial) {
+void CDeviceDX::ApplyNormalState(const DX_BATCH& batch) {
   CDXDevice& device = *m_pDevice;
-  const BYTE byVerType = pServer->GetVerType();
+  CMEMaterial* pMaterial = batch.pMaterial;
+  const BYTE byVerType = batch.byVerType;
   if (byVerType == DEVVERTYPE_0 || byVerType == DEVVERTYPE_1) {
-    const BYTE byKind = pServer->DrawFunc();
+    const BYTE byKind = batch.byKind;
     if (byKind == CVertexServerBase::DTYPE_TRI) {
       _Draw_EnableLight(1);
     } else if (byKind == CVertexServerBase::DTYPE_TRI2D) {
@@ -287,10 +288,10 @@ BYTE* CDeviceDX::Scratch(int bytes) {
   return m_Scratch.GetData();
 }
 
-const void* CDeviceDX::ConvertVertices(CVertexServerBase* pServer, DWORD& fvf, UINT& stride) {
-  const BYTE* source = pServer->GetVertexBuffer();
-  const int count = pServer->GetVertexCount();
-  switch (pServer->GetVerType()) {
+const void* CDeviceDX::ConvertVertices(const DX_BATCH& batch, DWORD& fvf, UINT& stride) {
+  const BYTE* source = batch.pVertices;
+  const int count = batch.vertexCount;
+  switch (batch.byVerType) {
     case DEVVERTYPE_0: {
       // Position, normal and colour lie as Direct3D reads them; only the
       // record's unused last word is dropped.
@@ -330,18 +331,29 @@ const void* CDeviceDX::ConvertVertices(CVertexServerBase* pServer, DWORD& fvf, U
 
 void CDeviceDX::Draw(CVertexServerBase* pServer) {
   CMainFrame::AddRunState("CDeviceDX::Draw");
+  DrawBatch(DX_BATCH{pServer->GetVerType(), pServer->DrawFunc(), pServer->GetMaterial(), pServer->GetVertexBuffer(),
+                     pServer->GetVertexCount(), pServer->GetPrimitiveCount(), nullptr, 0});
+  CDeviceBase::Draw(pServer);
+}
+
+void CDeviceDX::DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH& batch) {
+  CMainFrame::AddRunState("CDeviceDX::DrawIndexed");
+  const int corners = pServer->GetPrimitiveVertexCount();
+  DrawBatch(DX_BATCH{batch.byVerType, pServer->DrawFunc(), batch.pMaterial, static_cast<const BYTE*>(batch.pVertices),
+                     batch.vertexCount, corners > 0 ? batch.indexCount / corners : 0, batch.pIndices,
+                     batch.indexCount});
+}
+
+void CDeviceDX::DrawBatch(const DX_BATCH& batch) {
   CDXDevice& device = *m_pDevice;
-  if (device.GetDevice() == nullptr || pServer->GetVertexCount() <= 0) {
-    CDeviceBase::Draw(pServer);
-    return;
-  }
+  if (device.GetDevice() == nullptr || batch.vertexCount <= 0 || batch.primitiveCount <= 0) return;
   const CDXRenderStateTable& current = device.GetRenderStates();
   CDXRenderStateTable saved;
   saved.CopyFrom(current);
   device.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD, 0);
 
   if (m_byRendMode == RENDTYPE_NORMAL) {
-    ApplyNormalState(pServer, pServer->GetMaterial());
+    ApplyNormalState(batch);
   } else if (m_byRendMode == RENDTYPE_ZBUFF) {
     _Draw_EnableLight(0);
     ResetTexture();
@@ -352,25 +364,31 @@ void CDeviceDX::Draw(CVertexServerBase* pServer) {
 
   DWORD fvf = 0;
   UINT stride = 0;
-  const void* vertices = ConvertVertices(pServer, fvf, stride);
+  const void* vertices = ConvertVertices(batch, fvf, stride);
   D3DPRIMITIVETYPE primitive = D3DPT_TRIANGLELIST;
   BOOL bKnownKind = 1;
-  switch (pServer->DrawFunc()) {
+  switch (batch.byKind) {
     case CVertexServerBase::DTYPE_TRI:
     case CVertexServerBase::DTYPE_TRI2D: primitive = D3DPT_TRIANGLELIST; break;
     case CVertexServerBase::DTYPE_POINT: primitive = D3DPT_POINTLIST; break;
     case CVertexServerBase::DTYPE_LINE:
     case CVertexServerBase::DTYPE_LINE2D: primitive = D3DPT_LINELIST; break;
     default:
-      CMainFrame::CheckErrorParam(0, "CVertexServerBase::DTYPE_", pServer->DrawFunc(), -1, -1);
+      CMainFrame::CheckErrorParam(0, "CVertexServerBase::DTYPE_", batch.byKind, -1, -1);
       bKnownKind = 0;
       break;
   }
   if (vertices == nullptr) {
-    CMainFrame::CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", pServer->GetVerType(), -1, -1);
+    CMainFrame::CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", batch.byVerType, -1, -1);
   } else if (bKnownKind) {
     device.SetVertexShader(fvf, 0);
-    device.DrawPrimitiveUP(primitive, UINT(pServer->GetPrimitiveCount()), vertices, stride);
+    if (batch.pIndices != nullptr) {
+      // The indices are 32-bit and name records from the first on.
+      device.GetDevice()->DrawIndexedPrimitiveUP(primitive, 0, UINT(batch.vertexCount), UINT(batch.primitiveCount),
+                                                 batch.pIndices, D3DFMT_INDEX32, vertices, stride);
+    } else {
+      device.DrawPrimitiveUP(primitive, UINT(batch.primitiveCount), vertices, stride);
+    }
   }
 
   // Only the states this batch changed go back to the device.
@@ -380,7 +398,6 @@ void CDeviceDX::Draw(CVertexServerBase* pServer) {
       device.SetRenderState(D3DRENDERSTATETYPE(before.m_dwState), before.m_dwValue, 1);
     }
   }
-  CDeviceBase::Draw(pServer);
 }
 
 BOOL CDeviceDX::LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCSTR folder) {

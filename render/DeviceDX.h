@@ -17,6 +17,7 @@
 #include "DXLight.h"
 #include "DeviceBase.h"
 #include "Math3D.h"
+#include "VertexServer.h"
 
 class CDXDevice;
 class CDXSurface;
@@ -49,6 +50,7 @@ class CDeviceDX : public CDeviceBase {
   void SetLight(CLight* pLight) override;
   void SetCameraState(CCamera* pCamera) override;
   void Draw(CVertexServerBase* pServer) override;
+  void DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH& batch) override;
   using CDeviceBase::Draw;
   void SetRenderTarget(CRenderTarget* pTarget) override;
   BOOL BeginScene_Normal() override;
@@ -71,10 +73,23 @@ class CDeviceDX : public CDeviceBase {
   CDXSurface* GetZBuffSurface() const { return m_pZBuffSurface; }
 
  private:
+  // What one draw sends: records of one kind drawn as the server's
+  // primitives, in order or, with indices, by index.
+  struct DX_BATCH {
+    BYTE byVerType;
+    BYTE byKind;
+    CMEMaterial* pMaterial;
+    const BYTE* pVertices;
+    int vertexCount;
+    int primitiveCount;
+    const DWORD* pIndices;
+    int indexCount;
+  };
+  void DrawBatch(const DX_BATCH& batch);
   // Light, colour source and texture of a normal-scene batch.
-  void ApplyNormalState(CVertexServerBase* pServer, CMEMaterial* pMaterial);
-  // The server's vertices in the Direct3D layout; 0 for an unknown kind.
-  const void* ConvertVertices(CVertexServerBase* pServer, DWORD& fvf, UINT& stride);
+  void ApplyNormalState(const DX_BATCH& batch);
+  // The batch's vertices in the Direct3D layout; 0 for an unknown kind.
+  const void* ConvertVertices(const DX_BATCH& batch, DWORD& fvf, UINT& stride);
   BYTE* Scratch(int bytes);
 
   CDXDirect3D* m_pDirect3D;

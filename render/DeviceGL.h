@@ -15,6 +15,7 @@
 #include "ArrayBuffer.h"
 #include "DeviceBase.h"
 #include "GLContext.h"
+#include "VertexServer.h"
 
 class CDIBTargetSurface;
 class CGdiMemoryDC;
@@ -37,6 +38,7 @@ class CDeviceGL : public CDeviceBase {
   void SetLight(CLight* pLight) override;
   void SetCameraState(CCamera* pCamera) override;
   void Draw(CVertexServerBase* pServer) override;
+  void DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH& batch) override;
   using CDeviceBase::Draw;
   void SetRenderTarget(CRenderTarget* pTarget) override;
   BOOL BeginScene_Normal() override;
@@ -64,9 +66,21 @@ class CDeviceGL : public CDeviceBase {
   // Selects the bitmap, makes and makes current a rendering context.
   BOOL BeginSceneOn(CDIBTargetSurface* pSurface, BYTE colorBits);
   void EndSceneSub();
-  void ApplySceneState(CVertexServerBase* pServer, CMEMaterial* pMaterial, BOOL bTextured);
-  void SendVerticesImmediate(CVertexServerBase* pServer, BOOL bMaterial);
-  void SendVerticesArrays(CVertexServerBase* pServer, GLenum primitive, BOOL bMaterial);
+  // What one draw sends: records of one kind drawn as the server's
+  // primitives, in order or, with indices, by index.
+  struct GL_BATCH {
+    BYTE byVerType;
+    BYTE byKind;
+    CMEMaterial* pMaterial;
+    const BYTE* pVertices;
+    int vertexCount;
+    const DWORD* pIndices;
+    int indexCount;
+  };
+  void DrawBatch(const GL_BATCH& batch);
+  void ApplySceneState(const GL_BATCH& batch, BOOL bTextured);
+  void SendVerticesImmediate(const GL_BATCH& batch, BOOL bMaterial);
+  void SendVerticesArrays(const GL_BATCH& batch, GLenum primitive, BOOL bMaterial);
 
   CDIBTargetSurface* m_pBMPRenderSys;
   CGdiMemoryDC* m_pMemDC;

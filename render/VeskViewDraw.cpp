@@ -7,6 +7,7 @@
 #include "MeshContainer.h"
 #include "VeskDoc.h"
 #include "VeskView.h"
+#include "VertexServerMesh.h"
 #include "ViewGeometry.h"
 
 namespace {
@@ -45,8 +46,8 @@ void CVeskView::DrawMesh(CMEMesh* pMesh) {
   CMainFrame::AddRunState("CVeskView::DrawMesh");
   CDeviceBase* pDevice = GetDevice();
   if (!pDevice || !pMesh) return;
-  if (IsDrawMesh()) QueueMeshFaces(*pDevice, *pMesh);
-  if (IsDrawWireFrame()) QueueMeshWireFrame(*pDevice, *pMesh);
+  if (IsDrawMesh() && !QueueMeshFacesIndexed(*pMesh)) QueueMeshFaces(*pDevice, *pMesh);
+  if (IsDrawWireFrame()) QueueMeshWireFrameIndexed(*pMesh);
 }
 
 void CVeskView::DrawVisibleMeshes() {
