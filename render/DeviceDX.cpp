@@ -292,15 +292,11 @@ const void* CDeviceDX::ConvertVertices(const DX_BATCH& batch, DWORD& fvf, UINT& 
   const BYTE* source = batch.pVertices;
   const int count = batch.vertexCount;
   switch (batch.byVerType) {
-    case DEVVERTYPE_0: {
-      // Position, normal and colour lie as Direct3D reads them; only the
-      // record's unused last word is dropped.
-      constexpr int kOut = 28;
-      BYTE* out = Scratch(count * kOut);
-      for (int i = 0; i < count; ++i) std::memcpy(out + i * kOut, source + i * sizeof(DT_DEVVERTEX0), kOut);
-      fvf = kFvfLit, stride = kOut;
-      return out;
-    }
+    case DEVVERTYPE_0:
+      // Position, normal and colour lie as Direct3D reads them; the stride
+      // passes over the record's unused last word.
+      fvf = kFvfLit, stride = sizeof(DT_DEVVERTEX0);
+      return source;
     case DEVVERTYPE_1: {
       constexpr int kOut = 32;
       BYTE* out = Scratch(count * kOut);

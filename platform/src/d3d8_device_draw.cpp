@@ -182,6 +182,16 @@ GLint MinFilterOf(DWORD minFilter, DWORD mipFilter) {
   return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
 }
 
+// 1 when every pretransformed vertex has rhw 1.
+bool AllRhwOne(const uint8_t* base, UINT stride, UINT count) {
+  for (UINT i = 0; i < count; ++i) {
+    float rhw;
+    std::memcpy(&rhw, base + size_t(i) * stride + 12, sizeof rhw);
+    if (rhw != 1.0f) return false;
+  }
+  return true;
+}
+
 // 1 when the colour at `first` is the same in each of the count vertices.
 bool OneColourThroughout(const uint8_t* first, UINT stride, UINT count, DWORD& colour) {
   if (count == 0) return false;
@@ -281,7 +291,11 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* ver
 
   const uint8_t* base = static_cast<const uint8_t*>(vertices);
   glEnableClientState(GL_VERTEX_ARRAY);
-  if (layout.pretransformed) {
+  if (layout.pretransformed && AllRhwOne(base, stride, vertexCount)) {
+    // (x, y, z, 1) is already its own homogeneous form (2D marks): read as
+    // it lies.
+    glVertexPointer(4, GL_FLOAT, GLsizei(stride), base);
+  } else if (layout.pretransformed) {
     // (x, y, z, rhw) becomes the homogeneous (x, y, z, 1) / rhw, which keeps
     // texture coordinates perspective-correct.
     scratch_.resize(size_t(vertexCount) * 4);
