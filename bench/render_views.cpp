@@ -631,7 +631,7 @@ void BM_DeviceRatio(benchmark::State& state) {
   state.counters["edges"] = anchor.GetEdgeCount();
   ReportSize(state, ch);
 }
-BENCHMARK(BM_DeviceRatio)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_DeviceRatio)->Unit(benchmark::kMillisecond)->Iterations(24);
 
 // The anchor alone.
 void BM_Anchor(benchmark::State& state) {

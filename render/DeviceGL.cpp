@@ -470,7 +470,8 @@ void CDeviceGL::SendVerticesArrays(const GL_BATCH& batch, GLenum primitive, BOOL
     glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(DT_DEVVERTEX1, u));
   }
   if (batch.pIndices != nullptr) {
-    glDrawElements(primitive, batch.indexCount, GL_UNSIGNED_INT, batch.pIndices);
+    // The range spares Mesa a search of the indices for it.
+    glDrawRangeElements(primitive, 0, GLuint(count - 1), batch.indexCount, GL_UNSIGNED_INT, batch.pIndices);
   } else {
     glDrawArrays(primitive, 0, count);
   }

@@ -367,9 +367,11 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* ver
   }
   if (clientUnit != GL_TEXTURE0) glClientActiveTexture(GL_TEXTURE0);
 
+  // The indices name vertices below vertexCount (the call's range), which
+  // spares Mesa a search of the indices for it.
   if (indices)
-    glDrawElements(ModeOf(type), GLsizei(indexCount),
-                   indexFormat == D3DFMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices);
+    glDrawRangeElements(ModeOf(type), 0, vertexCount - 1, GLsizei(indexCount),
+                        indexFormat == D3DFMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices);
   else
     glDrawArrays(ModeOf(type), 0, GLsizei(vertexCount));
   return D3D_OK;
