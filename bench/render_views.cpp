@@ -185,8 +185,7 @@ class EditViewsOn {
     // The meshes, then the joints over a cleared depth buffer, then the
     // vertex marks, as the view's joint selection draws them.
     ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
-      if ((m_iParts & PART_FACES) && !QueueMeshFacesIndexed(*pMesh)) QueueMeshFaces(d, *pMesh);
-      if (m_iParts & PART_WIRE) QueueMeshWireFrameIndexed(*pMesh);
+      QueueMeshIndexed(d, *pMesh, (m_iParts & PART_FACES) != 0, (m_iParts & PART_WIRE) != 0);
     });
     d.Draw();
     if (m_iParts & PART_JOINTS) {

@@ -6,10 +6,11 @@
 //
 // Cost of a batch: the 40 cached render states are copied, the few the
 // batch needs are set (a state already at its value costs a table look-up),
-// the vertices are converted into the Direct3D layout (type 2 needs none and
-// goes out straight from the server's buffer), one DrawPrimitiveUP, and the
-// states the batch changed are put back. The views redraw on every mouse
-// move, so nothing here allocates once the scratch buffer has grown.
+// the vertices are converted into the Direct3D layout where they differ
+// from it (types 0 and 2 need nothing and go out straight from the records),
+// one DrawPrimitiveUP (DrawIndexedPrimitiveUP for a mesh queued by index),
+// and the states the batch changed are put back. The views redraw on every
+// mouse move, so nothing here allocates once the scratch buffer has grown.
 #pragma once
 
 #include "ArrayBuffer.h"

@@ -245,9 +245,9 @@ CMeshIndexCache& MeshIndexCache() {
 
 }  // namespace
 
-BOOL QueueMeshFacesIndexed(CMEMesh& mesh) {
-  CMainFrame::AddRunState("QueueMeshFacesIndexed");
-  const std::shared_ptr<MeshLists> lists = MeshIndexCache().Find(mesh);
+namespace {
+
+BOOL QueueFaces(CMEMesh& mesh, const std::shared_ptr<MeshLists>& lists) {
   if (!lists->bFacesIndexed) return 0;
   if (lists->triangles.empty()) return 1;
   const CMEMaterialArray& materials = mesh.GetMaterials();
@@ -269,15 +269,14 @@ BOOL QueueMeshFacesIndexed(CMEMesh& mesh) {
   return 1;
 }
 
-void QueueMeshWireFrameIndexed(CMEMesh& mesh) {
-  CMainFrame::AddRunState("QueueMeshWireFrameIndexed");
+void QueueWireFrame(CMEMesh& mesh, const std::shared_ptr<MeshLists>& found) {
   // The lists and, across a seam, this frame's edges stay alive until drawn.
   struct Keep {
     std::shared_ptr<MeshLists> lists;
     std::vector<DWORD> edges;
   };
   auto keep = std::make_shared<Keep>();
-  keep->lists = MeshIndexCache().Find(mesh);
+  keep->lists = found;
   const MeshLists& lists = *keep->lists;
   const std::vector<DWORD>& edges = EdgesNow(lists, mesh, keep->edges);
   if (edges.empty()) return;
@@ -290,6 +289,26 @@ void QueueMeshWireFrameIndexed(CMEMesh& mesh) {
   }
   g_VertexServer_Line.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_2, out, static_cast<int>(count), edges.data(),
                                                      static_cast<int>(edges.size()), nullptr, keep});
+}
+
+}  // namespace
+
+BOOL QueueMeshFacesIndexed(CMEMesh& mesh) {
+  CMainFrame::AddRunState("QueueMeshFacesIndexed");
+  return QueueFaces(mesh, MeshIndexCache().Find(mesh));
+}
+
+void QueueMeshWireFrameIndexed(CMEMesh& mesh) {
+  CMainFrame::AddRunState("QueueMeshWireFrameIndexed");
+  QueueWireFrame(mesh, MeshIndexCache().Find(mesh));
+}
+
+void QueueMeshIndexed(CDeviceBase& device, CMEMesh& mesh, BOOL bFaces, BOOL bWireFrame) {
+  CMainFrame::AddRunState("QueueMeshIndexed");
+  if (!bFaces && !bWireFrame) return;
+  const std::shared_ptr<MeshLists> lists = MeshIndexCache().Find(mesh);
+  if (bFaces && !QueueFaces(mesh, lists)) QueueMeshFaces(device, mesh);
+  if (bWireFrame) QueueWireFrame(mesh, lists);
 }
 
 int GetMeshIndexCacheSize() { return MeshIndexCache().GetSize(); }

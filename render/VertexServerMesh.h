@@ -15,6 +15,7 @@
 
 #include "wintypes.h"
 
+class CDeviceBase;
 class CMEMesh;
 
 // The faces of the mesh as QueueMeshFaces queues them, by index, into the
@@ -27,6 +28,10 @@ BOOL QueueMeshFacesIndexed(CMEMesh& mesh);
 // The wire frame as QueueMeshWireFrame draws it, each edge once, into the
 // line server.
 void QueueMeshWireFrameIndexed(CMEMesh& mesh);
+
+// Faces and wire frame as the edit view draws them, the mesh's lists looked
+// up once: faces the indexed form does not carry go face by face.
+void QueueMeshIndexed(CDeviceBase& device, CMEMesh& mesh, BOOL bFaces, BOOL bWireFrame);
 
 // How many meshes have their index lists kept now, and how often lists were
 // made (for the tests).

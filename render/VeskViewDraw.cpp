@@ -46,8 +46,7 @@ void CVeskView::DrawMesh(CMEMesh* pMesh) {
   CMainFrame::AddRunState("CVeskView::DrawMesh");
   CDeviceBase* pDevice = GetDevice();
   if (!pDevice || !pMesh) return;
-  if (IsDrawMesh() && !QueueMeshFacesIndexed(*pMesh)) QueueMeshFaces(*pDevice, *pMesh);
-  if (IsDrawWireFrame()) QueueMeshWireFrameIndexed(*pMesh);
+  QueueMeshIndexed(*pDevice, *pMesh, IsDrawMesh(), IsDrawWireFrame());
 }
 
 void CVeskView::DrawVisibleMeshes() {

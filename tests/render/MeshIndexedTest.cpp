@@ -238,10 +238,10 @@ class MeshIndexedPictureTest : public MeshIndexedTest {
     device.ClearZBuffer(1.0f);
     device.SetLight(&light);
     device.SetCameraState(&camera);
-    if (!indexed || !QueueMeshFacesIndexed(mesh)) QueueMeshFaces(device, mesh);
     if (indexed) {
-      QueueMeshWireFrameIndexed(mesh);
+      QueueMeshIndexed(device, mesh, 1, 1);  // as the edit view queues a mesh
     } else {
+      QueueMeshFaces(device, mesh);
       QueueMeshWireFrame(device, mesh);
     }
     device.Draw();
