@@ -89,6 +89,12 @@ class CDeviceBase : public CObjectBase {
 // Corners each draw function reads, 0 for an unknown function.
 int GetDrawFuncCornerCount(BYTE byDrawFunc);
 
+// The centres of a batch of 2D triangles that are all 4-pixel squares of one
+// colour centred on whole pixels of the target, each as its triangles 0-1-2
+// and 2-3-0 (the vertex marks); 0 for any other batch. The devices draw such
+// a batch as 4-pixel points, one primitive a mark instead of two.
+BOOL SquareCentres(const BYTE* pVertices, int count, const CIntPoint& target, CArrayBuffer<DT_DEVVERTEX6>& centres);
+
 // The depth raster of the vertex-mark visibility test: one byte per pixel,
 // row after row, read back from a depth scene.
 class CZBuffer : public CObjectBase {

@@ -340,6 +340,28 @@ void CDeviceDX::DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH&
                      batch.indexCount});
 }
 
+// 4-pixel squares (the vertex marks) as 4-pixel points centred on them: the
+// same pixels (Direct3D's pixel centres lie half a pixel from the edges of
+// either), one primitive for Mesa to set up instead of two triangles.
+void CDeviceDX::DrawSquarePoints() {
+  IDirect3DDevice8* pDevice = m_pDevice->GetDevice();
+  const int count = m_Squares.GetSize();
+  auto* out = reinterpret_cast<DX_VERTEX_SCREEN*>(Scratch(count * int(sizeof(DX_VERTEX_SCREEN))));
+  for (int i = 0; i < count; ++i) {
+    const DT_DEVVERTEX6& v = m_Squares[i];
+    out[i] = DX_VERTEX_SCREEN{v.x, v.y, 0.0f, 1.0f, v.color};
+  }
+  DWORD size = 0;
+  pDevice->GetRenderState(D3DRS_POINTSIZE, &size);
+  const float four = 4.0f;
+  DWORD fourBits;
+  std::memcpy(&fourBits, &four, sizeof fourBits);
+  pDevice->SetRenderState(D3DRS_POINTSIZE, fourBits);
+  m_pDevice->SetVertexShader(kFvfScreen, 0);
+  m_pDevice->DrawPrimitiveUP(D3DPT_POINTLIST, UINT(count), out, sizeof(DX_VERTEX_SCREEN));
+  pDevice->SetRenderState(D3DRS_POINTSIZE, size);
+}
+
 void CDeviceDX::DrawBatch(const DX_BATCH& batch) {
   CDXDevice& device = *m_pDevice;
   if (device.GetDevice() == nullptr || batch.vertexCount <= 0 || batch.primitiveCount <= 0) return;
@@ -358,9 +380,6 @@ void CDeviceDX::DrawBatch(const DX_BATCH& batch) {
     device.SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1, 0);
   }
 
-  DWORD fvf = 0;
-  UINT stride = 0;
-  const void* vertices = ConvertVertices(batch, fvf, stride);
   D3DPRIMITIVETYPE primitive = D3DPT_TRIANGLELIST;
   BOOL bKnownKind = 1;
   switch (batch.byKind) {
@@ -374,7 +393,15 @@ void CDeviceDX::DrawBatch(const DX_BATCH& batch) {
       bKnownKind = 0;
       break;
   }
-  if (vertices == nullptr) {
+  DWORD fvf = 0;
+  UINT stride = 0;
+  D3DVIEWPORT8 viewport{};
+  if (batch.byKind == CVertexServerBase::DTYPE_TRI2D && batch.byVerType == DEVVERTYPE_6 &&
+      batch.pIndices == nullptr && SUCCEEDED(device.GetDevice()->GetViewport(&viewport)) &&
+      SquareCentres(batch.pVertices, batch.vertexCount, CIntPoint(int(viewport.Width), int(viewport.Height)),
+                    m_Squares)) {
+    DrawSquarePoints();
+  } else if (const void* vertices = ConvertVertices(batch, fvf, stride); vertices == nullptr) {
     CMainFrame::CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", batch.byVerType, -1, -1);
   } else if (bKnownKind) {
     device.SetVertexShader(fvf, 0);

@@ -87,6 +87,7 @@ class CDeviceDX : public CDeviceBase {
     int indexCount;
   };
   void DrawBatch(const DX_BATCH& batch);
+  void DrawSquarePoints();
   // Light, colour source and texture of a normal-scene batch.
   void ApplyNormalState(const DX_BATCH& batch);
   // The batch's vertices in the Direct3D layout; 0 for an unknown kind.
@@ -105,4 +106,5 @@ class CDeviceDX : public CDeviceBase {
   // 1 while the depth-scene surface is the render target.
   BOOL m_bZBuffTarget;
   CArrayBuffer<BYTE> m_Scratch;
+  CArrayBuffer<DT_DEVVERTEX6> m_Squares;
 };

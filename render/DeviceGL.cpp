@@ -51,6 +51,22 @@ DWORD ReadColor(const BYTE* vertex, int offset) {
 
 }  // namespace
 
+namespace {
+
+// The squares' pixels as 4-pixel points. The square's edges lie on pixel
+// centres, where the triangles' tie rule leaves out the right column and
+// the top row as the picture is seen; a point placed half a pixel
+// left and half a pixel down has no edge on a centre and covers exactly
+// those pixels.
+void PlaceSquarePoints(CArrayBuffer<DT_DEVVERTEX6>& centres) {
+  for (int i = 0; i < centres.GetSize(); ++i) {
+    centres[i].x -= 0.5f;
+    centres[i].y += 0.5f;
+  }
+}
+
+}  // namespace
+
 CColorRGBA UnpackDeviceColor(DWORD color) {
   return CColorRGBA{kByteUnit.value[(color >> 16) & 0xFF], kByteUnit.value[(color >> 8) & 0xFF],
                     kByteUnit.value[color & 0xFF], kByteUnit.value[(color >> 24) & 0xFF]};
@@ -362,6 +378,7 @@ void CDeviceGL::DrawBatch(const GL_BATCH& batch) {
   camera.SetProjection(projection);
   m_pGLContext->SetCamera(camera);
   m_pGLContext->SetViewport(CGLViewport(0, 0, size.x, size.y));
+  m_sizeBatchTarget = size;
 
   ApplySceneState(batch, bTextured);
 
@@ -426,6 +443,18 @@ void CDeviceGL::SendVerticesImmediate(const GL_BATCH& batch, BOOL bMaterial) {
 }
 
 void CDeviceGL::SendVerticesArrays(const GL_BATCH& batch, GLenum primitive, BOOL bMaterial) {
+  if (primitive == GL_TRIANGLES && batch.byVerType == DEVVERTYPE_6 && batch.pIndices == nullptr &&
+      SquareCentres(batch.pVertices, batch.vertexCount, m_sizeBatchTarget, m_Squares)) {
+    // 4-pixel squares (the vertex marks) as 4-pixel points: the same pixels,
+    // one primitive for Mesa to set up instead of two triangles.
+    PlaceSquarePoints(m_Squares);
+    glPointSize(4.0f);
+    SendVerticesArrays(GL_BATCH{DEVVERTYPE_6, batch.byKind, batch.pMaterial,
+                                reinterpret_cast<const BYTE*>(m_Squares.GetData()), m_Squares.GetSize(), nullptr, 0},
+                       GL_POINTS, bMaterial);
+    glPointSize(1.0f);
+    return;
+  }
   CGLContext& gl = *m_pGLContext;
   const BYTE byVerType = batch.byVerType;
   const int stride = GetDevVertexSize(byVerType);

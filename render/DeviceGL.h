@@ -95,6 +95,8 @@ class CDeviceGL : public CDeviceBase {
   BOOL m_bInScene;
   BOOL m_bVertexArrays;
   CArrayBuffer<float> m_ColorScratch;
+  CArrayBuffer<DT_DEVVERTEX6> m_Squares;
+  CIntPoint m_sizeBatchTarget;
 };
 
 // A 0xAARRGGBB colour as four floats, each byte divided by 255.

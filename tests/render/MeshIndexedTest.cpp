@@ -229,6 +229,16 @@ class MeshIndexedPictureTest : public MeshIndexedTest {
 
   // The picture, top row first, 0x00RRGGBB.
   std::vector<DWORD> Picture(CDeviceBase& device, bool indexed) {
+    return Picture(device, [&](CDeviceBase& d) {
+      if (indexed) {
+        QueueMeshIndexed(d, mesh, 1, 1);  // as the edit view queues a mesh
+      } else {
+        QueueMeshFaces(d, mesh);
+        QueueMeshWireFrame(d, mesh);
+      }
+    });
+  }
+  std::vector<DWORD> Picture(CDeviceBase& device, const std::function<void(CDeviceBase&)>& draw) {
     device.SetRenderTarget(&target);
     device.m_byRendMode = RENDTYPE_NORMAL;
     EXPECT_TRUE(device.BeginScene_Normal());
@@ -238,12 +248,7 @@ class MeshIndexedPictureTest : public MeshIndexedTest {
     device.ClearZBuffer(1.0f);
     device.SetLight(&light);
     device.SetCameraState(&camera);
-    if (indexed) {
-      QueueMeshIndexed(device, mesh, 1, 1);  // as the edit view queues a mesh
-    } else {
-      QueueMeshFaces(device, mesh);
-      QueueMeshWireFrame(device, mesh);
-    }
+    draw(device);
     device.Draw();
     device.EndDraw();
     device.EndScene();
@@ -314,6 +319,55 @@ TEST_F(MeshIndexedPictureTest, OpenGLDrawsTheMeshByIndexAsFaceByFace) {
 TEST_F(MeshIndexedPictureTest, Direct3DDrawsTheMeshByIndexAsFaceByFace) {
   CheckCounter boxes;
   ExpectSamePictures(dx, DEVICE_DEVTYPE_DX);
+  EXPECT_EQ(boxes.Errors(), 0);
+}
+
+// The vertex marks, 4-pixel squares queued as faces, against the same
+// squares as two triangles cut along the other diagonal (which no device
+// takes for marks): the same pixels, at the target's edges too, and a square
+// whose centre lies outside the target still shows its part inside.
+TEST_F(MeshIndexedPictureTest, VertexMarksCoverTheSamePixelsOnBothDevices) {
+  CheckCounter boxes;
+  const CIntPoint centres[] = {{0, 0}, {kSize - 1, kSize - 1}, {1, 2}, {50, 33}, {51, 33}, {20, kSize - 2},
+                               {kSize - 1, 7}, {-1, 40}, {40, kSize}, {70, 71}, {9, 60}};
+  auto square = [](const CIntPoint& p, DWORD colour, DT_DEVVERTEX6* out) {
+    const float x = float(p.x), y = float(p.y);
+    out[0] = {x - 2, y - 2, colour}, out[1] = {x + 2, y - 2, colour};
+    out[2] = {x + 2, y + 2, colour}, out[3] = {x - 2, y + 2, colour};
+  };
+  auto colourOf = [](size_t i) { return i % 3 == 0 ? DWORD(0xFF00FF00) : DWORD(0xFF000000); };
+  for (CDeviceBase* device : {static_cast<CDeviceBase*>(&gl), static_cast<CDeviceBase*>(&dx)}) {
+    const auto asFaces = Picture(*device, [&](CDeviceBase& d) {
+      // The squares centred inside in one batch, those centred outside in
+      // the next.
+      for (bool inside : {true, false}) {
+        for (size_t i = 0; i < std::size(centres); ++i) {
+          const CIntPoint& p = centres[i];
+          if ((p.x >= 0 && p.y >= 0 && p.x < kSize && p.y < kSize) != inside) continue;
+          DT_DEVVERTEX6 corners[4];
+          square(p, colourOf(i), corners);
+          d.AddDrawVertex(DEVVERTYPE_6, DEVPT_FACE2D, corners, nullptr);
+        }
+        d.Draw();
+      }
+    });
+    const auto asTriangles = Picture(*device, [&](CDeviceBase& d) {
+      for (size_t i = 0; i < std::size(centres); ++i) {
+        DT_DEVVERTEX6 c[4];
+        square(centres[i], colourOf(i), c);
+        const DT_DEVVERTEX6 triangles[6] = {c[0], c[1], c[3], c[1], c[2], c[3]};
+        d.AddDrawVertex(DEVVERTYPE_6, DEVPT_TRI2D, triangles, nullptr);
+        d.AddDrawVertex(DEVVERTYPE_6, DEVPT_TRI2D, triangles + 3, nullptr);
+      }
+    });
+    int marked = 0, differ = 0;
+    for (size_t i = 0; i < asFaces.size(); ++i) {
+      marked += asTriangles[i] == 0x00FF00 || asTriangles[i] == 0 ? 1 : 0;
+      differ += asFaces[i] != asTriangles[i] ? 1 : 0;
+    }
+    EXPECT_GT(marked, 100) << (device == &gl ? "OpenGL" : "Direct3D");
+    EXPECT_EQ(differ, 0) << (device == &gl ? "OpenGL" : "Direct3D");
+  }
   EXPECT_EQ(boxes.Errors(), 0);
 }
 
