@@ -8,7 +8,8 @@
 // batch needs are set (a state already at its value costs a table look-up),
 // the vertices are converted into the Direct3D layout where they differ
 // from it (types 0 and 2 need nothing and go out straight from the records),
-// one DrawPrimitiveUP (DrawIndexedPrimitiveUP for a mesh queued by index),
+// one DrawPrimitiveUP (DrawIndexedPrimitiveUP for a mesh queued by index, a
+// point list for a batch of 4-pixel marks),
 // and the states the batch changed are put back. The views redraw on every
 // mouse move, so nothing here allocates once the scratch buffer has grown.
 #pragma once

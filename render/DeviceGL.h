@@ -7,8 +7,9 @@
 // Vertices go to OpenGL as client vertex arrays straight from the server's
 // buffer (the records are laid out as OpenGL reads them), or, for a mesh
 // queued by index, from the mesh's records with its index list
-// (glDrawRangeElements); colours are sent once when the whole batch shares
-// one, else as one array. Mesa's
+// (glDrawRangeElements), a batch of 4-pixel marks as 4-pixel points;
+// colours are sent once when the whole batch shares one, else as one
+// array. Mesa's
 // immediate mode with a colour per vertex under colour-material costs five
 // times the whole frame, so it is kept only as the reference path the
 // tests compare the arrays against.
