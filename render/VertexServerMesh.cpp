@@ -15,8 +15,11 @@
 
 namespace {
 
-// Meshes whose lists are kept; the least recently queued goes first.
-constexpr size_t kKeptMeshes = 64;
+// A mesh's lists go when the mesh has not been queued in this many queues
+// (some frames of a character of hundreds of meshes): a deleted or hidden
+// mesh's lists do not stay, and no mesh drawn in every frame is ever made
+// again for want of room.
+constexpr unsigned kUnusedQueues = 8192;
 
 const int kFaceLineEdges[10] = {0, 1, 1, 3, 3, 0, 1, 2, 2, 3};
 const int kTriLineEdges[6] = {0, 1, 1, 2, 2, 0};
@@ -212,12 +215,10 @@ class CMeshIndexCache {
     }
     slot->lastUse = ++m_uUse;
     std::shared_ptr<MeshLists> found = slot;
-    if (m_Lists.size() > kKeptMeshes) {
-      auto oldest = m_Lists.begin();
-      for (auto it = m_Lists.begin(); it != m_Lists.end(); ++it) {
-        if (it->second->lastUse < oldest->second->lastUse) oldest = it;
+    if (m_uUse % 1024 == 0) {
+      for (auto it = m_Lists.begin(); it != m_Lists.end();) {
+        it = m_uUse - it->second->lastUse > kUnusedQueues ? m_Lists.erase(it) : std::next(it);
       }
-      m_Lists.erase(oldest);
     }
     return found;
   }

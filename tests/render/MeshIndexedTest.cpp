@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -163,6 +164,33 @@ TEST_F(MeshIndexedTest, TheWireFrameDrawsEverySegmentOfTheFacesOnceAlsoAcrossASe
   ASSERT_GE(moved.MVI, 0);
   moved.PW[2] += 0.5f;
   EXPECT_GT(expectEverySegmentOnce(), 2u * 7 * 6 + 36);
+}
+
+// A character of many parts keeps the lists of every part it draws frame
+// after frame; the parts no longer drawn lose theirs.
+TEST_F(MeshIndexedTest, EveryMeshDrawnInEachFrameKeepsItsListsAndUndrawnOnesLoseThem) {
+  std::vector<std::unique_ptr<CMEMesh>> parts;
+  for (int i = 0; i < 150; ++i) {
+    parts.push_back(std::make_unique<CMEMesh>());
+    MakeGrid(*parts.back(), 2, 1.0f);
+  }
+  RecordingDevice device;
+  device.StartDraw();
+  auto frame = [&](size_t count) {
+    for (int view = 0; view < 4; ++view) {
+      for (size_t i = 0; i < count; ++i) QueueMeshIndexed(device, *parts[i], 1, 1);
+      device.Draw();
+    }
+  };
+  frame(parts.size());
+  const int builds = GetMeshIndexBuildCount();
+  for (int i = 0; i < 3; ++i) frame(parts.size());
+  EXPECT_EQ(GetMeshIndexBuildCount(), builds);
+  EXPECT_GE(GetMeshIndexCacheSize(), 150);
+  // Only the first ten drawn from now on: the others' lists go.
+  for (int i = 0; i < 400; ++i) frame(10);
+  EXPECT_LT(GetMeshIndexCacheSize(), 20);
+  device.EndDraw();
 }
 
 TEST_F(MeshIndexedTest, PrimitivesQueuedAroundAnIndexedMeshAreDrawnInTheOrderQueued) {
