@@ -31,7 +31,7 @@ struct MeshShape {
   std::vector<int> positions;  // MVI of every vertex
   std::vector<int> materials;  // per material: 0 none, 1 plain, 2 textured
 
-  void Take(const CMEMesh& mesh) {
+  void Take(const CMEMesh& mesh, const std::vector<int>& kinds) {
     vertexCount = mesh.m_aVertices.GetSize();
     faces.clear();
     positions.clear();
@@ -41,11 +41,10 @@ struct MeshShape {
       faces.insert(faces.end(), {face.m_byVertex, face.UVR[0], face.UVR[1], face.UVR[2], face.UVR[3], face.MAT});
     }
     for (int i = 0; i < vertexCount; ++i) positions.push_back(mesh.m_aVertices[i].MVI);
-    const CMEMaterialArray& list = mesh.GetMaterials();
-    for (int m = 0; m < list.GetSize(); ++m) materials.push_back(KindOf(list.GetAt(m)));
+    materials = kinds;
   }
 
-  BOOL Matches(const CMEMesh& mesh) const {
+  BOOL Matches(const CMEMesh& mesh, const std::vector<int>& kinds) const {
     if (vertexCount != mesh.m_aVertices.GetSize() || faces.size() != size_t(mesh.m_aFaces.GetSize()) * 6) return 0;
     const int* f = faces.data();
     for (int i = 0; i < mesh.m_aFaces.GetSize(); ++i, f += 6) {
@@ -58,19 +57,25 @@ struct MeshShape {
     for (int i = 0; i < vertexCount; ++i) {
       if (positions[i] != mesh.m_aVertices[i].MVI) return 0;
     }
-    const CMEMaterialArray& list = mesh.GetMaterials();
-    if (materials.size() != size_t(list.GetSize())) return 0;
-    for (int m = 0; m < list.GetSize(); ++m) {
-      if (materials[m] != KindOf(list.GetAt(m))) return 0;
-    }
-    return 1;
-  }
-
-  static int KindOf(const CMEMaterial* pMaterial) {
-    if (pMaterial == nullptr) return 0;
-    return pMaterial->m_mtMaterial.m_byTexture == 1 ? 2 : 1;
+    return materials == kinds ? 1 : 0;
   }
 };
+
+// Per material: 0 none, 1 plain, 2 textured.
+std::vector<int> KindsOf(const CMEMaterialArray& list) {
+  std::vector<int> kinds;
+  for (int m = 0; m < list.GetSize(); ++m) {
+    const CMEMaterial* pMaterial = list.GetAt(m);
+    kinds.push_back(pMaterial == nullptr ? 0 : pMaterial->m_mtMaterial.m_byTexture == 1 ? 2 : 1);
+  }
+  return kinds;
+}
+
+// Which faces a cache's lists carry: the edit view's, or the motion
+// preview's (a face whose material index names no material is drawn in a
+// colour of its own, a face that cannot be drawn leaves the mesh to the
+// face-by-face path, which counts it).
+enum class FacePolicy { EditView, Preview };
 
 // A mesh's index lists and the records they index, gathered at each queue.
 struct MeshLists {
@@ -87,6 +92,7 @@ struct MeshLists {
   std::vector<DWORD> recordEdges;
   std::vector<DT_DEVVERTEX0> faceVertices;
   std::vector<DT_DEVVERTEX2> wireVertices;
+  BOOL bWireBuilt = 0;
   unsigned lastUse = 0;
 };
 
@@ -96,8 +102,8 @@ int PositionOf(const CMEMesh& mesh, int record) {
   return first >= 0 && first < mesh.m_aVertices.GetSize() ? first : record;
 }
 
-void BuildFaces(MeshLists& lists, const CMEMesh& mesh) {
-  const CMEMaterialArray& materials = mesh.GetMaterials();
+void BuildFaces(MeshLists& lists, const CMEMesh& mesh, FacePolicy policy) {
+  const std::vector<int>& kinds = lists.shape.materials;
   const int records = mesh.m_aVertices.GetSize();
   // A record used by faces of several materials gets a face vertex per
   // material, as its colour is the face's.
@@ -122,21 +128,34 @@ void BuildFaces(MeshLists& lists, const CMEMesh& mesh) {
     }
     return slot;
   };
+  auto notIndexed = [&] {
+    lists.bFacesIndexed = 0;
+    lists.faceRecord.clear();
+    lists.faceMaterial.clear();
+    lists.triangles.clear();
+  };
+  const int materials = static_cast<int>(kinds.size());
   for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
     const ME_FACE& face = mesh.m_aFaces[f];
-    if (face.m_byVertex < 2 || face.m_byVertex > 4 || face.MAT < 0 || face.MAT >= materials.GetSize()) continue;
-    const CMEMaterial* pMaterial = materials.GetAt(face.MAT);
-    if (pMaterial == nullptr) continue;
-    if (face.m_byVertex == 2 || pMaterial->m_mtMaterial.m_byTexture == 1) {
-      lists.bFacesIndexed = 0;
-      lists.faceRecord.clear();
-      lists.faceMaterial.clear();
-      lists.triangles.clear();
-      return;
+    const BOOL bKnown = face.MAT >= 0 && face.MAT < materials;
+    if (policy == FacePolicy::Preview) {
+      // The table's last entry colours the faces without a material.
+      if (face.m_byVertex < 3 || face.m_byVertex > 4 || !FaceCornersValid(mesh, face, 0) ||
+          (bKnown && kinds[size_t(face.MAT)] == 2)) {
+        notIndexed();
+        return;
+      }
+    } else {
+      if (face.m_byVertex < 2 || face.m_byVertex > 4 || !bKnown || kinds[size_t(face.MAT)] == 0) continue;
+      if (face.m_byVertex == 2 || kinds[size_t(face.MAT)] == 2) {
+        notIndexed();
+        return;
+      }
+      if (!FaceCornersValid(mesh, face, 0)) continue;
     }
-    if (!FaceCornersValid(mesh, face, 0)) continue;
+    const int slot = bKnown ? face.MAT : materials;
     DWORD corner[4];
-    for (int k = 0; k < face.m_byVertex; ++k) corner[k] = DWORD(vertexOf(face.UVR[k], face.MAT));
+    for (int k = 0; k < face.m_byVertex; ++k) corner[k] = DWORD(vertexOf(face.UVR[k], slot));
     lists.triangles.insert(lists.triangles.end(), {corner[0], corner[1], corner[2]});
     if (face.m_byVertex == 4) lists.triangles.insert(lists.triangles.end(), {corner[2], corner[3], corner[0]});
   }
@@ -201,17 +220,23 @@ const std::vector<DWORD>& EdgesNow(const MeshLists& lists, const CMEMesh& mesh, 
 
 class CMeshIndexCache {
  public:
-  // The mesh's lists, made again when the mesh has changed shape.
-  std::shared_ptr<MeshLists> Find(const CMEMesh& mesh) {
+  explicit CMeshIndexCache(FacePolicy policy) : m_Policy(policy) {}
+
+  // The mesh's lists, made again when the mesh or the kinds of its
+  // materials have changed shape; the wire frame's with the first asking.
+  std::shared_ptr<MeshLists> Find(const CMEMesh& mesh, const std::vector<int>& kinds, BOOL bWireFrame) {
     std::lock_guard<std::mutex> lock(m_Lock);
     std::shared_ptr<MeshLists>& slot = m_Lists[&mesh];
-    if (!slot || !slot->shape.Matches(mesh)) {
+    if (!slot || !slot->shape.Matches(mesh, kinds)) {
       // A new object: batches still queued keep the old one.
       slot = std::make_shared<MeshLists>();
-      slot->shape.Take(mesh);
-      BuildFaces(*slot, mesh);
-      BuildWireFrame(*slot, mesh);
+      slot->shape.Take(mesh, kinds);
+      BuildFaces(*slot, mesh, m_Policy);
       ++m_iBuilds;
+    }
+    if (bWireFrame && !slot->bWireBuilt) {
+      BuildWireFrame(*slot, mesh);
+      slot->bWireBuilt = 1;
     }
     slot->lastUse = ++m_uUse;
     std::shared_ptr<MeshLists> found = slot;
@@ -233,6 +258,7 @@ class CMeshIndexCache {
   }
 
  private:
+  const FacePolicy m_Policy;
   std::mutex m_Lock;
   std::unordered_map<const CMEMesh*, std::shared_ptr<MeshLists>> m_Lists;
   unsigned m_uUse = 0;
@@ -240,7 +266,12 @@ class CMeshIndexCache {
 };
 
 CMeshIndexCache& MeshIndexCache() {
-  static CMeshIndexCache* pCache = new CMeshIndexCache;
+  static CMeshIndexCache* pCache = new CMeshIndexCache(FacePolicy::EditView);
+  return *pCache;
+}
+
+CMeshIndexCache& PreviewIndexCache() {
+  static CMeshIndexCache* pCache = new CMeshIndexCache(FacePolicy::Preview);
   return *pCache;
 }
 
@@ -248,21 +279,19 @@ CMeshIndexCache& MeshIndexCache() {
 
 namespace {
 
-BOOL QueueFaces(CMEMesh& mesh, const std::shared_ptr<MeshLists>& lists) {
+// `colours` holds per material slot the vertex colour and the record's
+// last word.
+BOOL QueueFaces(const CMEMesh& mesh, const std::shared_ptr<MeshLists>& lists,
+                const std::vector<MESH_FACE_COLOURS>& colours) {
   if (!lists->bFacesIndexed) return 0;
   if (lists->triangles.empty()) return 1;
-  const CMEMaterialArray& materials = mesh.GetMaterials();
-  std::vector<DWORD> colours(size_t(materials.GetSize()), 0);
-  for (int m = 0; m < materials.GetSize(); ++m) {
-    if (const CMEMaterial* pMaterial = materials.GetAt(m)) colours[size_t(m)] = PackDiffuse(pMaterial->m_mtMaterial.DEF);
-  }
   const ME_VERTEX* records = mesh.m_aVertices.GetData();
   DT_DEVVERTEX0* out = lists->faceVertices.data();
   const size_t count = lists->faceVertices.size();
   for (size_t i = 0; i < count; ++i) {
     const ME_VERTEX& v = records[lists->faceRecord[i]];
-    out[i] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2],
-                           colours[size_t(lists->faceMaterial[i])], 0};
+    const MESH_FACE_COLOURS& c = colours[size_t(lists->faceMaterial[i])];
+    out[i] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], c.dwDiffuse, c.dwAmbient};
   }
   g_VertexServer_Tri.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_0, out, static_cast<int>(count),
                                                     lists->triangles.data(),
@@ -292,24 +321,42 @@ void QueueWireFrame(CMEMesh& mesh, const std::shared_ptr<MeshLists>& found) {
                                                      static_cast<int>(edges.size()), nullptr, keep});
 }
 
+// The edit view's colours: each material's diffuse colour, the last word 0.
+std::vector<MESH_FACE_COLOURS> EditViewColours(const CMEMesh& mesh) {
+  const CMEMaterialArray& materials = mesh.GetMaterials();
+  std::vector<MESH_FACE_COLOURS> colours(size_t(materials.GetSize()) + 1, MESH_FACE_COLOURS{0, 0, 0});
+  for (int m = 0; m < materials.GetSize(); ++m) {
+    if (const CMEMaterial* pMaterial = materials.GetAt(m)) colours[size_t(m)].dwDiffuse = PackDiffuse(pMaterial->m_mtMaterial.DEF);
+  }
+  return colours;
+}
+
 }  // namespace
 
 BOOL QueueMeshFacesIndexed(CMEMesh& mesh) {
   CMainFrame::AddRunState("QueueMeshFacesIndexed");
-  return QueueFaces(mesh, MeshIndexCache().Find(mesh));
+  return QueueFaces(mesh, MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), 0), EditViewColours(mesh));
 }
 
 void QueueMeshWireFrameIndexed(CMEMesh& mesh) {
   CMainFrame::AddRunState("QueueMeshWireFrameIndexed");
-  QueueWireFrame(mesh, MeshIndexCache().Find(mesh));
+  QueueWireFrame(mesh, MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), 1));
 }
 
 void QueueMeshIndexed(CDeviceBase& device, CMEMesh& mesh, BOOL bFaces, BOOL bWireFrame) {
   CMainFrame::AddRunState("QueueMeshIndexed");
   if (!bFaces && !bWireFrame) return;
-  const std::shared_ptr<MeshLists> lists = MeshIndexCache().Find(mesh);
-  if (bFaces && !QueueFaces(mesh, lists)) QueueMeshFaces(device, mesh);
+  const std::shared_ptr<MeshLists> lists = MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), bWireFrame);
+  if (bFaces && !QueueFaces(mesh, lists, EditViewColours(mesh))) QueueMeshFaces(device, mesh);
   if (bWireFrame) QueueWireFrame(mesh, lists);
+}
+
+BOOL QueueMeshFacesIndexedIn(const CMEMesh& mesh, const MESH_FACE_COLOURS* pColours, int count) {
+  CMainFrame::AddRunState("QueueMeshFacesIndexedIn");
+  std::vector<int> kinds;
+  for (int m = 0; m < count; ++m) kinds.push_back(pColours[m].bTextured ? 2 : 1);
+  std::vector<MESH_FACE_COLOURS> colours(pColours, pColours + count + 1);
+  return QueueFaces(mesh, PreviewIndexCache().Find(mesh, kinds, 0), colours);
 }
 
 int GetMeshIndexCacheSize() { return MeshIndexCache().GetSize(); }

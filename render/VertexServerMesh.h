@@ -33,6 +33,23 @@ void QueueMeshWireFrameIndexed(CMEMesh& mesh);
 // up once: faces the indexed form does not carry go face by face.
 void QueueMeshIndexed(CDeviceBase& device, CMEMesh& mesh, BOOL bFaces, BOOL bWireFrame);
 
+// A caller's own colours of a mesh's faces (the motion preview's): per
+// material index the vertex colour, the word after it in the record, and
+// whether the material is textured.
+struct MESH_FACE_COLOURS {
+  DWORD dwDiffuse;
+  DWORD dwAmbient;
+  BOOL bTextured;
+};
+
+// The faces of a posed mesh by index into the triangle server, coloured
+// from `pColours` (count entries, and one more for the faces whose
+// material index names no material). 0 (nothing queued) when a face is
+// textured, has not three or four corners, or names a vertex outside the
+// mesh: the caller then queues the faces one by one, and counts those it
+// cannot draw.
+BOOL QueueMeshFacesIndexedIn(const CMEMesh& mesh, const MESH_FACE_COLOURS* pColours, int count);
+
 // How many meshes have their index lists kept now, and how often lists were
 // made (for the tests).
 int GetMeshIndexCacheSize();

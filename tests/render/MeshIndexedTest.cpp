@@ -17,6 +17,7 @@
 #include "DeviceGL.h"
 #include "DibSurface.h"
 #include "Mesh.h"
+#include "PreviewMesh.h"
 #include "RenderTarget.h"
 #include "RenderTestSupport.h"
 #include "VertexServerMesh.h"
@@ -164,6 +165,45 @@ TEST_F(MeshIndexedTest, TheWireFrameDrawsEverySegmentOfTheFacesOnceAlsoAcrossASe
   ASSERT_GE(moved.MVI, 0);
   moved.PW[2] += 0.5f;
   EXPECT_GT(expectEverySegmentOnce(), 2u * 7 * 6 + 36);
+}
+
+// The motion preview's faces by index are the triangles it queues face by
+// face (forced here by a face of two corners, which only the face-by-face
+// path draws): same records, colours, order and batches, the faces whose
+// material index names no material included.
+TEST_F(MeshIndexedTest, ThePreviewsFacesByIndexAreTheTrianglesItQueuesFaceByFace) {
+  CMEMesh source, posed;
+  MakeGrid(source, 40, 4.0f);
+  source.m_aFaces[5].MAT = 7;
+  MakeGrid(posed, 40, 4.0f);
+  posed.m_aFaces[5].MAT = 7;
+  for (int i = 0; i < posed.m_aVertices.GetSize(); ++i) posed.m_aVertices[i].PW[2] = 0.001f * i;
+  auto record = [&](const CMEMesh& drawn) {
+    RecordingDevice device;
+    device.StartDraw();
+    PREVIEW_SKIPPED_FACES skipped;
+    DrawPreviewMesh(device, source, drawn, skipped);
+    device.EndDraw();
+    std::vector<RecordingDevice::Batch> triangles;
+    for (const auto& b : device.batches) {
+      if (b.server == CVertexServerBase::DTYPE_TRI) triangles.push_back(b);
+    }
+    return triangles;
+  };
+  const auto byIndex = record(posed);
+  CMEMesh withLine;
+  MakeGrid(withLine, 40, 4.0f);
+  for (int i = 0; i < posed.m_aVertices.GetSize(); ++i) withLine.m_aVertices[i] = posed.m_aVertices[i];
+  withLine.m_aFaces[5].MAT = 7;
+  withLine.m_aFaces.SetSize(withLine.m_aFaces.GetSize() + 1);
+  ME_FACE& line = withLine.m_aFaces[withLine.m_aFaces.GetSize() - 1];
+  line = ME_FACE{};
+  line.m_byVertex = 2;
+  line.UVR[1] = 1;
+  const auto byFace = record(withLine);
+  ASSERT_GT(byFace.size(), 5u);
+  ASSERT_EQ(byIndex.size(), byFace.size());
+  for (size_t i = 0; i < byFace.size(); ++i) EXPECT_TRUE(byIndex[i].bytes == byFace[i].bytes) << "batch " << i;
 }
 
 // A character of many parts keeps the lists of every part it draws frame
