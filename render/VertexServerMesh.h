@@ -1,10 +1,11 @@
-// The edit view's faces and wire frame of a mesh, queued by index. A mesh's
-// faces share their vertex records, and each edge between two faces is one
-// line: queued face by face, a 200,000-record character costs 300,000
-// triangle corners and 500,000 line ends a view, each going through Mesa's
-// vertex stage and each line set up twice. By index the records go once
-// and each edge once (records at one position count as one while their
-// posed positions agree), the whole mesh in one draw on each server.
+// The edit view's faces and wire frame of a mesh, and the motion preview's
+// faces, queued by index. A mesh's faces share their vertex records, and
+// each edge between two faces is one line: queued face by face, a
+// 200,000-record character costs 300,000 triangle corners and 500,000 line
+// ends a view, each going through Mesa's vertex stage and each shared edge
+// set up twice. By index the records go once and each edge once (records at
+// one position count as one while their posed positions agree), the whole
+// mesh in one draw on each server.
 //
 // The index lists are kept per mesh and made again when its faces, vertex
 // count, shared positions or materials change; the records are gathered
