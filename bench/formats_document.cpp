@@ -1,17 +1,23 @@
 // Writing and reading a document file of 50,000 vertices, 100 joints and 10
 // motions (10 keys per joint and motion), in the order the document saves and
-// loads; throughput in bytes of the file. And a document of very many
-// motion ids.
+// loads; throughput in bytes of the file. A document of very many motion
+// ids. And opening the document of an imported 200,000-position character
+// against importing the same character from its .mqo, in one run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
+#include "BenchImport.h"
 #include "JointContainer.h"
+#include "ListWalk.h"
 #include "Mesh.h"
+#include "MeshContainer.h"
 #include "ObjectFile.h"
 
 namespace {
@@ -172,5 +178,87 @@ void BM_ReadManyMotionIds(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadManyMotionIds)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The character of the import benchmark: 200,000 positions in 20 parts,
+// which the import turns into 800,000 vertex records.
+constexpr int kImportPositions = 200000;
+constexpr int kImportParts = 20;
+
+// The document as the editor saves it after importing that character: the
+// root joint, one motion, every mesh.
+const std::string& ImportedDocument() {
+  static const std::string path = [] {
+    const std::string& mqo = bench_import::CharacterFile(kImportPositions, kImportParts, "vesk_bench_open.mqo");
+    CMEMeshContainer meshes;
+    bench_import::Import(mqo, meshes);
+    CMEJointContainer joints;
+    joints.Init();
+    joints.AddMotion(0);
+    const std::string vko = BenchPath("vesk_bench_open.vko");
+    CMEVKOFile file;
+    file.Open(vko.c_str(), "wb");
+    file.WriteHeader();
+    file.WriteJoint(joints.GetJointList());
+    ForEachElement(meshes.GetMeshList(), [&](const CMEMesh* pMesh) { file.WriteMesh(*pMesh); });
+    file.WriteMotionData(joints.GetMotionDataList());
+    file.WriteJointMotion(joints.GetJointList());
+    return vko;
+  }();
+  return path;
+}
+
+// The document's open without its windows: every block read in the order
+// the document reads them, each mesh added to a container (linked and
+// indexed), the joint tree checked against the meshes. The meshes read.
+int OpenDocument(const std::string& path, CMEJointContainer& joints, CMEMeshContainer& meshes) {
+  CMEVKOFile file;
+  if (!file.OpenRead(path.c_str()) || !file.CheckHeader()) return 0;
+  file.ReadMotionData(joints.GetMotionDataList());
+  file.ReadJoint(joints.GetJointList());
+  file.ReadJointMotion(joints.GetJointList());
+  if (file.IsDamaged()) return 0;
+  const int count = file.GetMeshCount();
+  for (int i = 0; i < count; ++i) {
+    CTextString name;
+    file.ReadMeshName(name, i);
+    auto mesh = std::make_unique<CMEMesh>();
+    if (!file.ReadMesh(*mesh, i, i) || file.IsDamaged()) return 0;
+    meshes.AddMesh(mesh.release());
+  }
+  if (!joints.ValidateJointTree(&meshes.GetMeshList())) return 0;
+  return meshes.GetMeshList().GetSize();
+}
+
+// One run opens the document and imports the .mqo it was saved from, each
+// timed on its own (best of the runs); the goal is open / import at most 1.5.
+// The document's reading alone (without adding the meshes) is shown apart.
+void BM_OpenAgainstImport(benchmark::State& state) {
+  const std::string& mqo = bench_import::CharacterFile(kImportPositions, kImportParts, "vesk_bench_open.mqo");
+  const std::string& vko = ImportedDocument();
+  double bestOpen = 1e30, bestImport = 1e30;
+  int vertices = 0;
+  for (auto _ : state) {
+    auto joints = std::make_unique<CMEJointContainer>();
+    auto opened = std::make_unique<CMEMeshContainer>();
+    auto imported = std::make_unique<CMEMeshContainer>();
+    int meshes = 0;
+    bestOpen = std::min(bestOpen, MillisecondsOf([&] { meshes = OpenDocument(vko, *joints, *opened); }));
+    bestImport = std::min(bestImport, MillisecondsOf([&] { bench_import::Import(mqo, *imported); }));
+    if (meshes != kImportParts || imported->GetMeshList().GetSize() != kImportParts)
+      state.SkipWithError("the character did not read whole");
+    vertices = bench_import::SizesOf(*opened).vertices;
+    state.PauseTiming();
+    joints.reset();
+    opened.reset();
+    imported.reset();
+    state.ResumeTiming();
+  }
+  state.counters["open_ms"] = bestOpen;
+  state.counters["import_ms"] = bestImport;
+  state.counters["open_over_import"] = bestOpen / bestImport;
+  state.counters["vertices"] = vertices;
+  state.counters["vko_MB"] = static_cast<double>(std::filesystem::file_size(vko)) / 1e6;
+}
+BENCHMARK(BM_OpenAgainstImport)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
