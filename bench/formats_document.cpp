@@ -261,4 +261,19 @@ void BM_OpenAgainstImport(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAgainstImport)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The open alone, for profiling it.
+void BM_OpenImportedDocument(benchmark::State& state) {
+  const std::string& vko = ImportedDocument();
+  for (auto _ : state) {
+    auto joints = std::make_unique<CMEJointContainer>();
+    auto meshes = std::make_unique<CMEMeshContainer>();
+    if (OpenDocument(vko, *joints, *meshes) != kImportParts) state.SkipWithError("the document did not read whole");
+    state.PauseTiming();
+    joints.reset();
+    meshes.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenImportedDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace

@@ -22,9 +22,122 @@ constexpr long long kMinMaterialEntry = 9;  // MatName and a value
 
 constexpr int kMaxCorners = 4;
 
+// A line of a mesh block taken whole, in exactly the form the writer gives
+// it. Each number is a run of the bytes a number may hold ended by the
+// expected delimiter (a blank or a parenthesis, which end a token), so the
+// run is the very token the token reader would deliver, and its value is
+// taken by the same conversion. Anything else makes the line fail, and it
+// is then read token by token.
+class CLineCursor {
+ public:
+  CLineCursor(const char* pBegin, const char* pEnd) : m_p(pBegin), m_pEnd(pEnd) {}
+
+  bool Text(const char* pszText) {
+    const size_t n = std::strlen(pszText);
+    if (static_cast<size_t>(m_pEnd - m_p) < n || std::memcmp(m_p, pszText, n) != 0) return false;
+    m_p += n;
+    return true;
+  }
+  bool Float(float& rf, char cEnd) {
+    const char* pStart = m_p;
+    if (!Run(cEnd, true)) return false;
+    rf = MEParseFloat(pStart, m_p - 1);
+    return true;
+  }
+  bool Int(int& ri, char cEnd) {
+    const char* pStart = m_p;
+    if (!Run(cEnd, false)) return false;
+    ri = MEParseInt(pStart, m_p - 1);
+    return true;
+  }
+  // Only blanks up to the line feed.
+  bool AtEnd() {
+    while (m_p < m_pEnd && (*m_p == ' ' || *m_p == '\t' || *m_p == '\r')) ++m_p;
+    return m_p == m_pEnd;
+  }
+
+ private:
+  // Past a non-empty run of number bytes and the delimiter that ends it.
+  bool Run(char cEnd, bool bFloat) {
+    const char* p = m_p;
+    while (p < m_pEnd && ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' ||
+                          (bFloat && (*p == '.' || *p == 'e' || *p == 'E'))))
+      ++p;
+    if (p == m_p || p == m_pEnd || *p != cEnd) return false;
+    m_p = p + 1;
+    return true;
+  }
+
+  const char* m_p;
+  const char* m_pEnd;
+};
+
+// "Vec (x y z) UnLock Joint 2 (j w) (j w) ;" (Lock in place of UnLock, up
+// to two pairs): what the token reading gives the vertex, into v.
+bool ReadVertexLine(const char* pBegin, const char* pEnd, ME_VERTEX& v) {
+  CLineCursor line(pBegin, pEnd);
+  float pos[3];
+  int iLock = 0;
+  int iPairs = 0;
+  int joints[2] = {};
+  float weights[2] = {};
+  if (!line.Text("Vec (") || !line.Float(pos[0], ' ') || !line.Float(pos[1], ' ') || !line.Float(pos[2], ')'))
+    return false;
+  if (line.Text(" Lock Joint ")) {
+    iLock = 1;
+  } else if (!line.Text(" UnLock Joint ")) {
+    return false;
+  }
+  if (!line.Int(iPairs, ' ') || iPairs < 0 || iPairs > 2) return false;
+  for (int k = 0; k < iPairs; ++k) {
+    if (!line.Text("(") || !line.Int(joints[k], ' ') || !line.Float(weights[k], ')') || !line.Text(" ")) return false;
+  }
+  if (!line.Text(";") || !line.AtEnd()) return false;
+  std::memcpy(v.POS, pos, sizeof(pos));
+  v.Lock = iLock;
+  for (int k = 0; k < iPairs; ++k) {
+    v.JIT[k] = joints[k];
+    v.WEI[k] = weights[k];
+  }
+  return true;
+}
+
+// "UV(u v) ;"
+bool ReadTexUVLine(const char* pBegin, const char* pEnd, ME_TEXUV& uv) {
+  CLineCursor line(pBegin, pEnd);
+  float value[2];
+  if (!line.Text("UV(") || !line.Float(value[0], ' ') || !line.Float(value[1], ')') || !line.Text(" ;") ||
+      !line.AtEnd())
+    return false;
+  uv.UV[0] = value[0];
+  uv.UV[1] = value[1];
+  return true;
+}
+
+// "FNum n (v t) ... Mat(m) ;" with n from 0 to 4 corners.
+bool ReadFaceLine(const char* pBegin, const char* pEnd, ME_FACE& f) {
+  CLineCursor line(pBegin, pEnd);
+  int iCorners = 0;
+  int corners[kMaxCorners][2];
+  int iMaterial = 0;
+  if (!line.Text("FNum ") || !line.Int(iCorners, ' ') || iCorners < 0 || iCorners > kMaxCorners) return false;
+  for (int k = 0; k < iCorners; ++k) {
+    if (!line.Text("(") || !line.Int(corners[k][0], ' ') || !line.Int(corners[k][1], ')') || !line.Text(" "))
+      return false;
+  }
+  if (!line.Text("Mat(") || !line.Int(iMaterial, ')') || !line.Text(" ;") || !line.AtEnd()) return false;
+  f.m_byVertex = static_cast<BYTE>(iCorners);
+  for (int k = 0; k < iCorners; ++k) {
+    f.UVR[k] = corners[k][0];
+    f.UTX[k] = corners[k][1];
+  }
+  f.MAT = iMaterial;
+  return true;
+}
+
 }  // namespace
 
-CMEVKOFile::CMEVKOFile() { m_Index.bBuilt = 0; }
+CMEVKOFile::CMEVKOFile() : m_bWholeLines(1) { m_Index.bBuilt = 0; }
 
 CMEVKOFile::~CMEVKOFile() {}
 
@@ -255,26 +368,35 @@ void CMEVKOFile::BuildIndex() {
   m_Index.bJoint = m_Index.bJointMotion = m_Index.bMotionData = 0;
   m_Index.aMeshes.clear();
   RestartRead();
-  while (Next()) {
-    const char c = TokFirst();
-    if (c != 'J' && c != 'j' && c != 'M' && c != 'm') continue;
-    if (TokIs("Mesh")) {
-      m_Index.aMeshes.push_back(MarkRead());
-      continue;
+  // Only words beginning like the block keywords are read; the bytes of
+  // every other token are passed over where they lie.
+  static const struct KeepTable {
+    bool ab[256] = {};
+    KeepTable() {
+      for (const char c : {'J', 'j', 'M', 'm'}) ab[static_cast<unsigned char>(c)] = true;
     }
-    if (!m_Index.bJoint && TokIs("Joint")) {
-      m_Index.bJoint = 1;
-      m_Index.markJoint = MarkRead();
-    }
-    if (!m_Index.bJointMotion && TokIs("JointMotion")) {
-      m_Index.bJointMotion = 1;
-      m_Index.markJointMotion = MarkRead();
-    }
-    if (!m_Index.bMotionData && TokIs("MotionData")) {
-      m_Index.bMotionData = 1;
-      m_Index.markMotionData = MarkRead();
-    }
-  }
+  } kKeep;
+  ScanKeptWords(
+      kKeep.ab,
+      [&] {
+        if (TokIs("Mesh")) {
+          m_Index.aMeshes.push_back(MarkRead());
+          return;
+        }
+        if (!m_Index.bJoint && TokIs("Joint")) {
+          m_Index.bJoint = 1;
+          m_Index.markJoint = MarkRead();
+        }
+        if (!m_Index.bJointMotion && TokIs("JointMotion")) {
+          m_Index.bJointMotion = 1;
+          m_Index.markJointMotion = MarkRead();
+        }
+        if (!m_Index.bMotionData && TokIs("MotionData")) {
+          m_Index.bMotionData = 1;
+          m_Index.markMotionData = MarkRead();
+        }
+      },
+      1);
   m_Index.bBuilt = 1;
 }
 
@@ -519,9 +641,13 @@ int CMEVKOFile::ReadCount(int& riCount, long long llEnd, long long llMinEntryByt
 // next element; readFields reads the values of the current token into the
 // element it is given (a scratch element before the first and beyond the
 // count) and answers 1, 0 at the end of the file, or -1 for damage.
-template <class ARRAY, class ELEMENT, class FIELDS>
+//
+// readLine takes a whole line holding one entry into the element it is
+// given, or answers false having changed nothing; the entry then goes the
+// token way.
+template <class ARRAY, class ELEMENT, class FIELDS, class LINE>
 int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd, long long llMinEntryBytes,
-                             const char* pszSelect, FIELDS readFields) {
+                             const char* pszSelect, FIELDS readFields, LINE readLine) {
   int iCount = 0;
   const int iCountResult = ReadCount(iCount, llEnd, llMinEntryBytes);
   const std::string strBadCount = std::string(" ") + pszBlock + " の数 " + std::to_string(iCount) + " が中身と合いません";
@@ -536,7 +662,16 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
     if (TokIs(pszSelect)) ++iCurrent;
     const int iResult = readFields(iCurrent >= 0 && iCurrent < iCount ? array[iCurrent] : scratch, iCurrent);
     if (iResult < 0) return -1;
-    if (iResult == 0 || !Next()) return 0;
+    if (iResult == 0) return 0;
+    const char* pLine;
+    const char* pLineEnd;
+    while (m_bWholeLines && PeekNextLine(pLine, pLineEnd)) {
+      const int iNext = iCurrent + 1;
+      if (!readLine(pLine, pLineEnd, iNext >= 0 && iNext < iCount ? array[iNext] : scratch)) break;
+      iCurrent = iNext;
+      SkipLine(pLineEnd);
+    }
+    if (!Next()) return 0;
   }
   return iCurrent + 1 == iCount ? 1 : MeshFault(strBadCount);
 }
@@ -544,7 +679,8 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
 int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
   const std::string strBadPairs = " 頂点の Joint の数が中身と合いません";
   return ReadSubBlock<CMEVertexArray, ME_VERTEX>(
-      mesh.m_aVertices, "Vertexes", llEnd, kMinVertexEntry, "Vec", [&](ME_VERTEX& v, int) {
+      mesh.m_aVertices, "Vertexes", llEnd, kMinVertexEntry, "Vec",
+      [&](ME_VERTEX& v, int) {
         if (TokIs("Vec")) return ReadFloats(v.POS, 3);
         if (TokIs("Lock")) v.Lock = 1;
         if (TokIs("UnLock")) v.Lock = 0;
@@ -571,7 +707,8 @@ int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
           }
         }
         return 1;
-      });
+      },
+      ReadVertexLine);
 }
 
 int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
@@ -598,14 +735,14 @@ int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
       iGoOn = iGoOn && Next();
     }
     return iGoOn;
-  });
+  }, ReadFaceLine);
 }
 
 int CMEVKOFile::ReadTexUVs(CMEMesh& mesh, long long llEnd) {
   return ReadSubBlock<CMETexUVArray, ME_TEXUV>(mesh.m_aTexUVs, "TextureUV", llEnd, kMinTexUVEntry, "UV",
                                                [&](ME_TEXUV& uv, int) {
     return TokIs("UV") ? ReadFloats(uv.UV, 2) : 1;
-  });
+  }, ReadTexUVLine);
 }
 
 int CMEVKOFile::ReadMaterials(CMEMesh& mesh, long long llEnd) {
@@ -638,7 +775,8 @@ int CMEVKOFile::ReadMaterials(CMEMesh& mesh, long long llEnd) {
           MECopyName(pMaterial->TNM, sizeof(pMaterial->TNM), Tok() + 1, TokLength() - 2);
         }
         return 1;
-      });
+      },
+      [](const char*, const char*, CMEMaterial*&) { return false; });
 }
 
 int CMEVKOFile::FinishMesh(CMEMesh& mesh) {

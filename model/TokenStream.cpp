@@ -426,6 +426,11 @@ BOOL CMETokenFile::PeekLine(const char*& rpBegin, const char*& rpEnd) const {
   return 1;
 }
 
+BOOL CMETokenFile::PeekNextLine(const char*& rpBegin, const char*& rpEnd) {
+  if (m_iPushBack == 1 || PeekTokenByte() < 0) return 0;
+  return PeekLine(rpBegin, rpEnd);
+}
+
 void CMETokenFile::SkipLine(const char* pEnd) {
   m_iInPos = static_cast<int>(reinterpret_cast<const BYTE*>(pEnd) - m_pIn) + 1;
   m_strToken.clear();

@@ -4,6 +4,7 @@
 // block writer of the joint and motion files.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -175,12 +176,18 @@ class CMETokenFile : public CStdFile {
   BOOL PeekLine(const char*& rpBegin, const char*& rpEnd) const;
   void SkipLine(const char* pEnd);
   // Walks the rest of the file split into tokens as GatherToken splits them
-  // (every blank skipped, a semicolon an ordinary byte), but reads a word
-  // only when its first byte is marked in abKeep: then the word is the
-  // current token, and onWord() may look at it and move the read position
-  // on (past a binary run). Every other byte is only looked at once.
+  // (every blank skipped; with bSemicolonAlone a ';' where a token begins is
+  // a token of its own, else an ordinary byte), but reads a word only when
+  // its first byte is marked in abKeep: then the word is the current token,
+  // and onWord() may look at it and move the read position on (past a
+  // binary run). Every other byte is only looked at once.
   template <class F>
-  void ScanKeptWords(const bool* abKeep, F onWord);
+  void ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone = 0);
+  // Skips the blanks before the next token and gives the rest of its line,
+  // as PeekLine does; 0 when a token is pending, the file has ended or the
+  // line does not lie whole in the buffer. Skipping blanks changes nothing
+  // the next token read would deliver.
+  BOOL PeekNextLine(const char*& rpBegin, const char*& rpEnd);
 
   // Keeps the first fault found (see GetDamage).
   void ReportDamage(const std::string& strWhat);
@@ -366,8 +373,21 @@ enum { METOKEN_CLASS_WORD, METOKEN_CLASS_BLANK, METOKEN_CLASS_BRACKET, METOKEN_C
 const unsigned char* METokenClasses();
 
 template <class F>
-void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord) {
+void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone) {
   const unsigned char* aClass = METokenClasses();
+  // Whether a token may begin just after the byte before p, the bytes from
+  // pStart on being in view: after a blank or a bracket, or after a ';'
+  // that was a token of its own (which it was when a token could begin at
+  // it). bBefore answers for the byte before pStart.
+  auto startsAfter = [&](const BYTE* pStart, const BYTE* p, BOOL bBefore) -> BOOL {
+    ptrdiff_t i = p - pStart;
+    if (bSemicolonAlone) {
+      while (i > 0 && pStart[i - 1] == ';') --i;
+    }
+    if (i == 0) return bBefore;
+    const unsigned char cls = aClass[pStart[i - 1]];
+    return cls == METOKEN_CLASS_BLANK || cls == METOKEN_CLASS_BRACKET;
+  };
   // The bytes worth stopping at: the first bytes of kept words, and quotes.
   bool abStop[256];
   for (int c = 0; c < 256; ++c) abStop[c] = abKeep[c] && aClass[c] == METOKEN_CLASS_WORD;
@@ -404,25 +424,19 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord) {
         ++p;
         continue;
       }
-      // A kept byte begins a word only after a blank or a bracket.
-      const BOOL bStarts =
-          p == pStart ? bWordMayStart
-                      : (aClass[p[-1]] == METOKEN_CLASS_BLANK || aClass[p[-1]] == METOKEN_CLASS_BRACKET);
-      if (bStarts) {
+      // A kept byte begins a word only where a token may begin.
+      if (startsAfter(pStart, p, bWordMayStart)) {
         bKept = 1;
         break;
       }
       ++p;
     }
-    if (p > pStart) {
-      const unsigned char last = aClass[p[-1]];
-      bWordMayStart = last == METOKEN_CLASS_BLANK || last == METOKEN_CLASS_BRACKET;
-    }
+    if (p > pStart) bWordMayStart = startsAfter(pStart, p, bWordMayStart);
     m_iInPos = static_cast<int>(p - m_pIn);
     if (!bKept) continue;
     // The word is read by the token reader itself, which knows quotes and
     // words that run past the buffer.
-    if (!GatherToken(METOKEN_SKIP_ALL, 0)) return;
+    if (!GatherToken(METOKEN_SKIP_ALL, bSemicolonAlone)) return;
     onWord();
     m_iPushBack = 0;
     bWordMayStart = 1;
