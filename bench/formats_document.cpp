@@ -209,8 +209,10 @@ const std::string& ImportedDocument() {
 
 // The document's open without its windows: every block read in the order
 // the document reads them, each mesh added to a container (linked and
-// indexed), the joint tree checked against the meshes. The meshes read.
-int OpenDocument(const std::string& path, CMEJointContainer& joints, CMEMeshContainer& meshes) {
+// indexed), the joint tree checked against the meshes. The meshes read;
+// the milliseconds spent adding them go to *pAddMs when asked.
+int OpenDocument(const std::string& path, CMEJointContainer& joints, CMEMeshContainer& meshes,
+                 double* pAddMs = nullptr) {
   CMEVKOFile file;
   if (!file.OpenRead(path.c_str()) || !file.CheckHeader()) return 0;
   file.ReadMotionData(joints.GetMotionDataList());
@@ -223,27 +225,53 @@ int OpenDocument(const std::string& path, CMEJointContainer& joints, CMEMeshCont
     file.ReadMeshName(name, i);
     auto mesh = std::make_unique<CMEMesh>();
     if (!file.ReadMesh(*mesh, i, i) || file.IsDamaged()) return 0;
-    meshes.AddMesh(mesh.release());
+    const double ms = MillisecondsOf([&] { meshes.AddMesh(mesh.release()); });
+    if (pAddMs != nullptr) *pAddMs += ms;
   }
   if (!joints.ValidateJointTree(&meshes.GetMeshList())) return 0;
   return meshes.GetMeshList().GetSize();
 }
 
 // One run opens the document and imports the .mqo it was saved from, each
-// timed on its own (best of the runs); the goal is open / import at most 1.5.
-// The document's reading alone (without adding the meshes) is shown apart.
+// timed on its own, in turns (best of the runs); the goal is open / import
+// at most 1.5. The adding of the meshes to the container (the linking and
+// indexing both do) is shown apart for each.
 void BM_OpenAgainstImport(benchmark::State& state) {
   const std::string& mqo = bench_import::CharacterFile(kImportPositions, kImportParts, "vesk_bench_open.mqo");
   const std::string& vko = ImportedDocument();
-  double bestOpen = 1e30, bestImport = 1e30;
+  double bestOpen = 1e30, bestImport = 1e30, bestAdd = 1e30, bestImportAdd = 1e30;
   int vertices = 0;
+  bool bOpenFirst = true;
   for (auto _ : state) {
     auto joints = std::make_unique<CMEJointContainer>();
     auto opened = std::make_unique<CMEMeshContainer>();
     auto imported = std::make_unique<CMEMeshContainer>();
     int meshes = 0;
-    bestOpen = std::min(bestOpen, MillisecondsOf([&] { meshes = OpenDocument(vko, *joints, *opened); }));
-    bestImport = std::min(bestImport, MillisecondsOf([&] { bench_import::Import(mqo, *imported); }));
+    auto open = [&] {
+      double addMs = 0;
+      bestOpen = std::min(bestOpen, MillisecondsOf([&] { meshes = OpenDocument(vko, *joints, *opened, &addMs); }));
+      bestAdd = std::min(bestAdd, addMs);
+    };
+    auto import = [&] {
+      double addMs = 0;
+      bestImport = std::min(bestImport, MillisecondsOf([&] {
+        for (const auto& object : bench_import::ReadAsTheImportDoes(mqo)) {
+          CMEMesh* pMesh = bench_import::MeshFromObject(*object, imported->GetNewMeshId());
+          addMs += MillisecondsOf([&] { imported->AddMesh(pMesh); });
+        }
+      }));
+      bestImportAdd = std::min(bestImportAdd, addMs);
+    };
+    // The second of the two works on pools the first has filled: each goes
+    // first every other run.
+    if (bOpenFirst) {
+      open();
+      import();
+    } else {
+      import();
+      open();
+    }
+    bOpenFirst = !bOpenFirst;
     if (meshes != kImportParts || imported->GetMeshList().GetSize() != kImportParts)
       state.SkipWithError("the character did not read whole");
     vertices = bench_import::SizesOf(*opened).vertices;
@@ -254,12 +282,14 @@ void BM_OpenAgainstImport(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["open_ms"] = bestOpen;
+  state.counters["open_add_ms"] = bestAdd;
   state.counters["import_ms"] = bestImport;
+  state.counters["import_add_ms"] = bestImportAdd;
   state.counters["open_over_import"] = bestOpen / bestImport;
   state.counters["vertices"] = vertices;
   state.counters["vko_MB"] = static_cast<double>(std::filesystem::file_size(vko)) / 1e6;
 }
-BENCHMARK(BM_OpenAgainstImport)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenAgainstImport)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The open alone, for profiling it.
 void BM_OpenImportedDocument(benchmark::State& state) {

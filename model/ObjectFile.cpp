@@ -376,6 +376,22 @@ void CMEVKOFile::BuildIndex() {
       for (const char c : {'J', 'j', 'M', 'm'}) ab[static_cast<unsigned char>(c)] = true;
     }
   } kKeep;
+  // A word is read only when it may match a keyword still looked for (the
+  // vertex lines' many "Joint" and the faces' "Mat" are passed over where
+  // they lie).
+  auto mayMatch = [](const BYTE* p, const BYTE* pEnd, const char* pszKeyword) {
+    for (; *pszKeyword != 0; ++p, ++pszKeyword) {
+      if (p == pEnd) return true;  // the rest is not in view
+      const int c = (*p >= 'A' && *p <= 'Z') ? *p + ('a' - 'A') : *p;
+      if (c != *pszKeyword) return false;
+    }
+    return true;
+  };
+  auto mayWant = [&](const BYTE* p, const BYTE* pEnd) {
+    return mayMatch(p, pEnd, "mesh") || (!m_Index.bJoint && mayMatch(p, pEnd, "joint")) ||
+           (!m_Index.bJointMotion && mayMatch(p, pEnd, "jointmotion")) ||
+           (!m_Index.bMotionData && mayMatch(p, pEnd, "motiondata"));
+  };
   ScanKeptWords(
       kKeep.ab,
       [&] {
@@ -396,7 +412,7 @@ void CMEVKOFile::BuildIndex() {
           m_Index.markMotionData = MarkRead();
         }
       },
-      1);
+      1, mayWant);
   m_Index.bBuilt = 1;
 }
 

@@ -297,6 +297,29 @@ const METOKENCLASSES kClasses;
 
 const unsigned char* METokenClasses() { return kClasses.aClass; }
 
+const BYTE* MEFindStopByte(const BYTE* p, const BYTE* pEnd, const bool* abStop, const MESTOPBYTES& stops) {
+  if (stops.n <= MESTOPBYTES::MAX) {
+    // Sixteen bytes at a time, each compared with every stop byte at once.
+    typedef unsigned char V16 __attribute__((vector_size(16)));
+    V16 wanted[MESTOPBYTES::MAX];
+    for (int i = 0; i < stops.n; ++i) {
+      for (int k = 0; k < 16; ++k) wanted[i][k] = stops.ab[i];
+    }
+    while (pEnd - p >= 16) {
+      V16 v;
+      std::memcpy(&v, p, sizeof(v));
+      V16 hit = {};
+      for (int i = 0; i < stops.n; ++i) hit |= reinterpret_cast<V16>(v == wanted[i]);
+      uint64_t halves[2];
+      std::memcpy(halves, &hit, sizeof(halves));
+      if ((halves[0] | halves[1]) != 0) break;  // the byte is among these sixteen
+      p += 16;
+    }
+  }
+  while (p < pEnd && !abStop[*p]) ++p;
+  return p;
+}
+
 int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
   m_strToken.clear();
   m_iTerminator = -1;

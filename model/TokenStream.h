@@ -181,8 +181,16 @@ class CMETokenFile : public CStdFile {
   // its first byte is marked in abKeep: then the word is the current token,
   // and onWord() may look at it and move the read position on (past a
   // binary run). Every other byte is only looked at once.
+  // mayWant(p, pEnd), when given, looks at a kept word where it lies, from
+  // its first byte up to the end of the bytes in view: false passes the word
+  // over without reading it. It must answer true whenever onWord could want
+  // the word, and where the bytes in view do not tell.
   template <class F>
-  void ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone = 0);
+  void ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone = 0) {
+    ScanKeptWords(abKeep, onWord, bSemicolonAlone, [](const BYTE*, const BYTE*) { return true; });
+  }
+  template <class F, class W>
+  void ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone, W mayWant);
   // Skips the blanks before the next token and gives the rest of its line,
   // as PeekLine does; 0 when a token is pending, the file has ended or the
   // line does not lie whole in the buffer. Skipping blanks changes nothing
@@ -372,8 +380,17 @@ class CMEFileRecordArray : public CPtrArrayBuffer<X> {
 enum { METOKEN_CLASS_WORD, METOKEN_CLASS_BLANK, METOKEN_CLASS_BRACKET, METOKEN_CLASS_QUOTE };
 const unsigned char* METokenClasses();
 
-template <class F>
-void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone) {
+// The byte values a scan stops at, for a search of many bytes at once.
+struct MESTOPBYTES {
+  enum { MAX = 8 };
+  unsigned char ab[MAX];
+  int n;  // more than MAX: the search goes byte by byte
+};
+// The first byte from p on (before pEnd) marked in abStop, or pEnd.
+const BYTE* MEFindStopByte(const BYTE* p, const BYTE* pEnd, const bool* abStop, const MESTOPBYTES& stops);
+
+template <class F, class W>
+void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone, W mayWant) {
   const unsigned char* aClass = METokenClasses();
   // Whether a token may begin just after the byte before p, the bytes from
   // pStart on being in view: after a blank or a bracket, or after a ';'
@@ -392,6 +409,12 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAl
   bool abStop[256];
   for (int c = 0; c < 256; ++c) abStop[c] = abKeep[c] && aClass[c] == METOKEN_CLASS_WORD;
   abStop[static_cast<unsigned char>('"')] = true;
+  MESTOPBYTES stops{};
+  for (int c = 0; c < 256; ++c) {
+    if (!abStop[c]) continue;
+    if (stops.n < MESTOPBYTES::MAX) stops.ab[stops.n] = static_cast<unsigned char>(c);
+    ++stops.n;
+  }
   m_iPushBack = 0;  // a pending brace or parenthesis only ends a word
   // Whether a word may start at the first byte looked at next (after a
   // refill, a kept word or a skipped run the byte before it is not in view).
@@ -417,7 +440,7 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAl
         bQuoted = 0;
         continue;
       }
-      while (p < pEnd && !abStop[*p]) ++p;
+      p = MEFindStopByte(p, pEnd, abStop, stops);
       if (p == pEnd) break;
       if (*p == '"') {
         bQuoted = 1;
@@ -425,7 +448,7 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAl
         continue;
       }
       // A kept byte begins a word only where a token may begin.
-      if (startsAfter(pStart, p, bWordMayStart)) {
+      if (startsAfter(pStart, p, bWordMayStart) && mayWant(p, pEnd)) {
         bKept = 1;
         break;
       }
