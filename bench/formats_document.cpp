@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "BenchClock.h"
 #include "BenchImport.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
@@ -27,6 +27,15 @@ constexpr int kMotions = 10;
 constexpr int kKeysPerMotion = 10;
 constexpr int kMeshes = 20;
 constexpr int kVerticesPerMesh = 2500;
+
+// Processor time of the process in milliseconds: on a machine busy with
+// other work the wall clock measures the neighbours.
+template <class Work>
+double MillisecondsOf(Work&& work) {
+  const std::clock_t t0 = std::clock();
+  work();
+  return static_cast<double>(std::clock() - t0) * 1000.0 / CLOCKS_PER_SEC;
+}
 
 std::string BenchPath(const char* name) {
   const std::filesystem::path dir =

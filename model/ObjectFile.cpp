@@ -23,7 +23,7 @@ constexpr long long kMinMaterialEntry = 9;  // MatName and a value
 constexpr int kMaxCorners = 4;
 
 // A line of a mesh block taken whole, in exactly the form the writer gives
-// it. Each number is a run of the bytes a number may hold ended by the
+// it, up to its line feed (which must lie in the bytes given). Each number is a run of the bytes a number may hold ended by the
 // expected delimiter (a blank or a parenthesis, which end a token), so the
 // run is the very token the token reader would deliver, and its value is
 // taken by the same conversion. Anything else makes the line fail, and it
@@ -32,31 +32,66 @@ class CLineCursor {
  public:
   CLineCursor(const char* pBegin, const char* pEnd) : m_p(pBegin), m_pEnd(pEnd) {}
 
-  bool Text(const char* pszText) {
-    const size_t n = std::strlen(pszText);
-    if (static_cast<size_t>(m_pEnd - m_p) < n || std::memcmp(m_p, pszText, n) != 0) return false;
+  template <size_t N>
+  bool Text(const char (&szText)[N]) {
+    constexpr size_t n = N - 1;
+    if (static_cast<size_t>(m_pEnd - m_p) < n || std::memcmp(m_p, szText, n) != 0) return false;
     m_p += n;
     return true;
   }
+  // The written forms, [-]digits[.digits] of at most 15 digits (and up to
+  // nine digits for an integer), are converted as they are passed, with the
+  // arithmetic MEParseFloat and MEParseInt use for them; any other run goes
+  // to those functions.
   bool Float(float& rf, char cEnd) {
+    const char* p = m_p;
+    const bool bNegative = p < m_pEnd && *p == '-';
+    if (bNegative) ++p;
+    unsigned long long digits = 0;
+    int iDigits = 0;
+    int iFraction = 0;
+    for (; p < m_pEnd && IsDigit(*p); ++p, ++iDigits) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (p < m_pEnd && *p == '.') {
+      for (++p; p < m_pEnd && IsDigit(*p); ++p, ++iDigits, ++iFraction)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (iDigits > 0 && iDigits <= ME_SHORT_DECIMAL_DIGITS && p < m_pEnd && *p == cEnd) {
+      const double dValue = MEShortDecimalValue(digits, iFraction);
+      rf = static_cast<float>(bNegative ? -dValue : dValue);
+      m_p = p + 1;
+      return true;
+    }
     const char* pStart = m_p;
     if (!Run(cEnd, true)) return false;
     rf = MEParseFloat(pStart, m_p - 1);
     return true;
   }
   bool Int(int& ri, char cEnd) {
+    const char* p = m_p;
+    const bool bNegative = p < m_pEnd && *p == '-';
+    if (bNegative) ++p;
+    int iValue = 0;
+    int iDigits = 0;
+    for (; p < m_pEnd && IsDigit(*p) && iDigits < 9; ++p, ++iDigits) iValue = iValue * 10 + (*p - '0');
+    if (iDigits > 0 && p < m_pEnd && *p == cEnd) {
+      ri = bNegative ? -iValue : iValue;
+      m_p = p + 1;
+      return true;
+    }
     const char* pStart = m_p;
     if (!Run(cEnd, false)) return false;
     ri = MEParseInt(pStart, m_p - 1);
     return true;
   }
-  // Only blanks up to the line feed.
-  bool AtEnd() {
+  // The line feed after nothing but blanks, or null.
+  const char* LineFeed() {
     while (m_p < m_pEnd && (*m_p == ' ' || *m_p == '\t' || *m_p == '\r')) ++m_p;
-    return m_p == m_pEnd;
+    return m_p < m_pEnd && *m_p == '\n' ? m_p : nullptr;
   }
 
  private:
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
   // Past a non-empty run of number bytes and the delimiter that ends it.
   bool Run(char cEnd, bool bFloat) {
     const char* p = m_p;
@@ -73,8 +108,10 @@ class CLineCursor {
 };
 
 // "Vec (x y z) UnLock Joint 2 (j w) (j w) ;" (Lock in place of UnLock, up
-// to two pairs): what the token reading gives the vertex, into v.
-bool ReadVertexLine(const char* pBegin, const char* pEnd, ME_VERTEX& v) {
+// to two pairs): what the token reading gives the vertex, into v. Each line
+// reader answers the line feed that ends its line, or null having changed
+// nothing.
+const char* ReadVertexLine(const char* pBegin, const char* pEnd, ME_VERTEX& v) {
   CLineCursor line(pBegin, pEnd);
   float pos[3];
   int iLock = 0;
@@ -82,57 +119,61 @@ bool ReadVertexLine(const char* pBegin, const char* pEnd, ME_VERTEX& v) {
   int joints[2] = {};
   float weights[2] = {};
   if (!line.Text("Vec (") || !line.Float(pos[0], ' ') || !line.Float(pos[1], ' ') || !line.Float(pos[2], ')'))
-    return false;
+    return nullptr;
   if (line.Text(" Lock Joint ")) {
     iLock = 1;
   } else if (!line.Text(" UnLock Joint ")) {
-    return false;
+    return nullptr;
   }
-  if (!line.Int(iPairs, ' ') || iPairs < 0 || iPairs > 2) return false;
+  if (!line.Int(iPairs, ' ') || iPairs < 0 || iPairs > 2) return nullptr;
   for (int k = 0; k < iPairs; ++k) {
-    if (!line.Text("(") || !line.Int(joints[k], ' ') || !line.Float(weights[k], ')') || !line.Text(" ")) return false;
+    if (!line.Text("(") || !line.Int(joints[k], ' ') || !line.Float(weights[k], ')') || !line.Text(" ")) return nullptr;
   }
-  if (!line.Text(";") || !line.AtEnd()) return false;
+  const char* pLineFeed = line.Text(";") ? line.LineFeed() : nullptr;
+  if (pLineFeed == nullptr) return nullptr;
   std::memcpy(v.POS, pos, sizeof(pos));
   v.Lock = iLock;
   for (int k = 0; k < iPairs; ++k) {
     v.JIT[k] = joints[k];
     v.WEI[k] = weights[k];
   }
-  return true;
+  return pLineFeed;
 }
 
 // "UV(u v) ;"
-bool ReadTexUVLine(const char* pBegin, const char* pEnd, ME_TEXUV& uv) {
+const char* ReadTexUVLine(const char* pBegin, const char* pEnd, ME_TEXUV& uv) {
   CLineCursor line(pBegin, pEnd);
   float value[2];
-  if (!line.Text("UV(") || !line.Float(value[0], ' ') || !line.Float(value[1], ')') || !line.Text(" ;") ||
-      !line.AtEnd())
-    return false;
+  if (!line.Text("UV(") || !line.Float(value[0], ' ') || !line.Float(value[1], ')') || !line.Text(" ;"))
+    return nullptr;
+  const char* pLineFeed = line.LineFeed();
+  if (pLineFeed == nullptr) return nullptr;
   uv.UV[0] = value[0];
   uv.UV[1] = value[1];
-  return true;
+  return pLineFeed;
 }
 
 // "FNum n (v t) ... Mat(m) ;" with n from 0 to 4 corners.
-bool ReadFaceLine(const char* pBegin, const char* pEnd, ME_FACE& f) {
+const char* ReadFaceLine(const char* pBegin, const char* pEnd, ME_FACE& f) {
   CLineCursor line(pBegin, pEnd);
   int iCorners = 0;
   int corners[kMaxCorners][2];
   int iMaterial = 0;
-  if (!line.Text("FNum ") || !line.Int(iCorners, ' ') || iCorners < 0 || iCorners > kMaxCorners) return false;
+  if (!line.Text("FNum ") || !line.Int(iCorners, ' ') || iCorners < 0 || iCorners > kMaxCorners) return nullptr;
   for (int k = 0; k < iCorners; ++k) {
     if (!line.Text("(") || !line.Int(corners[k][0], ' ') || !line.Int(corners[k][1], ')') || !line.Text(" "))
-      return false;
+      return nullptr;
   }
-  if (!line.Text("Mat(") || !line.Int(iMaterial, ')') || !line.Text(" ;") || !line.AtEnd()) return false;
+  if (!line.Text("Mat(") || !line.Int(iMaterial, ')') || !line.Text(" ;")) return nullptr;
+  const char* pLineFeed = line.LineFeed();
+  if (pLineFeed == nullptr) return nullptr;
   f.m_byVertex = static_cast<BYTE>(iCorners);
   for (int k = 0; k < iCorners; ++k) {
     f.UVR[k] = corners[k][0];
     f.UTX[k] = corners[k][1];
   }
   f.MAT = iMaterial;
-  return true;
+  return pLineFeed;
 }
 
 }  // namespace
@@ -659,8 +700,8 @@ int CMEVKOFile::ReadCount(int& riCount, long long llEnd, long long llMinEntryByt
 // count) and answers 1, 0 at the end of the file, or -1 for damage.
 //
 // readLine takes a whole line holding one entry into the element it is
-// given, or answers false having changed nothing; the entry then goes the
-// token way.
+// given and answers its line feed, or answers null having changed nothing;
+// the entry then goes the token way.
 template <class ARRAY, class ELEMENT, class FIELDS, class LINE>
 int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd, long long llMinEntryBytes,
                              const char* pszSelect, FIELDS readFields, LINE readLine) {
@@ -679,13 +720,14 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
     const int iResult = readFields(iCurrent >= 0 && iCurrent < iCount ? array[iCurrent] : scratch, iCurrent);
     if (iResult < 0) return -1;
     if (iResult == 0) return 0;
-    const char* pLine;
-    const char* pLineEnd;
-    while (m_bWholeLines && PeekNextLine(pLine, pLineEnd)) {
+    const char* pBytes;
+    const char* pBytesEnd;
+    while (m_bWholeLines && PeekNextBytes(pBytes, pBytesEnd)) {
       const int iNext = iCurrent + 1;
-      if (!readLine(pLine, pLineEnd, iNext >= 0 && iNext < iCount ? array[iNext] : scratch)) break;
+      const char* pLineFeed = readLine(pBytes, pBytesEnd, iNext >= 0 && iNext < iCount ? array[iNext] : scratch);
+      if (pLineFeed == nullptr) break;
       iCurrent = iNext;
-      SkipLine(pLineEnd);
+      SkipLine(pLineFeed);
     }
     if (!Next()) return 0;
   }
@@ -792,7 +834,7 @@ int CMEVKOFile::ReadMaterials(CMEMesh& mesh, long long llEnd) {
         }
         return 1;
       },
-      [](const char*, const char*, CMEMaterial*&) { return false; });
+      [](const char*, const char*, CMEMaterial*&) -> const char* { return nullptr; });
 }
 
 int CMEVKOFile::FinishMesh(CMEMesh& mesh) {

@@ -82,6 +82,17 @@ float MEAtoF(const char* psz);
 // The same over the bytes from p up to pEnd.
 int MEParseInt(const char* p, const char* pEnd);
 float MEParseFloat(const char* p, const char* pEnd);
+// The value of a decimal number of at most 15 digits without exponent, the
+// form the files write, given its digits as an integer and how many of them
+// follow the point: the digits below 2^53 and the power of ten up to 10^22
+// are both exact doubles, so their quotient is the correctly rounded value
+// (what from_chars and the runtime's strtod give).
+inline double MEShortDecimalValue(unsigned long long digits, int iFraction) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  return static_cast<double>(digits) / kPowers[iFraction];
+}
+inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
 // Copies at most iFieldSize - 1 bytes of the text into a fixed field and
 // terminates it. A cut never leaves the lead byte of a code page 932
 // double-byte character without its second byte.
@@ -191,11 +202,12 @@ class CMETokenFile : public CStdFile {
   }
   template <class F, class W>
   void ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone, W mayWant);
-  // Skips the blanks before the next token and gives the rest of its line,
-  // as PeekLine does; 0 when a token is pending, the file has ended or the
-  // line does not lie whole in the buffer. Skipping blanks changes nothing
-  // the next token read would deliver.
-  BOOL PeekNextLine(const char*& rpBegin, const char*& rpEnd);
+  // Skips the blanks before the next token and gives the bytes in the
+  // buffer from its first byte on, for a reader that parses a line in place
+  // and moves past its line feed with SkipLine; 0 when a token is pending or
+  // the file has ended. Skipping blanks changes nothing the next token read
+  // would deliver.
+  BOOL PeekNextBytes(const char*& rpBegin, const char*& rpEnd);
 
   // Keeps the first fault found (see GetDamage).
   void ReportDamage(const std::string& strWhat);
@@ -380,14 +392,20 @@ class CMEFileRecordArray : public CPtrArrayBuffer<X> {
 enum { METOKEN_CLASS_WORD, METOKEN_CLASS_BLANK, METOKEN_CLASS_BRACKET, METOKEN_CLASS_QUOTE };
 const unsigned char* METokenClasses();
 
-// The byte values a scan stops at, for a search of many bytes at once.
+// The bytes a scan stops at, ready for a search of sixteen bytes at once.
 struct MESTOPBYTES {
   enum { MAX = 8 };
-  unsigned char ab[MAX];
-  int n;  // more than MAX: the search goes byte by byte
+  typedef unsigned char V16 __attribute__((vector_size(16)));
+  // Each stop byte sixteen times; unused ones repeat the first, so that a
+  // search always makes MAX comparisons and has no inner loop.
+  V16 wanted[MAX];
+  BOOL bVector;  // 0: more than MAX stop bytes, searched byte by byte
+  const bool* abStop;
+
+  explicit MESTOPBYTES(const bool* abStopBytes);
 };
-// The first byte from p on (before pEnd) marked in abStop, or pEnd.
-const BYTE* MEFindStopByte(const BYTE* p, const BYTE* pEnd, const bool* abStop, const MESTOPBYTES& stops);
+// The first byte from p on (before pEnd) that is a stop byte, or pEnd.
+const BYTE* MEFindStopByte(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops);
 
 template <class F, class W>
 void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone, W mayWant) {
@@ -409,12 +427,7 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAl
   bool abStop[256];
   for (int c = 0; c < 256; ++c) abStop[c] = abKeep[c] && aClass[c] == METOKEN_CLASS_WORD;
   abStop[static_cast<unsigned char>('"')] = true;
-  MESTOPBYTES stops{};
-  for (int c = 0; c < 256; ++c) {
-    if (!abStop[c]) continue;
-    if (stops.n < MESTOPBYTES::MAX) stops.ab[stops.n] = static_cast<unsigned char>(c);
-    ++stops.n;
-  }
+  const MESTOPBYTES stops(abStop);
   m_iPushBack = 0;  // a pending brace or parenthesis only ends a word
   // Whether a word may start at the first byte looked at next (after a
   // refill, a kept word or a skipped run the byte before it is not in view).
@@ -440,7 +453,7 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAl
         bQuoted = 0;
         continue;
       }
-      p = MEFindStopByte(p, pEnd, abStop, stops);
+      p = MEFindStopByte(p, pEnd, stops);
       if (p == pEnd) break;
       if (*p == '"') {
         bQuoted = 1;
