@@ -130,13 +130,16 @@ def walk_keys():
 
 
 def wave_keys():
-    """32 frames: the right arm rises and the hand waves."""
+    """32 frames: the right arm rises and the hand waves. A key of +a degrees
+    turns the joint's points by -a about the axis (the editor's row-vector
+    reading of the quaternion), so the right arm, along -X, rises with a
+    positive angle about Z."""
     keys = {9: [], 10: [], 5: []}
     for frame in (0, 8, 16, 24, 32):
         raised = 0 if frame == 0 else 1
-        keys[9].append((frame, (0, 0, 0), quat((0, 0, 1), -70 * raised)))
-        keys[10].append((frame, (0, 0, 0), quat((0, 0, 1), (-40 if frame % 16 else -10) * raised)))
-        keys[5].append((frame, (0, 0, 0), quat((0, 0, 1), 8 * raised)))
+        keys[9].append((frame, (0, 0, 0), quat((0, 0, 1), 70 * raised)))
+        keys[10].append((frame, (0, 0, 0), quat((0, 0, 1), (40 if frame % 16 else 10) * raised)))
+        keys[5].append((frame, (0, 0, 0), quat((0, 0, 1), -8 * raised)))
     return keys
 
 

@@ -9,7 +9,7 @@
 // into. Child windows' frame widgets are children of the parent's client
 // widget.
 //
-// Built-in controls (a later part of the layer) register their classes with
+// Built-in controls (the ctl_*.cpp files) register their classes with
 // RegisterBuiltinClass and put their Qt widget into the client area with
 // SetControlWidget; Qt input on that widget first becomes the window's
 // messages, and what the window procedure leaves to the default processing

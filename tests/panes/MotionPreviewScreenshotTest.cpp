@@ -14,8 +14,9 @@ TEST_F(PreviewTest, DISABLED_Screenshot) {
   const char* shot = std::getenv("VESK_SHOT");
   ASSERT_NE(shot, nullptr);
   scenario_ = [&](CDGMotionPreview& dialog) {
-    // The sample stands about 180 units tall and the preview clips at 100:
-    // the camera starts 80 out, turned on the upper body.
+    // Placed for the sample as it was stored when the picture was taken,
+    // about 180 units tall (the preview clips at 100): 80 out, turned on the
+    // upper body. The sample now stands 1.7 units tall, inside the start view.
     MATRIX_CONTROLLER_STATE state;
     state.SetInitDistance(80.0f);
     state.vPivot[1] = 100.0f;

@@ -108,26 +108,65 @@ TEST_F(EditMotionTest, EndSpheresScaleByATenthPerPixelAndThePositionFollowsTheSc
   EXPECT_EQ(Key()->SCA[1], sy);
   EXPECT_EQ(Key()->SCA[2], sz);
 
-  // A parent turned by 90 degrees about Z: the key moves along the parent's
-  // axes so that in the world it still goes against the camera's X row.
-  Begin(GIZMO_HIT_CENTRE);
-  CMatrix4 parent, inverse;
-  CMatrix4::RotationZ(parent, kPi / 2);
-  CMatrix4::Inverse(inverse, parent);
-  v->m_dtMV_ParentInv = inverse;
-  v->COM_MOTION_MV_MoveJoint(CIntPoint(300, 100), CIntPoint());
-  CVector3 local, world;
-  CVector3::Subtract(local, CVector3{Key()->POS[0], Key()->POS[1], Key()->POS[2]}, v->m_dtMV_StartPos);
-  CMatrix4 rotationOnly = parent;
-  CVector3::Transform(world, local, rotationOnly);
+  // A parent turned by 90 degrees about Z with the mouse: at frame 0 of the
+  // walk every key is at rest; the left thigh's Z tube dragged 45 right and
+  // 45 up turns its key by q = (0, 0, sin 45, cos 45).
+  constexpr int kThigh = 12, kKnee = 13;  // the knee's parent is the thigh
+  doc->SetFrameTimeVal(0);
+  doc->SetSelJointId(kThigh);
+  doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_SELECT);
+  doc->GetJointContainer()->GetJointAbsoluteArray(pose);
   CMatrix4 camera, projection, view;
   v->GetCameraMatrices(camera, projection, view);
+  CVector3 zEnd;
+  CVector3::PointAtViewDepth(c, pose.GetJointAbsolute(kThigh)->ABPOS, camera, 1.5f);
+  CVector3::Add(zEnd, c, CVector3{0, 0, 0.12f});
+  CIntPoint zTube;
+  WorldToScreen(zTube, zEnd, CIntPoint(512, 512), projection, view);
+  const CPoint turnFrom = ClientOf(v, zTube);
+  Mouse(v, WM_LBUTTONDOWN, turnFrom, MK_LBUTTON);
+  ASSERT_EQ(v->m_byMV_DragType, GIZMO_HIT_AXISX + 2);
+  Mouse(v, WM_MOUSEMOVE, CPoint(turnFrom.x + 45, turnFrom.y - 45), MK_LBUTTON);
+  Mouse(v, WM_LBUTTONUP, CPoint(turnFrom.x + 45, turnFrom.y - 45), 0);
+  const ME_KEYFRAME* thighKey = doc->GetJointContainer()->GetKeyFrame(kThigh, 0, doc->m_iSelKeyFrameId);
+  ASSERT_NE(thighKey, nullptr);
+  ASSERT_TRUE(Near(CQuaternion{thighKey->QROT[0], thighKey->QROT[1], thighKey->QROT[2], thighKey->QROT[3]},
+                   CQuaternion{0, 0, 0.7071068f, 0.7071068f}));
+
+  // Then the knee's centre dragged 200 pixels across the screen (towards the
+  // middle of the square). The thigh's frame turns a point (x, y, z) of its
+  // space to (y, -x, z) in the world ((p, 1) x FromQuaternion(conjugate q),
+  // worked by hand for 90 degrees about Z). The knee goes one unit against
+  // the camera's X row, w = -sign X^, in the world, as an unparented joint
+  // would; its key's POS changes by the same move seen from the thigh:
+  // (-w.y, w.x, w.z).
+  doc->SetSelJointId(kKnee);
+  doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_SELECT);
+  ME_KEYFRAME* kneeKey = doc->GetJointContainer()->GetKeyFrame(kKnee, 0, doc->m_iSelKeyFrameId);
+  ASSERT_NE(kneeKey, nullptr);
+  const CVector3 kneePos{kneeKey->POS[0], kneeKey->POS[1], kneeKey->POS[2]};
+  doc->GetJointContainer()->GetJointAbsoluteArray(pose);
+  const CVector3 kneeAt = pose.GetJointAbsolute(kKnee)->ABPOS;
+  const CPoint moveFrom = ClientOf(v, MarkPoint(v, kneeAt));
+  const int sign = moveFrom.x < 256 ? 1 : -1;
+  Mouse(v, WM_LBUTTONDOWN, moveFrom, MK_LBUTTON);
+  ASSERT_EQ(v->m_byMV_DragType, GIZMO_HIT_CENTRE);
+  Mouse(v, WM_MOUSEMOVE, CPoint(moveFrom.x + sign * 100, moveFrom.y), MK_LBUTTON);
+  Mouse(v, WM_LBUTTONUP, CPoint(moveFrom.x + sign * 200, moveFrom.y), 0);
   CVector3 z, y, x;
   CMatrix4::GetAxes(z, y, x, camera);
   CVector3::Normalize(x, x);
-  CVector3 expected;
-  CVector3::Scale(expected, x, -1.0f);
-  EXPECT_TRUE(Near(world, expected));
+  CVector3 w;
+  CVector3::Scale(w, x, -static_cast<float>(sign));
+  CVector3 moved;
+  CVector3::Subtract(moved, CVector3{kneeKey->POS[0], kneeKey->POS[1], kneeKey->POS[2]}, kneePos);
+  EXPECT_TRUE(Near(moved, CVector3{-w.y, w.x, w.z}));
+  EXPECT_FALSE(Near(moved, w));  // the parent's axes, not the world's
+  // The second method: the pose the document now holds.
+  doc->GetJointContainer()->GetJointAbsoluteArray(pose);
+  CVector3 kneeMoved;
+  CVector3::Subtract(kneeMoved, pose.GetJointAbsolute(kKnee)->ABPOS, kneeAt);
+  EXPECT_TRUE(Near(kneeMoved, w));
 }
 
 TEST_F(EditMotionTest, APressWithoutAKeyShowsTheMessageWithTheMouseLetGo) {

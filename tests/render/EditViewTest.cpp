@@ -297,12 +297,13 @@ TEST_F(EditViewTest, GizmoHitsAreTestedCentreFirstThenTheAxesAndEndSpheresBeatTu
       {{0, 0, 0.13f}, turnY, 4, 4},     {{0.2f, 0, 0}, none, 2, 5},      {{0, 0.2f, 0}, none, 3, 6},
       {{0, 0, -0.2f}, turnY, 4, 7},     {{0.13f, 0.13f, 0}, none, 0, 0},
   };
-  // An oblique turn, 30 degrees about Z, with the points placed in world
-  // space by hand. A joint's rotation takes world directions into the
-  // joint's frame, so its gizmo axes show the inverse turn: X along
-  // (cos 30, -sin 30, 0), -Y along (-sin 30, -cos 30, 0). A rotation applied
-  // the other way round puts the X tube on the mirrored point, which must
-  // miss.
+  // An oblique turn, the quaternion of 30 degrees about Z, with the points
+  // placed in world space by hand. The system turns a point by a quaternion
+  // q as (p, 1) x FromQuaternion(conjugate q), the way posing turns the
+  // vertices, so the gizmo's X runs along (cos 30, -sin 30, 0) and its -Y
+  // along (-sin 30, -cos 30, 0), where the turned bone's own axes go. A
+  // rotation applied the other way round puts the X tube on the mirrored
+  // point, which must miss.
   CQuaternion turnZ;
   CQuaternion::FromAxisAngle(turnZ, CVector3{0, 0, 1}, 3.14159265f / 6);
   const Case oblique[] = {
