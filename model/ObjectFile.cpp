@@ -766,7 +766,7 @@ int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
         }
         return 1;
       },
-      ReadVertexLine);
+      [](const char* p, const char* pEnd, ME_VERTEX& e) { return ReadVertexLine(p, pEnd, e); });
 }
 
 int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
@@ -793,14 +793,14 @@ int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
       iGoOn = iGoOn && Next();
     }
     return iGoOn;
-  }, ReadFaceLine);
+  }, [](const char* p, const char* pEnd, ME_FACE& e) { return ReadFaceLine(p, pEnd, e); });
 }
 
 int CMEVKOFile::ReadTexUVs(CMEMesh& mesh, long long llEnd) {
   return ReadSubBlock<CMETexUVArray, ME_TEXUV>(mesh.m_aTexUVs, "TextureUV", llEnd, kMinTexUVEntry, "UV",
                                                [&](ME_TEXUV& uv, int) {
     return TokIs("UV") ? ReadFloats(uv.UV, 2) : 1;
-  }, ReadTexUVLine);
+  }, [](const char* p, const char* pEnd, ME_TEXUV& e) { return ReadTexUVLine(p, pEnd, e); });
 }
 
 int CMEVKOFile::ReadMaterials(CMEMesh& mesh, long long llEnd) {

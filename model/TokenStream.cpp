@@ -307,25 +307,6 @@ MESTOPBYTES::MESTOPBYTES(const bool* abStopBytes) : wanted{}, bVector(1), abStop
   for (int i = n; i < MAX; ++i) wanted[i] = wanted[0];
 }
 
-const BYTE* MEFindStopByte(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops) {
-  if (stops.bVector) {
-    // Sixteen bytes at a time, each compared with every stop byte at once.
-    typedef MESTOPBYTES::V16 V16;
-    while (pEnd - p >= 16) {
-      V16 v;
-      std::memcpy(&v, p, sizeof(v));
-      V16 hit = reinterpret_cast<V16>(v == stops.wanted[0]);
-      for (int i = 1; i < MESTOPBYTES::MAX; ++i) hit |= reinterpret_cast<V16>(v == stops.wanted[i]);
-      uint64_t halves[2];
-      std::memcpy(halves, &hit, sizeof(halves));
-      if ((halves[0] | halves[1]) != 0) break;  // the byte is among these sixteen
-      p += 16;
-    }
-  }
-  while (p < pEnd && !stops.abStop[*p]) ++p;
-  return p;
-}
-
 int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
   m_strToken.clear();
   m_iTerminator = -1;

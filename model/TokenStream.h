@@ -4,6 +4,7 @@
 // block writer of the joint and motion files.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -405,7 +406,30 @@ struct MESTOPBYTES {
   explicit MESTOPBYTES(const bool* abStopBytes);
 };
 // The first byte from p on (before pEnd) that is a stop byte, or pEnd.
-const BYTE* MEFindStopByte(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops);
+inline const BYTE* MEFindStopByte(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops) {
+  if (stops.bVector) {
+    // Sixteen bytes at a time, each compared with every stop byte at once.
+    typedef MESTOPBYTES::V16 V16;
+    while (pEnd - p >= 16) {
+      V16 v;
+      std::memcpy(&v, p, sizeof(v));
+      V16 hit = reinterpret_cast<V16>(v == stops.wanted[0]);
+      for (int i = 1; i < MESTOPBYTES::MAX; ++i) hit |= reinterpret_cast<V16>(v == stops.wanted[i]);
+      unsigned long long halves[2];
+      std::memcpy(halves, &hit, sizeof(halves));
+      if ((halves[0] | halves[1]) != 0) {
+        if constexpr (std::endian::native == std::endian::little) {
+          // Each half holds its eight bytes in memory order.
+          return halves[0] != 0 ? p + std::countr_zero(halves[0]) / 8 : p + 8 + std::countr_zero(halves[1]) / 8;
+        }
+        break;  // the byte is among these sixteen
+      }
+      p += 16;
+    }
+  }
+  while (p < pEnd && !stops.abStop[*p]) ++p;
+  return p;
+}
 
 template <class F, class W>
 void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone, W mayWant) {
