@@ -10,6 +10,7 @@
 
 class CDocTemplate;
 class CArchive;
+class CSplitterWnd;
 
 // An opaque place in a list (MFC's POSITION); other MFC headers of the layer
 // may declare it too.
@@ -130,6 +131,13 @@ class VESK_PLATFORM_API CView : public CWnd {
   virtual BOOL OnOwnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
     return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
   }
+  // Next Pane / Previous Pane (ID_NEXT_PANE, ID_PREV_PANE): handed to the
+  // splitter the view lies in; enabled while that splitter has another pane.
+  BOOL OnNextPaneCmd(UINT nID);
+  void OnUpdateNextPaneMenu(CCmdUI* cmdUI);
+  // The splitter window the window lies in, or NULL. Without anyState, NULL
+  // too while the window's frame is minimised.
+  static CSplitterWnd* GetParentSplitter(const CWnd* wnd, BOOL anyState);
   BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
   int OnCreate(LPCREATESTRUCTA cs) override;
   void OnDestroy() override;

@@ -225,6 +225,13 @@ class VESK_PLATFORM_API CSplitterWnd : public CWnd {
   virtual void RecalcLayout();
   // The pane of the active view when it is one of this splitter's.
   CWnd* GetActivePane(int* row = NULL, int* col = NULL);
+  // Makes the pane (wnd, else the one at row, col) the frame's active view
+  // and gives it the keyboard.
+  virtual void SetActivePane(int row, int col, CWnd* wnd = NULL);
+  // Next Pane / Previous Pane: the panes in rows, left to right, the last
+  // followed by the first. Possible while there is another pane to go to.
+  virtual BOOL CanActivateNext(BOOL prev = FALSE);
+  virtual void ActivateNext(BOOL prev = FALSE);
 
   void OnSize(UINT type, int cx, int cy) override;
   void OnPaint() override;

@@ -439,9 +439,20 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
 
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
   if (!msg || !dialog || !IsDescendant(dialog, msg->hwnd)) return FALSE;
-  if (msg->message != WM_KEYDOWN && msg->message != WM_CHAR) return FALSE;
   UINT key = static_cast<UINT>(msg->wParam);
-  if (key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE) return FALSE;
+  bool character = msg->message == WM_CHAR;
+  bool typed = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || character;
+  bool navigation = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
+  // F1 goes on up to the help road (Windows makes it WM_HELP, which climbs
+  // from the focus to the frame).
+  bool help = !character && key == VK_F1;
+  if (typed && !navigation && !help) {
+    // Any other key of the dialog's controls is theirs: dispatched to the
+    // focus here, so the windows above (a frame's accelerators) never see it.
+    vesk::win::DispatchFromFilter(*msg);
+    return TRUE;
+  }
+  if ((msg->message != WM_KEYDOWN && !character) || !navigation) return FALSE;
   HWND focus = GetFocus();
   UINT code = focus && IsDescendant(dialog, focus)
                   ? static_cast<UINT>(SendMessageA(focus, WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(msg)))

@@ -1,5 +1,6 @@
 // CView: a child window of a frame that shows its document.
 #include "afx_doc.h"
+#include "afxext.h"
 #include "frame_internal.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
@@ -28,7 +29,41 @@ void CView::OnActivateView(BOOL activate, CView* activateView, CView*) {
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   if (OnOwnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  // The pane commands every view has, after the derived view's own handlers.
+  if (nID == ID_NEXT_PANE || nID == ID_PREV_PANE) {
+    if (nCode == (int)CN_UPDATE_COMMAND_UI) {
+      OnUpdateNextPaneMenu(static_cast<CCmdUI*>(pExtra));
+      return TRUE;
+    }
+    if (nCode == CN_COMMAND) return pHandlerInfo ? TRUE : OnNextPaneCmd(nID);
+  }
   return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+CSplitterWnd* CView::GetParentSplitter(const CWnd* wnd, BOOL anyState) {
+  if (!wnd || !::IsWindow(wnd->m_hWnd)) return NULL;
+  for (HWND up = ::GetParent(wnd->m_hWnd); up; up = ::GetParent(up)) {
+    CWnd* parent = CWnd::FromHandlePermanent(up);
+    if (auto* splitter = dynamic_cast<CSplitterWnd*>(parent)) {
+      if (anyState) return splitter;
+      CFrameWnd* frame = dynamic_cast<const CView*>(wnd) ? static_cast<const CView*>(wnd)->GetParentFrame() : NULL;
+      return frame && (frame->GetStyle() & WS_MINIMIZE) ? NULL : splitter;
+    }
+    if (dynamic_cast<CFrameWnd*>(parent)) break;
+  }
+  return NULL;
+}
+
+BOOL CView::OnNextPaneCmd(UINT nID) {
+  CSplitterWnd* splitter = GetParentSplitter(this, FALSE);
+  if (!splitter) return FALSE;
+  splitter->ActivateNext(nID == ID_PREV_PANE);
+  return TRUE;
+}
+
+void CView::OnUpdateNextPaneMenu(CCmdUI* cmdUI) {
+  CSplitterWnd* splitter = GetParentSplitter(this, FALSE);
+  cmdUI->Enable(splitter && splitter->CanActivateNext(cmdUI->m_nID == ID_PREV_PANE));
 }
 
 BOOL CView::PreCreateWindow(CREATESTRUCTA& cs) {

@@ -107,10 +107,26 @@ MessageFilter SetMessageFilter(MessageFilter filter) {
   return old;
 }
 
+namespace {
+thread_local bool t_dispatchedInFilter = false;
+}
+
+void DispatchFromFilter(const MSG& msg) {
+  if (Window* w = Find(msg.hwnd)) Dispatch(w, msg.message, msg.wParam, msg.lParam);
+  t_dispatchedInFilter = true;
+}
+
 bool DeliverQueued(MSG& msg) {
   if (!msg.time) msg.time = GetTickCount();
   if (!msg.pt.x && !msg.pt.y) msg.pt = g_messagePos;
-  if (g_filter && g_filter(&msg)) return true;
+  if (g_filter) {
+    const bool saved = t_dispatchedInFilter;
+    t_dispatchedInFilter = false;
+    const bool took = g_filter(&msg);
+    const bool dispatched = t_dispatchedInFilter;
+    t_dispatchedInFilter = saved;
+    if (took) return !dispatched;
+  }
   if (Window* w = Find(msg.hwnd)) Dispatch(w, msg.message, msg.wParam, msg.lParam);
   return false;
 }

@@ -131,9 +131,18 @@ void CSplitterWnd::RecalcLayout() {
   Invalidate(TRUE);
 }
 
+namespace {
+
+CFrameWnd* FrameAbove(HWND hwnd) {
+  for (HWND up = ::GetParent(hwnd); up; up = ::GetParent(up))
+    if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(up))) return frame;
+  return NULL;
+}
+
+}  // namespace
+
 CWnd* CSplitterWnd::GetActivePane(int* row, int* col) {
-  CWnd* parent = GetParent();
-  auto* frame = dynamic_cast<CFrameWnd*>(parent);
+  CFrameWnd* frame = FrameAbove(m_hWnd);
   CView* view = frame ? frame->GetActiveView() : NULL;
   for (int r = 0; r < m_nRows; ++r)
     for (int c = 0; c < m_nCols; ++c)
@@ -143,6 +152,38 @@ CWnd* CSplitterWnd::GetActivePane(int* row, int* col) {
         return view;
       }
   return NULL;
+}
+
+void CSplitterWnd::SetActivePane(int row, int col, CWnd* wnd) {
+  CWnd* pane = wnd ? wnd : GetPane(row, col);
+  if (!pane || !::IsWindow(pane->m_hWnd)) return;
+  auto* view = dynamic_cast<CView*>(pane);
+  if (CFrameWnd* frame = FrameAbove(m_hWnd); frame && view) frame->SetActiveView(view);
+  // Already the active view, the pane still takes the keyboard back.
+  if (::GetFocus() != pane->m_hWnd) pane->SetFocus();
+}
+
+BOOL CSplitterWnd::CanActivateNext(BOOL) {
+  int panes = 0;
+  for (int r = 0; r < m_nRows; ++r)
+    for (int c = 0; c < m_nCols; ++c)
+      if (GetPane(r, c)) ++panes;
+  return panes > 1;
+}
+
+void CSplitterWnd::ActivateNext(BOOL prev) {
+  const int count = m_nRows * m_nCols;
+  if (count < 1) return;
+  int row = 0, col = 0;
+  // With no pane active, Next goes to the first pane and Previous to the last.
+  int at = GetActivePane(&row, &col) ? row * m_nCols + col : (prev ? 0 : count - 1);
+  for (int step = 1; step <= count; ++step) {
+    int index = ((at + (prev ? -step : step)) % count + count) % count;
+    if (GetPane(index / m_nCols, index % m_nCols)) {
+      SetActivePane(index / m_nCols, index % m_nCols);
+      return;
+    }
+  }
 }
 
 int CSplitterWnd::HitBar(CPoint point, int* col, int* row) const {

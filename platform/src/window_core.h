@@ -117,6 +117,10 @@ bool DeliverQueued(MSG& msg);
 // The framework's PreTranslateMessage road; NULL passes everything.
 using MessageFilter = BOOL (*)(MSG*);
 MessageFilter SetMessageFilter(MessageFilter filter);
+// From inside the filter: the message goes to its window now, as its own
+// dispatch would (Qt's handling of the event included), and the filter's
+// TRUE then means it was dispatched there, not eaten (IsDialogMessage).
+void DispatchFromFilter(const MSG& msg);
 // Called right after a window's record exists, before its first message
 // (the framework attaches its CWnd there), and after its last one.
 using WindowHook = void (*)(HWND);

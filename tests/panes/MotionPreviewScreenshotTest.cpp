@@ -4,6 +4,7 @@
 //     sh -c 'openbox & sleep 1; QT_QPA_PLATFORM=xcb bin/panes_tests
 //       --gtest_also_run_disabled_tests --gtest_filter=PreviewTest.DISABLED_Screenshot'
 #include <cstdlib>
+#include <string>
 
 #include "MatrixControllerDll.h"
 #include "PreviewTestSupport.h"
@@ -14,19 +15,28 @@ TEST_F(PreviewTest, DISABLED_Screenshot) {
   const char* shot = std::getenv("VESK_SHOT");
   ASSERT_NE(shot, nullptr);
   scenario_ = [&](CDGMotionPreview& dialog) {
-    // Placed for the sample as it was stored when the picture was taken,
-    // about 180 units tall (the preview clips at 100): 80 out, turned on the
-    // upper body. The sample now stands 1.7 units tall, inside the start view.
+    // The whole sample (1.7 units tall) in the picture, seen from the front
+    // left and a little above as the preview starts, turned on its middle:
+    // the framing of the edit view's pictures.
     MATRIX_CONTROLLER_STATE state;
-    state.SetInitDistance(80.0f);
-    state.vPivot[1] = 100.0f;
-    state.dwCamFlags |= MCS_CAM_PIVOT;
+    state.SetInitRotation(20.0f * 3.14159265f / 180.0f, -45.0f * 3.14159265f / 180.0f, 0.0f);
+    state.SetInitDistance(2.3f);
     dialog.GetRenderWnd().GetController()->SetState(state);
     dialog.GetRenderWnd().GetController()->ResetPos();
+    // After the reset, which puts the pivot back on the floor.
+    MATRIX_CONTROLLER_STATE middle;
+    middle.vPivot[1] = 0.9f;
+    middle.dwCamFlags |= MCS_CAM_PIVOT;
+    dialog.GetRenderWnd().GetController()->SetState(middle);
     EXPECT_TRUE(PumpUntil([&] {
       return dialog.GetRenderWnd().GetFrameRate() > 0 && dialog.GetRenderWnd().GetDrawnFrameTime() == 20;
     }));
-    const std::string command = std::string("import -window root ") + shot;
+    // The preview window alone, cut from what the X server shows.
+    CRect window;
+    dialog.GetWindowRect(&window);
+    const std::string command = "import -window root -crop " + std::to_string(window.Width()) + "x" +
+                                std::to_string(window.Height()) + "+" + std::to_string(window.left) + "+" +
+                                std::to_string(window.top) + " +repage " + shot;
     EXPECT_EQ(std::system(command.c_str()), 0);
     Close(dialog);
   };

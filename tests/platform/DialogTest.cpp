@@ -301,12 +301,12 @@ TEST_F(DialogTest, TabWalksTheTabStopsAndEnterAndEscapeAnswerTheDialog) {
   EXPECT_EQ(GetDlgCtrlID(GetFocus()), 1000);
 
   // Enter in the edit presses the default button, Escape Cancel; other keys
-  // are left to the control.
+  // are the control's: handed to it there, and so processed too.
   SetFocus(GetDlgItem(dialog.m_hWnd, 1003));
   MSG enter = KeyDown(GetFocus(), VK_RETURN), escape = KeyDown(GetFocus(), VK_ESCAPE), letter = KeyDown(GetFocus(), 'A');
   EXPECT_TRUE(IsDialogMessageA(dialog.m_hWnd, &enter));
   EXPECT_TRUE(IsDialogMessageA(dialog.m_hWnd, &escape));
-  EXPECT_FALSE(IsDialogMessageA(dialog.m_hWnd, &letter));
+  EXPECT_TRUE(IsDialogMessageA(dialog.m_hWnd, &letter));
   EXPECT_EQ(dialog.answers, (std::vector<int>{IDOK, IDCANCEL}));
   dialog.DestroyWindow();
 }

@@ -1,0 +1,350 @@
+// The Metasequoia import as the user runs it, on generated files of 50,000
+// positions in five tubes (about 200,000 vertex records once every face
+// corner is a vertex of its own) and of 200,000 positions in twenty (about
+// 800,000 records), in the running program: the mesh page's add button
+// clicked in a new document, the file dialog answered with the file, every
+// object ticked in the object list, the import options answered OK, the
+// progress window shown, then the four edit views drawn. Timed
+// against the document's own LoadMesh on the same file in a document of no
+// window, in the same run (goal: at most twice LoadMesh).
+// BM_RedrawAfterImport then draws the four views of an imported document
+// and of the same document saved as .vko and opened again, round by round,
+// so that both see the same load (goal: the same time a view).
+// Run with QT_QPA_PLATFORM=offscreen when no display is at hand.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchClock.h"
+#include "BenchImport.h"
+#include "ComMode.h"
+#include "CTDockViewModeTab.h"
+#include "DockListView.h"
+#include "FileIds.h"
+#include "MainFrame.h"
+#include "MeshContainer.h"
+#include "VeskApp.h"
+#include "VeskDoc.h"
+#include "VeskView.h"
+#include "afxcmn.h"
+#include "afxdlgs.h"
+#include "windlg.h"
+
+namespace {
+
+// The file of the benchmark's size (positions in parts of 10,000), written
+// once per process and removed at its end; the one the file dialog answers
+// with.
+std::map<int, std::string> gWritten;
+std::string gImportFile;
+int gPositions = 0;
+int gParts = 0;
+
+void ChooseSize(int positions) {
+  gPositions = positions;
+  gParts = positions / 10000;
+  std::string& path = gWritten[positions];
+  if (path.empty())
+    path = bench_character::WriteBenchFile("vesk_bench_app_import_" + std::to_string(positions) + ".mqo",
+                                           bench_character::MqoText(bench_character::MakeCharacter(positions, gParts)));
+  gImportFile = path;
+}
+
+const std::string& ImportFile() { return gImportFile; }
+
+double Now() {
+  LARGE_INTEGER frequency, ticks;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&ticks);
+  return static_cast<double>(ticks.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+int AnswerWithImportFile(OPENFILENAMEA* ofn, BOOL /*open*/, void* /*context*/) {
+  std::snprintf(ofn->lpstrFile, ofn->nMaxFile, "%s", ImportFile().c_str());
+  return IDOK;
+}
+
+// The object list: every object ticked, then OK; the import options: OK as
+// they stand (scale 0.02); a message box: OK. The moment of the last OK is
+// kept.
+double gLastOk = 0.0;
+INT_PTR AnswerAsTheUser(const VeskModalRequest& request) {
+  if (request.kind == VESK_MODAL_DIALOG && request.caption && std::string(request.caption) == "メッシュリスト") {
+    HWND list = ::GetDlgItem(request.hwnd, IDC_LIST_MESHSELECT);
+    const int items = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < items; ++i) {
+      LVITEMA change{};
+      change.stateMask = LVIS_STATEIMAGEMASK;
+      change.state = INDEXTOSTATEIMAGEMASK(2);
+      ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&change));
+    }
+  }
+  gLastOk = Now();
+  return IDOK;
+}
+
+std::vector<CVeskView*> ViewsOf(CVeskDoc* doc) {
+  std::vector<CVeskView*> views;
+  for (POSITION pos = doc->GetFirstViewPosition(); pos;)
+    if (auto* view = dynamic_cast<CVeskView*>(doc->GetNextView(pos))) views.push_back(view);
+  return views;
+}
+
+// The program started on a new document; closed as the user closes it,
+// every question about saving answered no.
+struct Program {
+  Program() {
+    char name[] = "Vesk";
+    char* argv[] = {name, nullptr};
+    theApp.SetCommandLineArgs(1, argv);
+    theApp.InitInstance();
+    VeskPumpMessages();
+  }
+  ~Program() {
+    if (gpMainFrame == nullptr) return;
+    const HWND hFrame = gpMainFrame->m_hWnd;
+    VeskSetModalHook([](const VeskModalRequest&) -> INT_PTR { return IDNO; });
+    ::SendMessageA(hFrame, WM_CLOSE, 0, 0);
+    VeskPumpMessages();
+    VeskSetModalHook(nullptr);
+    VeskSetFileDialogAnswer(nullptr, nullptr);
+  }
+  bool Started() const { return gpMainFrame != nullptr && Active() != nullptr; }
+  CVeskDoc* Active() const { return static_cast<CVeskDoc*>(gpMainFrame->GetActiveDocument()); }
+
+  void Command(UINT id) {
+    gpMainFrame->SendMessage(WM_COMMAND, id);
+    VeskPumpMessages();
+  }
+
+  // A new document, as File > New makes it.
+  CVeskDoc* NewDocument() {
+    Command(ID_FILE_NEW);
+    return Active();
+  }
+
+  void CloseActive() {
+    VeskSetModalHook([](const VeskModalRequest&) -> INT_PTR { return IDNO; });
+    Command(ID_FILE_CLOSE);
+    VeskSetModalHook(nullptr);
+  }
+
+  struct ImportTimes {
+    double fromClick = 0.0;  // the add button to four drawn views
+    double fromOk = 0.0;     // the options' OK to four drawn views
+    double toOk = 0.0;       // the add button to the options' OK (the dialogs)
+    double afterReturn = 0.0;  // messages after the command returned
+    int frames = 0;          // frames the four views drew meanwhile
+  };
+
+  // The mesh page's add button, the dialogs answered as the user answers
+  // them; done when every view has drawn since.
+  ImportTimes ImportThroughTheMeshPage(CVeskDoc* doc) {
+    CCTDockViewModeTab& tab = gpMainFrame->m_pDockListView->m_Tab;
+    tab.SetCurSel(CCTDockViewModeTab::TAB_MESH);
+    tab.OnSelchange();
+    VeskPumpMessages();
+    const std::vector<CVeskView*> views = ViewsOf(doc);
+    std::vector<int> before;
+    for (CVeskView* view : views) before.push_back(view->m_iFrameCount);
+    VeskSetFileDialogAnswer(&AnswerWithImportFile, nullptr);
+    VeskSetModalHook(&AnswerAsTheUser);
+    ImportTimes times;
+    const double start = Now();
+    tab.SendMessage(WM_COMMAND, MAKEWPARAM(CCTDockViewModeTab::IDC_BT_MESH_ADD, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(tab.m_btMeshAdd.GetSafeHwnd()));
+    const double returned = Now();
+    for (;;) {
+      VeskPumpMessages();
+      bool drawn = true;
+      for (size_t i = 0; i < views.size(); ++i) drawn = drawn && views[i]->m_iFrameCount > before[i];
+      if (drawn) break;
+    }
+    const double end = Now();
+    times.fromClick = end - start;
+    times.fromOk = end - gLastOk;
+    times.toOk = gLastOk - start;
+    times.afterReturn = end - returned;
+    for (size_t i = 0; i < views.size(); ++i) times.frames += views[i]->m_iFrameCount - before[i];
+    VeskSetModalHook(nullptr);
+    VeskSetFileDialogAnswer(nullptr, nullptr);
+    return times;
+  }
+};
+
+Program& TheProgram() {
+  static Program* program = new Program;
+  return *program;
+}
+
+void ReportSizes(benchmark::State& state, CVeskDoc* doc) {
+  const bench_import::Sizes sizes = bench_import::SizesOf(*doc->GetMeshContainer());
+  state.counters["vertices"] = sizes.vertices;
+  state.counters["faces"] = sizes.faces;
+  state.counters["meshes"] = sizes.meshes;
+  static std::map<int, bool> printed;
+  if (!printed[gPositions]) {
+    printed[gPositions] = true;
+    std::printf("import: %d positions in %s (%.1f MB) imported as %d vertex records, %d faces, %d meshes\n",
+                gPositions, ImportFile().c_str(), std::filesystem::file_size(ImportFile()) / 1e6, sizes.vertices,
+                sizes.faces, sizes.meshes);
+  }
+}
+
+// LoadMesh in a document of no window, then the import through the mesh
+// page in a new document of the program, which is closed again; the best
+// of each over the iterations.
+void BM_ImportAgainstLoadMesh(benchmark::State& state) {
+  Program& program = TheProgram();
+  if (!program.Started()) {
+    state.SkipWithError("the program did not start");
+    return;
+  }
+  ChooseSize(static_cast<int>(state.range(0)));
+  double bestLoad = 1e30, bestClick = 1e30, bestOk = 1e30, bestToOk = 1e30, bestAfter = 1e30;
+  int frames = 0;
+  for (auto _ : state) {
+    {
+      CVeskDoc doc;
+      VeskSetModalHook(&AnswerAsTheUser);
+      bestLoad = std::min(bestLoad, MillisecondsOf([&] {
+                            if (doc.LoadMesh(ImportFile().c_str()) != 1) state.SkipWithError("LoadMesh failed");
+                          }));
+      VeskSetModalHook(nullptr);
+    }
+    CVeskDoc* doc = program.NewDocument();
+    const Program::ImportTimes times = program.ImportThroughTheMeshPage(doc);
+    if (doc->GetMeshContainer()->GetMeshList().GetSize() != gParts) state.SkipWithError("the import did not add every part");
+    bestClick = std::min(bestClick, times.fromClick);
+    bestOk = std::min(bestOk, times.fromOk);
+    bestToOk = std::min(bestToOk, times.toOk);
+    bestAfter = std::min(bestAfter, times.afterReturn);
+    frames = times.frames;
+    ReportSizes(state, doc);
+    program.CloseActive();
+  }
+  state.counters["loadmesh_ms"] = bestLoad;
+  state.counters["gui_from_click_ms"] = bestClick;
+  state.counters["gui_from_ok_ms"] = bestOk;
+  state.counters["gui_to_ok_ms"] = bestToOk;
+  state.counters["gui_messages_ms"] = bestAfter;
+  state.counters["gui_over_loadmesh"] = bestClick / bestLoad;
+  state.counters["from_ok_over_loadmesh"] = bestOk / bestLoad;
+  state.counters["view_frames"] = frames;
+}
+BENCHMARK(BM_ImportAgainstLoadMesh)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Where the import's time goes: the mesh page's add command taken apart
+// into its steps, each timed on its own in a new document (the file dialog
+// is left out): the document's LoadMesh in the program (the dialogs, the
+// progress window, reading and building the meshes), the mesh page's
+// refresh, the change notification (the four views drawn, the panes
+// refreshed), the messages that follow; and, for comparison, one more
+// redraw of the four views alone. Best of each.
+void BM_ImportSteps(benchmark::State& state) {
+  Program& program = TheProgram();
+  if (!program.Started()) {
+    state.SkipWithError("the program did not start");
+    return;
+  }
+  ChooseSize(static_cast<int>(state.range(0)));
+  double load = 1e30, page = 1e30, notify = 1e30, pump = 1e30, views = 1e30;
+  for (auto _ : state) {
+    CVeskDoc* doc = program.NewDocument();
+    CCTDockViewModeTab& tab = gpMainFrame->m_pDockListView->m_Tab;
+    tab.SetCurSel(CCTDockViewModeTab::TAB_MESH);
+    tab.OnSelchange();
+    VeskPumpMessages();
+    VeskSetModalHook(&AnswerAsTheUser);
+    load = std::min(load, MillisecondsOf([&] { doc->LoadMesh(ImportFile().c_str()); }));
+    VeskSetModalHook(nullptr);
+    page = std::min(page, MillisecondsOf([&] { tab.UpdateDocData(nullptr, 3); }));
+    notify = std::min(notify, MillisecondsOf([&] { doc->GetComMode()->UpdateDocDatas(&tab, 3); }));
+    pump = std::min(pump, MillisecondsOf([&] { VeskPumpMessages(); }));
+    views = std::min(views, MillisecondsOf([&] {
+                       for (CVeskView* view : ViewsOf(doc)) view->UpdateDocData(nullptr, 1);
+                     }));
+    ReportSizes(state, doc);
+    program.CloseActive();
+  }
+  state.counters["loadmesh_in_program_ms"] = load;
+  state.counters["mesh_page_ms"] = page;
+  state.counters["notification_ms"] = notify;
+  state.counters["messages_ms"] = pump;
+  state.counters["four_views_ms"] = views;
+}
+BENCHMARK(BM_ImportSteps)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One redraw of each view (its picture worked out and copied to its window,
+// as a change notification draws it), over the four views; best and middle
+// per view, the imported document and the opened one in turn.
+void BM_RedrawAfterImport(benchmark::State& state) {
+  Program& program = TheProgram();
+  if (!program.Started()) {
+    state.SkipWithError("the program did not start");
+    return;
+  }
+  ChooseSize(static_cast<int>(state.range(0)));
+  CVeskDoc* imported = program.NewDocument();
+  program.ImportThroughTheMeshPage(imported);
+  const std::string saved =
+      (std::filesystem::is_directory("/dev/shm") ? std::string("/dev/shm") : std::filesystem::temp_directory_path().string()) +
+      "/vesk_bench_app_import.vko";
+  if (!imported->OnSaveDocument(saved.c_str())) {
+    state.SkipWithError("the document was not saved");
+    return;
+  }
+  auto* opened = static_cast<CVeskDoc*>(theApp.OpenDocumentFile(saved.c_str()));
+  VeskPumpMessages();
+  if (opened == nullptr || opened == imported) {
+    state.SkipWithError("the saved document did not open");
+    return;
+  }
+  ReportSizes(state, opened);
+  const std::vector<CVeskView*> importedViews = ViewsOf(imported), openedViews = ViewsOf(opened);
+  auto redraw = [](const std::vector<CVeskView*>& views) {
+    return MillisecondsOf([&] {
+             for (CVeskView* view : views) view->UpdateDocData(nullptr, 1);
+           }) /
+           static_cast<double>(views.size());
+  };
+  std::vector<double> afterImport, afterOpen;
+  for (auto _ : state) {
+    afterImport.push_back(redraw(importedViews));
+    afterOpen.push_back(redraw(openedViews));
+  }
+  auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
+  auto middle = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["imported_view_ms"] = best(afterImport);
+  state.counters["opened_view_ms"] = best(afterOpen);
+  state.counters["imported_view_mid_ms"] = middle(afterImport);
+  state.counters["opened_view_mid_ms"] = middle(afterOpen);
+  state.counters["imported_over_opened"] = best(afterImport) / best(afterOpen);
+  std::filesystem::remove(saved);
+  // Both documents closed: the next size starts from the program's one.
+  program.CloseActive();
+  program.CloseActive();
+}
+BENCHMARK(BM_RedrawAfterImport)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+}  // namespace
+
+// The program is closed before the process ends, while Qt is still there.
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  delete &TheProgram();
+  for (const auto& [positions, path] : gWritten) std::filesystem::remove(path);
+  benchmark::Shutdown();
+  return 0;
+}
