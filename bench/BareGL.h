@@ -9,13 +9,17 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <cstdint>
 #include <initializer_list>
+#include <unordered_set>
 #include <vector>
 
 #include "Camera.h"
 #include "DibSurface.h"
 #include "GdiWrappers.h"
 #include "Mesh.h"
+#include "ListWalk.h"
+#include "MeshContainer.h"
 #include "RenderTypes.h"
 #include "wingl.h"
 
@@ -123,5 +127,136 @@ inline void AppendQuadTriangles(std::vector<float>& out, const CMEMesh& mesh, co
     out.insert(out.end(), {v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2]});
   }
 }
+
+// The best plain OpenGL allows on this renderer for a skinned character:
+// the posed positions and normals of every vertex record go into one buffer
+// object once per pose (one upload shared by every view that draws it), and
+// the views draw from it by index: the faces as triangles, the wire frame
+// with each edge once (vertex records at one position count as one), a
+// 4-pixel point on every position.
+class IndexedCharacter {
+ public:
+  // The index lists; the context must be current.
+  explicit IndexedCharacter(CMEMeshContainer& meshes) {
+    m_genBuffers = reinterpret_cast<PFNGLGENBUFFERSPROC>(wglGetProcAddress("glGenBuffers"));
+    m_bindBuffer = reinterpret_cast<PFNGLBINDBUFFERPROC>(wglGetProcAddress("glBindBuffer"));
+    m_bufferData = reinterpret_cast<PFNGLBUFFERDATAPROC>(wglGetProcAddress("glBufferData"));
+    std::vector<GLuint> triangles, edges, points;
+    std::unordered_set<uint64_t> seen;
+    GLuint base = 0;
+    ForEachElement(meshes.GetMeshList(), [&](CMEMesh* pMesh) {
+      const int vertices = pMesh->m_aVertices.GetSize();
+      auto canon = [&](int i) {
+        const int first = pMesh->m_aVertices[i].MVI;
+        return base + static_cast<GLuint>(first >= 0 ? first : i);
+      };
+      for (int f = 0; f < pMesh->m_aFaces.GetSize(); ++f) {
+        const ME_FACE& face = pMesh->m_aFaces[f];
+        if (face.m_byVertex != 4) continue;
+        for (int k : {0, 1, 2, 2, 3, 0}) triangles.push_back(base + static_cast<GLuint>(face.UVR[k]));
+        for (int e = 0; e < 10; e += 2) {
+          static const int kEdge[10] = {0, 1, 1, 3, 3, 0, 1, 2, 2, 3};
+          const GLuint a = canon(face.UVR[kEdge[e]]), b = canon(face.UVR[kEdge[e + 1]]);
+          const uint64_t key = a < b ? (uint64_t(a) << 32 | b) : (uint64_t(b) << 32 | a);
+          if (seen.insert(key).second) edges.insert(edges.end(), {a, b});
+        }
+      }
+      for (int i = 0; i < vertices; ++i) {
+        if (pMesh->m_aVertices[i].MVI < 0) points.push_back(base + static_cast<GLuint>(i));
+      }
+      base += static_cast<GLuint>(vertices);
+    });
+    m_iVertices = static_cast<int>(base);
+    m_Staging.resize(static_cast<size_t>(base) * 6);
+    GLuint names[4];
+    m_genBuffers(4, names);
+    m_Vertices = names[0];
+    m_Triangles = Indices(names[1], triangles, m_iTriangleIndices);
+    m_Edges = Indices(names[2], edges, m_iEdgeIndices);
+    m_Points = Indices(names[3], points, m_iPointIndices);
+  }
+
+  int GetEdgeCount() const { return m_iEdgeIndices / 2; }
+
+  // The posed vertices into the buffer object: once per pose.
+  template <class MeshList>
+  void Upload(const MeshList& meshes) {
+    float* out = m_Staging.data();
+    for (const CMEMesh* pMesh : meshes) {
+      const int count = pMesh->m_aVertices.GetSize();
+      for (int i = 0; i < count; ++i, out += 6) {
+        const ME_VERTEX& v = pMesh->m_aVertices[i];
+        out[0] = v.PW[0], out[1] = v.PW[1], out[2] = v.PW[2];
+        out[3] = v.NORW[0], out[4] = v.NORW[1], out[5] = v.NORW[2];
+      }
+    }
+    m_bindBuffer(GL_ARRAY_BUFFER, m_Vertices);
+    m_bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_Staging.size() * sizeof(float)), m_Staging.data(),
+                 GL_STREAM_DRAW);
+    m_bindBuffer(GL_ARRAY_BUFFER, 0);
+  }
+
+  // Lit faces in one colour (the scene begun by BeginLitScene).
+  void DrawFaces(const float colour[4]) {
+    glColor4fv(colour);
+    Bind(true);
+    m_bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Triangles);
+    glDrawElements(GL_TRIANGLES, m_iTriangleIndices, GL_UNSIGNED_INT, nullptr);
+    Unbind();
+  }
+  // The wire frame, unlit.
+  void DrawEdges(const float colour[4]) {
+    glDisable(GL_LIGHTING);
+    glColor4fv(colour);
+    Bind(false);
+    m_bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Edges);
+    glDrawElements(GL_LINES, m_iEdgeIndices, GL_UNSIGNED_INT, nullptr);
+    Unbind();
+  }
+  // A 4-pixel square on every position, over everything.
+  void DrawPoints(const float colour[4]) {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glPointSize(4.0f);
+    glColor4fv(colour);
+    Bind(false);
+    m_bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Points);
+    glDrawElements(GL_POINTS, m_iPointIndices, GL_UNSIGNED_INT, nullptr);
+    Unbind();
+    glEnable(GL_DEPTH_TEST);
+  }
+
+ private:
+  GLuint Indices(GLuint name, const std::vector<GLuint>& indices, int& count) {
+    m_bindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+    m_bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                 GL_STATIC_DRAW);
+    m_bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    count = static_cast<int>(indices.size());
+    return name;
+  }
+  void Bind(bool normals) {
+    m_bindBuffer(GL_ARRAY_BUFFER, m_Vertices);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 24, nullptr);
+    if (normals) {
+      glEnableClientState(GL_NORMAL_ARRAY);
+      glNormalPointer(GL_FLOAT, 24, reinterpret_cast<const void*>(12));
+    }
+  }
+  void Unbind() {
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    m_bindBuffer(GL_ARRAY_BUFFER, 0);
+    m_bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+
+  PFNGLGENBUFFERSPROC m_genBuffers = nullptr;
+  PFNGLBINDBUFFERPROC m_bindBuffer = nullptr;
+  PFNGLBUFFERDATAPROC m_bufferData = nullptr;
+  GLuint m_Vertices = 0, m_Triangles = 0, m_Edges = 0, m_Points = 0;
+  int m_iVertices = 0, m_iTriangleIndices = 0, m_iEdgeIndices = 0, m_iPointIndices = 0;
+  std::vector<float> m_Staging;
+};
 
 }  // namespace bench_gl

@@ -1,17 +1,23 @@
 // Writing and reading a document file of 50,000 vertices, 100 joints and 10
 // motions (10 keys per joint and motion), in the order the document saves and
-// loads; throughput in bytes of the file. And a document of very many
-// motion ids.
+// loads; throughput in bytes of the file. A document of very many motion
+// ids. And opening the document of an imported 200,000-position character
+// against importing the same character from its .mqo, in one run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchImport.h"
 #include "JointContainer.h"
+#include "ListWalk.h"
 #include "Mesh.h"
+#include "MeshContainer.h"
 #include "ObjectFile.h"
 
 namespace {
@@ -21,6 +27,15 @@ constexpr int kMotions = 10;
 constexpr int kKeysPerMotion = 10;
 constexpr int kMeshes = 20;
 constexpr int kVerticesPerMesh = 2500;
+
+// Processor time of the process in milliseconds: on a machine busy with
+// other work the wall clock measures the neighbours.
+template <class Work>
+double MillisecondsOf(Work&& work) {
+  const std::clock_t t0 = std::clock();
+  work();
+  return static_cast<double>(std::clock() - t0) * 1000.0 / CLOCKS_PER_SEC;
+}
 
 std::string BenchPath(const char* name) {
   const std::filesystem::path dir =
@@ -172,5 +187,132 @@ void BM_ReadManyMotionIds(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadManyMotionIds)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The character of the import benchmark: 200,000 positions in 20 parts,
+// which the import turns into 800,000 vertex records.
+constexpr int kImportPositions = 200000;
+constexpr int kImportParts = 20;
+
+// The document as the editor saves it after importing that character: the
+// root joint, one motion, every mesh.
+const std::string& ImportedDocument() {
+  static const std::string path = [] {
+    const std::string& mqo = bench_import::CharacterFile(kImportPositions, kImportParts, "vesk_bench_open.mqo");
+    CMEMeshContainer meshes;
+    bench_import::Import(mqo, meshes);
+    CMEJointContainer joints;
+    joints.Init();
+    joints.AddMotion(0);
+    const std::string vko = BenchPath("vesk_bench_open.vko");
+    CMEVKOFile file;
+    file.Open(vko.c_str(), "wb");
+    file.WriteHeader();
+    file.WriteJoint(joints.GetJointList());
+    ForEachElement(meshes.GetMeshList(), [&](const CMEMesh* pMesh) { file.WriteMesh(*pMesh); });
+    file.WriteMotionData(joints.GetMotionDataList());
+    file.WriteJointMotion(joints.GetJointList());
+    return vko;
+  }();
+  return path;
+}
+
+// The document's open without its windows: every block read in the order
+// the document reads them, each mesh added to a container (linked and
+// indexed), the joint tree checked against the meshes. The meshes read;
+// the milliseconds spent adding them go to *pAddMs when asked.
+int OpenDocument(const std::string& path, CMEJointContainer& joints, CMEMeshContainer& meshes,
+                 double* pAddMs = nullptr) {
+  CMEVKOFile file;
+  if (!file.OpenRead(path.c_str()) || !file.CheckHeader()) return 0;
+  file.ReadMotionData(joints.GetMotionDataList());
+  file.ReadJoint(joints.GetJointList());
+  file.ReadJointMotion(joints.GetJointList());
+  if (file.IsDamaged()) return 0;
+  const int count = file.GetMeshCount();
+  for (int i = 0; i < count; ++i) {
+    CTextString name;
+    file.ReadMeshName(name, i);
+    auto mesh = std::make_unique<CMEMesh>();
+    if (!file.ReadMesh(*mesh, i, i) || file.IsDamaged()) return 0;
+    const double ms = MillisecondsOf([&] { meshes.AddMesh(mesh.release()); });
+    if (pAddMs != nullptr) *pAddMs += ms;
+  }
+  if (!joints.ValidateJointTree(&meshes.GetMeshList())) return 0;
+  return meshes.GetMeshList().GetSize();
+}
+
+// One run opens the document and imports the .mqo it was saved from, each
+// timed on its own, in turns (best of the runs); the goal is open / import
+// at most 1.5. The adding of the meshes to the container (the linking and
+// indexing both do) is shown apart for each.
+void BM_OpenAgainstImport(benchmark::State& state) {
+  const std::string& mqo = bench_import::CharacterFile(kImportPositions, kImportParts, "vesk_bench_open.mqo");
+  const std::string& vko = ImportedDocument();
+  double bestOpen = 1e30, bestImport = 1e30, bestAdd = 1e30, bestImportAdd = 1e30;
+  int vertices = 0;
+  bool bOpenFirst = true;
+  for (auto _ : state) {
+    auto joints = std::make_unique<CMEJointContainer>();
+    auto opened = std::make_unique<CMEMeshContainer>();
+    auto imported = std::make_unique<CMEMeshContainer>();
+    int meshes = 0;
+    auto open = [&] {
+      double addMs = 0;
+      bestOpen = std::min(bestOpen, MillisecondsOf([&] { meshes = OpenDocument(vko, *joints, *opened, &addMs); }));
+      bestAdd = std::min(bestAdd, addMs);
+    };
+    auto import = [&] {
+      double addMs = 0;
+      bestImport = std::min(bestImport, MillisecondsOf([&] {
+        for (const auto& object : bench_import::ReadAsTheImportDoes(mqo)) {
+          CMEMesh* pMesh = bench_import::MeshFromObject(*object, imported->GetNewMeshId());
+          addMs += MillisecondsOf([&] { imported->AddMesh(pMesh); });
+        }
+      }));
+      bestImportAdd = std::min(bestImportAdd, addMs);
+    };
+    // The second of the two works on pools the first has filled: each goes
+    // first every other run.
+    if (bOpenFirst) {
+      open();
+      import();
+    } else {
+      import();
+      open();
+    }
+    bOpenFirst = !bOpenFirst;
+    if (meshes != kImportParts || imported->GetMeshList().GetSize() != kImportParts)
+      state.SkipWithError("the character did not read whole");
+    vertices = bench_import::SizesOf(*opened).vertices;
+    state.PauseTiming();
+    joints.reset();
+    opened.reset();
+    imported.reset();
+    state.ResumeTiming();
+  }
+  state.counters["open_ms"] = bestOpen;
+  state.counters["open_add_ms"] = bestAdd;
+  state.counters["import_ms"] = bestImport;
+  state.counters["import_add_ms"] = bestImportAdd;
+  state.counters["open_over_import"] = bestOpen / bestImport;
+  state.counters["vertices"] = vertices;
+  state.counters["vko_MB"] = static_cast<double>(std::filesystem::file_size(vko)) / 1e6;
+}
+BENCHMARK(BM_OpenAgainstImport)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The open alone, for profiling it.
+void BM_OpenImportedDocument(benchmark::State& state) {
+  const std::string& vko = ImportedDocument();
+  for (auto _ : state) {
+    auto joints = std::make_unique<CMEJointContainer>();
+    auto meshes = std::make_unique<CMEMeshContainer>();
+    if (OpenDocument(vko, *joints, *meshes) != kImportParts) state.SkipWithError("the document did not read whole");
+    state.PauseTiming();
+    joints.reset();
+    meshes.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenImportedDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

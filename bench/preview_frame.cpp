@@ -6,10 +6,12 @@
 // draws it (origin axes, lit faces) through the OpenGL device and through the
 // Direct3D device, against a bare OpenGL program that takes the same pose
 // and skinning, draws the same triangles from vertex arrays into one
-// framebuffer object and reads it back. All run in this one program;
-// BM_PreviewRatio interleaves the devices and the bare program frame by
-// frame and reports the best time of each, their ratios and the frames per
-// second each could reach. The preview paces itself at 75 frames a second
+// framebuffer object and reads it back, and against the anchor, which
+// uploads the posed vertices once into a buffer object and draws the faces
+// from it by index (the best plain OpenGL allows). All run in this one
+// program; BM_PreviewRatio interleaves the devices, the bare program and the
+// anchor frame by frame and reports the best time of each, their ratios and
+// the frames per second each could reach. The preview paces itself at 75 frames a second
 // (13.3 ms a frame); BM_PreviewPaced opens the real preview dialog on the
 // same character in the program and counts the frames its player and the
 // user-interface thread actually deliver, then closes the program as the
@@ -216,6 +218,47 @@ class BareFrame {
   std::vector<unsigned char> m_Pixels;
 };
 
+// The anchor: the same pose and skinning, then the posed vertices into one
+// buffer object and the faces drawn from it by index, the best plain OpenGL
+// allows for this frame.
+class AnchorFrame {
+ public:
+  AnchorFrame() : m_Joints(FALSE) {
+    m_Fbo = m_Context.NewTarget(kViewSize);
+    PreviewCamera(m_Camera);
+    m_Pixels.resize(kViewSize * kViewSize * 4);
+  }
+
+  void Frame(Character& ch, int frame) {
+    ch.joints.CalcPose(m_Pose, kMotion, frame);
+    ch.joints.GetJointView(m_Joints);
+    m_Skins.Sync(ch.meshes.GetMeshList());
+    m_Skins.Skin(m_Pose, m_Joints);
+    m_Context.MakeCurrent();
+    if (!m_pIndexed) m_pIndexed = std::make_unique<bench_gl::IndexedCharacter>(ch.meshes);
+    m_Meshes.clear();
+    for (int i = 0; i < m_Skins.GetSize(); ++i) m_Meshes.push_back(&m_Skins.GetPosed(i));
+    m_pIndexed->Upload(m_Meshes);
+    m_Context.BindFramebuffer(m_Fbo);
+    static const GLfloat kClear[3] = {0.22f, 0.38f, 0.12f};
+    bench_gl::BeginLitScene(m_Camera, kViewSize, kClear, 60.0, 100.0);
+    m_pIndexed->DrawFaces(kMeshColor);
+    glReadPixels(0, 0, kViewSize, kViewSize, GL_BGRA, GL_UNSIGNED_BYTE, m_Pixels.data());
+    m_Context.BindFramebuffer(0);
+  }
+
+ private:
+  bench_gl::BareContext m_Context;
+  std::unique_ptr<bench_gl::IndexedCharacter> m_pIndexed;
+  GLuint m_Fbo = 0;
+  CCamera m_Camera;
+  CMEJointAbsoluteArray m_Pose;
+  CMEJointArray m_Joints;
+  CPreviewSkinArray m_Skins;
+  std::vector<const CMEMesh*> m_Meshes;
+  std::vector<unsigned char> m_Pixels;
+};
+
 // The program reports every traced operation to its run-state trace.
 struct TraceInstalled {
   TraceInstalled() { gpRunStateTrace = &trace; }
@@ -263,6 +306,14 @@ void BM_BareFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+void BM_AnchorFrame(benchmark::State& state) {
+  AnchorFrame anchor;
+  int frame = 0;
+  for (auto _ : state) anchor.Frame(SharedCharacter(), frame++ % 96);
+  ReportSize(state);
+}
+BENCHMARK(BM_AnchorFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The two devices and the bare program, frame by frame, so that all see the
 // same load; the best frame of each (a busy machine only ever adds time).
 void BM_PreviewRatio(benchmark::State& state) {
@@ -271,17 +322,19 @@ void BM_PreviewRatio(benchmark::State& state) {
   PreviewFrameOn<CDeviceGL> gl;
   PreviewFrameOn<CDeviceDX> dx;
   BareFrame bare;
+  AnchorFrame anchor;
   if (!dx.IsCreated()) {
     state.SkipWithError("no Direct3D device");
     return;
   }
   auto timed = [](auto&& work) { return MillisecondsOf(work); };
-  double bestGl = 1e30, bestDx = 1e30, bestBare = 1e30;
+  double bestGl = 1e30, bestDx = 1e30, bestBare = 1e30, bestAnchor = 1e30;
   int frame = 0;
   for (auto _ : state) {
     bestGl = std::min(bestGl, timed([&] { gl.Frame(ch, frame % 96); }));
     bestDx = std::min(bestDx, timed([&] { dx.Frame(ch, frame % 96); }));
     bestBare = std::min(bestBare, timed([&] { bare.Frame(ch, frame % 96); }));
+    bestAnchor = std::min(bestAnchor, timed([&] { anchor.Frame(ch, frame % 96); }));
     ++frame;
   }
   state.counters["gl_ms"] = bestGl;
@@ -290,6 +343,9 @@ void BM_PreviewRatio(benchmark::State& state) {
   state.counters["dx_over_gl"] = bestDx / bestGl;
   state.counters["gl_over_bare"] = bestGl / bestBare;
   state.counters["dx_over_bare"] = bestDx / bestBare;
+  state.counters["anchor_ms"] = bestAnchor;
+  state.counters["gl_over_anchor"] = bestGl / bestAnchor;
+  state.counters["dx_over_anchor"] = bestDx / bestAnchor;
   state.counters["gl_fps"] = 1000.0 / bestGl;
   state.counters["dx_fps"] = 1000.0 / bestDx;
   ReportSize(state);

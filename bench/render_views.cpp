@@ -8,10 +8,13 @@
 // queued by the view's own code), against a bare OpenGL program that draws
 // the same lit triangles from vertex arrays into four framebuffer objects
 // and reads them back (and, for comparison, the same program drawing the
-// wire frame and the marks too). All run in this one program, so their
-// ratios are measured on the same machine and load; BM_Ratio and
-// BM_DeviceRatio report them, and every benchmark prints the character's
-// size.
+// wire frame and the marks too), and against the anchor: plain OpenGL
+// drawing the same picture the best way it allows (the posed vertices
+// uploaded once per frame into a buffer object shared by the four views,
+// faces and edges drawn from it by index, each edge once). All run in this
+// one program, so their ratios are measured on the same machine and load;
+// BM_Ratio and BM_DeviceRatio report them, and every benchmark prints the
+// character's size.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -39,6 +42,7 @@
 #include "RenderTarget.h"
 #include "RunStateTrace.h"
 #include "VertexServer.h"
+#include "VertexServerMesh.h"
 #include "ViewGeometry.h"
 #include "winbase.h"
 #include "wingl.h"
@@ -90,6 +94,7 @@ Character& SharedCharacter() {
 void ReportSize(benchmark::State& state, const Character& ch) {
   state.counters["vertices"] = ch.sizes.vertices;
   state.counters["faces"] = ch.sizes.faces;
+  state.counters["index_builds"] = GetMeshIndexBuildCount();
 }
 
 // Four cameras around the character's front (its faces are seen from -Z).
@@ -180,8 +185,7 @@ class EditViewsOn {
     // The meshes, then the joints over a cleared depth buffer, then the
     // vertex marks, as the view's joint selection draws them.
     ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
-      if (m_iParts & PART_FACES) QueueMeshFaces(d, *pMesh);
-      if (m_iParts & PART_WIRE) QueueMeshWireFrame(d, *pMesh);
+      QueueMeshIndexed(d, *pMesh, (m_iParts & PART_FACES) != 0, (m_iParts & PART_WIRE) != 0);
     });
     d.Draw();
     if (m_iParts & PART_JOINTS) {
@@ -331,6 +335,93 @@ class BareViews {
   GLuint m_Fbo[kViews] = {};
   CCamera m_Cameras[kViews];
   std::vector<float> m_Vertices;
+  std::vector<unsigned char> m_Pixels;
+};
+
+// The anchor: what plain OpenGL needs at best for the edit view's picture.
+// One context, four framebuffer objects; per frame the posed vertices go
+// into one buffer object once for all four views, and each view draws the
+// lit faces, the wire frame (each edge once) and a 4-pixel point on every
+// position by index from it, the joints' bone frames and marks (the
+// program's own shapes) over a cleared depth buffer, and reads its picture
+// back.
+class AnchorViews {
+ public:
+  explicit AnchorViews(Character& ch) : m_Indexed(ch.meshes) {
+    for (int v = 0; v < kViews; ++v) {
+      m_Fbo[v] = m_Context.NewTarget(kViewSize);
+      ViewCamera(m_Cameras[v], v);
+    }
+    m_Context.BindFramebuffer(0);
+    m_Pixels.resize(kViewSize * kViewSize * 4);
+  }
+
+  int GetEdgeCount() const { return m_Indexed.GetEdgeCount(); }
+
+  void Frame(Character& ch) {
+    m_Context.MakeCurrent();
+    m_Meshes.clear();
+    ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) { m_Meshes.push_back(pMesh); });
+    m_Indexed.Upload(m_Meshes);
+    // The bone frames are the same in every view.
+    m_Bones.clear();
+    ForEachElement(ch.joints.GetJointList(), [&](CMEJoint* pJoint) {
+      const CMEJoint* pParent = ch.joints.GetJoint(pJoint->GetParentId());
+      if (pParent == nullptr || pParent == pJoint) return;
+      CVector3 dir, angles;
+      CVector3::Subtract(dir, pJoint->OPOS, pParent->OPOS);
+      CMatrix4 m, r, t;
+      CMatrix4::Scaling(m, 1, 1, CVector3::Length(dir));
+      CVector3::DirectionToAngles(angles, dir);
+      CMatrix4::RotationYawPitchRoll(r, angles);
+      CMatrix4::Multiply(m, m, r);
+      CMatrix4::TranslationV(t, pParent->OPOS);
+      CMatrix4::Multiply(m, m, t);
+      m_Bone.Calc(m);
+      m_Bones.insert(m_Bones.end(), m_Bone.GetData(), m_Bone.GetData() + m_Bone.GetSize());
+    });
+    static const GLfloat kClear[3] = {0.31f, 0.31f, 0.31f};
+    static const float kWire[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    static const float kMark[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (int v = 0; v < kViews; ++v) {
+      m_Context.BindFramebuffer(m_Fbo[v]);
+      bench_gl::BeginLitScene(m_Cameras[v], kViewSize, kClear, 45.0, 1000.0);
+      m_Indexed.DrawFaces(kMeshColor);
+      m_Indexed.DrawEdges(kWire);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      DrawJoints(ch, v);
+      m_Indexed.DrawPoints(kMark);
+      glReadPixels(0, 0, kViewSize, kViewSize, GL_BGRA, GL_UNSIGNED_BYTE, m_Pixels.data());
+    }
+    m_Context.BindFramebuffer(0);
+  }
+
+ private:
+  void DrawJoints(Character& ch, int v) {
+    CMatrix4 placement;
+    m_Cameras[v].GetCameraMatrix(DEVICE_DEVTYPE_GL, placement);
+    m_Lines = m_Bones;
+    ForEachElement(ch.joints.GetJointList(), [&](CMEJoint* pJoint) {
+      m_Mark.Calc(pJoint->OPOS, CQuaternion{0, 0, 0, 1}, placement);
+      m_Lines.insert(m_Lines.end(), m_Mark.GetData(), m_Mark.GetData() + m_Mark.GetSize());
+    });
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(DT_DEVVERTEX2), &m_Lines[0].x);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(DT_DEVVERTEX2), &m_Lines[0].color);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(m_Lines.size() & ~size_t(1)));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+  }
+
+  bench_gl::BareContext m_Context;
+  bench_gl::IndexedCharacter m_Indexed;
+  GLuint m_Fbo[kViews] = {};
+  CCamera m_Cameras[kViews];
+  std::vector<const CMEMesh*> m_Meshes;
+  std::vector<DT_DEVVERTEX2> m_Bones, m_Lines;
+  CBoneFrameVertex m_Bone;
+  CJointMarkVertex m_Mark;
   std::vector<unsigned char> m_Pixels;
 };
 
@@ -491,24 +582,32 @@ void BM_DragStep(benchmark::State& state) {
 BENCHMARK(BM_DragStep<CDeviceGL>)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_DragStep<CDeviceDX>)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// The Direct3D device against the OpenGL device in one loop, frame by frame
-// and drag step by drag step, so that both see the same load: the best of
-// each over the runs (a busy machine only ever adds time) and their ratios.
+// The Direct3D device, the OpenGL device and the anchor in one loop, frame
+// by frame and drag step by drag step, so that all see the same load: the
+// best of each over the runs (a busy machine only ever adds time) and their
+// ratios: each device against the other and against the anchor.
 void BM_DeviceRatio(benchmark::State& state) {
   TraceInstalled trace;
   Character& ch = SharedCharacter();
   EditViewsOn<CDeviceGL> gl;
   EditViewsOn<CDeviceDX> dx;
+  AnchorViews anchor(ch);
   if (!dx.IsCreated()) {
     state.SkipWithError("no Direct3D device");
     return;
   }
   auto timed = [](auto&& work) { return MillisecondsOf(work); };
   double bestGlFrame = 1e30, bestDxFrame = 1e30, bestGlStep = 1e30, bestDxStep = 1e30;
+  double bestAnchorFrame = 1e30, bestAnchorStep = 1e30;
   int step = 0;
   for (auto _ : state) {
+    bestAnchorFrame = std::min(bestAnchorFrame, timed([&] { anchor.Frame(ch); }));
     bestGlFrame = std::min(bestGlFrame, timed([&] { gl.Frame(ch); }));
     bestDxFrame = std::min(bestDxFrame, timed([&] { dx.Frame(ch); }));
+    bestAnchorStep = std::min(bestAnchorStep, timed([&] {
+                                PoseStep(ch, step++);
+                                anchor.Frame(ch);
+                              }));
     bestGlStep = std::min(bestGlStep, timed([&] {
                             PoseStep(ch, step++);
                             gl.Frame(ch);
@@ -518,14 +617,28 @@ void BM_DeviceRatio(benchmark::State& state) {
                             dx.Frame(ch);
                           }));
   }
+  state.counters["anchor_frame_ms"] = bestAnchorFrame;
   state.counters["gl_frame_ms"] = bestGlFrame;
   state.counters["dx_frame_ms"] = bestDxFrame;
   state.counters["frame_ratio"] = bestDxFrame / bestGlFrame;
+  state.counters["anchor_step_ms"] = bestAnchorStep;
   state.counters["gl_step_ms"] = bestGlStep;
   state.counters["dx_step_ms"] = bestDxStep;
   state.counters["step_ratio"] = bestDxStep / bestGlStep;
+  state.counters["gl_step_over_anchor"] = bestGlStep / bestAnchorStep;
+  state.counters["dx_step_over_anchor"] = bestDxStep / bestAnchorStep;
+  state.counters["edges"] = anchor.GetEdgeCount();
   ReportSize(state, ch);
 }
-BENCHMARK(BM_DeviceRatio)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_DeviceRatio)->Unit(benchmark::kMillisecond)->Iterations(24);
+
+// The anchor alone.
+void BM_Anchor(benchmark::State& state) {
+  Character& ch = SharedCharacter();
+  AnchorViews anchor(ch);
+  for (auto _ : state) anchor.Frame(ch);
+  state.counters["edges"] = anchor.GetEdgeCount();
+}
+BENCHMARK(BM_Anchor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

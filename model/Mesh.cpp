@@ -267,26 +267,42 @@ void CMEMesh::LinkSamePositionVertices() {
   const size_t mask = size - 1;
   struct Slot {
     CMEPositionKey key;
-    int iTarget;  // the vertex the position links to; -1: empty
+    int iTarget;    // the vertex the position links to; -1: empty
+    int iTargetId;  // its ID, kept here so that the vertex is not visited again
   };
-  std::vector<Slot> table(size, Slot{{}, -1});
+  std::vector<Slot> table(size, Slot{{}, -1, -1});
+  // The slot where a position's search begins; false for a vertex that takes
+  // no part (already linked, or NaN, which equals nothing).
+  auto home = [&](const ME_VERTEX& v, CMEPositionKey& key, size_t& slot) {
+    if (v.MVI != -1 || !MakeExactPositionKey(key, v.POS)) return false;
+    const uint64_t h = (static_cast<uint64_t>(key.bits[0]) * 0x9E3779B97F4A7C15ull) ^
+                       (static_cast<uint64_t>(key.bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                       (static_cast<uint64_t>(key.bits[2]) * 0x165667B19E3779F9ull);
+    slot = static_cast<size_t>(h ^ (h >> 29)) & mask;
+    return true;
+  };
+  // The slots of a large mesh lie far apart in memory: the slot of a vertex
+  // some places ahead is fetched while this one is looked up, so that the
+  // waits for memory overlap instead of adding up.
+  constexpr int kAhead = 8;
   for (int i = 0; i < iCount; ++i) {
-    ME_VERTEX& v = m_aVertices[i];
     CMEPositionKey key;
-    if (v.MVI != -1 || !MakeExactPositionKey(key, v.POS)) continue;  // NaN equals nothing
-    uint64_t h = (static_cast<uint64_t>(key.bits[0]) * 0x9E3779B97F4A7C15ull) ^
-                 (static_cast<uint64_t>(key.bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
-                 (static_cast<uint64_t>(key.bits[2]) * 0x165667B19E3779F9ull);
-    size_t slot = static_cast<size_t>(h ^ (h >> 29)) & mask;
+    size_t slot;
+    if (i + kAhead < iCount && home(m_aVertices[i + kAhead], key, slot)) __builtin_prefetch(&table[slot]);
+    ME_VERTEX& v = m_aVertices[i];
+    if (!home(v, key, slot)) continue;
     while (table[slot].iTarget >= 0 && !(table[slot].key == key)) slot = (slot + 1) & mask;
     if (table[slot].iTarget < 0) {
-      table[slot] = Slot{key, i};
+      table[slot] = Slot{key, i, v.ID};
       continue;
     }
-    v.MVI = m_aVertices[table[slot].iTarget].ID;
+    v.MVI = table[slot].iTargetId;
     // A target whose ID is -1 leaves v unlinked, so v becomes the target of
     // the vertices after it, as in the pairwise rule.
-    if (v.MVI == -1) table[slot].iTarget = i;
+    if (v.MVI == -1) {
+      table[slot].iTarget = i;
+      table[slot].iTargetId = v.ID;
+    }
   }
 }
 

@@ -22,9 +22,163 @@ constexpr long long kMinMaterialEntry = 9;  // MatName and a value
 
 constexpr int kMaxCorners = 4;
 
+// A line of a mesh block taken whole, in exactly the form the writer gives
+// it, up to its line feed (which must lie in the bytes given). Each number is a run of the bytes a number may hold ended by the
+// expected delimiter (a blank or a parenthesis, which end a token), so the
+// run is the very token the token reader would deliver, and its value is
+// taken by the same conversion. Anything else makes the line fail, and it
+// is then read token by token.
+class CLineCursor {
+ public:
+  CLineCursor(const char* pBegin, const char* pEnd) : m_p(pBegin), m_pEnd(pEnd) {}
+
+  template <size_t N>
+  bool Text(const char (&szText)[N]) {
+    constexpr size_t n = N - 1;
+    if (static_cast<size_t>(m_pEnd - m_p) < n || std::memcmp(m_p, szText, n) != 0) return false;
+    m_p += n;
+    return true;
+  }
+  // The written forms, [-]digits[.digits] of at most 15 digits (and up to
+  // nine digits for an integer), are converted as they are passed, with the
+  // arithmetic MEParseFloat and MEParseInt use for them; any other run goes
+  // to those functions.
+  bool Float(float& rf, char cEnd) {
+    const char* p = m_p;
+    const bool bNegative = p < m_pEnd && *p == '-';
+    if (bNegative) ++p;
+    unsigned long long digits = 0;
+    int iDigits = 0;
+    int iFraction = 0;
+    for (; p < m_pEnd && IsDigit(*p); ++p, ++iDigits) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (p < m_pEnd && *p == '.') {
+      for (++p; p < m_pEnd && IsDigit(*p); ++p, ++iDigits, ++iFraction)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (iDigits > 0 && iDigits <= ME_SHORT_DECIMAL_DIGITS && p < m_pEnd && *p == cEnd) {
+      const double dValue = MEShortDecimalValue(digits, iFraction);
+      rf = static_cast<float>(bNegative ? -dValue : dValue);
+      m_p = p + 1;
+      return true;
+    }
+    const char* pStart = m_p;
+    if (!Run(cEnd, true)) return false;
+    rf = MEParseFloat(pStart, m_p - 1);
+    return true;
+  }
+  bool Int(int& ri, char cEnd) {
+    const char* p = m_p;
+    const bool bNegative = p < m_pEnd && *p == '-';
+    if (bNegative) ++p;
+    int iValue = 0;
+    int iDigits = 0;
+    for (; p < m_pEnd && IsDigit(*p) && iDigits < 9; ++p, ++iDigits) iValue = iValue * 10 + (*p - '0');
+    if (iDigits > 0 && p < m_pEnd && *p == cEnd) {
+      ri = bNegative ? -iValue : iValue;
+      m_p = p + 1;
+      return true;
+    }
+    const char* pStart = m_p;
+    if (!Run(cEnd, false)) return false;
+    ri = MEParseInt(pStart, m_p - 1);
+    return true;
+  }
+  // The line feed after nothing but blanks, or null.
+  const char* LineFeed() {
+    while (m_p < m_pEnd && (*m_p == ' ' || *m_p == '\t' || *m_p == '\r')) ++m_p;
+    return m_p < m_pEnd && *m_p == '\n' ? m_p : nullptr;
+  }
+
+ private:
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+  // Past a non-empty run of number bytes and the delimiter that ends it.
+  bool Run(char cEnd, bool bFloat) {
+    const char* p = m_p;
+    while (p < m_pEnd && ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' ||
+                          (bFloat && (*p == '.' || *p == 'e' || *p == 'E'))))
+      ++p;
+    if (p == m_p || p == m_pEnd || *p != cEnd) return false;
+    m_p = p + 1;
+    return true;
+  }
+
+  const char* m_p;
+  const char* m_pEnd;
+};
+
+// "Vec (x y z) UnLock Joint 2 (j w) (j w) ;" (Lock in place of UnLock, up
+// to two pairs): what the token reading gives the vertex, into v. Each line
+// reader answers the line feed that ends its line, or null having changed
+// nothing.
+const char* ReadVertexLine(const char* pBegin, const char* pEnd, ME_VERTEX& v) {
+  CLineCursor line(pBegin, pEnd);
+  float pos[3];
+  int iLock = 0;
+  int iPairs = 0;
+  int joints[2] = {};
+  float weights[2] = {};
+  if (!line.Text("Vec (") || !line.Float(pos[0], ' ') || !line.Float(pos[1], ' ') || !line.Float(pos[2], ')'))
+    return nullptr;
+  if (line.Text(" Lock Joint ")) {
+    iLock = 1;
+  } else if (!line.Text(" UnLock Joint ")) {
+    return nullptr;
+  }
+  if (!line.Int(iPairs, ' ') || iPairs < 0 || iPairs > 2) return nullptr;
+  for (int k = 0; k < iPairs; ++k) {
+    if (!line.Text("(") || !line.Int(joints[k], ' ') || !line.Float(weights[k], ')') || !line.Text(" ")) return nullptr;
+  }
+  const char* pLineFeed = line.Text(";") ? line.LineFeed() : nullptr;
+  if (pLineFeed == nullptr) return nullptr;
+  std::memcpy(v.POS, pos, sizeof(pos));
+  v.Lock = iLock;
+  for (int k = 0; k < iPairs; ++k) {
+    v.JIT[k] = joints[k];
+    v.WEI[k] = weights[k];
+  }
+  return pLineFeed;
+}
+
+// "UV(u v) ;"
+const char* ReadTexUVLine(const char* pBegin, const char* pEnd, ME_TEXUV& uv) {
+  CLineCursor line(pBegin, pEnd);
+  float value[2];
+  if (!line.Text("UV(") || !line.Float(value[0], ' ') || !line.Float(value[1], ')') || !line.Text(" ;"))
+    return nullptr;
+  const char* pLineFeed = line.LineFeed();
+  if (pLineFeed == nullptr) return nullptr;
+  uv.UV[0] = value[0];
+  uv.UV[1] = value[1];
+  return pLineFeed;
+}
+
+// "FNum n (v t) ... Mat(m) ;" with n from 0 to 4 corners.
+const char* ReadFaceLine(const char* pBegin, const char* pEnd, ME_FACE& f) {
+  CLineCursor line(pBegin, pEnd);
+  int iCorners = 0;
+  int corners[kMaxCorners][2];
+  int iMaterial = 0;
+  if (!line.Text("FNum ") || !line.Int(iCorners, ' ') || iCorners < 0 || iCorners > kMaxCorners) return nullptr;
+  for (int k = 0; k < iCorners; ++k) {
+    if (!line.Text("(") || !line.Int(corners[k][0], ' ') || !line.Int(corners[k][1], ')') || !line.Text(" "))
+      return nullptr;
+  }
+  if (!line.Text("Mat(") || !line.Int(iMaterial, ')') || !line.Text(" ;")) return nullptr;
+  const char* pLineFeed = line.LineFeed();
+  if (pLineFeed == nullptr) return nullptr;
+  f.m_byVertex = static_cast<BYTE>(iCorners);
+  for (int k = 0; k < iCorners; ++k) {
+    f.UVR[k] = corners[k][0];
+    f.UTX[k] = corners[k][1];
+  }
+  f.MAT = iMaterial;
+  return pLineFeed;
+}
+
 }  // namespace
 
-CMEVKOFile::CMEVKOFile() { m_Index.bBuilt = 0; }
+CMEVKOFile::CMEVKOFile() : m_bWholeLines(1) { m_Index.bBuilt = 0; }
 
 CMEVKOFile::~CMEVKOFile() {}
 
@@ -255,26 +409,51 @@ void CMEVKOFile::BuildIndex() {
   m_Index.bJoint = m_Index.bJointMotion = m_Index.bMotionData = 0;
   m_Index.aMeshes.clear();
   RestartRead();
-  while (Next()) {
-    const char c = TokFirst();
-    if (c != 'J' && c != 'j' && c != 'M' && c != 'm') continue;
-    if (TokIs("Mesh")) {
-      m_Index.aMeshes.push_back(MarkRead());
-      continue;
+  // Only words beginning like the block keywords are read; the bytes of
+  // every other token are passed over where they lie.
+  static const struct KeepTable {
+    bool ab[256] = {};
+    KeepTable() {
+      for (const char c : {'J', 'j', 'M', 'm'}) ab[static_cast<unsigned char>(c)] = true;
     }
-    if (!m_Index.bJoint && TokIs("Joint")) {
-      m_Index.bJoint = 1;
-      m_Index.markJoint = MarkRead();
+  } kKeep;
+  // A word is read only when it may match a keyword still looked for (the
+  // vertex lines' many "Joint" and the faces' "Mat" are passed over where
+  // they lie).
+  auto mayMatch = [](const BYTE* p, const BYTE* pEnd, const char* pszKeyword) {
+    for (; *pszKeyword != 0; ++p, ++pszKeyword) {
+      if (p == pEnd) return true;  // the rest is not in view
+      const int c = (*p >= 'A' && *p <= 'Z') ? *p + ('a' - 'A') : *p;
+      if (c != *pszKeyword) return false;
     }
-    if (!m_Index.bJointMotion && TokIs("JointMotion")) {
-      m_Index.bJointMotion = 1;
-      m_Index.markJointMotion = MarkRead();
-    }
-    if (!m_Index.bMotionData && TokIs("MotionData")) {
-      m_Index.bMotionData = 1;
-      m_Index.markMotionData = MarkRead();
-    }
-  }
+    return true;
+  };
+  auto mayWant = [&](const BYTE* p, const BYTE* pEnd) {
+    return mayMatch(p, pEnd, "mesh") || (!m_Index.bJoint && mayMatch(p, pEnd, "joint")) ||
+           (!m_Index.bJointMotion && mayMatch(p, pEnd, "jointmotion")) ||
+           (!m_Index.bMotionData && mayMatch(p, pEnd, "motiondata"));
+  };
+  ScanKeptWords(
+      kKeep.ab,
+      [&] {
+        if (TokIs("Mesh")) {
+          m_Index.aMeshes.push_back(MarkRead());
+          return;
+        }
+        if (!m_Index.bJoint && TokIs("Joint")) {
+          m_Index.bJoint = 1;
+          m_Index.markJoint = MarkRead();
+        }
+        if (!m_Index.bJointMotion && TokIs("JointMotion")) {
+          m_Index.bJointMotion = 1;
+          m_Index.markJointMotion = MarkRead();
+        }
+        if (!m_Index.bMotionData && TokIs("MotionData")) {
+          m_Index.bMotionData = 1;
+          m_Index.markMotionData = MarkRead();
+        }
+      },
+      1, mayWant);
   m_Index.bBuilt = 1;
 }
 
@@ -519,9 +698,13 @@ int CMEVKOFile::ReadCount(int& riCount, long long llEnd, long long llMinEntryByt
 // next element; readFields reads the values of the current token into the
 // element it is given (a scratch element before the first and beyond the
 // count) and answers 1, 0 at the end of the file, or -1 for damage.
-template <class ARRAY, class ELEMENT, class FIELDS>
+//
+// readLine takes a whole line holding one entry into the element it is
+// given and answers its line feed, or answers null having changed nothing;
+// the entry then goes the token way.
+template <class ARRAY, class ELEMENT, class FIELDS, class LINE>
 int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd, long long llMinEntryBytes,
-                             const char* pszSelect, FIELDS readFields) {
+                             const char* pszSelect, FIELDS readFields, LINE readLine) {
   int iCount = 0;
   const int iCountResult = ReadCount(iCount, llEnd, llMinEntryBytes);
   const std::string strBadCount = std::string(" ") + pszBlock + " の数 " + std::to_string(iCount) + " が中身と合いません";
@@ -536,7 +719,17 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
     if (TokIs(pszSelect)) ++iCurrent;
     const int iResult = readFields(iCurrent >= 0 && iCurrent < iCount ? array[iCurrent] : scratch, iCurrent);
     if (iResult < 0) return -1;
-    if (iResult == 0 || !Next()) return 0;
+    if (iResult == 0) return 0;
+    const char* pBytes;
+    const char* pBytesEnd;
+    while (m_bWholeLines && PeekNextBytes(pBytes, pBytesEnd)) {
+      const int iNext = iCurrent + 1;
+      const char* pLineFeed = readLine(pBytes, pBytesEnd, iNext >= 0 && iNext < iCount ? array[iNext] : scratch);
+      if (pLineFeed == nullptr) break;
+      iCurrent = iNext;
+      SkipLine(pLineFeed);
+    }
+    if (!Next()) return 0;
   }
   return iCurrent + 1 == iCount ? 1 : MeshFault(strBadCount);
 }
@@ -544,7 +737,8 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
 int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
   const std::string strBadPairs = " 頂点の Joint の数が中身と合いません";
   return ReadSubBlock<CMEVertexArray, ME_VERTEX>(
-      mesh.m_aVertices, "Vertexes", llEnd, kMinVertexEntry, "Vec", [&](ME_VERTEX& v, int) {
+      mesh.m_aVertices, "Vertexes", llEnd, kMinVertexEntry, "Vec",
+      [&](ME_VERTEX& v, int) {
         if (TokIs("Vec")) return ReadFloats(v.POS, 3);
         if (TokIs("Lock")) v.Lock = 1;
         if (TokIs("UnLock")) v.Lock = 0;
@@ -571,7 +765,8 @@ int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
           }
         }
         return 1;
-      });
+      },
+      [](const char* p, const char* pEnd, ME_VERTEX& e) { return ReadVertexLine(p, pEnd, e); });
 }
 
 int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
@@ -598,14 +793,14 @@ int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
       iGoOn = iGoOn && Next();
     }
     return iGoOn;
-  });
+  }, [](const char* p, const char* pEnd, ME_FACE& e) { return ReadFaceLine(p, pEnd, e); });
 }
 
 int CMEVKOFile::ReadTexUVs(CMEMesh& mesh, long long llEnd) {
   return ReadSubBlock<CMETexUVArray, ME_TEXUV>(mesh.m_aTexUVs, "TextureUV", llEnd, kMinTexUVEntry, "UV",
                                                [&](ME_TEXUV& uv, int) {
     return TokIs("UV") ? ReadFloats(uv.UV, 2) : 1;
-  });
+  }, [](const char* p, const char* pEnd, ME_TEXUV& e) { return ReadTexUVLine(p, pEnd, e); });
 }
 
 int CMEVKOFile::ReadMaterials(CMEMesh& mesh, long long llEnd) {
@@ -638,7 +833,8 @@ int CMEVKOFile::ReadMaterials(CMEMesh& mesh, long long llEnd) {
           MECopyName(pMaterial->TNM, sizeof(pMaterial->TNM), Tok() + 1, TokLength() - 2);
         }
         return 1;
-      });
+      },
+      [](const char*, const char*, CMEMaterial*&) -> const char* { return nullptr; });
 }
 
 int CMEVKOFile::FinishMesh(CMEMesh& mesh) {

@@ -61,6 +61,11 @@ class CMEVKOFile : public CMETokenFile {
   // by the end of the file keeps what it read (1). Every fault and an early
   // end are reported (GetDamage).
   int ReadMesh(CMEMesh& mesh, int n, int iMeshId);
+  // Vertex, texture-coordinate and face lines written the way this program
+  // writes them are read whole (the default); any other line is read token
+  // by token. Both give the same mesh: turned off, every line is read token
+  // by token, the reference the whole lines are checked against.
+  void ReadWholeLines(BOOL bOn) { m_bWholeLines = bOn; }
 
  private:
   // Where the blocks stand, found in one pass over the file so that reading
@@ -92,9 +97,9 @@ class CMEVKOFile : public CMETokenFile {
   int ReadFaces(CMEMesh& mesh, long long llEnd);
   int ReadTexUVs(CMEMesh& mesh, long long llEnd);
   int ReadMaterials(CMEMesh& mesh, long long llEnd);
-  template <class ARRAY, class ELEMENT, class FIELDS>
+  template <class ARRAY, class ELEMENT, class FIELDS, class LINE>
   int ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd, long long llMinEntryBytes,
-                   const char* pszSelect, FIELDS readFields);
+                   const char* pszSelect, FIELDS readFields, LINE readLine);
   // The count of a sub-block, checked against the bytes before llEnd.
   int ReadCount(int& riCount, long long llEnd, long long llMinEntryBytes);
   // Closes a mesh that the end of the file cut off, then checks every index.
@@ -104,4 +109,5 @@ class CMEVKOFile : public CMETokenFile {
 
   MEVKOINDEX m_Index;
   std::string m_strMeshName;
+  BOOL m_bWholeLines;
 };

@@ -110,29 +110,23 @@ class CPositionGrid {
     slot.iLast = iOrder;
   }
 
+  // Fetches the slots of the cells a Find of the position will look at, so
+  // that a Find some vertices later does not wait for memory.
+  void Prefetch(const float* pPos) const {
+    ForEachCell(pPos, [&](const CellKey& key) { __builtin_prefetch(&m_slots[HomeSlot(CellKeyHash()(key))]); });
+  }
+
   CMEIndexedVertex* Find(const float* pPos) const {
-    AxisCells axes[3];
-    for (int i = 0; i < 3; ++i) {
-      if (!MakeAxisCells(axes[i], pPos[i])) return nullptr;
-    }
     int iBest = -1;
-    CellKey key;
-    for (int dx = axes[0].iLow; dx <= axes[0].iHigh; ++dx) {
-      for (int dy = axes[1].iLow; dy <= axes[1].iHigh; ++dy) {
-        for (int dz = axes[2].iLow; dz <= axes[2].iHigh; ++dz) {
-          key.c[0] = axes[0].iCell + dx;
-          key.c[1] = axes[1].iCell + dy;
-          key.c[2] = axes[2].iCell + dz;
-          for (int i = const_cast<CPositionGrid*>(this)->FindSlot(CellKeyHash()(key)).iFirst; i >= 0 && (iBest < 0 || i < iBest);
-               i = m_items[static_cast<size_t>(i)].iNext) {
-            if (IsWithinTolerance(m_items[static_cast<size_t>(i)].pEntry->POS, pPos)) {
-              iBest = i;
-              break;
-            }
-          }
+    ForEachCell(pPos, [&](const CellKey& key) {
+      for (int i = const_cast<CPositionGrid*>(this)->FindSlot(CellKeyHash()(key)).iFirst; i >= 0 && (iBest < 0 || i < iBest);
+           i = m_items[static_cast<size_t>(i)].iNext) {
+        if (IsWithinTolerance(m_items[static_cast<size_t>(i)].pEntry->POS, pPos)) {
+          iBest = i;
+          break;
         }
       }
-    }
+    });
     return iBest >= 0 ? m_items[static_cast<size_t>(iBest)].pEntry : nullptr;
   }
 
@@ -149,10 +143,33 @@ class CPositionGrid {
     int iNext;  // next item of the same cell, -1 at the end
   };
 
+  // Calls f(key) for the position's cell and each neighbour that may hold a
+  // position within the tolerance; nothing for NaN or infinite positions.
+  template <class F>
+  static void ForEachCell(const float* pPos, F f) {
+    AxisCells axes[3];
+    for (int i = 0; i < 3; ++i) {
+      if (!MakeAxisCells(axes[i], pPos[i])) return;
+    }
+    CellKey key;
+    for (int dx = axes[0].iLow; dx <= axes[0].iHigh; ++dx) {
+      for (int dy = axes[1].iLow; dy <= axes[1].iHigh; ++dy) {
+        for (int dz = axes[2].iLow; dz <= axes[2].iHigh; ++dz) {
+          key.c[0] = axes[0].iCell + dx;
+          key.c[1] = axes[1].iCell + dy;
+          key.c[2] = axes[2].iCell + dz;
+          f(key);
+        }
+      }
+    }
+  }
+
+  size_t HomeSlot(uint64_t hash) const { return static_cast<size_t>(hash ^ (hash >> 31)) & (m_slots.size() - 1); }
+
   // The slot holding the hash, or the empty slot where it would go.
   Slot& FindSlot(uint64_t hash) {
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = static_cast<size_t>(hash ^ (hash >> 31)) & mask;; i = (i + 1) & mask) {
+    for (size_t i = HomeSlot(hash);; i = (i + 1) & mask) {
       Slot& slot = m_slots[i];
       if (slot.iFirst < 0 || slot.hash == hash) return slot;
     }
@@ -204,6 +221,7 @@ class CMEIndexedVertexLookup {
   }
 
   CMEIndexedVertex* Find(const float* pPos) const { return m_grid.Find(pPos); }
+  void Prefetch(const float* pPos) const { m_grid.Prefetch(pPos); }
   CMEIndexedVertex* ById(int id) const {
     return id >= 0 && static_cast<size_t>(id) < m_byId.size() ? m_byId[static_cast<size_t>(id)] : nullptr;
   }
@@ -333,12 +351,18 @@ void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh) {
   CMEVertexArray& vertices = mesh.m_aVertices;
   CMEIndexedVertexLookup& lookup = *m_pLookup;
   if (lookup.m_iCount != m_iCount) {
-    lookup.Rebuild(*this, static_cast<size_t>(m_iCount) + static_cast<size_t>(vertices.GetSize()));
+    // Meshes whose corners each hold a vertex have about four vertices per
+    // position; the grid grows when a mesh has more positions than that.
+    lookup.Rebuild(*this, static_cast<size_t>(m_iCount) + static_cast<size_t>(vertices.GetSize()) / 4);
   }
   // One hold of the pool lock for the whole mesh: the list insertions below
   // would otherwise take and release it once per vertex.
   CQZPoolLock lock;
+  // The grid's cells lie far apart in memory: the cell of a vertex some
+  // places ahead is fetched while this one is looked up.
+  constexpr int kAhead = 8;
   for (int i = 0; i < vertices.GetSize(); ++i) {
+    if (i + kAhead < vertices.GetSize() && vertices[i + kAhead].MVI < 0) lookup.Prefetch(vertices[i + kAhead].POS);
     ME_VERTEX& v = vertices[i];
     CMEIndexedVertex* pEntry = nullptr;
     if (v.MVI >= 0) {

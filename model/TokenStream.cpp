@@ -63,13 +63,9 @@ int MEParseInt(const char* p, const char* pEnd) {
 
 namespace {
 
-// Decimal numbers of at most 15 digits without exponent, the form the files
-// write, are converted exactly: the digits as an integer below 2^53 and the
-// power of ten up to 10^22 are both exact doubles, so their quotient is the
-// correctly rounded value from_chars gives. false for any other form.
+// Decimal numbers of at most 15 digits without exponent are converted
+// exactly (MEShortDecimalValue). false for any other form.
 bool ParseShortDecimal(const char* p, const char* pEnd, double& rValue) {
-  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   uint64_t digits = 0;
   int iDigits = 0;
   int iFraction = 0;
@@ -78,9 +74,9 @@ bool ParseShortDecimal(const char* p, const char* pEnd, double& rValue) {
     for (++p; p < pEnd && *p >= '0' && *p <= '9'; ++p, ++iDigits, ++iFraction)
       digits = digits * 10 + static_cast<uint64_t>(*p - '0');
   }
-  if (iDigits == 0 || iDigits > 15) return false;
+  if (iDigits == 0 || iDigits > ME_SHORT_DECIMAL_DIGITS) return false;
   if (p < pEnd && (*p == 'e' || *p == 'E')) return false;
-  rValue = static_cast<double>(digits) / kPowers[iFraction];
+  rValue = MEShortDecimalValue(digits, iFraction);
   return true;
 }
 
@@ -297,6 +293,20 @@ const METOKENCLASSES kClasses;
 
 const unsigned char* METokenClasses() { return kClasses.aClass; }
 
+MESTOPBYTES::MESTOPBYTES(const bool* abStopBytes) : wanted{}, bVector(1), abStop(abStopBytes) {
+  int n = 0;
+  for (int c = 0; c < 256; ++c) {
+    if (!abStop[c]) continue;
+    if (n == MAX) {
+      bVector = 0;
+      return;
+    }
+    for (int k = 0; k < 16; ++k) wanted[n][k] = static_cast<unsigned char>(c);
+    ++n;
+  }
+  for (int i = n; i < MAX; ++i) wanted[i] = wanted[0];
+}
+
 int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
   m_strToken.clear();
   m_iTerminator = -1;
@@ -423,6 +433,13 @@ BOOL CMETokenFile::PeekLine(const char*& rpBegin, const char*& rpEnd) const {
   if (pLineFeed == nullptr) return 0;
   rpBegin = reinterpret_cast<const char*>(m_pIn + m_iInPos);
   rpEnd = static_cast<const char*>(pLineFeed);
+  return 1;
+}
+
+BOOL CMETokenFile::PeekNextBytes(const char*& rpBegin, const char*& rpEnd) {
+  if (m_iPushBack == 1 || PeekTokenByte() < 0) return 0;
+  rpBegin = reinterpret_cast<const char*>(m_pIn + m_iInPos);
+  rpEnd = reinterpret_cast<const char*>(m_pIn + m_iInLength);
   return 1;
 }
 

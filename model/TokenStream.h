@@ -4,6 +4,8 @@
 // block writer of the joint and motion files.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -81,6 +83,17 @@ float MEAtoF(const char* psz);
 // The same over the bytes from p up to pEnd.
 int MEParseInt(const char* p, const char* pEnd);
 float MEParseFloat(const char* p, const char* pEnd);
+// The value of a decimal number of at most 15 digits without exponent, the
+// form the files write, given its digits as an integer and how many of them
+// follow the point: the digits below 2^53 and the power of ten up to 10^22
+// are both exact doubles, so their quotient is the correctly rounded value
+// (what from_chars and the runtime's strtod give).
+inline double MEShortDecimalValue(unsigned long long digits, int iFraction) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  return static_cast<double>(digits) / kPowers[iFraction];
+}
+inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
 // Copies at most iFieldSize - 1 bytes of the text into a fixed field and
 // terminates it. A cut never leaves the lead byte of a code page 932
 // double-byte character without its second byte.
@@ -175,12 +188,27 @@ class CMETokenFile : public CStdFile {
   BOOL PeekLine(const char*& rpBegin, const char*& rpEnd) const;
   void SkipLine(const char* pEnd);
   // Walks the rest of the file split into tokens as GatherToken splits them
-  // (every blank skipped, a semicolon an ordinary byte), but reads a word
-  // only when its first byte is marked in abKeep: then the word is the
-  // current token, and onWord() may look at it and move the read position
-  // on (past a binary run). Every other byte is only looked at once.
+  // (every blank skipped; with bSemicolonAlone a ';' where a token begins is
+  // a token of its own, else an ordinary byte), but reads a word only when
+  // its first byte is marked in abKeep: then the word is the current token,
+  // and onWord() may look at it and move the read position on (past a
+  // binary run). Every other byte is only looked at once.
+  // mayWant(p, pEnd), when given, looks at a kept word where it lies, from
+  // its first byte up to the end of the bytes in view: false passes the word
+  // over without reading it. It must answer true whenever onWord could want
+  // the word, and where the bytes in view do not tell.
   template <class F>
-  void ScanKeptWords(const bool* abKeep, F onWord);
+  void ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone = 0) {
+    ScanKeptWords(abKeep, onWord, bSemicolonAlone, [](const BYTE*, const BYTE*) { return true; });
+  }
+  template <class F, class W>
+  void ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone, W mayWant);
+  // Skips the blanks before the next token and gives the bytes in the
+  // buffer from its first byte on, for a reader that parses a line in place
+  // and moves past its line feed with SkipLine; 0 when a token is pending or
+  // the file has ended. Skipping blanks changes nothing the next token read
+  // would deliver.
+  BOOL PeekNextBytes(const char*& rpBegin, const char*& rpEnd);
 
   // Keeps the first fault found (see GetDamage).
   void ReportDamage(const std::string& strWhat);
@@ -365,13 +393,65 @@ class CMEFileRecordArray : public CPtrArrayBuffer<X> {
 enum { METOKEN_CLASS_WORD, METOKEN_CLASS_BLANK, METOKEN_CLASS_BRACKET, METOKEN_CLASS_QUOTE };
 const unsigned char* METokenClasses();
 
-template <class F>
-void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord) {
+// The bytes a scan stops at, ready for a search of sixteen bytes at once.
+struct MESTOPBYTES {
+  enum { MAX = 8 };
+  typedef unsigned char V16 __attribute__((vector_size(16)));
+  // Each stop byte sixteen times; unused ones repeat the first, so that a
+  // search always makes MAX comparisons and has no inner loop.
+  V16 wanted[MAX];
+  BOOL bVector;  // 0: more than MAX stop bytes, searched byte by byte
+  const bool* abStop;
+
+  explicit MESTOPBYTES(const bool* abStopBytes);
+};
+// The first byte from p on (before pEnd) that is a stop byte, or pEnd.
+inline const BYTE* MEFindStopByte(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops) {
+  if (stops.bVector) {
+    // Sixteen bytes at a time, each compared with every stop byte at once.
+    typedef MESTOPBYTES::V16 V16;
+    while (pEnd - p >= 16) {
+      V16 v;
+      std::memcpy(&v, p, sizeof(v));
+      V16 hit = reinterpret_cast<V16>(v == stops.wanted[0]);
+      for (int i = 1; i < MESTOPBYTES::MAX; ++i) hit |= reinterpret_cast<V16>(v == stops.wanted[i]);
+      unsigned long long halves[2];
+      std::memcpy(halves, &hit, sizeof(halves));
+      if ((halves[0] | halves[1]) != 0) {
+        if constexpr (std::endian::native == std::endian::little) {
+          // Each half holds its eight bytes in memory order.
+          return halves[0] != 0 ? p + std::countr_zero(halves[0]) / 8 : p + 8 + std::countr_zero(halves[1]) / 8;
+        }
+        break;  // the byte is among these sixteen
+      }
+      p += 16;
+    }
+  }
+  while (p < pEnd && !stops.abStop[*p]) ++p;
+  return p;
+}
+
+template <class F, class W>
+void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone, W mayWant) {
   const unsigned char* aClass = METokenClasses();
+  // Whether a token may begin just after the byte before p, the bytes from
+  // pStart on being in view: after a blank or a bracket, or after a ';'
+  // that was a token of its own (which it was when a token could begin at
+  // it). bBefore answers for the byte before pStart.
+  auto startsAfter = [&](const BYTE* pStart, const BYTE* p, BOOL bBefore) -> BOOL {
+    ptrdiff_t i = p - pStart;
+    if (bSemicolonAlone) {
+      while (i > 0 && pStart[i - 1] == ';') --i;
+    }
+    if (i == 0) return bBefore;
+    const unsigned char cls = aClass[pStart[i - 1]];
+    return cls == METOKEN_CLASS_BLANK || cls == METOKEN_CLASS_BRACKET;
+  };
   // The bytes worth stopping at: the first bytes of kept words, and quotes.
   bool abStop[256];
   for (int c = 0; c < 256; ++c) abStop[c] = abKeep[c] && aClass[c] == METOKEN_CLASS_WORD;
   abStop[static_cast<unsigned char>('"')] = true;
+  const MESTOPBYTES stops(abStop);
   m_iPushBack = 0;  // a pending brace or parenthesis only ends a word
   // Whether a word may start at the first byte looked at next (after a
   // refill, a kept word or a skipped run the byte before it is not in view).
@@ -397,32 +477,26 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord) {
         bQuoted = 0;
         continue;
       }
-      while (p < pEnd && !abStop[*p]) ++p;
+      p = MEFindStopByte(p, pEnd, stops);
       if (p == pEnd) break;
       if (*p == '"') {
         bQuoted = 1;
         ++p;
         continue;
       }
-      // A kept byte begins a word only after a blank or a bracket.
-      const BOOL bStarts =
-          p == pStart ? bWordMayStart
-                      : (aClass[p[-1]] == METOKEN_CLASS_BLANK || aClass[p[-1]] == METOKEN_CLASS_BRACKET);
-      if (bStarts) {
+      // A kept byte begins a word only where a token may begin.
+      if (startsAfter(pStart, p, bWordMayStart) && mayWant(p, pEnd)) {
         bKept = 1;
         break;
       }
       ++p;
     }
-    if (p > pStart) {
-      const unsigned char last = aClass[p[-1]];
-      bWordMayStart = last == METOKEN_CLASS_BLANK || last == METOKEN_CLASS_BRACKET;
-    }
+    if (p > pStart) bWordMayStart = startsAfter(pStart, p, bWordMayStart);
     m_iInPos = static_cast<int>(p - m_pIn);
     if (!bKept) continue;
     // The word is read by the token reader itself, which knows quotes and
     // words that run past the buffer.
-    if (!GatherToken(METOKEN_SKIP_ALL, 0)) return;
+    if (!GatherToken(METOKEN_SKIP_ALL, bSemicolonAlone)) return;
     onWord();
     m_iPushBack = 0;
     bWordMayStart = 1;

@@ -1,9 +1,12 @@
 #include "PreviewMesh.h"
+#include <vector>
+
 
 #include "DeviceBase.h"
 #include "ListWalk.h"
 #include "Pose.h"
 #include "RunState.h"
+#include "VertexServerMesh.h"
 #include "ViewGeometry.h"
 
 // --- posed copies ------------------------------------------------------------
@@ -140,6 +143,13 @@ void DrawPreviewMesh(CDeviceBase& device, const CMEMesh& source, const CMEMesh& 
                      PREVIEW_SKIPPED_FACES& skipped) {
   CPreviewMaterialTable materials;
   materials.Fill(source.GetMaterials());
+  // By index when every face can be drawn untextured (VertexServerMesh.h).
+  std::vector<MESH_FACE_COLOURS> colours;
+  for (int i = 0; i <= materials.GetSize(); ++i) {
+    const PREVIEW_MATERIAL& m = i < materials.GetSize() ? materials[i] : kNoMaterial;
+    colours.push_back(MESH_FACE_COLOURS{m.dwDiffuse, m.dwAmbient, m.bTextured});
+  }
+  if (QueueMeshFacesIndexedIn(posed, colours.data(), materials.GetSize())) return;
   const ME_VERTEX* pVertices = posed.m_aVertices.GetData();
   const int iVertices = posed.m_aVertices.GetSize();
   const ME_TEXUV* pTexUVs = source.m_aTexUVs.GetData();

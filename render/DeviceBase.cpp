@@ -47,6 +47,11 @@ void CDeviceBase::Draw(CVertexServerBase* pServer) {
   pServer->ResetVertexPool();
 }
 
+void CDeviceBase::DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH& batch) {
+  AddRunState("CDeviceBase::DrawIndexed");
+  pServer->DrawIndexedExpanded(*this, batch);
+}
+
 BOOL CDeviceBase::BeginScene_ZBuff() {
   AddRunState("CDeviceBase::BeginScene_ZBuff");
   ZBuff_SetEmuZTarget();
@@ -76,9 +81,7 @@ void CDeviceBase::EndDraw() {
 void CDeviceBase::Draw() {
   AddRunState("CDeviceBase::Draw()");
   for (CVertexServerBase* server : kServersInDrawOrder) {
-    if (!server->IsRestVertex()) continue;
-    Draw(server);
-    server->ResetVertexPool();
+    if (server->IsRestVertex()) server->DrawRest(*this);
   }
 }
 
@@ -127,6 +130,28 @@ void CDeviceBase::QueuePrimitives(BYTE byVerType, BYTE byDrawFunc, const void* p
     case DEVPT_TRI2D: g_VertexServer_Tri2D.AddDrawVertex_Tri(byVerType, pCorners, pMaterial, count); break;
     default: CheckErrorParam(0, "DEVPT_:byDrawFunc", byDrawFunc, -1, -1); break;
   }
+}
+
+BOOL SquareCentres(const BYTE* pVertices, int count, const CIntPoint& target, CArrayBuffer<DT_DEVVERTEX6>& centres) {
+  if (count <= 0 || count % 6 != 0) return 0;
+  const auto* v = reinterpret_cast<const DT_DEVVERTEX6*>(pVertices);
+  centres.SetSize(count / 6);
+  for (int i = 0; i < count; i += 6, v += 6) {
+    // Corners 0-1-2 and 2-3-0 of (x-2, y-2), (x+2, y-2), (x+2, y+2), (x-2, y+2),
+    // the centre on a pixel of the target (a point whose centre is outside
+    // is not drawn at all).
+    const float cx = v[0].x + 2, cy = v[0].y + 2;
+    const DWORD c = v[0].color;
+    const bool square = cx - 2 == v[0].x && cy - 2 == v[0].y && cx == float(int(cx)) && cy == float(int(cy)) &&
+                        cx >= 0 && cy >= 0 && cx < float(target.x) && cy < float(target.y) &&
+                        v[1].x == cx + 2 && v[1].y == cy - 2 && v[2].x == cx + 2 && v[2].y == cy + 2 &&
+                        v[3].x == v[2].x && v[3].y == v[2].y && v[4].x == cx - 2 && v[4].y == cy + 2 &&
+                        v[5].x == v[0].x && v[5].y == v[0].y && v[1].color == c && v[2].color == c &&
+                        v[3].color == c && v[4].color == c && v[5].color == c;
+    if (!square) return 0;
+    centres[i / 6] = DT_DEVVERTEX6{cx, cy, c};
+  }
+  return 1;
 }
 
 void CZBuffer::Create(const CPixelImage& image) {

@@ -17,6 +17,7 @@ class CPixelImage;
 class CRenderTarget;
 class CVertexServerBase;
 class CZBuffer;
+struct DEV_INDEXED_BATCH;
 
 class CDeviceBase : public CObjectBase {
  public:
@@ -37,6 +38,10 @@ class CDeviceBase : public CObjectBase {
   virtual void SetCameraState(CCamera* pCamera) = 0;
   // Every override ends with this base step, which empties the server.
   virtual void Draw(CVertexServerBase* pServer);
+  // Draws an indexed batch the server queued, as lines or triangles as the
+  // server draws. The base writes the primitives out into the server's
+  // buffer and draws it a buffer at a time.
+  virtual void DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH& batch);
   virtual void SetRenderTarget(CRenderTarget* pTarget) = 0;
   virtual BOOL BeginScene_Normal() { return 1; }
   virtual void EndScene_Normal() {}
@@ -83,6 +88,12 @@ class CDeviceBase : public CObjectBase {
 
 // Corners each draw function reads, 0 for an unknown function.
 int GetDrawFuncCornerCount(BYTE byDrawFunc);
+
+// The centres of a batch of 2D triangles that are all 4-pixel squares of one
+// colour centred on whole pixels of the target, each as its triangles 0-1-2
+// and 2-3-0 (the vertex marks); 0 for any other batch. The devices draw such
+// a batch as 4-pixel points, one primitive a mark instead of two.
+BOOL SquareCentres(const BYTE* pVertices, int count, const CIntPoint& target, CArrayBuffer<DT_DEVVERTEX6>& centres);
 
 // The depth raster of the vertex-mark visibility test: one byte per pixel,
 // row after row, read back from a depth scene.

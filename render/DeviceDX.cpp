@@ -238,11 +238,12 @@ void CDeviceDX::ResetTexture() {
   m_pDevice->ResetTexture(0, 0);
 }
 
-void CDeviceDX::ApplyNormalState(CVertexServerBase* pServer, CMEMaterial* pMaterial) {
+void CDeviceDX::ApplyNormalState(const DX_BATCH& batch) {
   CDXDevice& device = *m_pDevice;
-  const BYTE byVerType = pServer->GetVerType();
+  CMEMaterial* pMaterial = batch.pMaterial;
+  const BYTE byVerType = batch.byVerType;
   if (byVerType == DEVVERTYPE_0 || byVerType == DEVVERTYPE_1) {
-    const BYTE byKind = pServer->DrawFunc();
+    const BYTE byKind = batch.byKind;
     if (byKind == CVertexServerBase::DTYPE_TRI) {
       _Draw_EnableLight(1);
     } else if (byKind == CVertexServerBase::DTYPE_TRI2D) {
@@ -287,19 +288,15 @@ BYTE* CDeviceDX::Scratch(int bytes) {
   return m_Scratch.GetData();
 }
 
-const void* CDeviceDX::ConvertVertices(CVertexServerBase* pServer, DWORD& fvf, UINT& stride) {
-  const BYTE* source = pServer->GetVertexBuffer();
-  const int count = pServer->GetVertexCount();
-  switch (pServer->GetVerType()) {
-    case DEVVERTYPE_0: {
-      // Position, normal and colour lie as Direct3D reads them; only the
-      // record's unused last word is dropped.
-      constexpr int kOut = 28;
-      BYTE* out = Scratch(count * kOut);
-      for (int i = 0; i < count; ++i) std::memcpy(out + i * kOut, source + i * sizeof(DT_DEVVERTEX0), kOut);
-      fvf = kFvfLit, stride = kOut;
-      return out;
-    }
+const void* CDeviceDX::ConvertVertices(const DX_BATCH& batch, DWORD& fvf, UINT& stride) {
+  const BYTE* source = batch.pVertices;
+  const int count = batch.vertexCount;
+  switch (batch.byVerType) {
+    case DEVVERTYPE_0:
+      // Position, normal and colour lie as Direct3D reads them; the stride
+      // passes over the record's unused last word.
+      fvf = kFvfLit, stride = sizeof(DT_DEVVERTEX0);
+      return source;
     case DEVVERTYPE_1: {
       constexpr int kOut = 32;
       BYTE* out = Scratch(count * kOut);
@@ -330,18 +327,51 @@ const void* CDeviceDX::ConvertVertices(CVertexServerBase* pServer, DWORD& fvf, U
 
 void CDeviceDX::Draw(CVertexServerBase* pServer) {
   AddRunState("CDeviceDX::Draw");
-  CDXDevice& device = *m_pDevice;
-  if (device.GetDevice() == nullptr || pServer->GetVertexCount() <= 0) {
-    CDeviceBase::Draw(pServer);
-    return;
+  DrawBatch(DX_BATCH{pServer->GetVerType(), pServer->DrawFunc(), pServer->GetMaterial(), pServer->GetVertexBuffer(),
+                     pServer->GetVertexCount(), pServer->GetPrimitiveCount(), nullptr, 0});
+  CDeviceBase::Draw(pServer);
+}
+
+void CDeviceDX::DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH& batch) {
+  AddRunState("CDeviceDX::DrawIndexed");
+  const int corners = pServer->GetPrimitiveVertexCount();
+  DrawBatch(DX_BATCH{batch.byVerType, pServer->DrawFunc(), batch.pMaterial, static_cast<const BYTE*>(batch.pVertices),
+                     batch.vertexCount, corners > 0 ? batch.indexCount / corners : 0, batch.pIndices,
+                     batch.indexCount});
+}
+
+// 4-pixel squares (the vertex marks) as 4-pixel points centred on them: the
+// same pixels (Direct3D's pixel centres lie half a pixel from the edges of
+// either), one primitive for Mesa to set up instead of two triangles.
+void CDeviceDX::DrawSquarePoints() {
+  IDirect3DDevice8* pDevice = m_pDevice->GetDevice();
+  const int count = m_Squares.GetSize();
+  auto* out = reinterpret_cast<DX_VERTEX_SCREEN*>(Scratch(count * int(sizeof(DX_VERTEX_SCREEN))));
+  for (int i = 0; i < count; ++i) {
+    const DT_DEVVERTEX6& v = m_Squares[i];
+    out[i] = DX_VERTEX_SCREEN{v.x, v.y, 0.0f, 1.0f, v.color};
   }
+  DWORD size = 0;
+  pDevice->GetRenderState(D3DRS_POINTSIZE, &size);
+  const float four = 4.0f;
+  DWORD fourBits;
+  std::memcpy(&fourBits, &four, sizeof fourBits);
+  pDevice->SetRenderState(D3DRS_POINTSIZE, fourBits);
+  m_pDevice->SetVertexShader(kFvfScreen, 0);
+  m_pDevice->DrawPrimitiveUP(D3DPT_POINTLIST, UINT(count), out, sizeof(DX_VERTEX_SCREEN));
+  pDevice->SetRenderState(D3DRS_POINTSIZE, size);
+}
+
+void CDeviceDX::DrawBatch(const DX_BATCH& batch) {
+  CDXDevice& device = *m_pDevice;
+  if (device.GetDevice() == nullptr || batch.vertexCount <= 0 || batch.primitiveCount <= 0) return;
   const CDXRenderStateTable& current = device.GetRenderStates();
   CDXRenderStateTable saved;
   saved.CopyFrom(current);
   device.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD, 0);
 
   if (m_byRendMode == RENDTYPE_NORMAL) {
-    ApplyNormalState(pServer, pServer->GetMaterial());
+    ApplyNormalState(batch);
   } else if (m_byRendMode == RENDTYPE_ZBUFF) {
     _Draw_EnableLight(0);
     ResetTexture();
@@ -350,27 +380,38 @@ void CDeviceDX::Draw(CVertexServerBase* pServer) {
     device.SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1, 0);
   }
 
-  DWORD fvf = 0;
-  UINT stride = 0;
-  const void* vertices = ConvertVertices(pServer, fvf, stride);
   D3DPRIMITIVETYPE primitive = D3DPT_TRIANGLELIST;
   BOOL bKnownKind = 1;
-  switch (pServer->DrawFunc()) {
+  switch (batch.byKind) {
     case CVertexServerBase::DTYPE_TRI:
     case CVertexServerBase::DTYPE_TRI2D: primitive = D3DPT_TRIANGLELIST; break;
     case CVertexServerBase::DTYPE_POINT: primitive = D3DPT_POINTLIST; break;
     case CVertexServerBase::DTYPE_LINE:
     case CVertexServerBase::DTYPE_LINE2D: primitive = D3DPT_LINELIST; break;
     default:
-      CheckErrorParam(0, "CVertexServerBase::DTYPE_", pServer->DrawFunc(), -1, -1);
+      CheckErrorParam(0, "CVertexServerBase::DTYPE_", batch.byKind, -1, -1);
       bKnownKind = 0;
       break;
   }
-  if (vertices == nullptr) {
-    CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", pServer->GetVerType(), -1, -1);
+  DWORD fvf = 0;
+  UINT stride = 0;
+  D3DVIEWPORT8 viewport{};
+  if (batch.byKind == CVertexServerBase::DTYPE_TRI2D && batch.byVerType == DEVVERTYPE_6 &&
+      batch.pIndices == nullptr && SUCCEEDED(device.GetDevice()->GetViewport(&viewport)) &&
+      SquareCentres(batch.pVertices, batch.vertexCount, CIntPoint(int(viewport.Width), int(viewport.Height)),
+                    m_Squares)) {
+    DrawSquarePoints();
+  } else if (const void* vertices = ConvertVertices(batch, fvf, stride); vertices == nullptr) {
+    CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", batch.byVerType, -1, -1);
   } else if (bKnownKind) {
     device.SetVertexShader(fvf, 0);
-    device.DrawPrimitiveUP(primitive, UINT(pServer->GetPrimitiveCount()), vertices, stride);
+    if (batch.pIndices != nullptr) {
+      // The indices are 32-bit and name records from the first on.
+      device.GetDevice()->DrawIndexedPrimitiveUP(primitive, 0, UINT(batch.vertexCount), UINT(batch.primitiveCount),
+                                                 batch.pIndices, D3DFMT_INDEX32, vertices, stride);
+    } else {
+      device.DrawPrimitiveUP(primitive, UINT(batch.primitiveCount), vertices, stride);
+    }
   }
 
   // Only the states this batch changed go back to the device.
@@ -380,7 +421,6 @@ void CDeviceDX::Draw(CVertexServerBase* pServer) {
       device.SetRenderState(D3DRENDERSTATETYPE(before.m_dwState), before.m_dwValue, 1);
     }
   }
-  CDeviceBase::Draw(pServer);
 }
 
 BOOL CDeviceDX::LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCSTR folder) {

@@ -6,10 +6,12 @@
 //
 // Cost of a batch: the 40 cached render states are copied, the few the
 // batch needs are set (a state already at its value costs a table look-up),
-// the vertices are converted into the Direct3D layout (type 2 needs none and
-// goes out straight from the server's buffer), one DrawPrimitiveUP, and the
-// states the batch changed are put back. The views redraw on every mouse
-// move, so nothing here allocates once the scratch buffer has grown.
+// the vertices are converted into the Direct3D layout where they differ
+// from it (types 0 and 2 need nothing and go out straight from the records),
+// one DrawPrimitiveUP (DrawIndexedPrimitiveUP for a mesh queued by index, a
+// point list for a batch of 4-pixel marks),
+// and the states the batch changed are put back. The views redraw on every
+// mouse move, so nothing here allocates once the scratch buffer has grown.
 #pragma once
 
 #include "ArrayBuffer.h"
@@ -17,6 +19,7 @@
 #include "DXLight.h"
 #include "DeviceBase.h"
 #include "Math3D.h"
+#include "VertexServer.h"
 
 class CDXDevice;
 class CDXSurface;
@@ -49,6 +52,7 @@ class CDeviceDX : public CDeviceBase {
   void SetLight(CLight* pLight) override;
   void SetCameraState(CCamera* pCamera) override;
   void Draw(CVertexServerBase* pServer) override;
+  void DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH& batch) override;
   using CDeviceBase::Draw;
   void SetRenderTarget(CRenderTarget* pTarget) override;
   BOOL BeginScene_Normal() override;
@@ -71,10 +75,24 @@ class CDeviceDX : public CDeviceBase {
   CDXSurface* GetZBuffSurface() const { return m_pZBuffSurface; }
 
  private:
+  // What one draw sends: records of one kind drawn as the server's
+  // primitives, in order or, with indices, by index.
+  struct DX_BATCH {
+    BYTE byVerType;
+    BYTE byKind;
+    CMEMaterial* pMaterial;
+    const BYTE* pVertices;
+    int vertexCount;
+    int primitiveCount;
+    const DWORD* pIndices;
+    int indexCount;
+  };
+  void DrawBatch(const DX_BATCH& batch);
+  void DrawSquarePoints();
   // Light, colour source and texture of a normal-scene batch.
-  void ApplyNormalState(CVertexServerBase* pServer, CMEMaterial* pMaterial);
-  // The server's vertices in the Direct3D layout; 0 for an unknown kind.
-  const void* ConvertVertices(CVertexServerBase* pServer, DWORD& fvf, UINT& stride);
+  void ApplyNormalState(const DX_BATCH& batch);
+  // The batch's vertices in the Direct3D layout; 0 for an unknown kind.
+  const void* ConvertVertices(const DX_BATCH& batch, DWORD& fvf, UINT& stride);
   BYTE* Scratch(int bytes);
 
   CDXDirect3D* m_pDirect3D;
@@ -89,4 +107,5 @@ class CDeviceDX : public CDeviceBase {
   // 1 while the depth-scene surface is the render target.
   BOOL m_bZBuffTarget;
   CArrayBuffer<BYTE> m_Scratch;
+  CArrayBuffer<DT_DEVVERTEX6> m_Squares;
 };

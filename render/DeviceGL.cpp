@@ -51,6 +51,22 @@ DWORD ReadColor(const BYTE* vertex, int offset) {
 
 }  // namespace
 
+namespace {
+
+// The squares' pixels as 4-pixel points. The square's edges lie on pixel
+// centres, where the triangles' tie rule leaves out the right column and
+// the top row as the picture is seen; a point placed half a pixel
+// left and half a pixel down has no edge on a centre and covers exactly
+// those pixels.
+void PlaceSquarePoints(CArrayBuffer<DT_DEVVERTEX6>& centres) {
+  for (int i = 0; i < centres.GetSize(); ++i) {
+    centres[i].x -= 0.5f;
+    centres[i].y += 0.5f;
+  }
+}
+
+}  // namespace
+
 CColorRGBA UnpackDeviceColor(DWORD color) {
   return CColorRGBA{kByteUnit.value[(color >> 16) & 0xFF], kByteUnit.value[(color >> 8) & 0xFF],
                     kByteUnit.value[color & 0xFF], kByteUnit.value[(color >> 24) & 0xFF]};
@@ -261,7 +277,8 @@ void CDeviceGL::_Draw_EnableLight(BOOL bOn) {
   gl.SetLight(0, light);
 }
 
-void CDeviceGL::ApplySceneState(CVertexServerBase* pServer, CMEMaterial* pMaterial, BOOL bTextured) {
+void CDeviceGL::ApplySceneState(const GL_BATCH& batch, BOOL bTextured) {
+  CMEMaterial* pMaterial = batch.pMaterial;
   CGLContext& gl = *m_pGLContext;
   if (m_byRendMode == RENDTYPE_ZBUFF) {
     gl.SetMaterialMode(0);
@@ -272,8 +289,8 @@ void CDeviceGL::ApplySceneState(CVertexServerBase* pServer, CMEMaterial* pMateri
   }
   if (m_byRendMode != RENDTYPE_NORMAL) return;
   gl.SetMaterialMode(1);
-  const BYTE byVerType = pServer->GetVerType();
-  const BYTE byKind = pServer->DrawFunc();
+  const BYTE byVerType = batch.byVerType;
+  const BYTE byKind = batch.byKind;
   if (byVerType == DEVVERTYPE_0 || byVerType == DEVVERTYPE_1) {
     if (byKind == CVertexServerBase::DTYPE_TRI) {
       gl.SetCapability(GL_COLOR_MATERIAL, 1);
@@ -315,14 +332,26 @@ void CDeviceGL::ApplySceneState(CVertexServerBase* pServer, CMEMaterial* pMateri
 void CDeviceGL::Draw(CVertexServerBase* pServer) {
   AddRunState("CDeviceGL::Draw");
   CheckInit();
-  if (!m_bInScene) {
-    // No context is current (no scene, or its begin failed): nothing can be
-    // drawn, the batch is dropped.
-    CDeviceBase::Draw(pServer);
-    return;
+  // Without a scene no context is current (no scene, or its begin failed):
+  // nothing can be drawn, the batch is dropped.
+  if (m_bInScene) {
+    DrawBatch(GL_BATCH{pServer->GetVerType(), pServer->DrawFunc(), pServer->GetMaterial(),
+                       pServer->GetVertexBuffer(), pServer->GetVertexCount(), nullptr, 0});
   }
+  CDeviceBase::Draw(pServer);
+}
+
+void CDeviceGL::DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH& batch) {
+  AddRunState("CDeviceGL::DrawIndexed");
+  CheckInit();
+  if (!m_bInScene) return;
+  DrawBatch(GL_BATCH{batch.byVerType, pServer->DrawFunc(), batch.pMaterial,
+                     static_cast<const BYTE*>(batch.pVertices), batch.vertexCount, batch.pIndices, batch.indexCount});
+}
+
+void CDeviceGL::DrawBatch(const GL_BATCH& batch) {
   CGLTexture texture;
-  CMEMaterial* pMaterial = pServer->GetMaterial();
+  CMEMaterial* pMaterial = batch.pMaterial;
   const BOOL bTextured = pMaterial != nullptr && pMaterial->m_mtMaterial.m_byTexture == 1;
   if (bTextured) {
     auto* pImage = static_cast<CPixelImage*>(pMaterial->GetTextureImage());
@@ -349,50 +378,46 @@ void CDeviceGL::Draw(CVertexServerBase* pServer) {
   camera.SetProjection(projection);
   m_pGLContext->SetCamera(camera);
   m_pGLContext->SetViewport(CGLViewport(0, 0, size.x, size.y));
+  m_sizeBatchTarget = size;
 
-  ApplySceneState(pServer, pMaterial, bTextured);
+  ApplySceneState(batch, bTextured);
 
   GLenum primitive;
   int projectionKind;
-  switch (pServer->DrawFunc()) {
+  switch (batch.byKind) {
     case CVertexServerBase::DTYPE_LINE: primitive = GL_LINES, projectionKind = GLPROJ_PERSPECTIVE; break;
     case CVertexServerBase::DTYPE_TRI: primitive = GL_TRIANGLES, projectionKind = GLPROJ_PERSPECTIVE; break;
     case CVertexServerBase::DTYPE_POINT: primitive = GL_POINTS, projectionKind = GLPROJ_PERSPECTIVE; break;
     case CVertexServerBase::DTYPE_LINE2D: primitive = GL_LINES, projectionKind = GLPROJ_PIXEL; break;
     case CVertexServerBase::DTYPE_TRI2D: primitive = GL_TRIANGLES, projectionKind = GLPROJ_PIXEL; break;
     default:
-      CheckErrorParam(0, "CVertexServerBase::DTYPE_:pVerServer->DrawFunc()", pServer->DrawFunc(), -1,
-                                  -1);
-      CDeviceBase::Draw(pServer);
+      CheckErrorParam(0, "CVertexServerBase::DTYPE_:pVerServer->DrawFunc()", batch.byKind, -1, -1);
       return;
   }
-  const BYTE byVerType = pServer->GetVerType();
-  if (ColorOffset(byVerType) < 0) {
-    CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", byVerType, -1, -1);
-    CDeviceBase::Draw(pServer);
+  if (ColorOffset(batch.byVerType) < 0) {
+    CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", batch.byVerType, -1, -1);
     return;
   }
   const BOOL bMaterial = pMaterial != nullptr;
   if (m_bVertexArrays) {
     m_pGLContext->PushState(projectionKind);
-    SendVerticesArrays(pServer, primitive, bMaterial);
+    SendVerticesArrays(batch, primitive, bMaterial);
   } else {
     m_pGLContext->Begin(primitive, projectionKind);
-    SendVerticesImmediate(pServer, bMaterial);
+    SendVerticesImmediate(batch, bMaterial);
     m_pGLContext->End();
   }
-  CDeviceBase::Draw(pServer);
 }
 
-void CDeviceGL::SendVerticesImmediate(CVertexServerBase* pServer, BOOL bMaterial) {
+void CDeviceGL::SendVerticesImmediate(const GL_BATCH& batch, BOOL bMaterial) {
   CGLContext& gl = *m_pGLContext;
-  const BYTE byVerType = pServer->GetVerType();
+  const BYTE byVerType = batch.byVerType;
   const int stride = GetDevVertexSize(byVerType);
   const int colorOffset = ColorOffset(byVerType);
   const BOOL bColor = SendsColor(byVerType, bMaterial);
-  const BYTE* p = pServer->GetVertexBuffer();
-  const int count = pServer->GetVertexCount();
-  for (int i = 0; i < count; ++i, p += stride) {
+  const int count = batch.pIndices != nullptr ? batch.indexCount : batch.vertexCount;
+  for (int i = 0; i < count; ++i) {
+    const BYTE* p = batch.pVertices + size_t(batch.pIndices != nullptr ? batch.pIndices[i] : DWORD(i)) * stride;
     if (bColor) {
       const CColorRGBA color = UnpackDeviceColor(ReadColor(p, colorOffset));
       gl.SetDiffuse(color);
@@ -417,25 +442,35 @@ void CDeviceGL::SendVerticesImmediate(CVertexServerBase* pServer, BOOL bMaterial
   }
 }
 
-void CDeviceGL::SendVerticesArrays(CVertexServerBase* pServer, GLenum primitive, BOOL bMaterial) {
+void CDeviceGL::SendVerticesArrays(const GL_BATCH& batch, GLenum primitive, BOOL bMaterial) {
+  if (primitive == GL_TRIANGLES && batch.byVerType == DEVVERTYPE_6 && batch.pIndices == nullptr &&
+      SquareCentres(batch.pVertices, batch.vertexCount, m_sizeBatchTarget, m_Squares)) {
+    // 4-pixel squares (the vertex marks) as 4-pixel points: the same pixels,
+    // one primitive for Mesa to set up instead of two triangles.
+    PlaceSquarePoints(m_Squares);
+    glPointSize(4.0f);
+    SendVerticesArrays(GL_BATCH{DEVVERTYPE_6, batch.byKind, batch.pMaterial,
+                                reinterpret_cast<const BYTE*>(m_Squares.GetData()), m_Squares.GetSize(), nullptr, 0},
+                       GL_POINTS, bMaterial);
+    glPointSize(1.0f);
+    return;
+  }
   CGLContext& gl = *m_pGLContext;
-  const BYTE byVerType = pServer->GetVerType();
+  const BYTE byVerType = batch.byVerType;
   const int stride = GetDevVertexSize(byVerType);
   const int colorOffset = ColorOffset(byVerType);
-  const BYTE* base = pServer->GetVertexBuffer();
-  const int count = pServer->GetVertexCount();
-  if (count <= 0) return;
+  const BYTE* base = batch.pVertices;
+  const int count = batch.vertexCount;
+  if (count <= 0 || (batch.pIndices != nullptr && batch.indexCount <= 0)) return;
 
   BOOL bColorArray = 0;
   if (SendsColor(byVerType, bMaterial)) {
     // A batch of one colour sends it once, as the first vertex would; the
-    // record then holds what the last vertex would have left in it.
+    // record then holds what the last vertex drawn would have left in it.
     const DWORD first = ReadColor(base, colorOffset);
-    DWORD last = first;
-    for (int i = 1; i < count; ++i) {
-      last = ReadColor(base + i * stride, colorOffset);
-      if (last != first) bColorArray = 1;
-    }
+    for (int i = 1; i < count && !bColorArray; ++i) bColorArray = ReadColor(base + i * stride, colorOffset) != first;
+    const int lastDrawn = batch.pIndices != nullptr ? int(batch.pIndices[batch.indexCount - 1]) : count - 1;
+    const DWORD last = ReadColor(base + size_t(lastDrawn) * stride, colorOffset);
     if (bColorArray) {
       m_ColorScratch.SetSize(count * 4 > m_ColorScratch.GetSize() ? count * 4 : m_ColorScratch.GetSize());
       float* out = m_ColorScratch.GetData();
@@ -463,7 +498,12 @@ void CDeviceGL::SendVerticesArrays(CVertexServerBase* pServer, GLenum primitive,
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(DT_DEVVERTEX1, u));
   }
-  glDrawArrays(primitive, 0, count);
+  if (batch.pIndices != nullptr) {
+    // The range spares Mesa a search of the indices for it.
+    glDrawRangeElements(primitive, 0, GLuint(count - 1), batch.indexCount, GL_UNSIGNED_INT, batch.pIndices);
+  } else {
+    glDrawArrays(primitive, 0, count);
+  }
   glDisableClientState(GL_VERTEX_ARRAY);
   if (bNormals) glDisableClientState(GL_NORMAL_ARRAY);
   if (byVerType == DEVVERTYPE_1) glDisableClientState(GL_TEXTURE_COORD_ARRAY);

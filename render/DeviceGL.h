@@ -5,8 +5,11 @@
 //
 // Cost of a batch: one state push (about forty state calls) and one draw.
 // Vertices go to OpenGL as client vertex arrays straight from the server's
-// buffer (the records are laid out as OpenGL reads them); colours are sent
-// once when the whole batch shares one, else as one array. Mesa's
+// buffer (the records are laid out as OpenGL reads them), or, for a mesh
+// queued by index, from the mesh's records with its index list
+// (glDrawRangeElements), a batch of 4-pixel marks as 4-pixel points;
+// colours are sent once when the whole batch shares one, else as one
+// array. Mesa's
 // immediate mode with a colour per vertex under colour-material costs five
 // times the whole frame, so it is kept only as the reference path the
 // tests compare the arrays against.
@@ -15,6 +18,7 @@
 #include "ArrayBuffer.h"
 #include "DeviceBase.h"
 #include "GLContext.h"
+#include "VertexServer.h"
 
 class CDIBTargetSurface;
 class CGdiMemoryDC;
@@ -37,6 +41,7 @@ class CDeviceGL : public CDeviceBase {
   void SetLight(CLight* pLight) override;
   void SetCameraState(CCamera* pCamera) override;
   void Draw(CVertexServerBase* pServer) override;
+  void DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH& batch) override;
   using CDeviceBase::Draw;
   void SetRenderTarget(CRenderTarget* pTarget) override;
   BOOL BeginScene_Normal() override;
@@ -64,9 +69,21 @@ class CDeviceGL : public CDeviceBase {
   // Selects the bitmap, makes and makes current a rendering context.
   BOOL BeginSceneOn(CDIBTargetSurface* pSurface, BYTE colorBits);
   void EndSceneSub();
-  void ApplySceneState(CVertexServerBase* pServer, CMEMaterial* pMaterial, BOOL bTextured);
-  void SendVerticesImmediate(CVertexServerBase* pServer, BOOL bMaterial);
-  void SendVerticesArrays(CVertexServerBase* pServer, GLenum primitive, BOOL bMaterial);
+  // What one draw sends: records of one kind drawn as the server's
+  // primitives, in order or, with indices, by index.
+  struct GL_BATCH {
+    BYTE byVerType;
+    BYTE byKind;
+    CMEMaterial* pMaterial;
+    const BYTE* pVertices;
+    int vertexCount;
+    const DWORD* pIndices;
+    int indexCount;
+  };
+  void DrawBatch(const GL_BATCH& batch);
+  void ApplySceneState(const GL_BATCH& batch, BOOL bTextured);
+  void SendVerticesImmediate(const GL_BATCH& batch, BOOL bMaterial);
+  void SendVerticesArrays(const GL_BATCH& batch, GLenum primitive, BOOL bMaterial);
 
   CDIBTargetSurface* m_pBMPRenderSys;
   CGdiMemoryDC* m_pMemDC;
@@ -79,6 +96,8 @@ class CDeviceGL : public CDeviceBase {
   BOOL m_bInScene;
   BOOL m_bVertexArrays;
   CArrayBuffer<float> m_ColorScratch;
+  CArrayBuffer<DT_DEVVERTEX6> m_Squares;
+  CIntPoint m_sizeBatchTarget;
 };
 
 // A 0xAARRGGBB colour as four floats, each byte divided by 255.

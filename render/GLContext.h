@@ -1,8 +1,9 @@
 // The small layer through which the OpenGL device talks to OpenGL 1.1, WGL
 // and GLU. CGLContext keeps a recorded copy of the render state; setting
 // state changes only the record, and the whole record is pushed at the
-// start of every batch (Begin), so the device may set state freely between
-// batches and a fresh rendering context per scene starts from the record.
+// start of every batch (PushState, or Begin on the path of one call per
+// vertex), so the device may set state freely between batches and a fresh
+// rendering context per scene starts from the record.
 #pragma once
 
 #include <GL/gl.h>

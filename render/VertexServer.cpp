@@ -70,6 +70,7 @@ void CVertexServerBase::ResetTargetDevice() {
   AddRunState("CVertexServerBase::ResetTargetDevice");
   if (IsRestVertex()) Flush();
   ResetVertexPool();
+  DropIndexed();
   m_pTargetDevice = nullptr;
 }
 
@@ -77,12 +78,54 @@ void CVertexServerBase::Flush() {
   if (m_pTargetDevice == nullptr) {
     CheckErrorParam(0, "m_pTargetDevice", IsRestVertex(), -1, -1);
     ResetVertexPool();
+    DropIndexed();
     return;
   }
-  m_pTargetDevice->Draw(this);
-  // A device must end its draw with the base step; should one not, the batch
-  // is dropped here rather than queued on for ever.
-  if (IsRestVertex()) ResetVertexPool();
+  DrawRest(*m_pTargetDevice);
+}
+
+void CVertexServerBase::QueueIndexed(DEV_INDEXED_BATCH batch) {
+  if (batch.pVertices == nullptr || batch.pIndices == nullptr || batch.vertexCount <= 0) return;
+  batch.indexCount -= batch.indexCount % GetPrimitiveVertexCount();
+  if (batch.indexCount > 0) m_aIndexed.push_back(std::move(batch));
+}
+
+void CVertexServerBase::DrawRest(CDeviceBase& device) {
+  if (m_cntByte.GetValue() > 0) {
+    device.Draw(this);
+    // A device must end its draw with the base step; should one not, the
+    // batch is dropped here rather than queued on for ever.
+    if (m_cntByte.GetValue() > 0) ResetVertexPool();
+  }
+  if (m_aIndexed.empty()) return;
+  std::vector<DEV_INDEXED_BATCH> batches;
+  batches.swap(m_aIndexed);
+  for (const DEV_INDEXED_BATCH& batch : batches) device.DrawIndexed(this, batch);
+}
+
+void CVertexServerBase::DrawIndexedExpanded(CDeviceBase& device, const DEV_INDEXED_BATCH& batch) {
+  const int corners = GetPrimitiveVertexCount();
+  const int vertexSize = GetDevVertexSize(batch.byVerType);
+  const int unitSize = corners * vertexSize;
+  const int capacity = m_Buffer.GetSize();
+  if (vertexSize <= 0 || unitSize > capacity) return;
+  const BYTE* src = static_cast<const BYTE*>(batch.pVertices);
+  for (int i = 0; i + corners <= batch.indexCount; i += corners) {
+    BOOL bInside = 1;
+    for (int k = 0; k < corners; ++k) bInside &= batch.pIndices[i + k] < DWORD(batch.vertexCount) ? 1 : 0;
+    if (!bInside) continue;
+    if (m_cntByte.GetValue() + unitSize > capacity) device.Draw(this);
+    BYTE* out = m_Buffer.GetData() + m_cntByte.GetValue();
+    for (int k = 0; k < corners; ++k)
+      std::memcpy(out + k * vertexSize, src + size_t(batch.pIndices[i + k]) * vertexSize, vertexSize);
+    m_cntByte.Add(unitSize);
+    m_cntPrimitive.Add(1);
+    m_cntVertex.Add(corners);
+    m_byVerType = batch.byVerType;
+    m_pMaterial = batch.pMaterial;
+  }
+  if (m_cntByte.GetValue() > 0) device.Draw(this);
+  if (m_cntByte.GetValue() > 0) ResetVertexPool();
 }
 
 BOOL CVertexServerBase::CheckVerType(BYTE byVerType, unsigned acceptedMask) {
@@ -101,6 +144,8 @@ void CVertexServerBase::QueueUnits(BYTE byVerType, int unitCount, int unitVertic
   const int unitSize = unitVertices * GetDevVertexSize(byVerType);
   const int capacity = m_Buffer.GetSize();
   if (unitSize <= 0 || unitSize > capacity || unitCount <= 0) return;
+  // Primitives queued after an indexed batch are drawn after it.
+  if (!m_aIndexed.empty()) Flush();
   if (IsRestVertex() && (byVerType != m_byVerType || pMaterial != m_pMaterial)) Flush();
   for (int unit = 0; unit < unitCount;) {
     int room = (capacity - m_cntByte.GetValue()) / unitSize;

@@ -5,7 +5,14 @@
 // material changes, or when the frame ends. A batch therefore costs one
 // device draw however many thousand primitives it holds, and a run costs
 // one trace entry and one check however many primitives it holds.
+//
+// A whole mesh can also be queued by index (DEV_INDEXED_BATCH): its vertex
+// records once and the corners as indices into them, drawn at the server's
+// next flush point in the order queued, after what the buffer held before.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "ArrayBuffer.h"
 #include "BoundedCounter.h"
@@ -14,6 +21,20 @@
 
 class CDeviceBase;
 class CMEMaterial;
+
+// Primitives drawn by index: vertexCount records of one kind, and
+// indexCount indices into them, as many per primitive as the server's
+// primitives have corners. `pKeep` holds the records and indices alive until
+// the server has drawn them.
+struct DEV_INDEXED_BATCH {
+  BYTE byVerType;
+  const void* pVertices;
+  int vertexCount;
+  const DWORD* pIndices;
+  int indexCount;
+  CMEMaterial* pMaterial;
+  std::shared_ptr<const void> pKeep;
+};
 
 class CVertexServerBase : public CObjectBase {
  public:
@@ -30,7 +51,8 @@ class CVertexServerBase : public CObjectBase {
 
   BYTE GetVerType() const { return m_byVerType; }
   CMEMaterial* GetMaterial() const { return m_pMaterial; }
-  BOOL IsRestVertex() const { return m_cntByte.GetValue() > 0 ? 1 : 0; }
+  // 1 while anything is queued: primitives in the buffer or indexed batches.
+  BOOL IsRestVertex() const { return m_cntByte.GetValue() > 0 || !m_aIndexed.empty() ? 1 : 0; }
   int GetVertexCount() const { return m_cntVertex.GetValue(); }
   int GetPrimitiveCount() const { return m_cntPrimitive.GetValue(); }
   int GetByteCount() const { return m_cntByte.GetValue(); }
@@ -38,8 +60,18 @@ class CVertexServerBase : public CObjectBase {
   BYTE* GetVertexBuffer() { return m_Buffer.GetData(); }
   CDeviceBase* GetTargetDevice() const { return m_pTargetDevice; }
 
-  // Counters to 0, no vertex kind, no material.
+  // Counters to 0, no vertex kind, no material. Indexed batches stay queued.
   void ResetVertexPool();
+  // Queues an indexed batch behind what is queued now. The server's
+  // primitives go as lines or triangles (Line and Tri servers).
+  void QueueIndexed(DEV_INDEXED_BATCH batch);
+  // Draws everything queued on the device in the order queued: the buffer
+  // (one device draw), then each indexed batch; the server is empty after.
+  void DrawRest(CDeviceBase& device);
+  // Writes the indexed batch's primitives as corners into the buffer and has
+  // the device draw each full buffer: the path of a device without a draw by
+  // index of its own. The buffer must be empty.
+  void DrawIndexedExpanded(CDeviceBase& device, const DEV_INDEXED_BATCH& batch);
   // Draws what is left on the old device, then attaches the new one.
   void SetTargetDevice(CDeviceBase* pDevice);
   // Draws what is left (a server without device drops it) and detaches.
@@ -63,9 +95,10 @@ class CVertexServerBase : public CObjectBase {
                      int unitVertices, int unitPrimitives, CMEMaterial* pMaterial, int count);
   // 1 when the kind is among the accepted ones; otherwise raises the check.
   static BOOL CheckVerType(BYTE byVerType, unsigned acceptedMask);
-  // The device draws the batch and empties the server; without a device the
-  // batch is reported and dropped, so queueing always finds room.
+  // The device draws what is queued and empties the server; without a
+  // device it is reported and dropped, so queueing always finds room.
   void Flush();
+  void DropIndexed() { m_aIndexed.clear(); }
 
   BYTE m_byVerType;
   CMEMaterial* m_pMaterial;
@@ -74,6 +107,7 @@ class CVertexServerBase : public CObjectBase {
   CBoundedCounter m_cntPrimitive;
   CBoundedCounter m_cntVertex;
   CDeviceBase* m_pTargetDevice;
+  std::vector<DEV_INDEXED_BATCH> m_aIndexed;
 };
 
 // Bit masks of the vertex kinds each draw function accepts.

@@ -7,6 +7,7 @@
 #include "RunState.h"
 #include "VeskDoc.h"
 #include "VeskView.h"
+#include "VertexServerMesh.h"
 #include "ViewGeometry.h"
 
 namespace {
@@ -45,8 +46,7 @@ void CVeskView::DrawMesh(CMEMesh* pMesh) {
   AddRunState("CVeskView::DrawMesh");
   CDeviceBase* pDevice = GetDevice();
   if (!pDevice || !pMesh) return;
-  if (IsDrawMesh()) QueueMeshFaces(*pDevice, *pMesh);
-  if (IsDrawWireFrame()) QueueMeshWireFrame(*pDevice, *pMesh);
+  QueueMeshIndexed(*pDevice, *pMesh, IsDrawMesh(), IsDrawWireFrame());
 }
 
 void CVeskView::DrawVisibleMeshes() {

@@ -11,7 +11,6 @@ constexpr DWORD kMarkSelect = 0xFF00FF00;
 constexpr DWORD kMarkSelected = 0xFF8080FF;
 constexpr DWORD kMarkLocked = 0xFFFF0000;
 constexpr DWORD kMarkVertex = 0xFF000000;
-constexpr DWORD kWireColor = 0xFFCCCCCC;
 constexpr DWORD kDepthBackground = 0xFF000000;
 // Depth coding: 25.5 steps per unit, so 10 units fill the byte.
 constexpr float kDepthSteps = 25.5f;
@@ -23,10 +22,6 @@ BYTE TruncChannel(float value) {
   return scaled >= 255.0f ? 255 : static_cast<BYTE>(scaled);
 }
 
-DWORD PackDiffuse(const float* rgba) {
-  return DWORD(TruncChannel(rgba[3])) << 24 | DWORD(TruncChannel(rgba[0])) << 16 |
-         DWORD(TruncChannel(rgba[1])) << 8 | DWORD(TruncChannel(rgba[2]));
-}
 
 BYTE DrawFuncOfCorners(int corners) {
   switch (corners) {
@@ -37,16 +32,6 @@ BYTE DrawFuncOfCorners(int corners) {
   }
 }
 
-// The face's corners all name vertices of the mesh (and texture
-// coordinates, for a textured face): a face read from a damaged file is
-// skipped, never read outside the arrays.
-BOOL FaceCornersValid(const CMEMesh& mesh, const ME_FACE& face, BOOL bTextured) {
-  for (int k = 0; k < face.m_byVertex; ++k) {
-    if (face.UVR[k] < 0 || face.UVR[k] >= mesh.m_aVertices.GetSize()) return 0;
-    if (bTextured && (face.UTX[k] < 0 || face.UTX[k] >= mesh.m_aTexUVs.GetSize())) return 0;
-  }
-  return 1;
-}
 
 DWORD DepthColor(float distance) {
   if (distance > kDepthRange) return kDepthBackground | 255;
@@ -70,6 +55,19 @@ DWORD MarkColor(const ME_VERTEX& v, int selJointId) {
 }
 
 }  // namespace
+
+DWORD PackDiffuse(const float* rgba) {
+  return DWORD(TruncChannel(rgba[3])) << 24 | DWORD(TruncChannel(rgba[0])) << 16 |
+         DWORD(TruncChannel(rgba[1])) << 8 | DWORD(TruncChannel(rgba[2]));
+}
+
+BOOL FaceCornersValid(const CMEMesh& mesh, const ME_FACE& face, BOOL bTextured) {
+  for (int k = 0; k < face.m_byVertex; ++k) {
+    if (face.UVR[k] < 0 || face.UVR[k] >= mesh.m_aVertices.GetSize()) return 0;
+    if (bTextured && (face.UTX[k] < 0 || face.UTX[k] >= mesh.m_aTexUVs.GetSize())) return 0;
+  }
+  return 1;
+}
 
 void CPrimitiveRun::Flush() {
   if (m_iCount > 0) m_Device.AddDrawVertices(m_byVerType, m_byDrawFunc, m_Bytes, m_iCount, m_pMaterial);

@@ -13,6 +13,16 @@
 class CMEMaterial;
 class CMEMesh;
 class CZBuffer;
+struct ME_FACE;
+
+// The colour of the wire frame.
+constexpr DWORD kWireColor = 0xFFCCCCCC;
+// A material's diffuse colour as a vertex colour (each channel truncated).
+DWORD PackDiffuse(const float* rgba);
+// The face's corners all name vertices of the mesh (and texture
+// coordinates, for a textured face): a face read from a damaged file is
+// skipped, never read outside the arrays.
+BOOL FaceCornersValid(const CMEMesh& mesh, const ME_FACE& face, BOOL bTextured);
 
 // Gathers consecutive primitives of one vertex kind, draw function and
 // material and hands them to the device as one run: what the servers queue

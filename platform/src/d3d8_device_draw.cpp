@@ -182,6 +182,28 @@ GLint MinFilterOf(DWORD minFilter, DWORD mipFilter) {
   return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
 }
 
+// 1 when every pretransformed vertex has rhw 1.
+bool AllRhwOne(const uint8_t* base, UINT stride, UINT count) {
+  for (UINT i = 0; i < count; ++i) {
+    float rhw;
+    std::memcpy(&rhw, base + size_t(i) * stride + 12, sizeof rhw);
+    if (rhw != 1.0f) return false;
+  }
+  return true;
+}
+
+// 1 when the colour at `first` is the same in each of the count vertices.
+bool OneColourThroughout(const uint8_t* first, UINT stride, UINT count, DWORD& colour) {
+  if (count == 0) return false;
+  std::memcpy(&colour, first, sizeof colour);
+  for (UINT i = 1; i < count; ++i) {
+    DWORD next;
+    std::memcpy(&next, first + size_t(i) * stride, sizeof next);
+    if (next != colour) return false;
+  }
+  return true;
+}
+
 GLint AddressOf(DWORD address) {
   switch (address) {
     case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
@@ -269,7 +291,11 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* ver
 
   const uint8_t* base = static_cast<const uint8_t*>(vertices);
   glEnableClientState(GL_VERTEX_ARRAY);
-  if (layout.pretransformed) {
+  if (layout.pretransformed && AllRhwOne(base, stride, vertexCount)) {
+    // (x, y, z, 1) is already its own homogeneous form (2D marks): read as
+    // it lies.
+    glVertexPointer(4, GL_FLOAT, GLsizei(stride), base);
+  } else if (layout.pretransformed) {
     // (x, y, z, rhw) becomes the homogeneous (x, y, z, 1) / rhw, which keeps
     // texture coordinates perspective-correct.
     scratch_.resize(size_t(vertexCount) * 4);
@@ -304,7 +330,16 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* ver
   } else if (useDefault(attributes_.normal, GL_NORMAL_ARRAY)) {
     glNormal3f(0.0f, 0.0f, 0.0f);  // lit without normals: ambient and emissive only
   }
-  if (layout.diffuse >= 0) {
+  // One colour in every vertex of an unlit draw (a wire frame) is set once:
+  // Mesa then neither fetches nor interpolates it per vertex. Lit draws keep
+  // the array: a current colour equal to the last one would not reach the
+  // material that follows the vertex colour.
+  DWORD diffuse = 0;
+  if (layout.diffuse >= 0 && !lit && OneColourThroughout(base + layout.diffuse, stride, vertexCount, diffuse)) {
+    if (attributes_.diffuse == AttributeSource::Array) glDisableClientState(GL_COLOR_ARRAY);
+    attributes_.diffuse = AttributeSource::Constant;
+    glColor4ub(GLubyte(diffuse >> 16), GLubyte(diffuse >> 8), GLubyte(diffuse), GLubyte(diffuse >> 24));
+  } else if (layout.diffuse >= 0) {
     useArray(attributes_.diffuse, GL_COLOR_ARRAY);
     glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), base + layout.diffuse);
   } else if (useDefault(attributes_.diffuse, GL_COLOR_ARRAY)) {
@@ -332,9 +367,11 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* ver
   }
   if (clientUnit != GL_TEXTURE0) glClientActiveTexture(GL_TEXTURE0);
 
+  // The indices name vertices below vertexCount (the call's range), which
+  // spares Mesa a search of the indices for it.
   if (indices)
-    glDrawElements(ModeOf(type), GLsizei(indexCount),
-                   indexFormat == D3DFMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices);
+    glDrawRangeElements(ModeOf(type), 0, vertexCount - 1, GLsizei(indexCount),
+                        indexFormat == D3DFMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices);
   else
     glDrawArrays(ModeOf(type), 0, GLsizei(vertexCount));
   return D3D_OK;

@@ -1,7 +1,9 @@
 // The objects behind the Direct3D 8 interfaces. Each device owns one OpenGL
 // context; its surfaces are OpenGL textures or renderbuffers (render targets,
 // depth buffers) or plain memory (texture levels, image surfaces), and every
-// OpenGL call runs with the device's context made current for the call only.
+// OpenGL call runs with the device's context current: made current for the
+// call, and kept current from a draw to EndScene while the thread has no WGL
+// context current (gl_backend.h).
 #pragma once
 
 #include <array>

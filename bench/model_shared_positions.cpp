@@ -1,0 +1,53 @@
+// The shared-position index at two sizes, 8x apart: a mesh of n corners
+// (n / 4 quads, every corner its own vertex, as an import makes them) added
+// to an empty container, which links its same-position vertices and indexes
+// them. Each size keeps the best of its runs after one run that fills the
+// pools; the counters give the ratio of the two times against the ratio n
+// log n allows (8 x log(8n) / log(n)). Processor time, so that a busy
+// machine does not count its other work.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <memory>
+
+#include "BenchQuadGrid.h"
+#include "MeshContainer.h"
+
+namespace {
+
+constexpr int kSmall = 25000;
+constexpr int kLarge = 8 * kSmall;
+constexpr int kColumns = 200;
+
+// Milliseconds of processor time to add an n-corner mesh to a new container.
+double AddMilliseconds(int iCorners) {
+  const int iQuads = iCorners / 4;
+  auto container = std::make_unique<CMEMeshContainer>();
+  CMEMesh* pMesh = bench_grid::QuadGridMesh(0, iQuads / kColumns, kColumns, 0.0f, 0.01f);
+  const std::clock_t t0 = std::clock();
+  container->AddMesh(pMesh);
+  const std::clock_t t1 = std::clock();
+  benchmark::DoNotOptimize(container->GetIndexedVertexList().GetSize());
+  return static_cast<double>(t1 - t0) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+void BM_SharedPositionsAtTwoSizes(benchmark::State& state) {
+  AddMilliseconds(kLarge);  // fills the pools, as an editor that has worked a while has them
+  double bestSmall = 1e30, bestLarge = 1e30;
+  for (auto _ : state) {
+    // Several small runs per large one, so that each size gets about the
+    // same time to find its best.
+    for (int i = 0; i < 4; ++i) bestSmall = std::min(bestSmall, AddMilliseconds(kSmall));
+    bestLarge = std::min(bestLarge, AddMilliseconds(kLarge));
+  }
+  const double nLogN = 8.0 * std::log(static_cast<double>(kLarge)) / std::log(static_cast<double>(kSmall));
+  state.counters["small_ms"] = bestSmall;
+  state.counters["large_ms"] = bestLarge;
+  state.counters["large_over_small"] = bestLarge / bestSmall;
+  state.counters["nlogn_allows"] = nLogN;
+}
+BENCHMARK(BM_SharedPositionsAtTwoSizes)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+}  // namespace

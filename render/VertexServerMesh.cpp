@@ -1,0 +1,363 @@
+#include "VertexServerMesh.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Mesh.h"
+#include "RunState.h"
+#include "VertexServer.h"
+#include "ViewGeometry.h"
+
+namespace {
+
+// A mesh's lists go when the mesh has not been queued in this many queues
+// (some frames of a character of hundreds of meshes): a deleted or hidden
+// mesh's lists do not stay, and no mesh drawn in every frame is ever made
+// again for want of room.
+constexpr unsigned kUnusedQueues = 8192;
+
+const int kFaceLineEdges[10] = {0, 1, 1, 3, 3, 0, 1, 2, 2, 3};
+const int kTriLineEdges[6] = {0, 1, 1, 2, 2, 0};
+
+// What the lists were made from, compared at every queue.
+struct MeshShape {
+  int vertexCount = 0;
+  std::vector<int> faces;      // per face: corners, the four corners, material
+  std::vector<int> positions;  // MVI of every vertex
+  std::vector<int> materials;  // per material: 0 none, 1 plain, 2 textured
+
+  void Take(const CMEMesh& mesh, const std::vector<int>& kinds) {
+    vertexCount = mesh.m_aVertices.GetSize();
+    faces.clear();
+    positions.clear();
+    materials.clear();
+    for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
+      const ME_FACE& face = mesh.m_aFaces[f];
+      faces.insert(faces.end(), {face.m_byVertex, face.UVR[0], face.UVR[1], face.UVR[2], face.UVR[3], face.MAT});
+    }
+    for (int i = 0; i < vertexCount; ++i) positions.push_back(mesh.m_aVertices[i].MVI);
+    materials = kinds;
+  }
+
+  BOOL Matches(const CMEMesh& mesh, const std::vector<int>& kinds) const {
+    if (vertexCount != mesh.m_aVertices.GetSize() || faces.size() != size_t(mesh.m_aFaces.GetSize()) * 6) return 0;
+    const int* f = faces.data();
+    for (int i = 0; i < mesh.m_aFaces.GetSize(); ++i, f += 6) {
+      const ME_FACE& face = mesh.m_aFaces[i];
+      if (f[0] != face.m_byVertex || f[1] != face.UVR[0] || f[2] != face.UVR[1] || f[3] != face.UVR[2] ||
+          f[4] != face.UVR[3] || f[5] != face.MAT) {
+        return 0;
+      }
+    }
+    for (int i = 0; i < vertexCount; ++i) {
+      if (positions[i] != mesh.m_aVertices[i].MVI) return 0;
+    }
+    return materials == kinds ? 1 : 0;
+  }
+};
+
+// Per material: 0 none, 1 plain, 2 textured.
+std::vector<int> KindsOf(const CMEMaterialArray& list) {
+  std::vector<int> kinds;
+  for (int m = 0; m < list.GetSize(); ++m) {
+    const CMEMaterial* pMaterial = list.GetAt(m);
+    kinds.push_back(pMaterial == nullptr ? 0 : pMaterial->m_mtMaterial.m_byTexture == 1 ? 2 : 1);
+  }
+  return kinds;
+}
+
+// Which faces a cache's lists carry: the edit view's, or the motion
+// preview's (a face whose material index names no material is drawn in a
+// colour of its own, a face that cannot be drawn leaves the mesh to the
+// face-by-face path, which counts it).
+enum class FacePolicy { EditView, Preview };
+
+// A mesh's index lists and the records they index, gathered at each queue.
+struct MeshLists {
+  MeshShape shape;
+  // Faces: 0 when the mesh has faces only the face-by-face path draws.
+  BOOL bFacesIndexed = 1;
+  std::vector<int> faceRecord;    // per face vertex: its vertex record
+  std::vector<int> faceMaterial;  // per face vertex: its material
+  std::vector<DWORD> triangles;
+  // The wire frame: each edge once between positions (a record that shares
+  // its position with an earlier one stands for it there), and each edge
+  // once between records as (record, record, its edge between positions).
+  std::vector<DWORD> edgesOfPositions;
+  std::vector<DWORD> recordEdges;
+  std::vector<DT_DEVVERTEX0> faceVertices;
+  std::vector<DT_DEVVERTEX2> wireVertices;
+  BOOL bWireBuilt = 0;
+  unsigned lastUse = 0;
+};
+
+// The first record at the record's exact position.
+int PositionOf(const CMEMesh& mesh, int record) {
+  const int first = mesh.m_aVertices[record].MVI;
+  return first >= 0 && first < mesh.m_aVertices.GetSize() ? first : record;
+}
+
+void BuildFaces(MeshLists& lists, const CMEMesh& mesh, FacePolicy policy) {
+  const std::vector<int>& kinds = lists.shape.materials;
+  const int records = mesh.m_aVertices.GetSize();
+  // A record used by faces of several materials gets a face vertex per
+  // material, as its colour is the face's.
+  std::vector<int> first(size_t(records), -1);
+  std::unordered_map<int64_t, int> more;
+  auto vertexOf = [&](int record, int material) {
+    int& slot = first[size_t(record)];
+    if (slot < 0 || lists.faceMaterial[size_t(slot)] != material) {
+      if (slot >= 0) {
+        const auto found = more.find(int64_t(record) << 32 | unsigned(material));
+        if (found != more.end()) return found->second;
+      }
+      const int index = static_cast<int>(lists.faceRecord.size());
+      lists.faceRecord.push_back(record);
+      lists.faceMaterial.push_back(material);
+      if (slot < 0) {
+        slot = index;
+      } else {
+        more.emplace(int64_t(record) << 32 | unsigned(material), index);
+      }
+      return index;
+    }
+    return slot;
+  };
+  auto notIndexed = [&] {
+    lists.bFacesIndexed = 0;
+    lists.faceRecord.clear();
+    lists.faceMaterial.clear();
+    lists.triangles.clear();
+  };
+  const int materials = static_cast<int>(kinds.size());
+  for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
+    const ME_FACE& face = mesh.m_aFaces[f];
+    const BOOL bKnown = face.MAT >= 0 && face.MAT < materials;
+    if (policy == FacePolicy::Preview) {
+      // The table's last entry colours the faces without a material.
+      if (face.m_byVertex < 3 || face.m_byVertex > 4 || !FaceCornersValid(mesh, face, 0) ||
+          (bKnown && kinds[size_t(face.MAT)] == 2)) {
+        notIndexed();
+        return;
+      }
+    } else {
+      if (face.m_byVertex < 2 || face.m_byVertex > 4 || !bKnown || kinds[size_t(face.MAT)] == 0) continue;
+      if (face.m_byVertex == 2 || kinds[size_t(face.MAT)] == 2) {
+        notIndexed();
+        return;
+      }
+      if (!FaceCornersValid(mesh, face, 0)) continue;
+    }
+    const int slot = bKnown ? face.MAT : materials;
+    DWORD corner[4];
+    for (int k = 0; k < face.m_byVertex; ++k) corner[k] = DWORD(vertexOf(face.UVR[k], slot));
+    lists.triangles.insert(lists.triangles.end(), {corner[0], corner[1], corner[2]});
+    if (face.m_byVertex == 4) lists.triangles.insert(lists.triangles.end(), {corner[2], corner[3], corner[0]});
+  }
+  lists.faceVertices.resize(lists.faceRecord.size());
+}
+
+void BuildWireFrame(MeshLists& lists, const CMEMesh& mesh) {
+  const int records = mesh.m_aVertices.GetSize();
+  auto key = [](DWORD a, DWORD b) { return a < b ? uint64_t(a) << 32 | b : uint64_t(b) << 32 | a; };
+  std::unordered_set<uint64_t> seenRecords;
+  std::unordered_map<uint64_t, DWORD> positionEdges;
+  for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
+    const ME_FACE& face = mesh.m_aFaces[f];
+    if (face.m_byVertex != 3 && face.m_byVertex != 4) continue;
+    if (!FaceCornersValid(mesh, face, 0)) continue;
+    const int* table = face.m_byVertex == 4 ? kFaceLineEdges : kTriLineEdges;
+    const int ends = face.m_byVertex == 4 ? 10 : 6;
+    for (int e = 0; e < ends; e += 2) {
+      const DWORD a = DWORD(face.UVR[table[e]]), b = DWORD(face.UVR[table[e + 1]]);
+      if (!seenRecords.insert(key(a, b)).second) continue;
+      const DWORD pa = DWORD(PositionOf(mesh, int(a))), pb = DWORD(PositionOf(mesh, int(b)));
+      const auto found = positionEdges.emplace(key(pa, pb), DWORD(lists.edgesOfPositions.size() / 2));
+      if (found.second) lists.edgesOfPositions.insert(lists.edgesOfPositions.end(), {pa, pb});
+      lists.recordEdges.insert(lists.recordEdges.end(), {a, b, found.first->second});
+    }
+  }
+  lists.wireVertices.resize(size_t(records));
+}
+
+// The edges to draw now: each edge between positions once while every
+// record there was posed onto one place (same rest position, same binding);
+// a record posed elsewhere (a seam bound otherwise) draws its own edges.
+// Answers the list, made in `scratch` when it is not the kept one.
+const std::vector<DWORD>& EdgesNow(const MeshLists& lists, const CMEMesh& mesh, std::vector<DWORD>& scratch) {
+  const int records = mesh.m_aVertices.GetSize();
+  std::vector<char> agrees(size_t(records), 1);
+  BOOL bAllAgree = 1;
+  for (int i = 0; i < records; ++i) {
+    const ME_VERTEX& v = mesh.m_aVertices[i];
+    if (v.MVI < 0 || v.MVI >= records) continue;
+    if (std::memcmp(v.PW, mesh.m_aVertices[v.MVI].PW, sizeof v.PW) != 0) agrees[size_t(i)] = 0, bAllAgree = 0;
+  }
+  if (bAllAgree) return lists.edgesOfPositions;
+  auto key = [](DWORD a, DWORD b) { return a < b ? uint64_t(a) << 32 | b : uint64_t(b) << 32 | a; };
+  std::vector<char> drawn(lists.edgesOfPositions.size() / 2, 0);
+  std::unordered_set<uint64_t> seen;
+  scratch.clear();
+  for (size_t i = 0; i < lists.recordEdges.size(); i += 3) {
+    const DWORD a = lists.recordEdges[i], b = lists.recordEdges[i + 1], e = lists.recordEdges[i + 2];
+    if (agrees[a] && agrees[b]) {
+      if (drawn[e]) continue;
+      drawn[e] = 1;
+      scratch.insert(scratch.end(), {lists.edgesOfPositions[2 * e], lists.edgesOfPositions[2 * e + 1]});
+      continue;
+    }
+    const DWORD ca = agrees[a] ? DWORD(PositionOf(mesh, int(a))) : a;
+    const DWORD cb = agrees[b] ? DWORD(PositionOf(mesh, int(b))) : b;
+    if (seen.insert(key(ca, cb)).second) scratch.insert(scratch.end(), {ca, cb});
+  }
+  return scratch;
+}
+
+class CMeshIndexCache {
+ public:
+  explicit CMeshIndexCache(FacePolicy policy) : m_Policy(policy) {}
+
+  // The mesh's lists, made again when the mesh or the kinds of its
+  // materials have changed shape; the wire frame's with the first asking.
+  std::shared_ptr<MeshLists> Find(const CMEMesh& mesh, const std::vector<int>& kinds, BOOL bWireFrame) {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    std::shared_ptr<MeshLists>& slot = m_Lists[&mesh];
+    if (!slot || !slot->shape.Matches(mesh, kinds)) {
+      // A new object: batches still queued keep the old one.
+      slot = std::make_shared<MeshLists>();
+      slot->shape.Take(mesh, kinds);
+      BuildFaces(*slot, mesh, m_Policy);
+      ++m_iBuilds;
+    }
+    if (bWireFrame && !slot->bWireBuilt) {
+      BuildWireFrame(*slot, mesh);
+      slot->bWireBuilt = 1;
+    }
+    slot->lastUse = ++m_uUse;
+    std::shared_ptr<MeshLists> found = slot;
+    if (m_uUse % 1024 == 0) {
+      for (auto it = m_Lists.begin(); it != m_Lists.end();) {
+        it = m_uUse - it->second->lastUse > kUnusedQueues ? m_Lists.erase(it) : std::next(it);
+      }
+    }
+    return found;
+  }
+
+  int GetSize() {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return static_cast<int>(m_Lists.size());
+  }
+  int GetBuildCount() {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_iBuilds;
+  }
+
+ private:
+  const FacePolicy m_Policy;
+  std::mutex m_Lock;
+  std::unordered_map<const CMEMesh*, std::shared_ptr<MeshLists>> m_Lists;
+  unsigned m_uUse = 0;
+  int m_iBuilds = 0;
+};
+
+CMeshIndexCache& MeshIndexCache() {
+  static CMeshIndexCache* pCache = new CMeshIndexCache(FacePolicy::EditView);
+  return *pCache;
+}
+
+CMeshIndexCache& PreviewIndexCache() {
+  static CMeshIndexCache* pCache = new CMeshIndexCache(FacePolicy::Preview);
+  return *pCache;
+}
+
+}  // namespace
+
+namespace {
+
+// `colours` holds per material slot the vertex colour and the record's
+// last word.
+BOOL QueueFaces(const CMEMesh& mesh, const std::shared_ptr<MeshLists>& lists,
+                const std::vector<MESH_FACE_COLOURS>& colours) {
+  if (!lists->bFacesIndexed) return 0;
+  if (lists->triangles.empty()) return 1;
+  const ME_VERTEX* records = mesh.m_aVertices.GetData();
+  DT_DEVVERTEX0* out = lists->faceVertices.data();
+  const size_t count = lists->faceVertices.size();
+  for (size_t i = 0; i < count; ++i) {
+    const ME_VERTEX& v = records[lists->faceRecord[i]];
+    const MESH_FACE_COLOURS& c = colours[size_t(lists->faceMaterial[i])];
+    out[i] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], c.dwDiffuse, c.dwAmbient};
+  }
+  g_VertexServer_Tri.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_0, out, static_cast<int>(count),
+                                                    lists->triangles.data(),
+                                                    static_cast<int>(lists->triangles.size()), nullptr, lists});
+  return 1;
+}
+
+void QueueWireFrame(CMEMesh& mesh, const std::shared_ptr<MeshLists>& found) {
+  // The lists and, across a seam, this frame's edges stay alive until drawn.
+  struct Keep {
+    std::shared_ptr<MeshLists> lists;
+    std::vector<DWORD> edges;
+  };
+  auto keep = std::make_shared<Keep>();
+  keep->lists = found;
+  const MeshLists& lists = *keep->lists;
+  const std::vector<DWORD>& edges = EdgesNow(lists, mesh, keep->edges);
+  if (edges.empty()) return;
+  const ME_VERTEX* records = mesh.m_aVertices.GetData();
+  DT_DEVVERTEX2* out = keep->lists->wireVertices.data();
+  const size_t count = lists.wireVertices.size();
+  for (size_t i = 0; i < count; ++i) {
+    const ME_VERTEX& v = records[i];
+    out[i] = DT_DEVVERTEX2{v.PW[0], v.PW[1], v.PW[2], kWireColor};
+  }
+  g_VertexServer_Line.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_2, out, static_cast<int>(count), edges.data(),
+                                                     static_cast<int>(edges.size()), nullptr, keep});
+}
+
+// The edit view's colours: each material's diffuse colour, the last word 0.
+std::vector<MESH_FACE_COLOURS> EditViewColours(const CMEMesh& mesh) {
+  const CMEMaterialArray& materials = mesh.GetMaterials();
+  std::vector<MESH_FACE_COLOURS> colours(size_t(materials.GetSize()) + 1, MESH_FACE_COLOURS{0, 0, 0});
+  for (int m = 0; m < materials.GetSize(); ++m) {
+    if (const CMEMaterial* pMaterial = materials.GetAt(m)) colours[size_t(m)].dwDiffuse = PackDiffuse(pMaterial->m_mtMaterial.DEF);
+  }
+  return colours;
+}
+
+}  // namespace
+
+BOOL QueueMeshFacesIndexed(CMEMesh& mesh) {
+  AddRunState("QueueMeshFacesIndexed");
+  return QueueFaces(mesh, MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), 0), EditViewColours(mesh));
+}
+
+void QueueMeshWireFrameIndexed(CMEMesh& mesh) {
+  AddRunState("QueueMeshWireFrameIndexed");
+  QueueWireFrame(mesh, MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), 1));
+}
+
+void QueueMeshIndexed(CDeviceBase& device, CMEMesh& mesh, BOOL bFaces, BOOL bWireFrame) {
+  AddRunState("QueueMeshIndexed");
+  if (!bFaces && !bWireFrame) return;
+  const std::shared_ptr<MeshLists> lists = MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), bWireFrame);
+  if (bFaces && !QueueFaces(mesh, lists, EditViewColours(mesh))) QueueMeshFaces(device, mesh);
+  if (bWireFrame) QueueWireFrame(mesh, lists);
+}
+
+BOOL QueueMeshFacesIndexedIn(const CMEMesh& mesh, const MESH_FACE_COLOURS* pColours, int count) {
+  AddRunState("QueueMeshFacesIndexedIn");
+  std::vector<int> kinds;
+  for (int m = 0; m < count; ++m) kinds.push_back(pColours[m].bTextured ? 2 : 1);
+  std::vector<MESH_FACE_COLOURS> colours(pColours, pColours + count + 1);
+  return QueueFaces(mesh, PreviewIndexCache().Find(mesh, kinds, 0), colours);
+}
+
+int GetMeshIndexCacheSize() { return MeshIndexCache().GetSize(); }
+int GetMeshIndexBuildCount() { return MeshIndexCache().GetBuildCount(); }

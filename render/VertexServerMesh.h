@@ -1,0 +1,57 @@
+// The edit view's faces and wire frame of a mesh, and the motion preview's
+// faces, queued by index. A mesh's faces share their vertex records, and
+// each edge between two faces is one line: queued face by face, a
+// 200,000-record character costs 300,000 triangle corners and 500,000 line
+// ends a view, each going through Mesa's vertex stage and each shared edge
+// set up twice. By index the records go once and each edge once (records at
+// one position count as one while their posed positions agree), the whole
+// mesh in one draw on each server.
+//
+// The index lists are kept per mesh and made again when its faces, vertex
+// count, shared positions or materials change; the records are gathered
+// from the posed vertices at every queue. The faces and lines drawn, their
+// colours and their order in the server are those of the face-by-face
+// queueing, with each edge drawn once instead of once per face.
+#pragma once
+
+#include "wintypes.h"
+
+class CDeviceBase;
+class CMEMesh;
+
+// The faces of the mesh as QueueMeshFaces queues them, by index, into the
+// triangle server (drawn on the device the server is attached to). 0
+// (nothing queued) when the mesh has faces the indexed form does not carry
+// (textured faces, faces of two corners): the caller then queues them face
+// by face.
+BOOL QueueMeshFacesIndexed(CMEMesh& mesh);
+
+// The wire frame as QueueMeshWireFrame draws it, each edge once, into the
+// line server.
+void QueueMeshWireFrameIndexed(CMEMesh& mesh);
+
+// Faces and wire frame as the edit view draws them, the mesh's lists looked
+// up once: faces the indexed form does not carry go face by face.
+void QueueMeshIndexed(CDeviceBase& device, CMEMesh& mesh, BOOL bFaces, BOOL bWireFrame);
+
+// A caller's own colours of a mesh's faces (the motion preview's): per
+// material index the vertex colour, the word after it in the record, and
+// whether the material is textured.
+struct MESH_FACE_COLOURS {
+  DWORD dwDiffuse;
+  DWORD dwAmbient;
+  BOOL bTextured;
+};
+
+// The faces of a posed mesh by index into the triangle server, coloured
+// from `pColours` (count entries, and one more for the faces whose
+// material index names no material). 0 (nothing queued) when a face is
+// textured, has not three or four corners, or names a vertex outside the
+// mesh: the caller then queues the faces one by one, and counts those it
+// cannot draw.
+BOOL QueueMeshFacesIndexedIn(const CMEMesh& mesh, const MESH_FACE_COLOURS* pColours, int count);
+
+// How many meshes have their index lists kept now, and how often lists were
+// made (for the tests).
+int GetMeshIndexCacheSize();
+int GetMeshIndexBuildCount();

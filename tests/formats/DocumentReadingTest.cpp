@@ -1,0 +1,275 @@
+// The document reader's quick ways against its plain ones: written mesh
+// lines taken whole must give what reading them token by token gives, on
+// the written form, on near misses of it and on damaged files; the block
+// index found by passing over bytes must find what a walk of every token
+// finds; numbers must convert as the runtime's strtod does.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FormatsTestUtil.h"
+#include "Mesh.h"
+#include "ObjectFile.h"
+
+using formats_test::WriteTemp;
+
+namespace {
+
+// Everything the reader gives for a mesh: its result, damage and arrays.
+struct MeshReading {
+  int iResult = 0;
+  std::string damage;
+  int iVisible = 0;
+  std::vector<ME_VERTEX> vertices;
+  std::vector<ME_FACE> faces;
+  std::vector<ME_TEXUV> uvs;
+  std::vector<ME_MATERIAL> materials;
+};
+
+// Every mesh of the file read in the document's order.
+std::vector<MeshReading> ReadMeshes(const std::string& path, BOOL bWholeLines) {
+  CMEVKOFile file;
+  file.ReadWholeLines(bWholeLines);
+  EXPECT_EQ(1, file.OpenRead(path.c_str()));
+  std::vector<MeshReading> readings;
+  const int iCount = file.GetMeshCount();
+  for (int n = 0; n < iCount; ++n) {
+    CMEMesh mesh;
+    MeshReading r;
+    r.iResult = file.ReadMesh(mesh, n, n);
+    r.damage = file.GetDamage();
+    r.iVisible = mesh.m_iVisible;
+    r.vertices.assign(mesh.m_aVertices.GetData(), mesh.m_aVertices.GetData() + mesh.m_aVertices.GetSize());
+    r.faces.assign(mesh.m_aFaces.GetData(), mesh.m_aFaces.GetData() + mesh.m_aFaces.GetSize());
+    r.uvs.assign(mesh.m_aTexUVs.GetData(), mesh.m_aTexUVs.GetData() + mesh.m_aTexUVs.GetSize());
+    for (int i = 0; i < mesh.GetMaterials().GetSize(); ++i) {
+      ME_MATERIAL m{};
+      if (mesh.GetMaterials()[i] != nullptr) mesh.GetMaterials()[i]->GetMaterial(m);
+      r.materials.push_back(m);
+    }
+    readings.push_back(std::move(r));
+  }
+  return readings;
+}
+
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// The text read both ways gives byte for byte the same meshes and damage.
+void ExpectSameBothWays(const std::string& text, const std::string& what) {
+  const std::string path = WriteTemp("lines.vko", text);
+  const std::vector<MeshReading> whole = ReadMeshes(path, 1);
+  const std::vector<MeshReading> tokens = ReadMeshes(path, 0);
+  ASSERT_EQ(tokens.size(), whole.size()) << what;
+  for (size_t n = 0; n < whole.size(); ++n) {
+    SCOPED_TRACE(what + ", mesh " + std::to_string(n));
+    EXPECT_EQ(tokens[n].iResult, whole[n].iResult);
+    EXPECT_EQ(tokens[n].damage, whole[n].damage);
+    EXPECT_EQ(tokens[n].iVisible, whole[n].iVisible);
+    EXPECT_TRUE(SameBytes(tokens[n].vertices, whole[n].vertices));
+    EXPECT_TRUE(SameBytes(tokens[n].faces, whole[n].faces));
+    EXPECT_TRUE(SameBytes(tokens[n].uvs, whole[n].uvs));
+    EXPECT_TRUE(SameBytes(tokens[n].materials, whole[n].materials));
+  }
+}
+
+// A mesh of three vertex lines, three texture-coordinate lines and one face
+// line as the program writes them; each of the three kinds may be replaced.
+std::string MeshText(const std::string& vertex, const std::string& uv, const std::string& face) {
+  return "Mesh \"m\" {\n\tVertexes 3 {\n"
+         "\t\t Vec (0.000000 0.000000 0.000000) UnLock Joint 2 (0 1.000000) (0 0.000000) ; \n" +
+         vertex +
+         "\t\t Vec (0.000000 1.000000 0.000000) Lock Joint 2 (1 0.500000) (2 0.500000) ; \n"
+         "\t}\n\tTextureUV 3 {\n\t\tUV(0.000000 0.000000) ; \n" +
+         uv +
+         "\t\tUV(0.000000 1.000000) ; \n\t}\n\tFace 1 {\n" + face +
+         "\t}\n\tMaterial 1 {\n\t\t MatName \"mat\" Diffuse(1.000000 1.000000 1.000000 1.000000) "
+         "Ambient(0.000000 0.000000 0.000000 1.000000) Specular(0.000000 0.000000 0.000000 1.000000) "
+         "Emissive(0.000000 0.000000 0.000000 1.000000) Power(5.000000) TexNone ; \n\t}\n}\n";
+}
+
+const std::string kVertex = "\t\t Vec (1.000000 0.000000 0.000000) UnLock Joint 2 (0 1.000000) (0 0.000000) ; \n";
+const std::string kUV = "\t\tUV(1.000000 0.000000) ; \n";
+const std::string kFace = "\t\t FNum 3 (0 0) (1 1) (2 2) Mat(0) ; \n";
+
+// Numbers whose conversion is easy to get wrong: halfway cases of float and
+// double, digits beyond what a double holds exactly, exponents, signs.
+const char* const kAwkwardNumbers[] = {
+    "0.1",          "-0.000000",           "0.000001",           "16777217.000000",     "1.00000005960464477",
+    "0.30000000000000004",                  "3.4028235e38",        "3.5e38",             "1e-45",
+    "7e-46",        "123456789012345",     "1234567890123456",   "9007199254740993",    "+1.5",
+    ".5",           "5.",                  "-.5",                "--1",                 "1.5.3",
+    "1e5",          "0.999999999999999",   "340282356779733661637539395458142568448",   "2147483648",
+    "-2147483649",  "000000000000001.5",   "-",                  "4.9406564584124654e-324",
+};
+
+}  // namespace
+
+// The written form and its near misses: each line is read whole or token by
+// token, and the two ways must agree whatever the line holds.
+TEST(DocumentReading, WholeLinesReadAsTheirTokens) {
+  std::vector<std::pair<std::string, std::string>> vertices = {
+      {"written", kVertex},
+      {"locked", "\t\t Vec (1.000000 0.000000 0.000000) Lock Joint 2 (0 1.000000) (0 0.000000) ; \n"},
+      {"one pair", "\t\t Vec (1 0 0) UnLock Joint 1 (3 0.25) ; \n"},
+      {"no pair", "\t\t Vec (1 0 0) UnLock Joint 0 ; \n"},
+      {"three pairs", "\t\t Vec (1 0 0) UnLock Joint 3 (1 0.5) (2 0.25) (3 0.25) ; \n"},
+      {"count above the pairs", "\t\t Vec (1 0 0) UnLock Joint 3 (1 0.5) (2 0.25) ; \n"},
+      {"count below the pairs", "\t\t Vec (1 0 0) UnLock Joint 1 (1 0.5) (2 0.25) ; \n"},
+      {"negative count", "\t\t Vec (1 0 0) UnLock Joint -1 ; \n"},
+      {"carriage return", "\t\t Vec (1 0 0) UnLock Joint 2 (0 1) (0 0) ; \r\n"},
+      {"other spacing", "\t\t Vec ( 1 0 0 ) UnLock  Joint 2 (0 1) (0 0);\n"},
+      {"keyword in capitals", "\t\t VEC (1 0 0) UNLOCK JOINT 2 (0 1) (0 0) ; \n"},
+      {"longer keyword", "\t\t Vector (1 0 0) UnLocked Jointed 2 (0 1) (0 0) ; \n"},
+      {"two vertices on a line", "\t\t Vec (1 0 0) ; Vec (2 0 0) ; \n"},
+      {"nothing after the position", "\t\t Vec (1 0 0) ; \n"},
+      {"a word after the semicolon", "\t\t Vec (1 0 0) UnLock Joint 2 (0 1) (0 0) ; x\n"},
+      {"no semicolon", "\t\t Vec (1 0 0) UnLock Joint 2 (0 1) (0 0)\n"},
+      {"quoted word", "\t\t Vec (1 0 0) \"UnLock Joint\" 2 (0 1) (0 0) ; \n"},
+      {"brace", "\t\t Vec (1 0 0) { UnLock } Joint 2 (0 1) (0 0) ; \n"},
+      {"too few coordinates", "\t\t Vec (1 0) UnLock Joint 2 (0 1) (0 0) ; \n"},
+      {"missing vertex", ""},
+  };
+  for (const char* number : kAwkwardNumbers) {
+    vertices.push_back({std::string("number ") + number, std::string("\t\t Vec (") + number + " 0.5 " + number +
+                                                             ") UnLock Joint 2 (" + number + " " + number +
+                                                             ") (0 0.000000) ; \n"});
+  }
+  for (const auto& [name, line] : vertices) ExpectSameBothWays(MeshText(line, kUV, kFace), "vertex " + name);
+
+  std::vector<std::pair<std::string, std::string>> uvs = {
+      {"written", kUV},
+      {"spaced", "\t\tUV ( 1 0 ) ;\n"},
+      {"one value", "\t\tUV(1) ; \n"},
+      {"three values", "\t\tUV(1 0 0) ; \n"},
+      {"no semicolon", "\t\tUV(1 0)\n"},
+      {"lower case", "\t\tuv(1 0) ; \n"},
+  };
+  for (const char* number : kAwkwardNumbers)
+    uvs.push_back({std::string("number ") + number, std::string("\t\tUV(") + number + " " + number + ") ; \n"});
+  for (const auto& [name, line] : uvs) ExpectSameBothWays(MeshText(kVertex, line, kFace), "uv " + name);
+
+  const std::pair<std::string, std::string> faces[] = {
+      {"written", kFace},
+      {"quad", "\t\t FNum 4 (0 0) (1 1) (2 2) (0 1) Mat(0) ; \n"},
+      {"no corner", "\t\t FNum 0 Mat(0) ; \n"},
+      {"five corners", "\t\t FNum 5 (0 0) (1 1) (2 2) (0 0) (1 1) Mat(0) ; \n"},
+      {"negative corners", "\t\t FNum -1 Mat(0) ; \n"},
+      {"corner beyond the vertices", "\t\t FNum 3 (0 0) (1 1) (3 2) Mat(0) ; \n"},
+      {"material beyond", "\t\t FNum 3 (0 0) (1 1) (2 2) Mat(1) ; \n"},
+      {"fewer corners than the count", "\t\t FNum 3 (0 0) (1 1) Mat(0) ; \n"},
+      {"more corners than the count", "\t\t FNum 2 (0 0) (1 1) (2 2) Mat(0) ; \n"},
+      {"huge index", "\t\t FNum 3 (0 0) (1 1) (99999999999 2) Mat(0) ; \n"},
+      {"signed index", "\t\t FNum 3 (+0 0) (1 1) (2 -0) Mat(0) ; \n"},
+      {"no material", "\t\t FNum 3 (0 0) (1 1) (2 2) ; \n"},
+      {"spaced material", "\t\t FNum 3 (0 0) (1 1) (2 2) Mat ( 0 ) ; \n"},
+      {"missing face", ""},
+      {"two faces", kFace + kFace},
+  };
+  for (const auto& [name, line] : faces) ExpectSameBothWays(MeshText(kVertex, kUV, line), "face " + name);
+}
+
+// Written documents with bytes changed, dropped or doubled at random: the
+// whole-line reading meets every way a line can stop being the written
+// form, and a file cut anywhere, and must still agree with the tokens.
+TEST(DocumentReading, DamagedDocumentsReadAsTheirTokens) {
+  std::string written;
+  for (int m = 0; m < 3; ++m) {
+    std::string text = MeshText(kVertex, kUV, kFace);
+    text.replace(text.find("\"m\""), 3, "\"m" + std::to_string(m) + "\"");
+    written += text;
+  }
+  const char alphabet[] = " \t\r\n(){};\"-.+0123456789eEVJMLU";
+  std::mt19937 random(31);
+  for (int i = 0; i < 1500; ++i) {
+    std::string text = written;
+    const int iChanges = 1 + static_cast<int>(random() % 4);
+    for (int c = 0; c < iChanges; ++c) {
+      const size_t at = random() % text.size();
+      switch (random() % 4) {
+        case 0: text[at] = alphabet[random() % (sizeof(alphabet) - 1)]; break;
+        case 1: text.erase(at, 1 + random() % 3); break;
+        case 2: text.insert(at, 1, text[at]); break;
+        default: text.resize(at); break;
+      }
+      if (text.empty()) text = written;
+    }
+    ExpectSameBothWays(text, "changed document " + std::to_string(i));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The index passes over the bytes of every token that cannot be a block
+// keyword; it must find the Mesh blocks a walk of every token finds, with
+// semicolons, quotes, brackets and the buffer's edges anywhere.
+TEST(DocumentReading, BlockIndexFindsWhatAWalkOfEveryTokenFinds) {
+  const char* const words[] = {"Mesh", "mesh", "MESHES", "Mes", "M", "Mat", "Joint", "JointMotion", "MotionData",
+                               ";Mesh", "a;Mesh", ";;Mesh", "x\"Mesh\"", "\"Mesh\"", "\"a b\"Mesh", "Mesh;",
+                               "Me\"sh\"", "(Mesh)", "{Mesh", "Mesh{", "0", "1.5", "m", "j"};
+  const char* const gaps[] = {" ", "\n", "\t", "\r\n", "", ";", " ; ", "(", ")", "{", "}", "\""};
+  std::mt19937 random(5);
+  for (int i = 0; i < 60; ++i) {
+    std::string text;
+    // Sizes up to a few times the reader's buffer, so that words and quotes
+    // straddle its refills.
+    const size_t size = 16 + random() % (i < 40 ? 400 : 200000);
+    while (text.size() < size) {
+      text += words[random() % (sizeof(words) / sizeof(words[0]))];
+      text += gaps[random() % (sizeof(gaps) / sizeof(gaps[0]))];
+    }
+    const std::string path = WriteTemp("index.vko", text);
+
+    // The reference: every token read, and the one after each Mesh keyword.
+    std::vector<std::string> names;
+    {
+      CMETokenFile walk;
+      ASSERT_EQ(1, walk.OpenRead(path.c_str()));
+      CArrayBuffer<BYTE> buffer;
+      bool bAfterMesh = false;
+      for (;;) {
+        const int iMore = walk.ReadToken(buffer, 0);
+        const char* token = reinterpret_cast<const char*>(buffer.GetData());
+        if (bAfterMesh) names.back() = token;
+        bAfterMesh = false;
+        if (!iMore) break;
+        if (MEMatchKeyword(token, "Mesh")) {
+          names.emplace_back();
+          bAfterMesh = true;
+        }
+      }
+    }
+    CMEVKOFile file;
+    ASSERT_EQ(1, file.OpenRead(path.c_str()));
+    const int iCount = file.GetMeshCount();
+    ASSERT_EQ(names.empty() ? -1 : static_cast<int>(names.size()), iCount) << "text " << i;
+    for (int n = 0; n < iCount; ++n) {
+      CTextString name;
+      ASSERT_EQ(1, file.ReadMeshName(name, n));
+      const std::string& token = names[static_cast<size_t>(n)];
+      const std::string expected = token.size() >= 2 ? token.substr(1, token.size() - 2) : "";
+      ASSERT_EQ(expected, name.GetPtr()) << "text " << i << ", mesh " << n;
+    }
+  }
+}
+
+// The numbers of every reading way convert as strtod does, rounded once more
+// to float: the written six decimals through the quick conversion, and
+// every other form through the general one.
+TEST(DocumentReading, NumbersConvertAsStrtodDoes) {
+  for (const char* number : kAwkwardNumbers) {
+    // A lone sign converts nothing; the reader keeps its sign (-0), where
+    // strtod gives +0.
+    if (std::strcmp(number, "-") == 0) continue;
+    const float expected = static_cast<float>(std::strtod(number, nullptr));
+    const float got = MEAtoF(number);
+    EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof(float))) << number << ": " << got << " against " << expected;
+  }
+}
