@@ -623,7 +623,9 @@ int CMEVKOFile::ReadMotionEntry(CMEMotionFrame* pFrame) {
 // Meshes
 
 int CMEVKOFile::GetMeshCount() {
-  BuildIndex();
+  // The index of this open already counts them (the document asks after
+  // reading its motions and joints, which built it).
+  if (!m_Index.bBuilt) BuildIndex();
   const int iCount = static_cast<int>(m_Index.aMeshes.size());
   return iCount > 0 ? iCount : -1;
 }
