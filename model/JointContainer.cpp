@@ -7,6 +7,7 @@
 
 #include "DumpContext.h"
 #include "DumpLine.h"
+#include "IdSet.h"
 #include "ListWalk.h"
 #include "Mesh.h"
 
@@ -148,17 +149,17 @@ void CMEJointContainer::RebuildChildLists() {
 // batch insertion keep a file of very many motions linear.
 void CMEJointContainer::RepairMotionFrames() {
   std::vector<int> motionIds;
-  std::unordered_set<int> known;
+  CMEIdSet known;
   ForEachElement(*m_pMotionData, [&](const ME_MOTIONFRAMEDATA& d) {
-    if (known.insert(d.ID).second) motionIds.push_back(d.ID);
+    if (known.Insert(d.ID)) motionIds.push_back(d.ID);
   });
   ForEachElement(*m_pJoints, [&](CMEJoint* pJoint) {
     CMEMotionFrameList& frames = pJoint->GetMotionFrames();
-    std::unordered_set<int> seen;
+    CMEIdSet seen;
     CMEMotionFrameList::POSITION pos = frames.GetHeadPosition();
     while (pos != nullptr) {
       const int id = CMEMotionFrameList::GetAt(pos)->m_iID;
-      if (known.count(id) == 0 || !seen.insert(id).second) {
+      if (!known.Contains(id) || !seen.Insert(id)) {
         frames.RemoveNodes(pos, 1);
       } else {
         pos = NextPosition(frames, pos);
@@ -166,7 +167,7 @@ void CMEJointContainer::RepairMotionFrames() {
     }
     std::vector<CMEMotionFrame*> missing;
     for (int id : motionIds) {
-      if (seen.count(id) != 0) continue;
+      if (seen.Contains(id)) continue;
       missing.push_back(CMEMotionFramePool::GetPool().Take());
       missing.back()->SetId(id);
     }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
+#include "IdSet.h"
 #include "Joint.h"
 #include "JointContainer.h"
 #include "KeyFrame.h"
@@ -473,15 +473,15 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
   if (!ReadInt(iCount) || iCount == 0) return 0;
   // The ids taken so far, so that a block of very many motions is not
   // searched once per entry.
-  std::unordered_set<int> taken;
-  ForEachElement(motions, [&](const ME_MOTIONFRAMEDATA& d) { taken.insert(d.ID); });
+  CMEIdSet taken;
+  ForEachElement(motions, [&](const ME_MOTIONFRAMEDATA& d) { taken.Insert(d.ID); });
   int iDepth = 0;
   while (NextInBlock(iDepth)) {
     if (!TokIs("Motion")) continue;
     int iId;
     if (!ReadInt(iId)) break;
     ME_MOTIONFRAMEDATA* pRecord = nullptr;
-    if (iId >= 0 && taken.insert(iId).second) {
+    if (iId >= 0 && taken.Insert(iId)) {
       motions.AddMotionData(iId);
       pRecord = &CMEMotionFrameDataList::GetAt(motions.GetTailPosition());  // appended last
       pRecord->EXPORT = 1;
@@ -587,15 +587,15 @@ int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
 // end, each where AddMotionFrame would have put it, so that a joint with very
 // many motions reads in time linear in them, not quadratic.
 int CMEVKOFile::ReadJointMotionEntry(CMEJoint* pJoint) {
-  std::unordered_set<int> taken;
-  if (pJoint != nullptr) ForEachElement(pJoint->GetMotionFrames(), [&](const CMEMotionFrame* p) { taken.insert(p->m_iID); });
+  CMEIdSet taken;
+  if (pJoint != nullptr) ForEachElement(pJoint->GetMotionFrames(), [&](const CMEMotionFrame* p) { taken.Insert(p->m_iID); });
   std::vector<CMEMotionFrame*> added;
   const int iClosed = ReadGroupBody([&] {
     if (!TokIs("MotionId")) return 1;
     int iMotionId;
     if (!ReadInt(iMotionId) || !Next()) return 0;  // the id and "{"
     CMEMotionFrame* pFrame = nullptr;
-    if (pJoint != nullptr && iMotionId >= 0 && taken.insert(iMotionId).second) {
+    if (pJoint != nullptr && iMotionId >= 0 && taken.Insert(iMotionId)) {
       pFrame = CMEMotionFramePool::GetPool().Take();
       pFrame->SetId(iMotionId);
       added.push_back(pFrame);
