@@ -1,5 +1,6 @@
 #include "ObjectFile.h"
 
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -52,7 +53,17 @@ class CLineCursor {
     int iFraction = 0;
     for (; p < m_pEnd && IsDigit(*p); ++p, ++iDigits) digits = digits * 10 + static_cast<unsigned>(*p - '0');
     if (p < m_pEnd && *p == '.') {
-      for (++p; p < m_pEnd && IsDigit(*p); ++p, ++iDigits, ++iFraction)
+      ++p;
+      // The writer's six decimals are taken in one step; the same digits
+      // one by one give the same integer.
+      unsigned long long six;
+      if (m_pEnd - p >= 8 && SixDigits(p, six) && !IsDigit(p[6])) {
+        digits = digits * 1000000 + six;
+        p += 6;
+        iDigits += 6;
+        iFraction = 6;
+      }
+      for (; p < m_pEnd && IsDigit(*p); ++p, ++iDigits, ++iFraction)
         digits = digits * 10 + static_cast<unsigned>(*p - '0');
     }
     if (iDigits > 0 && iDigits <= ME_SHORT_DECIMAL_DIGITS && p < m_pEnd && *p == cEnd) {
@@ -91,6 +102,25 @@ class CLineCursor {
 
  private:
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+  // The value of six decimal digits at p (eight bytes readable), or false
+  // when any of the six is not a digit.
+  static bool SixDigits(const char* p, unsigned long long& rValue) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof(v));
+    v <<= 16;  // the six digits in the high bytes, two zero bytes below
+    const uint64_t kMask = 0xFFFFFFFFFFFF0000ull;
+    const uint64_t d = v - (0x3030303030303030ull & kMask);
+    // A byte below '0' borrows (sets its high bit); one above '9' does so
+    // after adding 0x46 ('9' + 0x46 = 0x7F).
+    if ((((v + (0x4646464646464646ull & kMask)) | d) & (0x8080808080808080ull & kMask)) != 0) return false;
+    uint64_t x = d * 10 + (d >> 8);  // pairs of digits
+    x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    rValue = static_cast<uint32_t>(x);
+    return true;
+  }
 
   // Past a non-empty run of number bytes and the delimiter that ends it.
   bool Run(char cEnd, bool bFloat) {
