@@ -173,7 +173,7 @@ void BM_ReadManyMotionIds(benchmark::State& state) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
-  for (auto _ : state) {
+  auto read = [&] {
     CMEJointContainer joints;
     CMEVKOFile file;
     file.OpenRead(path.c_str());
@@ -181,7 +181,16 @@ void BM_ReadManyMotionIds(benchmark::State& state) {
     file.ReadJoint(joints.GetJointList());
     file.ReadJointMotion(joints.GetJointList());
     joints.ValidateJointTree();
-    if (joints.GetRootJoint()->GetMotionFrames().GetSize() != iMotions) state.SkipWithError("the motions did not read");
+    return joints.GetRootJoint()->GetMotionFrames().GetSize();
+  };
+  // The first read in a process makes the pooled frames and touches their
+  // memory for the first time (page faults): that cost is linear too, but
+  // the library gives the small size many runs and the large one a single
+  // run, so both sizes are timed on filled pools. The first read is shown
+  // apart.
+  state.counters["first_read_ms"] = MillisecondsOf([&] { read(); });
+  for (auto _ : state) {
+    if (read() != iMotions) state.SkipWithError("the motions did not read");
   }
   state.SetComplexityN(iMotions);
   std::filesystem::remove(path);
