@@ -29,6 +29,7 @@
 #include "BareGL.h"
 #include "BenchClock.h"
 #include "BenchImport.h"
+#include "BenchProgram.h"
 #include "ComMode.h"
 #include "DGMotionPreview.h"
 #include "DeviceDX.h"
@@ -348,12 +349,8 @@ BENCHMARK(BM_PreviewRatio)->Unit(benchmark::kMillisecond)->Iterations(200);
 // holding the character with its motion selected.
 struct PacedProgram {
   PacedProgram() {
-    char name[] = "Vesk";
-    char* argv[] = {name, nullptr};
-    theApp.SetCommandLineArgs(1, argv);
-    theApp.InitInstance();
-    VeskPumpMessages();
-    doc = gpMainFrame ? static_cast<CVeskDoc*>(gpMainFrame->GetActiveDocument()) : nullptr;
+    bench_program::Start();
+    doc = bench_program::ActiveDocument();
     if (doc == nullptr) return;
     BuildCharacter(*doc->GetJointContainer(), *doc->GetMeshContainer());
     doc->SetSelMotionId(kMotion);
@@ -361,18 +358,7 @@ struct PacedProgram {
     VeskPumpMessages();
   }
 
-  // The program is closed as the user closes it, before the benchmark ends:
-  // left to the static application object, its document and windows would
-  // go at exit, after Qt and the text converters have gone. The question
-  // about saving the changed document is answered no.
-  ~PacedProgram() {
-    if (gpMainFrame == nullptr) return;
-    const HWND hFrame = gpMainFrame->m_hWnd;
-    VeskSetModalHook([](const VeskModalRequest&) -> INT_PTR { return IDNO; });
-    ::SendMessageA(hFrame, WM_CLOSE, 0, 0);
-    VeskPumpMessages();
-    VeskSetModalHook(nullptr);
-  }
+  ~PacedProgram() { bench_program::Close(); }
 
   CVeskDoc* doc = nullptr;
 };
