@@ -14,6 +14,7 @@ PACKAGES=(
   libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   libassimp-dev
+  python3
   fonts-ipafont-gothic fonts-ipafont-mincho
   libc6 locales
 )

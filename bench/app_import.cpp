@@ -22,6 +22,7 @@
 
 #include "BenchClock.h"
 #include "BenchImport.h"
+#include "BenchProgram.h"
 #include "ComMode.h"
 #include "CTDockViewModeTab.h"
 #include "DockListView.h"
@@ -98,24 +99,13 @@ std::vector<CVeskView*> ViewsOf(CVeskDoc* doc) {
 // The program started on a new document; closed as the user closes it,
 // every question about saving answered no.
 struct Program {
-  Program() {
-    char name[] = "Vesk";
-    char* argv[] = {name, nullptr};
-    theApp.SetCommandLineArgs(1, argv);
-    theApp.InitInstance();
-    VeskPumpMessages();
-  }
+  Program() { bench_program::Start(); }
   ~Program() {
-    if (gpMainFrame == nullptr) return;
-    const HWND hFrame = gpMainFrame->m_hWnd;
-    VeskSetModalHook([](const VeskModalRequest&) -> INT_PTR { return IDNO; });
-    ::SendMessageA(hFrame, WM_CLOSE, 0, 0);
-    VeskPumpMessages();
-    VeskSetModalHook(nullptr);
+    bench_program::Close();
     VeskSetFileDialogAnswer(nullptr, nullptr);
   }
-  bool Started() const { return gpMainFrame != nullptr && Active() != nullptr; }
-  CVeskDoc* Active() const { return static_cast<CVeskDoc*>(gpMainFrame->GetActiveDocument()); }
+  bool Started() const { return Active() != nullptr; }
+  CVeskDoc* Active() const { return bench_program::ActiveDocument(); }
 
   void Command(UINT id) {
     gpMainFrame->SendMessage(WM_COMMAND, id);

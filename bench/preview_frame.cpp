@@ -29,6 +29,7 @@
 #include "BareGL.h"
 #include "BenchClock.h"
 #include "BenchImport.h"
+#include "BenchProgram.h"
 #include "ComMode.h"
 #include "DGMotionPreview.h"
 #include "DeviceDX.h"
@@ -123,11 +124,25 @@ void PreviewCamera(CCamera& camera) {
   camera.SetCameraMatrix(DEVICE_DEVTYPE_GL, m);
 }
 
+// The model's part of a frame: the pose of the frame and the skinning of the
+// preview's copies.
+struct PosedCopies {
+  void Pose(Character& ch, int frame) {
+    ch.joints.CalcPose(pose, kMotion, frame);
+    ch.joints.GetJointView(joints);
+    skins.Sync(ch.meshes.GetMeshList());
+    skins.Skin(pose, joints);
+  }
+  CMEJointAbsoluteArray pose;
+  CMEJointArray joints{FALSE};
+  CPreviewSkinArray skins;
+};
+
 // The preview's frame without its window: pose, skin, one scene.
 template <class Device>
 class PreviewFrameOn {
  public:
-  PreviewFrameOn() : m_Joints(FALSE) {
+  PreviewFrameOn() {
     m_bCreated = m_Device.Create(nullptr);
     m_Window.CreateEx(0, NULL, "preview", WS_POPUP | WS_VISIBLE, CRect(0, 0, kViewSize, kViewSize), NULL, 0);
     m_Target.SetUsable(kDevType, m_Device.CreateRenderTarget(&m_Target, &m_Window, CIntPoint(kViewSize, kViewSize)));
@@ -149,12 +164,9 @@ class PreviewFrameOn {
     d.SetCameraState(&m_Camera);
     d.SetLight(&m_Light);
     d.AddDrawVertex(DEVPT_LINE, m_Origin, nullptr);
-    ch.joints.CalcPose(m_Pose, kMotion, frame);
-    ch.joints.GetJointView(m_Joints);
-    m_Skins.Sync(ch.meshes.GetMeshList());
-    m_Skins.Skin(m_Pose, m_Joints);
+    m_Posed.Pose(ch, frame);
     PREVIEW_SKIPPED_FACES skipped;
-    for (int i = 0; i < m_Skins.GetSize(); ++i) DrawPreviewMesh(d, m_Skins.GetSource(i), m_Skins.GetPosed(i), skipped);
+    for (int i = 0; i < m_Posed.skins.GetSize(); ++i) DrawPreviewMesh(d, m_Posed.skins.GetSource(i), m_Posed.skins.GetPosed(i), skipped);
     d.EndDraw();
     d.EndScene();
     // Into the window, as the preview shows it.
@@ -170,9 +182,7 @@ class PreviewFrameOn {
   CCamera m_Camera;
   CLight m_Light;
   COriginAxisVertex m_Origin;
-  CMEJointAbsoluteArray m_Pose;
-  CMEJointArray m_Joints;
-  CPreviewSkinArray m_Skins;
+  PosedCopies m_Posed;
 };
 
 // The same work by hand: the model's pose and skinning, then one context,
@@ -181,20 +191,17 @@ using PreviewFrame = PreviewFrameOn<CDeviceGL>;
 
 class BareFrame {
  public:
-  BareFrame() : m_Joints(FALSE) {
+  BareFrame() {
     m_Fbo = m_Context.NewTarget(kViewSize);
     PreviewCamera(m_Camera);
     m_Pixels.resize(kViewSize * kViewSize * 4);
   }
 
   void Frame(Character& ch, int frame) {
-    ch.joints.CalcPose(m_Pose, kMotion, frame);
-    ch.joints.GetJointView(m_Joints);
-    m_Skins.Sync(ch.meshes.GetMeshList());
-    m_Skins.Skin(m_Pose, m_Joints);
+    m_Posed.Pose(ch, frame);
     m_Vertices.clear();
-    for (int i = 0; i < m_Skins.GetSize(); ++i) {
-      const CMEMesh& mesh = m_Skins.GetPosed(i);
+    for (int i = 0; i < m_Posed.skins.GetSize(); ++i) {
+      const CMEMesh& mesh = m_Posed.skins.GetPosed(i);
       for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) bench_gl::AppendQuadTriangles(m_Vertices, mesh, mesh.m_aFaces[f]);
     }
     m_Context.MakeCurrent();
@@ -211,9 +218,7 @@ class BareFrame {
   bench_gl::BareContext m_Context;
   GLuint m_Fbo = 0;
   CCamera m_Camera;
-  CMEJointAbsoluteArray m_Pose;
-  CMEJointArray m_Joints;
-  CPreviewSkinArray m_Skins;
+  PosedCopies m_Posed;
   std::vector<float> m_Vertices;
   std::vector<unsigned char> m_Pixels;
 };
@@ -223,21 +228,18 @@ class BareFrame {
 // allows for this frame.
 class AnchorFrame {
  public:
-  AnchorFrame() : m_Joints(FALSE) {
+  AnchorFrame() {
     m_Fbo = m_Context.NewTarget(kViewSize);
     PreviewCamera(m_Camera);
     m_Pixels.resize(kViewSize * kViewSize * 4);
   }
 
   void Frame(Character& ch, int frame) {
-    ch.joints.CalcPose(m_Pose, kMotion, frame);
-    ch.joints.GetJointView(m_Joints);
-    m_Skins.Sync(ch.meshes.GetMeshList());
-    m_Skins.Skin(m_Pose, m_Joints);
+    m_Posed.Pose(ch, frame);
     m_Context.MakeCurrent();
     if (!m_pIndexed) m_pIndexed = std::make_unique<bench_gl::IndexedCharacter>(ch.meshes);
     m_Meshes.clear();
-    for (int i = 0; i < m_Skins.GetSize(); ++i) m_Meshes.push_back(&m_Skins.GetPosed(i));
+    for (int i = 0; i < m_Posed.skins.GetSize(); ++i) m_Meshes.push_back(&m_Posed.skins.GetPosed(i));
     m_pIndexed->Upload(m_Meshes);
     m_Context.BindFramebuffer(m_Fbo);
     static const GLfloat kClear[3] = {0.22f, 0.38f, 0.12f};
@@ -252,9 +254,7 @@ class AnchorFrame {
   std::unique_ptr<bench_gl::IndexedCharacter> m_pIndexed;
   GLuint m_Fbo = 0;
   CCamera m_Camera;
-  CMEJointAbsoluteArray m_Pose;
-  CMEJointArray m_Joints;
-  CPreviewSkinArray m_Skins;
+  PosedCopies m_Posed;
   std::vector<const CMEMesh*> m_Meshes;
   std::vector<unsigned char> m_Pixels;
 };
@@ -269,16 +269,9 @@ struct TraceInstalled {
 // The model part alone: pose and skinning into the preview's copies.
 void BM_PreviewPoseAndSkin(benchmark::State& state) {
   Character& ch = SharedCharacter();
-  CMEJointAbsoluteArray pose;
-  CMEJointArray joints(FALSE);
-  CPreviewSkinArray skins;
+  PosedCopies posed;
   int frame = 0;
-  for (auto _ : state) {
-    ch.joints.CalcPose(pose, kMotion, frame++ % 96);
-    ch.joints.GetJointView(joints);
-    skins.Sync(ch.meshes.GetMeshList());
-    skins.Skin(pose, joints);
-  }
+  for (auto _ : state) posed.Pose(ch, frame++ % 96);
 }
 BENCHMARK(BM_PreviewPoseAndSkin)->Unit(benchmark::kMillisecond);
 
@@ -356,12 +349,8 @@ BENCHMARK(BM_PreviewRatio)->Unit(benchmark::kMillisecond)->Iterations(200);
 // holding the character with its motion selected.
 struct PacedProgram {
   PacedProgram() {
-    char name[] = "Vesk";
-    char* argv[] = {name, nullptr};
-    theApp.SetCommandLineArgs(1, argv);
-    theApp.InitInstance();
-    VeskPumpMessages();
-    doc = gpMainFrame ? static_cast<CVeskDoc*>(gpMainFrame->GetActiveDocument()) : nullptr;
+    bench_program::Start();
+    doc = bench_program::ActiveDocument();
     if (doc == nullptr) return;
     BuildCharacter(*doc->GetJointContainer(), *doc->GetMeshContainer());
     doc->SetSelMotionId(kMotion);
@@ -369,18 +358,7 @@ struct PacedProgram {
     VeskPumpMessages();
   }
 
-  // The program is closed as the user closes it, before the benchmark ends:
-  // left to the static application object, its document and windows would
-  // go at exit, after Qt and the text converters have gone. The question
-  // about saving the changed document is answered no.
-  ~PacedProgram() {
-    if (gpMainFrame == nullptr) return;
-    const HWND hFrame = gpMainFrame->m_hWnd;
-    VeskSetModalHook([](const VeskModalRequest&) -> INT_PTR { return IDNO; });
-    ::SendMessageA(hFrame, WM_CLOSE, 0, 0);
-    VeskPumpMessages();
-    VeskSetModalHook(nullptr);
-  }
+  ~PacedProgram() { bench_program::Close(); }
 
   CVeskDoc* doc = nullptr;
 };

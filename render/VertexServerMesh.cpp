@@ -1,5 +1,6 @@
 #include "VertexServerMesh.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "VertexServer.h"
 #include "ViewGeometry.h"
 
+double gFindMs = 0;
 namespace {
 
 // A mesh's lists go when the mesh has not been queued in this many queues
@@ -33,14 +35,18 @@ struct MeshShape {
 
   void Take(const CMEMesh& mesh, const std::vector<int>& kinds) {
     vertexCount = mesh.m_aVertices.GetSize();
-    faces.clear();
-    positions.clear();
-    materials.clear();
-    for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
+    // Sized once: a freshly imported character's first drawing makes these
+    // for every part, and growing them step by step costs more than filling.
+    const int faceCount = mesh.m_aFaces.GetSize();
+    faces.resize(size_t(faceCount) * 6);
+    for (int f = 0; f < faceCount; ++f) {
       const ME_FACE& face = mesh.m_aFaces[f];
-      faces.insert(faces.end(), {face.m_byVertex, face.UVR[0], face.UVR[1], face.UVR[2], face.UVR[3], face.MAT});
+      int* out = faces.data() + size_t(f) * 6;
+      out[0] = face.m_byVertex, out[1] = face.UVR[0], out[2] = face.UVR[1], out[3] = face.UVR[2];
+      out[4] = face.UVR[3], out[5] = face.MAT;
     }
-    for (int i = 0; i < vertexCount; ++i) positions.push_back(mesh.m_aVertices[i].MVI);
+    positions.resize(size_t(vertexCount));
+    for (int i = 0; i < vertexCount; ++i) positions[size_t(i)] = mesh.m_aVertices[i].MVI;
     materials = kinds;
   }
 
@@ -128,6 +134,12 @@ void BuildFaces(MeshLists& lists, const CMEMesh& mesh, FacePolicy policy) {
     }
     return slot;
   };
+  // At most a face vertex per corner (one per record and material).
+  int corners = 0;
+  for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) corners += mesh.m_aFaces[f].m_byVertex == 4 ? 4 : 3;
+  lists.faceRecord.reserve(size_t(corners));
+  lists.faceMaterial.reserve(size_t(corners));
+  lists.triangles.reserve(size_t(corners) * 3 / 2 + 3);
   auto notIndexed = [&] {
     lists.bFacesIndexed = 0;
     lists.faceRecord.clear();
@@ -226,6 +238,8 @@ class CMeshIndexCache {
   // materials have changed shape; the wire frame's with the first asking.
   std::shared_ptr<MeshLists> Find(const CMEMesh& mesh, const std::vector<int>& kinds, BOOL bWireFrame) {
     std::lock_guard<std::mutex> lock(m_Lock);
+    auto t0 = std::chrono::steady_clock::now();
+    struct P { ~P() {} } ;
     std::shared_ptr<MeshLists>& slot = m_Lists[&mesh];
     if (!slot || !slot->shape.Matches(mesh, kinds)) {
       // A new object: batches still queued keep the old one.
@@ -238,6 +252,7 @@ class CMeshIndexCache {
       BuildWireFrame(*slot, mesh);
       slot->bWireBuilt = 1;
     }
+    gFindMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     slot->lastUse = ++m_uUse;
     std::shared_ptr<MeshLists> found = slot;
     if (m_uUse % 1024 == 0) {
