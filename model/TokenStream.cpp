@@ -66,14 +66,10 @@ namespace {
 // Decimal numbers of at most 15 digits without exponent are converted
 // exactly (MEShortDecimalValue). false for any other form.
 bool ParseShortDecimal(const char* p, const char* pEnd, double& rValue) {
-  uint64_t digits = 0;
-  int iDigits = 0;
-  int iFraction = 0;
-  for (; p < pEnd && *p >= '0' && *p <= '9'; ++p, ++iDigits) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-  if (p < pEnd && *p == '.') {
-    for (++p; p < pEnd && *p >= '0' && *p <= '9'; ++p, ++iDigits, ++iFraction)
-      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-  }
+  unsigned long long digits;
+  int iDigits;
+  int iFraction;
+  p = MEScanDecimalDigits(p, pEnd, digits, iDigits, iFraction);
   if (iDigits == 0 || iDigits > ME_SHORT_DECIMAL_DIGITS) return false;
   if (p < pEnd && (*p == 'e' || *p == 'E')) return false;
   rValue = MEShortDecimalValue(digits, iFraction);
