@@ -526,7 +526,7 @@ int CMEVKOFile::ReadJoint(CMEJointList& joints) {
   }
   if (HitEnd()) ReportEarlyEnd();
   if (!work.ValidateJointTree()) {
-    ReportDamage("ジョイントにルート (番号 0) がないか、番号が負または重複しています");
+    ReportBrokenJointTree();
     return 0;
   }
   ForEachElement(read, [&](const CMEJoint* pJoint) { joints.AddCopy(*pJoint); });
@@ -557,7 +557,7 @@ int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
   // The block is the last one a document holds: without it the file ended
   // early.
   if (!SeekIndexed(m_Index.bJointMotion, m_Index.markJointMotion)) {
-    ReportDamage("JointMotion ブロックがありません (ファイルが途中で終わっています)");
+    ReportMissingBlock("JointMotion");
     return 0;
   }
   if (!Next()) {  // the block's "{"

@@ -172,6 +172,14 @@ void CMETokenFile::ReportDamage(const std::string& strWhat) {
 
 void CMETokenFile::ReportEarlyEnd() { ReportDamage("ファイルが途中で終わっています"); }
 
+void CMETokenFile::ReportMissingBlock(const char* pszBlock) {
+  ReportDamage(std::string(pszBlock) + " ブロックがありません (ファイルが途中で終わっています)");
+}
+
+void CMETokenFile::ReportBrokenJointTree() {
+  ReportDamage("ジョイントにルート (番号 0) がないか、番号が負または重複しています");
+}
+
 void CMETokenFile::ReportBadCount(const char* pszKeyword, long long llCount) {
   ReportDamage(std::string(pszKeyword) + " の数 " + std::to_string(llCount) + " が中身と合いません");
 }

@@ -262,6 +262,12 @@ class CMETokenFile : public CStdFile {
   void ReportDamage(const std::string& strWhat);
   // The file ended inside a block.
   void ReportEarlyEnd();
+  // A block that every file of its kind holds is missing: the file ended
+  // before it.
+  void ReportMissingBlock(const char* pszBlock);
+  // The joints read have no root (id 0), or an id that is negative or taken
+  // twice.
+  void ReportBrokenJointTree();
   // A count the file cannot hold or that disagrees with its entries: the
   // keyword that gave it and the count.
   void ReportBadCount(const char* pszKeyword, long long llCount);
