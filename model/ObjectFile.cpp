@@ -706,11 +706,14 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
                              const char* pszSelect, FIELDS readFields, LINE readLine) {
   int iCount = 0;
   const int iCountResult = ReadCount(iCount, llEnd, llMinEntryBytes);
-  const std::string strBadCount = std::string(" ") + pszBlock + " の数 " + std::to_string(iCount) + " が中身と合いません";
-  if (iCountResult < 0) return MeshFault(strBadCount);
+  // The message is made only for a fault: most meshes read clean.
+  auto badCount = [&] {
+    return MeshFault(std::string(" ") + pszBlock + " の数 " + std::to_string(iCount) + " が中身と合いません");
+  };
+  if (iCountResult < 0) return badCount();
   if (iCountResult == 0) return 0;
   array.SetSize(iCount);
-  if (array.GetSize() != iCount) return MeshFault(strBadCount);
+  if (array.GetSize() != iCount) return badCount();
   ELEMENT scratch{};
   int iCurrent = -1;
   if (!Next()) return 0;
@@ -730,11 +733,11 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
     }
     if (!Next()) return 0;
   }
-  return iCurrent + 1 == iCount ? 1 : MeshFault(strBadCount);
+  return iCurrent + 1 == iCount ? 1 : badCount();
 }
 
 int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
-  const std::string strBadPairs = " 頂点の Joint の数が中身と合いません";
+  auto badPairs = [&] { return MeshFault(" 頂点の Joint の数が中身と合いません"); };
   return ReadSubBlock<CMEVertexArray, ME_VERTEX>(
       mesh.m_aVertices, "Vertexes", llEnd, kMinVertexEntry, "Vec",
       [&](ME_VERTEX& v, int) {
@@ -743,21 +746,21 @@ int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
         if (TokIs("UnLock")) v.Lock = 0;
         // A pair the count did not take stands here on its own: the count
         // disagrees with its pairs.
-        if (TokFirst() == '(') return MeshFault(strBadPairs);
+        if (TokFirst() == '(') return badPairs();
         if (!TokIs("Joint")) return 1;
         int iPairs = 0;
         if (!ReadInt(iPairs)) return 0;
-        if (iPairs < 0) return MeshFault(strBadPairs);
+        if (iPairs < 0) return badPairs();
         // Each pair is "(", joint id, weight, ")"; a count larger than the
         // pairs written meets another token where a pair should open.
         for (int k = 0; k < iPairs; ++k) {
           if (!Next()) return 0;
-          if (TokFirst() != '(') return MeshFault(strBadPairs);
+          if (TokFirst() != '(') return badPairs();
           int iJoint;
           if (!ReadInt(iJoint) || !Next()) return 0;
           const float fWeight = MEAtoF(Tok());
           if (!Next()) return 0;
-          if (TokFirst() != ')') return MeshFault(strBadPairs);
+          if (TokFirst() != ')') return badPairs();
           if (k < 2) {
             v.JIT[k] = iJoint;
             v.WEI[k] = fWeight;
