@@ -14,6 +14,10 @@ LPCSTR FrameClassName();
 LPCSTR ViewClassName();
 LPCSTR BarClassName();
 
+// The nearest frame window above a window, through its child windows' parents
+// (a view's frame, the frame of a splitter's panes); NULL when none.
+CFrameWnd* FrameAbove(HWND hwnd);
+
 // The text of a string resource of the application's module ("" when none).
 std::string LoadText(UINT id);
 // The n-th '\n'-separated field of a text.
