@@ -1,6 +1,5 @@
 #include "VertexServerMesh.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,7 +13,6 @@
 #include "VertexServer.h"
 #include "ViewGeometry.h"
 
-double gFindMs = 0;
 namespace {
 
 // A mesh's lists go when the mesh has not been queued in this many queues
@@ -238,8 +236,6 @@ class CMeshIndexCache {
   // materials have changed shape; the wire frame's with the first asking.
   std::shared_ptr<MeshLists> Find(const CMEMesh& mesh, const std::vector<int>& kinds, BOOL bWireFrame) {
     std::lock_guard<std::mutex> lock(m_Lock);
-    auto t0 = std::chrono::steady_clock::now();
-    struct P { ~P() {} } ;
     std::shared_ptr<MeshLists>& slot = m_Lists[&mesh];
     if (!slot || !slot->shape.Matches(mesh, kinds)) {
       // A new object: batches still queued keep the old one.
@@ -252,7 +248,6 @@ class CMeshIndexCache {
       BuildWireFrame(*slot, mesh);
       slot->bWireBuilt = 1;
     }
-    gFindMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     slot->lastUse = ++m_uUse;
     std::shared_ptr<MeshLists> found = slot;
     if (m_uUse % 1024 == 0) {
