@@ -201,14 +201,17 @@ void BuildWireFrame(MeshLists& lists, const CMEMesh& mesh) {
 // Answers the list, made in `scratch` when it is not the kept one.
 const std::vector<DWORD>& EdgesNow(const MeshLists& lists, const CMEMesh& mesh, std::vector<DWORD>& scratch) {
   const int records = mesh.m_aVertices.GetSize();
-  std::vector<char> agrees(size_t(records), 1);
-  BOOL bAllAgree = 1;
-  for (int i = 0; i < records; ++i) {
+  auto disagrees = [&](int i) {
     const ME_VERTEX& v = mesh.m_aVertices[i];
-    if (v.MVI < 0 || v.MVI >= records) continue;
-    if (std::memcmp(v.PW, mesh.m_aVertices[v.MVI].PW, sizeof v.PW) != 0) agrees[size_t(i)] = 0, bAllAgree = 0;
-  }
-  if (bAllAgree) return lists.edgesOfPositions;
+    return v.MVI >= 0 && v.MVI < records && std::memcmp(v.PW, mesh.m_aVertices[v.MVI].PW, sizeof v.PW) != 0;
+  };
+  // Every view queues every mesh each frame, and seams posed apart are rare:
+  // the common answer costs one pass and nothing allocated.
+  int firstApart = 0;
+  while (firstApart < records && !disagrees(firstApart)) ++firstApart;
+  if (firstApart == records) return lists.edgesOfPositions;
+  std::vector<char> agrees(size_t(records), 1);
+  for (int i = firstApart; i < records; ++i) agrees[size_t(i)] = disagrees(i) ? 0 : 1;
   auto key = [](DWORD a, DWORD b) { return a < b ? uint64_t(a) << 32 | b : uint64_t(b) << 32 | a; };
   std::vector<char> drawn(lists.edgesOfPositions.size() / 2, 0);
   std::unordered_set<uint64_t> seen;
