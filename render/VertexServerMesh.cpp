@@ -292,10 +292,9 @@ CMeshIndexCache& PreviewIndexCache() {
 
 namespace {
 
-// `colours` holds per material slot the vertex colour and the record's
+// `pColours` holds per material slot the vertex colour and the record's
 // last word.
-BOOL QueueFaces(const CMEMesh& mesh, const std::shared_ptr<MeshLists>& lists,
-                const std::vector<MESH_FACE_COLOURS>& colours) {
+BOOL QueueFaces(const CMEMesh& mesh, const std::shared_ptr<MeshLists>& lists, const MESH_FACE_COLOURS* pColours) {
   if (!lists->bFacesIndexed) return 0;
   if (lists->triangles.empty()) return 1;
   const ME_VERTEX* records = mesh.m_aVertices.GetData();
@@ -303,7 +302,7 @@ BOOL QueueFaces(const CMEMesh& mesh, const std::shared_ptr<MeshLists>& lists,
   const size_t count = lists->faceVertices.size();
   for (size_t i = 0; i < count; ++i) {
     const ME_VERTEX& v = records[lists->faceRecord[i]];
-    const MESH_FACE_COLOURS& c = colours[size_t(lists->faceMaterial[i])];
+    const MESH_FACE_COLOURS& c = pColours[lists->faceMaterial[i]];
     out[i] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], c.dwDiffuse, c.dwAmbient};
   }
   g_VertexServer_Tri.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_0, out, static_cast<int>(count),
@@ -348,7 +347,7 @@ std::vector<MESH_FACE_COLOURS> EditViewColours(const CMEMesh& mesh) {
 
 BOOL QueueMeshFacesIndexed(CMEMesh& mesh) {
   AddRunState("QueueMeshFacesIndexed");
-  return QueueFaces(mesh, MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), 0), EditViewColours(mesh));
+  return QueueFaces(mesh, MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), 0), EditViewColours(mesh).data());
 }
 
 void QueueMeshWireFrameIndexed(CMEMesh& mesh) {
@@ -360,7 +359,7 @@ void QueueMeshIndexed(CDeviceBase& device, CMEMesh& mesh, BOOL bFaces, BOOL bWir
   AddRunState("QueueMeshIndexed");
   if (!bFaces && !bWireFrame) return;
   const std::shared_ptr<MeshLists> lists = MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), bWireFrame);
-  if (bFaces && !QueueFaces(mesh, lists, EditViewColours(mesh))) QueueMeshFaces(device, mesh);
+  if (bFaces && !QueueFaces(mesh, lists, EditViewColours(mesh).data())) QueueMeshFaces(device, mesh);
   if (bWireFrame) QueueWireFrame(mesh, lists);
 }
 
@@ -368,8 +367,7 @@ BOOL QueueMeshFacesIndexedIn(const CMEMesh& mesh, const MESH_FACE_COLOURS* pColo
   AddRunState("QueueMeshFacesIndexedIn");
   std::vector<int> kinds;
   for (int m = 0; m < count; ++m) kinds.push_back(pColours[m].bTextured ? 2 : 1);
-  std::vector<MESH_FACE_COLOURS> colours(pColours, pColours + count + 1);
-  return QueueFaces(mesh, PreviewIndexCache().Find(mesh, kinds, 0), colours);
+  return QueueFaces(mesh, PreviewIndexCache().Find(mesh, kinds, 0), pColours);
 }
 
 int GetMeshIndexCacheSize() { return MeshIndexCache().GetSize(); }
