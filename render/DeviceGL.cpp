@@ -378,7 +378,6 @@ void CDeviceGL::DrawBatch(const GL_BATCH& batch) {
   camera.SetProjection(projection);
   m_pGLContext->SetCamera(camera);
   m_pGLContext->SetViewport(CGLViewport(0, 0, size.x, size.y));
-  m_sizeBatchTarget = size;
 
   ApplySceneState(batch, bTextured);
 
@@ -401,7 +400,7 @@ void CDeviceGL::DrawBatch(const GL_BATCH& batch) {
   const BOOL bMaterial = pMaterial != nullptr;
   if (m_bVertexArrays) {
     m_pGLContext->PushState(projectionKind);
-    SendVerticesArrays(batch, primitive, bMaterial);
+    SendVerticesArrays(batch, primitive, bMaterial, size);
   } else {
     m_pGLContext->Begin(primitive, projectionKind);
     SendVerticesImmediate(batch, bMaterial);
@@ -442,16 +441,17 @@ void CDeviceGL::SendVerticesImmediate(const GL_BATCH& batch, BOOL bMaterial) {
   }
 }
 
-void CDeviceGL::SendVerticesArrays(const GL_BATCH& batch, GLenum primitive, BOOL bMaterial) {
+void CDeviceGL::SendVerticesArrays(const GL_BATCH& batch, GLenum primitive, BOOL bMaterial,
+                                   const CIntPoint& target) {
   if (primitive == GL_TRIANGLES && batch.byVerType == DEVVERTYPE_6 && batch.pIndices == nullptr &&
-      SquareCentres(batch.pVertices, batch.vertexCount, m_sizeBatchTarget, m_Squares)) {
+      SquareCentres(batch.pVertices, batch.vertexCount, target, m_Squares)) {
     // 4-pixel squares (the vertex marks) as 4-pixel points: the same pixels,
     // one primitive for Mesa to set up instead of two triangles.
     PlaceSquarePoints(m_Squares);
     glPointSize(4.0f);
     SendVerticesArrays(GL_BATCH{DEVVERTYPE_6, batch.byKind, batch.pMaterial,
                                 reinterpret_cast<const BYTE*>(m_Squares.GetData()), m_Squares.GetSize(), nullptr, 0},
-                       GL_POINTS, bMaterial);
+                       GL_POINTS, bMaterial, target);
     glPointSize(1.0f);
     return;
   }

@@ -83,7 +83,8 @@ class CDeviceGL : public CDeviceBase {
   void DrawBatch(const GL_BATCH& batch);
   void ApplySceneState(const GL_BATCH& batch, BOOL bTextured);
   void SendVerticesImmediate(const GL_BATCH& batch, BOOL bMaterial);
-  void SendVerticesArrays(const GL_BATCH& batch, GLenum primitive, BOOL bMaterial);
+  // `target`: the size of the target drawn on, in pixels.
+  void SendVerticesArrays(const GL_BATCH& batch, GLenum primitive, BOOL bMaterial, const CIntPoint& target);
 
   CDIBTargetSurface* m_pBMPRenderSys;
   CGdiMemoryDC* m_pMemDC;
@@ -97,7 +98,6 @@ class CDeviceGL : public CDeviceBase {
   BOOL m_bVertexArrays;
   CArrayBuffer<float> m_ColorScratch;
   CArrayBuffer<DT_DEVVERTEX6> m_Squares;
-  CIntPoint m_sizeBatchTarget;
 };
 
 // A 0xAARRGGBB colour as four floats, each byte divided by 255.

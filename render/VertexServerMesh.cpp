@@ -1,6 +1,5 @@
 #include "VertexServerMesh.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,7 +13,6 @@
 #include "VertexServer.h"
 #include "ViewGeometry.h"
 
-double gFindMs = 0;
 namespace {
 
 // A mesh's lists go when the mesh has not been queued in this many queues
@@ -203,14 +201,17 @@ void BuildWireFrame(MeshLists& lists, const CMEMesh& mesh) {
 // Answers the list, made in `scratch` when it is not the kept one.
 const std::vector<DWORD>& EdgesNow(const MeshLists& lists, const CMEMesh& mesh, std::vector<DWORD>& scratch) {
   const int records = mesh.m_aVertices.GetSize();
-  std::vector<char> agrees(size_t(records), 1);
-  BOOL bAllAgree = 1;
-  for (int i = 0; i < records; ++i) {
+  auto disagrees = [&](int i) {
     const ME_VERTEX& v = mesh.m_aVertices[i];
-    if (v.MVI < 0 || v.MVI >= records) continue;
-    if (std::memcmp(v.PW, mesh.m_aVertices[v.MVI].PW, sizeof v.PW) != 0) agrees[size_t(i)] = 0, bAllAgree = 0;
-  }
-  if (bAllAgree) return lists.edgesOfPositions;
+    return v.MVI >= 0 && v.MVI < records && std::memcmp(v.PW, mesh.m_aVertices[v.MVI].PW, sizeof v.PW) != 0;
+  };
+  // Every view queues every mesh each frame, and seams posed apart are rare:
+  // the common answer costs one pass and nothing allocated.
+  int firstApart = 0;
+  while (firstApart < records && !disagrees(firstApart)) ++firstApart;
+  if (firstApart == records) return lists.edgesOfPositions;
+  std::vector<char> agrees(size_t(records), 1);
+  for (int i = firstApart; i < records; ++i) agrees[size_t(i)] = disagrees(i) ? 0 : 1;
   auto key = [](DWORD a, DWORD b) { return a < b ? uint64_t(a) << 32 | b : uint64_t(b) << 32 | a; };
   std::vector<char> drawn(lists.edgesOfPositions.size() / 2, 0);
   std::unordered_set<uint64_t> seen;
@@ -238,8 +239,6 @@ class CMeshIndexCache {
   // materials have changed shape; the wire frame's with the first asking.
   std::shared_ptr<MeshLists> Find(const CMEMesh& mesh, const std::vector<int>& kinds, BOOL bWireFrame) {
     std::lock_guard<std::mutex> lock(m_Lock);
-    auto t0 = std::chrono::steady_clock::now();
-    struct P { ~P() {} } ;
     std::shared_ptr<MeshLists>& slot = m_Lists[&mesh];
     if (!slot || !slot->shape.Matches(mesh, kinds)) {
       // A new object: batches still queued keep the old one.
@@ -252,7 +251,6 @@ class CMeshIndexCache {
       BuildWireFrame(*slot, mesh);
       slot->bWireBuilt = 1;
     }
-    gFindMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     slot->lastUse = ++m_uUse;
     std::shared_ptr<MeshLists> found = slot;
     if (m_uUse % 1024 == 0) {
@@ -294,10 +292,9 @@ CMeshIndexCache& PreviewIndexCache() {
 
 namespace {
 
-// `colours` holds per material slot the vertex colour and the record's
+// `pColours` holds per material slot the vertex colour and the record's
 // last word.
-BOOL QueueFaces(const CMEMesh& mesh, const std::shared_ptr<MeshLists>& lists,
-                const std::vector<MESH_FACE_COLOURS>& colours) {
+BOOL QueueFaces(const CMEMesh& mesh, const std::shared_ptr<MeshLists>& lists, const MESH_FACE_COLOURS* pColours) {
   if (!lists->bFacesIndexed) return 0;
   if (lists->triangles.empty()) return 1;
   const ME_VERTEX* records = mesh.m_aVertices.GetData();
@@ -305,7 +302,7 @@ BOOL QueueFaces(const CMEMesh& mesh, const std::shared_ptr<MeshLists>& lists,
   const size_t count = lists->faceVertices.size();
   for (size_t i = 0; i < count; ++i) {
     const ME_VERTEX& v = records[lists->faceRecord[i]];
-    const MESH_FACE_COLOURS& c = colours[size_t(lists->faceMaterial[i])];
+    const MESH_FACE_COLOURS& c = pColours[lists->faceMaterial[i]];
     out[i] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], c.dwDiffuse, c.dwAmbient};
   }
   g_VertexServer_Tri.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_0, out, static_cast<int>(count),
@@ -350,7 +347,7 @@ std::vector<MESH_FACE_COLOURS> EditViewColours(const CMEMesh& mesh) {
 
 BOOL QueueMeshFacesIndexed(CMEMesh& mesh) {
   AddRunState("QueueMeshFacesIndexed");
-  return QueueFaces(mesh, MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), 0), EditViewColours(mesh));
+  return QueueFaces(mesh, MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), 0), EditViewColours(mesh).data());
 }
 
 void QueueMeshWireFrameIndexed(CMEMesh& mesh) {
@@ -362,7 +359,7 @@ void QueueMeshIndexed(CDeviceBase& device, CMEMesh& mesh, BOOL bFaces, BOOL bWir
   AddRunState("QueueMeshIndexed");
   if (!bFaces && !bWireFrame) return;
   const std::shared_ptr<MeshLists> lists = MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), bWireFrame);
-  if (bFaces && !QueueFaces(mesh, lists, EditViewColours(mesh))) QueueMeshFaces(device, mesh);
+  if (bFaces && !QueueFaces(mesh, lists, EditViewColours(mesh).data())) QueueMeshFaces(device, mesh);
   if (bWireFrame) QueueWireFrame(mesh, lists);
 }
 
@@ -370,8 +367,7 @@ BOOL QueueMeshFacesIndexedIn(const CMEMesh& mesh, const MESH_FACE_COLOURS* pColo
   AddRunState("QueueMeshFacesIndexedIn");
   std::vector<int> kinds;
   for (int m = 0; m < count; ++m) kinds.push_back(pColours[m].bTextured ? 2 : 1);
-  std::vector<MESH_FACE_COLOURS> colours(pColours, pColours + count + 1);
-  return QueueFaces(mesh, PreviewIndexCache().Find(mesh, kinds, 0), colours);
+  return QueueFaces(mesh, PreviewIndexCache().Find(mesh, kinds, 0), pColours);
 }
 
 int GetMeshIndexCacheSize() { return MeshIndexCache().GetSize(); }

@@ -155,10 +155,9 @@ class Device final : public IDirect3DDevice8 {
   };
   SentState sent_;
   unsigned lightsVersion_ = 0;
-  // Where each vertex attribute came from in the last draw: the context's
-  // own state, which no clear touches.
-  // Where a vertex attribute comes from: an array, OpenGL's default for a
-  // vertex without it, or one value the draw set for all its vertices.
+  // Where each vertex attribute came from in the last draw (an array,
+  // OpenGL's default for a vertex without it, or one value the draw set for
+  // all its vertices): the context's own state, which no clear touches.
   enum class AttributeSource { Unknown, Array, Default, Constant };
   struct AttributeSources {
     AttributeSource normal = AttributeSource::Unknown, diffuse = AttributeSource::Unknown,
