@@ -2,6 +2,11 @@
 // it, and closed as the user closes it.
 #pragma once
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
 #include "MainFrame.h"
 #include "VeskApp.h"
 #include "VeskDoc.h"
@@ -9,8 +14,27 @@
 
 namespace bench_program {
 
-// Starts the program on a new document.
+// The folder the program is started from: its profile (window place,
+// recent files) is kept there, so a benchmark leaves the user's own alone.
+inline std::string& StartFolder() {
+  static std::string folder;
+  return folder;
+}
+// The folder the benchmark was started in, gone back to when it closes.
+inline std::string& ReturnFolder() {
+  static std::string folder;
+  return folder;
+}
+
+// Starts the program on a new document, from a temporary folder.
 inline void Start() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vesk_bench_XXXXXX").string();
+  if (mkdtemp(pattern.data())) {
+    StartFolder() = pattern;
+    std::error_code ignored;
+    ReturnFolder() = std::filesystem::current_path(ignored).string();
+    SetCurrentDirectoryA(pattern.c_str());
+  }
   char name[] = "Vesk";
   char* argv[] = {name, nullptr};
   theApp.SetCommandLineArgs(1, argv);
@@ -33,6 +57,12 @@ inline void Close() {
   ::SendMessageA(hFrame, WM_CLOSE, 0, 0);
   VeskPumpMessages();
   VeskSetModalHook(nullptr);
+  if (!StartFolder().empty()) {
+    SetCurrentDirectoryA(ReturnFolder().c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(StartFolder(), ignored);
+    StartFolder().clear();
+  }
 }
 
 }  // namespace bench_program

@@ -107,7 +107,7 @@ void CMEVKJFile::PutJoint(const CMEVKJJoint& joint) {
 int CMEVKJFile::ReadJoints(CMEVKJJointArray& joints) {
   // The block is all a joint file holds: without it the file ended early.
   if (!SeekKeyword(0, "T_Jointes")) {
-    ReportDamage("T_Jointes ブロックがありません (ファイルが途中で終わっています)");
+    ReportMissingBlock("T_Jointes");
     return 0;
   }
   int iCount = 0;
@@ -133,7 +133,7 @@ int CMEVKJFile::ReadJoints(CMEVKJJointArray& joints) {
   if (HitEnd()) ReportEarlyEnd();
   if (iEntries != iCount) ReportBadCount("T_Jointes", iCount);
   if (!CheckTree(joints, iEntries < iCount ? iEntries : iCount)) {
-    ReportDamage("ジョイントにルート (番号 0) がないか、番号が負または重複しています");
+    ReportBrokenJointTree();
     joints.SetSize(0);
     return 0;
   }

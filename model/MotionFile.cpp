@@ -1,7 +1,5 @@
 #include "MotionFile.h"
 
-#include <string>
-
 namespace {
 
 // The least bytes of one entry of each block in a file.
@@ -103,7 +101,7 @@ int CMEVKMFile::Read(CMEVKMContent& content) {
 int CMEVKMFile::ReadBlockCount(const char* pszBlock, int& riCount, long long llMinEntryBytes) {
   // Both blocks are always written: a file without one ended early.
   if (!SeekKeyword(0, pszBlock)) {
-    ReportDamage(std::string(pszBlock) + " ブロックがありません (ファイルが途中で終わっています)");
+    ReportMissingBlock(pszBlock);
     return 0;
   }
   riCount = 0;

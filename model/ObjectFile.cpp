@@ -1,6 +1,5 @@
 #include "ObjectFile.h"
 
-#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -24,10 +23,11 @@ constexpr long long kMinMaterialEntry = 9;  // MatName and a value
 constexpr int kMaxCorners = 4;
 
 // A line of a mesh block taken whole, in exactly the form the writer gives
-// it, up to its line feed (which must lie in the bytes given). Each number is a run of the bytes a number may hold ended by the
-// expected delimiter (a blank or a parenthesis, which end a token), so the
-// run is the very token the token reader would deliver, and its value is
-// taken by the same conversion. Anything else makes the line fail, and it
+// it, up to its line feed (which must lie in the bytes given). Each number
+// is a run of the bytes a number may hold ended by the expected delimiter (a
+// blank or a parenthesis, which end a token), so the run is the very token
+// the token reader would deliver, and its value is taken by the same
+// conversion. Anything else makes the line fail, and it
 // is then read token by token.
 class CLineCursor {
  public:
@@ -48,24 +48,10 @@ class CLineCursor {
     const char* p = m_p;
     const bool bNegative = p < m_pEnd && *p == '-';
     if (bNegative) ++p;
-    unsigned long long digits = 0;
-    int iDigits = 0;
-    int iFraction = 0;
-    for (; p < m_pEnd && IsDigit(*p); ++p, ++iDigits) digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    if (p < m_pEnd && *p == '.') {
-      ++p;
-      // The writer's six decimals are taken in one step; the same digits
-      // one by one give the same integer.
-      unsigned long long six;
-      if (m_pEnd - p >= 8 && SixDigits(p, six) && !IsDigit(p[6])) {
-        digits = digits * 1000000 + six;
-        p += 6;
-        iDigits += 6;
-        iFraction = 6;
-      }
-      for (; p < m_pEnd && IsDigit(*p); ++p, ++iDigits, ++iFraction)
-        digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    }
+    unsigned long long digits;
+    int iDigits;
+    int iFraction;
+    p = MEScanDecimalDigits(p, m_pEnd, digits, iDigits, iFraction);
     if (iDigits > 0 && iDigits <= ME_SHORT_DECIMAL_DIGITS && p < m_pEnd && *p == cEnd) {
       const double dValue = MEShortDecimalValue(digits, iFraction);
       rf = static_cast<float>(bNegative ? -dValue : dValue);
@@ -102,25 +88,6 @@ class CLineCursor {
 
  private:
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-  // The value of six decimal digits at p (eight bytes readable), or false
-  // when any of the six is not a digit.
-  static bool SixDigits(const char* p, unsigned long long& rValue) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof(v));
-    v <<= 16;  // the six digits in the high bytes, two zero bytes below
-    const uint64_t kMask = 0xFFFFFFFFFFFF0000ull;
-    const uint64_t d = v - (0x3030303030303030ull & kMask);
-    // A byte below '0' borrows (sets its high bit); one above '9' does so
-    // after adding 0x46 ('9' + 0x46 = 0x7F).
-    if ((((v + (0x4646464646464646ull & kMask)) | d) & (0x8080808080808080ull & kMask)) != 0) return false;
-    uint64_t x = d * 10 + (d >> 8);  // pairs of digits
-    x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-         (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-        32;
-    rValue = static_cast<uint32_t>(x);
-    return true;
-  }
 
   // Past a non-empty run of number bytes and the delimiter that ends it.
   bool Run(char cEnd, bool bFloat) {
@@ -559,7 +526,7 @@ int CMEVKOFile::ReadJoint(CMEJointList& joints) {
   }
   if (HitEnd()) ReportEarlyEnd();
   if (!work.ValidateJointTree()) {
-    ReportDamage("ジョイントにルート (番号 0) がないか、番号が負または重複しています");
+    ReportBrokenJointTree();
     return 0;
   }
   ForEachElement(read, [&](const CMEJoint* pJoint) { joints.AddCopy(*pJoint); });
@@ -590,7 +557,7 @@ int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
   // The block is the last one a document holds: without it the file ended
   // early.
   if (!SeekIndexed(m_Index.bJointMotion, m_Index.markJointMotion)) {
-    ReportDamage("JointMotion ブロックがありません (ファイルが途中で終わっています)");
+    ReportMissingBlock("JointMotion");
     return 0;
   }
   if (!Next()) {  // the block's "{"
@@ -739,11 +706,14 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
                              const char* pszSelect, FIELDS readFields, LINE readLine) {
   int iCount = 0;
   const int iCountResult = ReadCount(iCount, llEnd, llMinEntryBytes);
-  const std::string strBadCount = std::string(" ") + pszBlock + " の数 " + std::to_string(iCount) + " が中身と合いません";
-  if (iCountResult < 0) return MeshFault(strBadCount);
+  // The message is made only for a fault: most meshes read clean.
+  auto badCount = [&] {
+    return MeshFault(std::string(" ") + pszBlock + " の数 " + std::to_string(iCount) + " が中身と合いません");
+  };
+  if (iCountResult < 0) return badCount();
   if (iCountResult == 0) return 0;
   array.SetSize(iCount);
-  if (array.GetSize() != iCount) return MeshFault(strBadCount);
+  if (array.GetSize() != iCount) return badCount();
   ELEMENT scratch{};
   int iCurrent = -1;
   if (!Next()) return 0;
@@ -763,11 +733,11 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
     }
     if (!Next()) return 0;
   }
-  return iCurrent + 1 == iCount ? 1 : MeshFault(strBadCount);
+  return iCurrent + 1 == iCount ? 1 : badCount();
 }
 
 int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
-  const std::string strBadPairs = " 頂点の Joint の数が中身と合いません";
+  auto badPairs = [&] { return MeshFault(" 頂点の Joint の数が中身と合いません"); };
   return ReadSubBlock<CMEVertexArray, ME_VERTEX>(
       mesh.m_aVertices, "Vertexes", llEnd, kMinVertexEntry, "Vec",
       [&](ME_VERTEX& v, int) {
@@ -776,21 +746,21 @@ int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
         if (TokIs("UnLock")) v.Lock = 0;
         // A pair the count did not take stands here on its own: the count
         // disagrees with its pairs.
-        if (TokFirst() == '(') return MeshFault(strBadPairs);
+        if (TokFirst() == '(') return badPairs();
         if (!TokIs("Joint")) return 1;
         int iPairs = 0;
         if (!ReadInt(iPairs)) return 0;
-        if (iPairs < 0) return MeshFault(strBadPairs);
+        if (iPairs < 0) return badPairs();
         // Each pair is "(", joint id, weight, ")"; a count larger than the
         // pairs written meets another token where a pair should open.
         for (int k = 0; k < iPairs; ++k) {
           if (!Next()) return 0;
-          if (TokFirst() != '(') return MeshFault(strBadPairs);
+          if (TokFirst() != '(') return badPairs();
           int iJoint;
           if (!ReadInt(iJoint) || !Next()) return 0;
           const float fWeight = MEAtoF(Tok());
           if (!Next()) return 0;
-          if (TokFirst() != ')') return MeshFault(strBadPairs);
+          if (TokFirst() != ')') return badPairs();
           if (k < 2) {
             v.JIT[k] = iJoint;
             v.WEI[k] = fWeight;

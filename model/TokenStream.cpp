@@ -66,14 +66,10 @@ namespace {
 // Decimal numbers of at most 15 digits without exponent are converted
 // exactly (MEShortDecimalValue). false for any other form.
 bool ParseShortDecimal(const char* p, const char* pEnd, double& rValue) {
-  uint64_t digits = 0;
-  int iDigits = 0;
-  int iFraction = 0;
-  for (; p < pEnd && *p >= '0' && *p <= '9'; ++p, ++iDigits) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-  if (p < pEnd && *p == '.') {
-    for (++p; p < pEnd && *p >= '0' && *p <= '9'; ++p, ++iDigits, ++iFraction)
-      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-  }
+  unsigned long long digits;
+  int iDigits;
+  int iFraction;
+  p = MEScanDecimalDigits(p, pEnd, digits, iDigits, iFraction);
   if (iDigits == 0 || iDigits > ME_SHORT_DECIMAL_DIGITS) return false;
   if (p < pEnd && (*p == 'e' || *p == 'E')) return false;
   rValue = MEShortDecimalValue(digits, iFraction);
@@ -175,6 +171,14 @@ void CMETokenFile::ReportDamage(const std::string& strWhat) {
 }
 
 void CMETokenFile::ReportEarlyEnd() { ReportDamage("ファイルが途中で終わっています"); }
+
+void CMETokenFile::ReportMissingBlock(const char* pszBlock) {
+  ReportDamage(std::string(pszBlock) + " ブロックがありません (ファイルが途中で終わっています)");
+}
+
+void CMETokenFile::ReportBrokenJointTree() {
+  ReportDamage("ジョイントにルート (番号 0) がないか、番号が負または重複しています");
+}
 
 void CMETokenFile::ReportBadCount(const char* pszKeyword, long long llCount) {
   ReportDamage(std::string(pszKeyword) + " の数 " + std::to_string(llCount) + " が中身と合いません");

@@ -94,6 +94,54 @@ inline double MEShortDecimalValue(unsigned long long digits, int iFraction) {
   return static_cast<double>(digits) / kPowers[iFraction];
 }
 inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
+
+// The value of six decimal digits at p (eight bytes readable), or false
+// when any of the six is not a digit.
+inline bool MESixDigits(const char* p, unsigned long long& rValue) {
+  unsigned long long v;
+  std::memcpy(&v, p, sizeof(v));
+  v <<= 16;  // the six digits in the high bytes, two zero bytes below
+  const unsigned long long kMask = 0xFFFFFFFFFFFF0000ull;
+  const unsigned long long d = v - (0x3030303030303030ull & kMask);
+  // A byte below '0' borrows (sets its high bit); one above '9' does so
+  // after adding 0x46 ('9' + 0x46 = 0x7F).
+  if ((((v + (0x4646464646464646ull & kMask)) | d) & (0x8080808080808080ull & kMask)) != 0) return false;
+  unsigned long long x = d * 10 + (d >> 8);  // pairs of digits
+  x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  rValue = static_cast<unsigned int>(x);
+  return true;
+}
+
+// The digits of digits[.digits] from p on (before pEnd) as one integer,
+// with how many there are and how many follow the point; answers the byte
+// after them. The integer is exact while there are at most
+// ME_SHORT_DECIMAL_DIGITS. The writers' six decimals are taken in one step;
+// the same digits one by one give the same integer.
+inline const char* MEScanDecimalDigits(const char* p, const char* pEnd, unsigned long long& rDigits, int& riDigits,
+                                       int& riFraction) {
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  unsigned long long digits = 0;
+  int iDigits = 0;
+  int iFraction = 0;
+  for (; p < pEnd && isDigit(*p); ++p, ++iDigits) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  if (p < pEnd && *p == '.') {
+    ++p;
+    unsigned long long six;
+    if (pEnd - p >= 8 && MESixDigits(p, six) && !isDigit(p[6])) {
+      digits = digits * 1000000 + six;
+      p += 6;
+      iDigits += 6;
+      iFraction = 6;
+    }
+    for (; p < pEnd && isDigit(*p); ++p, ++iDigits, ++iFraction) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  }
+  rDigits = digits;
+  riDigits = iDigits;
+  riFraction = iFraction;
+  return p;
+}
 // Copies at most iFieldSize - 1 bytes of the text into a fixed field and
 // terminates it. A cut never leaves the lead byte of a code page 932
 // double-byte character without its second byte.
@@ -214,6 +262,12 @@ class CMETokenFile : public CStdFile {
   void ReportDamage(const std::string& strWhat);
   // The file ended inside a block.
   void ReportEarlyEnd();
+  // A block that every file of its kind holds is missing: the file ended
+  // before it.
+  void ReportMissingBlock(const char* pszBlock);
+  // The joints read have no root (id 0), or an id that is negative or taken
+  // twice.
+  void ReportBrokenJointTree();
   // A count the file cannot hold or that disagrees with its entries: the
   // keyword that gave it and the count.
   void ReportBadCount(const char* pszKeyword, long long llCount);

@@ -443,12 +443,12 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
   bool character = msg->message == WM_CHAR;
   bool typed = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || character;
   bool navigation = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
-  // F1 goes on up to the help road (Windows makes it WM_HELP, which climbs
-  // from the focus to the frame).
+  // F1 is left to the windows above: the frame's help command takes the
+  // topic from the focus, as Windows' WM_HELP climbs from it.
   bool help = !character && key == VK_F1;
   if (typed && !navigation && !help) {
-    // Any other key of the dialog's controls is theirs: dispatched to the
-    // focus here, so the windows above (a frame's accelerators) never see it.
+    // Any other key of the dialog's controls is theirs: dispatched to its
+    // window here, so the windows above (a frame's accelerators) never see it.
     vesk::win::DispatchFromFilter(*msg);
     return TRUE;
   }

@@ -11,6 +11,7 @@
 #include "afx_frame.h"
 #include "winhelp.h"
 #include "dlg_template.h"
+#include "frame_internal.h"
 #include "vesk_text.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -81,8 +82,7 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
   // F1 in a dialog window of its own opens the dialog's topic.
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && !(GetStyle() & WS_CHILD) && GetKeyState(VK_SHIFT) >= 0 &&
       m_nIDHelp) {
-    DWORD context = ::IsChild(m_hWnd, ::GetFocus()) ? VeskHelpContextOf(::GetFocus()) : 0;
-    if (CWinApp* app = AfxGetApp()) app->WinHelp(context ? context : HID_BASE_RESOURCE + m_nIDHelp);
+    vesk::afx::OpenHelp(::IsChild(m_hWnd, ::GetFocus()) ? VeskHelpContextOf(::GetFocus()) : 0, m_nIDHelp);
     return TRUE;
   }
   return ::IsDialogMessageA(m_hWnd, msg);

@@ -11,13 +11,15 @@ CView::~CView() {
   if (m_pDocument) m_pDocument->RemoveView(this);
 }
 
-CFrameWnd* CView::GetParentFrame() const {
-  for (HWND hwnd = ::GetParent(m_hWnd); hwnd; hwnd = ::GetParent(hwnd)) {
-    if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hwnd))) return frame;
-    if (!(::GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD)) break;
+CFrameWnd* vesk::afx::FrameAbove(HWND hwnd) {
+  for (HWND up = ::GetParent(hwnd); up; up = ::GetParent(up)) {
+    if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(up))) return frame;
+    if (!(::GetWindowLongA(up, GWL_STYLE) & WS_CHILD)) break;
   }
   return NULL;
 }
+
+CFrameWnd* CView::GetParentFrame() const { return vesk::afx::FrameAbove(m_hWnd); }
 
 void CView::OnInitialUpdate() { OnUpdate(NULL, 0, NULL); }
 

@@ -14,6 +14,14 @@ LPCSTR FrameClassName();
 LPCSTR ViewClassName();
 LPCSTR BarClassName();
 
+// The nearest frame window above a window, through its child windows' parents
+// (a view's frame, the frame of a splitter's panes); NULL when none.
+CFrameWnd* FrameAbove(HWND hwnd);
+
+// Opens the guide at a help context, else at the topic of the window's own
+// resource (a frame's or a dialog's m_nIDHelp).
+void OpenHelp(DWORD context, UINT idHelp);
+
 // The text of a string resource of the application's module ("" when none).
 std::string LoadText(UINT id);
 // The n-th '\n'-separated field of a text.

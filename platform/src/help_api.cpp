@@ -19,6 +19,7 @@
 #include "afx_app.h"
 #include "afx_dialog.h"
 #include "afx_frame.h"
+#include "frame_internal.h"
 #include "window_core.h"
 #include "vesk_text.h"
 #include "window_widgets.h"
@@ -121,7 +122,6 @@ class ContextHelpFilter : public QObject {
     }
   }
 
-
  private:
   std::function<void(DWORD)> onWindow_;
   bool pressed_ = false;
@@ -218,12 +218,14 @@ void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
   AfxMessageBox(vesk::text::Utf8ToCp932Lossy("ヘルプを起動できませんでした。").c_str(), MB_OK | MB_ICONSTOP);
 }
 
+void vesk::afx::OpenHelp(DWORD context, UINT idHelp) {
+  if (CWinApp* app = AfxGetApp()) app->WinHelp(context ? context : HID_BASE_RESOURCE + idHelp);
+}
+
 void CFrameWnd::OnHelp() {
   VeskEndContextHelp();
   // The window that has the keyboard, else the frame itself.
-  DWORD context = VeskHelpContextOf(::GetFocus());
-  if (!context) context = HID_BASE_RESOURCE + m_nIDHelp;
-  if (CWinApp* app = AfxGetApp()) app->WinHelp(context);
+  vesk::afx::OpenHelp(VeskHelpContextOf(::GetFocus()), m_nIDHelp);
 }
 
 void CFrameWnd::OnHelpFinder() {
@@ -234,9 +236,8 @@ void CFrameWnd::OnHelpFinder() {
 void CFrameWnd::OnContextHelp() {
   HWND frame = m_hWnd;
   VeskBeginContextHelp([frame](DWORD context) {
-    CWinApp* app = AfxGetApp();
-    if (!app || !::IsWindow(frame)) return;
+    if (!::IsWindow(frame)) return;
     CFrameWnd* self = static_cast<CFrameWnd*>(CWnd::FromHandlePermanent(frame));
-    app->WinHelp(context ? context : HID_BASE_RESOURCE + (self ? self->m_nIDHelp : 0));
+    vesk::afx::OpenHelp(context, self ? self->m_nIDHelp : 0);
   });
 }

@@ -109,10 +109,14 @@ MessageFilter SetMessageFilter(MessageFilter filter) {
 
 namespace {
 thread_local bool t_dispatchedInFilter = false;
+
+void DispatchToWindow(const MSG& msg) {
+  if (Window* w = Find(msg.hwnd)) Dispatch(w, msg.message, msg.wParam, msg.lParam);
 }
+}  // namespace
 
 void DispatchFromFilter(const MSG& msg) {
-  if (Window* w = Find(msg.hwnd)) Dispatch(w, msg.message, msg.wParam, msg.lParam);
+  DispatchToWindow(msg);
   t_dispatchedInFilter = true;
 }
 
@@ -127,7 +131,7 @@ bool DeliverQueued(MSG& msg) {
     t_dispatchedInFilter = saved;
     if (took) return !dispatched;
   }
-  if (Window* w = Find(msg.hwnd)) Dispatch(w, msg.message, msg.wParam, msg.lParam);
+  DispatchToWindow(msg);
   return false;
 }
 

@@ -131,18 +131,8 @@ void CSplitterWnd::RecalcLayout() {
   Invalidate(TRUE);
 }
 
-namespace {
-
-CFrameWnd* FrameAbove(HWND hwnd) {
-  for (HWND up = ::GetParent(hwnd); up; up = ::GetParent(up))
-    if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(up))) return frame;
-  return NULL;
-}
-
-}  // namespace
-
 CWnd* CSplitterWnd::GetActivePane(int* row, int* col) {
-  CFrameWnd* frame = FrameAbove(m_hWnd);
+  CFrameWnd* frame = vesk::afx::FrameAbove(m_hWnd);
   CView* view = frame ? frame->GetActiveView() : NULL;
   for (int r = 0; r < m_nRows; ++r)
     for (int c = 0; c < m_nCols; ++c)
@@ -158,7 +148,7 @@ void CSplitterWnd::SetActivePane(int row, int col, CWnd* wnd) {
   CWnd* pane = wnd ? wnd : GetPane(row, col);
   if (!pane || !::IsWindow(pane->m_hWnd)) return;
   auto* view = dynamic_cast<CView*>(pane);
-  if (CFrameWnd* frame = FrameAbove(m_hWnd); frame && view) frame->SetActiveView(view);
+  if (CFrameWnd* frame = vesk::afx::FrameAbove(m_hWnd); frame && view) frame->SetActiveView(view);
   // Already the active view, the pane still takes the keyboard back.
   if (::GetFocus() != pane->m_hWnd) pane->SetFocus();
 }

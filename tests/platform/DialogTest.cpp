@@ -272,6 +272,14 @@ class KeyDialog : public CDialog {
   int number = 7;
 };
 
+// The keys that reach a subclassed edit's own procedure.
+WNDPROC g_editProc = nullptr;
+std::vector<WPARAM> g_editKeys;
+LRESULT CALLBACK KeyRecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_KEYDOWN) g_editKeys.push_back(wParam);
+  return CallWindowProcA(g_editProc, hwnd, msg, wParam, lParam);
+}
+
 MSG KeyDown(HWND hwnd, UINT key) {
   MSG msg{};
   msg.hwnd = hwnd;
@@ -302,12 +310,18 @@ TEST_F(DialogTest, TabWalksTheTabStopsAndEnterAndEscapeAnswerTheDialog) {
 
   // Enter in the edit presses the default button, Escape Cancel; other keys
   // are the control's: handed to it there, and so processed too.
-  SetFocus(GetDlgItem(dialog.m_hWnd, 1003));
+  HWND edit = GetDlgItem(dialog.m_hWnd, 1003);
+  g_editKeys.clear();
+  g_editProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeyRecordingProc)));
+  SetFocus(edit);
   MSG enter = KeyDown(GetFocus(), VK_RETURN), escape = KeyDown(GetFocus(), VK_ESCAPE), letter = KeyDown(GetFocus(), 'A');
   EXPECT_TRUE(IsDialogMessageA(dialog.m_hWnd, &enter));
   EXPECT_TRUE(IsDialogMessageA(dialog.m_hWnd, &escape));
   EXPECT_TRUE(IsDialogMessageA(dialog.m_hWnd, &letter));
   EXPECT_EQ(dialog.answers, (std::vector<int>{IDOK, IDCANCEL}));
+  EXPECT_EQ(g_editKeys, (std::vector<WPARAM>{'A'}));
+  SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_editProc));
   dialog.DestroyWindow();
 }
 

@@ -39,8 +39,7 @@ mode_t ModeOf(const std::string& path) {
 
 class ExportTargetTest : public ::testing::TestWithParam<const char*> {
  protected:
-  int Export(const std::string& target, CModalAnswers& answers) {
-    (void)answers;
+  int Export(const std::string& target) {
     CExportRecords records(SmallCharacter());
     return RunExport(GetParam(), records.Data(), target);
   }
@@ -52,7 +51,7 @@ TEST_P(ExportTargetTest, AWriteProtectedTargetIsRefusedWithItsNameEvenForTheAdmi
   WriteAll(target, "old");
   chmod(target.c_str(), 0444);
   CModalAnswers answers;
-  EXPECT_EQ(Export(target, answers), 0);
+  EXPECT_EQ(Export(target), 0);
   ASSERT_EQ(answers.messages.size(), 1u);
   EXPECT_NE(answers.messages[0].text.find(target), std::string::npos);
   EXPECT_EQ(ReadAll(target), "old");
@@ -71,7 +70,7 @@ TEST_P(ExportTargetTest, AReplacedTargetKeepsItsPermissionsAndALinkStaysALink) {
   WriteAll(m_folder / "victim.txt", "keep");
   std::filesystem::create_symlink(m_folder / "victim.txt", real + ".vesktmp");
   CModalAnswers answers;
-  EXPECT_EQ(Export(link, answers), 1);
+  EXPECT_EQ(Export(link), 1);
   EXPECT_TRUE(answers.messages.empty());
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_NE(ReadAll(real), "old");
