@@ -17,6 +17,8 @@
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 
+CMainFrame* gpMainFrame = nullptr;
+
 namespace {
 
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};

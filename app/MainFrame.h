@@ -28,13 +28,6 @@ class CMainFrame : public CMDIFrameWnd, public CProgramHost {
   CMainFrame();
   ~CMainFrame() override;
 
-  // Run-state trace and checks (see RunState.h). Static so that they stay
-  // callable, and harmless, while no frame exists.
-  static void AddRunState(LPCSTR name);
-  static int CheckError(int condition, LPCSTR mess1, LPCSTR mess2);
-  static int CheckErrorParam(int condition, LPCSTR mess, int param1, int param2, int param3);
-  static int OutputRunState(LPCSTR reason);
-
   // --- framework ---
   int OnCreate(LPCREATESTRUCTA cs) override;
   BOOL PreCreateWindow(CREATESTRUCTA& cs) override;

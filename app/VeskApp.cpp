@@ -59,10 +59,6 @@ CVeskApp::~CVeskApp() {
   std::free(m_pszOwnedProfileName);
 }
 
-void CVeskApp::GetAppDir(CTextString& out) { ::GetAppDir(out); }
-
-void CVeskApp::SetAppDir(LPCSTR folder) { ::SetAppDir(folder); }
-
 BOOL CVeskApp::ReplaceProfileName() {
   DWORD size = GetCurrentDirectoryA(0, nullptr);
   std::string folder(size, '\0');
@@ -89,7 +85,7 @@ BOOL CVeskApp::InitInstance() {
   InitAppNames();
   CTextString helpPath(m_pszHelpFilePath ? m_pszHelpFilePath : "");
   CTextString folder;
-  if (!IsAppDirSet() && helpPath.GetDirectory(folder)) ::SetAppDir(folder.GetPtr());
+  if (!IsAppDirSet() && helpPath.GetDirectory(folder)) SetAppDir(folder.GetPtr());
 
   Enable3dControls();
   // The profile lives in the folder the program was started from.

@@ -18,13 +18,6 @@ class CVeskApp : public CWinApp {
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
   void OnAppAbout();
 
-  // The program folder without a trailing separator: where Log, Weight and
-  // Export are (kept by the shell, ProgramFolder.h). Until start-up has fixed
-  // it, the folder of the program file.
-  static void GetAppDir(CTextString& out);
-  // Start-up fixes the folder once; tests point it at a folder of their own.
-  static void SetAppDir(LPCSTR folder);
-
   // Layer of the tests: forgets the main window and the template of an
   // earlier start in the same process.
   void ResetForNextStart();

@@ -34,8 +34,6 @@ BOOL RegisterPreviewClass() {
   return bRegistered;
 }
 
-CRenderDeviceServer* DeviceServer() { return GetRenderDeviceServer(); }
-
 }  // namespace
 
 CWNDMotionPreview::CWNDMotionPreview()
@@ -95,7 +93,8 @@ BOOL CWNDMotionPreview::Create(CDialog* pParent, CVeskDoc* pDoc, const DT_RENDER
     m_iSaveFrameTime = pDoc->m_iFrameTimeVal;
     m_iSaveSelJoint = pDoc->m_iSelJointId;
   }
-  if (CRenderDeviceServer* pServer = DeviceServer()) pServer->CreateRenderTarget(m_pRenderTarget, this, m_sizeTarget);
+  if (CRenderDeviceServer* pServer = GetRenderDeviceServer())
+    pServer->CreateRenderTarget(m_pRenderTarget, this, m_sizeTarget);
 
   // No change callback: the preview reads the camera at every frame.
   MATRIX_CONTROLLER_STATE state;
@@ -116,7 +115,7 @@ BOOL CWNDMotionPreview::Create(CDialog* pParent, CVeskDoc* pDoc, const DT_RENDER
 }
 
 BYTE CWNDMotionPreview::ChooseDevice() const {
-  CRenderDeviceServer* pServer = DeviceServer();
+  CRenderDeviceServer* pServer = GetRenderDeviceServer();
   if (pServer == nullptr) return DEVICE_DEVTYPE_NUM;
   if (pServer->IsEnableDevice(GetRendDevice())) return GetRendDevice();
   for (BYTE type = 0; type < DEVICE_DEVTYPE_NUM; ++type) {
@@ -126,7 +125,7 @@ BYTE CWNDMotionPreview::ChooseDevice() const {
 }
 
 CDeviceBase* CWNDMotionPreview::GetDevice() const {
-  CRenderDeviceServer* pServer = DeviceServer();
+  CRenderDeviceServer* pServer = GetRenderDeviceServer();
   if (pServer == nullptr || m_byDrawDevice >= DEVICE_DEVTYPE_NUM) return nullptr;
   if (!m_pRenderTarget->IsUsable(m_byDrawDevice)) return nullptr;
   return pServer->GetDevice(m_byDrawDevice);

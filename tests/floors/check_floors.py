@@ -45,18 +45,22 @@ def includes(path):
                 yield number, m.group(1)
 
 
-def floor_scripts(root):
-    """Resource scripts of each program floor, as its CMakeLists.txt names them."""
-    scripts = {}
+def floor_calls(root):
+    """Each program floor's vesk_program_floor call: floor, target, arguments."""
     for floor in PROGRAM:
         path = os.path.join(root, floor, 'CMakeLists.txt')
         if not os.path.exists(path):
             continue
-        text = open(path, encoding='utf-8').read()
-        m = re.search(r'vesk_program_floor\((.*?)\)', text, re.S)
-        if not m:
-            continue
-        words = m.group(1).split()
+        m = re.search(r'vesk_program_floor\((.*?)\)', open(path, encoding='utf-8').read(), re.S)
+        if m:
+            words = m.group(1).split()
+            yield floor, words[0], words[2:]
+
+
+def floor_scripts(root):
+    """Resource scripts of each program floor, as its CMakeLists.txt names them."""
+    scripts = {}
+    for floor, _, words in floor_calls(root):
         if 'RESOURCES' in words:
             for word in words[words.index('RESOURCES') + 1:]:
                 if word.isupper():
@@ -66,21 +70,11 @@ def floor_scripts(root):
 
 
 def floor_links(root):
-    """The LOWER floor each program floor's library names."""
-    links = {}
-    targets = {}
-    for floor in PROGRAM:
-        path = os.path.join(root, floor, 'CMakeLists.txt')
-        if not os.path.exists(path):
-            continue
-        m = re.search(r'vesk_program_floor\((\S+)\s+\S+(.*?)\)', open(path, encoding='utf-8').read(), re.S)
-        if not m:
-            continue
-        targets[m.group(1)] = floor
-        words = m.group(2).split()
-        if 'LOWER' in words:
-            links[floor] = words[words.index('LOWER') + 1]
-    return {floor: targets.get(target, target) for floor, target in links.items()}, targets
+    """The floor (or, when it names no floor, the target) each program floor's LOWER names."""
+    calls = list(floor_calls(root))
+    targets = {target: floor for floor, target, _ in calls}
+    return {floor: targets.get(words[words.index('LOWER') + 1], words[words.index('LOWER') + 1])
+            for floor, _, words in calls if 'LOWER' in words}
 
 
 def main():
@@ -128,8 +122,6 @@ def main():
             target = os.path.normpath(os.path.join(os.path.dirname(path), name))
             if os.path.exists(target) and os.path.relpath(target, root).split(os.sep)[0] in FLOORS + BESIDE:
                 other = os.path.relpath(target, root).split(os.sep)[0]
-                if other == 'resources':
-                    other = id_floor.get(os.path.basename(target))
             else:
                 other = home.get(os.path.basename(name))
             if other is None or other == floor:
@@ -175,9 +167,8 @@ def main():
         if not state.get(node):
             visit(node, [node])
 
-    # The build: each floor's library links the floor right below it.
-    links, _ = floor_links(root)
-    for floor, lower in links.items():
+    # The build: each floor's library links a floor below it.
+    for floor, lower in floor_links(root).items():
         if lower not in FLOORS or rank(lower) >= rank(floor):
             problems.append(f'{floor}/CMakeLists.txt: the floor links {lower}, not a floor below it')
 
