@@ -1,6 +1,7 @@
 #include "Mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -177,13 +178,22 @@ void CMEVertexList::Dump(CMEDumpContext& dc) const {
 // ---------------------------------------------------------------------------
 // CMEMesh
 
+namespace {
+std::atomic<ME_MESH_DESTROYED_FUNC> g_pfnMeshDestroyed{nullptr};
+}  // namespace
+
+void SetMeshDestroyedListener(ME_MESH_DESTROYED_FUNC pfnListener) { g_pfnMeshDestroyed = pfnListener; }
+
 CMEMesh::CMEMesh()
     : m_txMeshName(""), m_iVisible(1), m_iMeshId(0), m_pMaterials(new CMEMaterialArray), m_txFileName("") {
   CVector3::Set(m_vBoxMin, 0.0f, 0.0f, 0.0f);
   CVector3::Set(m_vBoxMax, 0.0f, 0.0f, 0.0f);
 }
 
-CMEMesh::~CMEMesh() { delete m_pMaterials; }
+CMEMesh::~CMEMesh() {
+  if (const ME_MESH_DESTROYED_FUNC pfnListener = g_pfnMeshDestroyed) pfnListener(this);
+  delete m_pMaterials;
+}
 
 void CMEMesh::SetMeshId(int id) {
   m_iMeshId = id;

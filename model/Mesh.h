@@ -95,6 +95,14 @@ class CMEVertexList : public CQZList<ME_VERTEX> {
   void Dump(CMEDumpContext& dc) const;
 };
 
+class CMEMesh;
+
+// Told of each mesh as it is destroyed, so that what another part keeps per
+// mesh (the views' index lists) goes with the mesh instead of outliving its
+// document. One listener; null for none.
+using ME_MESH_DESTROYED_FUNC = void (*)(const CMEMesh* pMesh);
+void SetMeshDestroyedListener(ME_MESH_DESTROYED_FUNC pfnListener);
+
 class CMEMesh : public CObjectBase {
  public:
   CMEMesh();

@@ -108,6 +108,11 @@ void CDeviceBase::AddDrawVertices(BYTE byVerType, BYTE byDrawFunc, const void* p
   if (count > 0) QueuePrimitives(byVerType, byDrawFunc, pCorners, count, pMaterial);
 }
 
+void CDeviceBase::AddSquareMarks(const DT_DEVVERTEX6* pCentres, int count, std::shared_ptr<const void> pKeep) {
+  AddRunState("CDeviceBase::AddSquareMarks");
+  g_VertexServer_Tri2D.QueueSquareMarks(pCentres, count, std::move(pKeep));
+}
+
 void CDeviceBase::QueueArray(BYTE byVerType, BYTE byDrawFunc, const void* pVertices, int vertexCount,
                              CMEMaterial* pMaterial) {
   const int corners = GetDrawFuncCornerCount(byDrawFunc);
@@ -132,6 +137,20 @@ void CDeviceBase::QueuePrimitives(BYTE byVerType, BYTE byDrawFunc, const void* p
   }
 }
 
+namespace {
+bool CentreOnTarget(float cx, float cy, const CIntPoint& target) {
+  return cx == float(int(cx)) && cy == float(int(cy)) && cx >= 0 && cy >= 0 && cx < float(target.x) &&
+         cy < float(target.y);
+}
+}  // namespace
+
+BOOL CentresOnTarget(const DT_DEVVERTEX6* pCentres, int count, const CIntPoint& target) {
+  for (int i = 0; i < count; ++i) {
+    if (!CentreOnTarget(pCentres[i].x, pCentres[i].y, target)) return 0;
+  }
+  return 1;
+}
+
 BOOL SquareCentres(const BYTE* pVertices, int count, const CIntPoint& target, CArrayBuffer<DT_DEVVERTEX6>& centres) {
   if (count <= 0 || count % 6 != 0) return 0;
   const auto* v = reinterpret_cast<const DT_DEVVERTEX6*>(pVertices);
@@ -142,8 +161,7 @@ BOOL SquareCentres(const BYTE* pVertices, int count, const CIntPoint& target, CA
     // is not drawn at all).
     const float cx = v[0].x + 2, cy = v[0].y + 2;
     const DWORD c = v[0].color;
-    const bool square = cx - 2 == v[0].x && cy - 2 == v[0].y && cx == float(int(cx)) && cy == float(int(cy)) &&
-                        cx >= 0 && cy >= 0 && cx < float(target.x) && cy < float(target.y) &&
+    const bool square = cx - 2 == v[0].x && cy - 2 == v[0].y && CentreOnTarget(cx, cy, target) &&
                         v[1].x == cx + 2 && v[1].y == cy - 2 && v[2].x == cx + 2 && v[2].y == cy + 2 &&
                         v[3].x == v[2].x && v[3].y == v[2].y && v[4].x == cx - 2 && v[4].y == cy + 2 &&
                         v[5].x == v[0].x && v[5].y == v[0].y && v[1].color == c && v[2].color == c &&

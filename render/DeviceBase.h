@@ -5,6 +5,8 @@
 // virtual slots; the queueing into the five vertex servers lives here.
 #pragma once
 
+#include <memory>
+
 #include "ArrayBuffer.h"
 #include "Camera.h"
 #include "IntGeometry.h"
@@ -69,6 +71,10 @@ class CDeviceBase : public CObjectBase {
   // pCorners: queued as that many calls of the pointer form would queue
   // them, with one trace entry for the run. Meshes are queued this way.
   void AddDrawVertices(BYTE byVerType, BYTE byDrawFunc, const void* pCorners, int count, CMEMaterial* pMaterial);
+  // `count` 4-pixel vertex marks by their centres, drawn as the DEVPT_FACE2D
+  // squares (x-2, y-2) to (x+2, y+2) around them would be, in one batch;
+  // `pKeep` holds the centres alive until drawn.
+  void AddSquareMarks(const DT_DEVVERTEX6* pCentres, int count, std::shared_ptr<const void> pKeep);
 
   CWnd* GetOwnerWnd() const { return m_pOwnerWnd; }
   const CCamera& GetCamera() const { return m_Camera; }
@@ -94,6 +100,10 @@ int GetDrawFuncCornerCount(BYTE byDrawFunc);
 // and 2-3-0 (the vertex marks); 0 for any other batch. The devices draw such
 // a batch as 4-pixel points, one primitive a mark instead of two.
 BOOL SquareCentres(const BYTE* pVertices, int count, const CIntPoint& target, CArrayBuffer<DT_DEVVERTEX6>& centres);
+// 1 when every centre of a mark batch lies on a whole pixel of the target,
+// where its 4-pixel point covers the square's pixels; a point centred
+// outside would not be drawn at all, so such a batch goes as squares.
+BOOL CentresOnTarget(const DT_DEVVERTEX6* pCentres, int count, const CIntPoint& target);
 
 // The depth raster of the vertex-mark visibility test: one byte per pixel,
 // row after row, read back from a depth scene.

@@ -334,6 +334,19 @@ void CDeviceDX::Draw(CVertexServerBase* pServer) {
 
 void CDeviceDX::DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH& batch) {
   AddRunState("CDeviceDX::DrawIndexed");
+  if (batch.bSquareMarks) {
+    const auto* centres = static_cast<const DT_DEVVERTEX6*>(batch.pVertices);
+    D3DVIEWPORT8 viewport{};
+    IDirect3DDevice8* pDevice = m_pDevice->GetDevice();
+    if (pDevice != nullptr && SUCCEEDED(pDevice->GetViewport(&viewport)) &&
+        CentresOnTarget(centres, batch.vertexCount, CIntPoint(int(viewport.Width), int(viewport.Height)))) {
+      DrawBatch(DX_BATCH{DEVVERTYPE_6, pServer->DrawFunc(), nullptr, static_cast<const BYTE*>(batch.pVertices),
+                         batch.vertexCount, 2 * batch.vertexCount, nullptr, 0, 1});
+    } else {
+      pServer->DrawIndexedExpanded(*this, batch);
+    }
+    return;
+  }
   const int corners = pServer->GetPrimitiveVertexCount();
   DrawBatch(DX_BATCH{batch.byVerType, pServer->DrawFunc(), batch.pMaterial, static_cast<const BYTE*>(batch.pVertices),
                      batch.vertexCount, corners > 0 ? batch.indexCount / corners : 0, batch.pIndices,
@@ -343,12 +356,11 @@ void CDeviceDX::DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH&
 // 4-pixel squares (the vertex marks) as 4-pixel points centred on them: the
 // same pixels (Direct3D's pixel centres lie half a pixel from the edges of
 // either), one primitive for Mesa to set up instead of two triangles.
-void CDeviceDX::DrawSquarePoints() {
+void CDeviceDX::DrawSquarePoints(const DT_DEVVERTEX6* pCentres, int count) {
   IDirect3DDevice8* pDevice = m_pDevice->GetDevice();
-  const int count = m_Squares.GetSize();
   auto* out = reinterpret_cast<DX_VERTEX_SCREEN*>(Scratch(count * int(sizeof(DX_VERTEX_SCREEN))));
   for (int i = 0; i < count; ++i) {
-    const DT_DEVVERTEX6& v = m_Squares[i];
+    const DT_DEVVERTEX6& v = pCentres[i];
     out[i] = DX_VERTEX_SCREEN{v.x, v.y, 0.0f, 1.0f, v.color};
   }
   DWORD size = 0;
@@ -396,11 +408,13 @@ void CDeviceDX::DrawBatch(const DX_BATCH& batch) {
   DWORD fvf = 0;
   UINT stride = 0;
   D3DVIEWPORT8 viewport{};
-  if (batch.byKind == CVertexServerBase::DTYPE_TRI2D && batch.byVerType == DEVVERTYPE_6 &&
-      batch.pIndices == nullptr && SUCCEEDED(device.GetDevice()->GetViewport(&viewport)) &&
-      SquareCentres(batch.pVertices, batch.vertexCount, CIntPoint(int(viewport.Width), int(viewport.Height)),
-                    m_Squares)) {
-    DrawSquarePoints();
+  if (batch.bSquareCentres) {
+    DrawSquarePoints(reinterpret_cast<const DT_DEVVERTEX6*>(batch.pVertices), batch.vertexCount);
+  } else if (batch.byKind == CVertexServerBase::DTYPE_TRI2D && batch.byVerType == DEVVERTYPE_6 &&
+             batch.pIndices == nullptr && SUCCEEDED(device.GetDevice()->GetViewport(&viewport)) &&
+             SquareCentres(batch.pVertices, batch.vertexCount, CIntPoint(int(viewport.Width), int(viewport.Height)),
+                           m_Squares)) {
+    DrawSquarePoints(m_Squares.GetData(), m_Squares.GetSize());
   } else if (const void* vertices = ConvertVertices(batch, fvf, stride); vertices == nullptr) {
     CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", batch.byVerType, -1, -1);
   } else if (bKnownKind) {

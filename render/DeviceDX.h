@@ -86,9 +86,11 @@ class CDeviceDX : public CDeviceBase {
     int primitiveCount;
     const DWORD* pIndices;
     int indexCount;
+    // pVertices holds the centres of vertex marks on the target.
+    BOOL bSquareCentres = 0;
   };
   void DrawBatch(const DX_BATCH& batch);
-  void DrawSquarePoints();
+  void DrawSquarePoints(const DT_DEVVERTEX6* pCentres, int count);
   // Light, colour source and texture of a normal-scene batch.
   void ApplyNormalState(const DX_BATCH& batch);
   // The batch's vertices in the Direct3D layout; 0 for an unknown kind.

@@ -345,8 +345,26 @@ void CDeviceGL::DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH&
   AddRunState("CDeviceGL::DrawIndexed");
   CheckInit();
   if (!m_bInScene) return;
+  if (batch.bSquareMarks) {
+    // Drawn one at a time, or centred off the target, the marks go as squares.
+    if (m_bVertexArrays &&
+        CentresOnTarget(static_cast<const DT_DEVVERTEX6*>(batch.pVertices), batch.vertexCount, TargetSize())) {
+      DrawBatch(GL_BATCH{DEVVERTYPE_6, pServer->DrawFunc(), nullptr, static_cast<const BYTE*>(batch.pVertices),
+                         batch.vertexCount, nullptr, 0, 1});
+    } else {
+      pServer->DrawIndexedExpanded(*this, batch);
+    }
+    return;
+  }
   DrawBatch(GL_BATCH{batch.byVerType, pServer->DrawFunc(), batch.pMaterial,
                      static_cast<const BYTE*>(batch.pVertices), batch.vertexCount, batch.pIndices, batch.indexCount});
+}
+
+CIntPoint CDeviceGL::TargetSize() {
+  if (m_byRendMode == RENDTYPE_NORMAL) return m_pBMPRenderSys != nullptr ? m_pBMPRenderSys->GetSize() : CIntPoint(0, 0);
+  if (m_byRendMode == RENDTYPE_ZBUFF) return m_pZBuffTarget->GetSize();
+  CheckErrorParam(0, "RENDTYPE_:m_byRendMode", m_byRendMode, -1, -1);
+  return CIntPoint(0, 0);
 }
 
 void CDeviceGL::DrawBatch(const GL_BATCH& batch) {
@@ -362,14 +380,7 @@ void CDeviceGL::DrawBatch(const GL_BATCH& batch) {
     }
   }
 
-  CIntPoint size(0, 0);
-  if (m_byRendMode == RENDTYPE_NORMAL) {
-    if (m_pBMPRenderSys != nullptr) size = m_pBMPRenderSys->GetSize();
-  } else if (m_byRendMode == RENDTYPE_ZBUFF) {
-    size = m_pZBuffTarget->GetSize();
-  } else {
-    CheckErrorParam(0, "RENDTYPE_:m_byRendMode", m_byRendMode, -1, -1);
-  }
+  const CIntPoint size = TargetSize();
 
   // Every OpenGL drawing uses the near plane 0.01, whatever the camera says.
   CGLCamera camera(m_GLCamera);
@@ -443,8 +454,12 @@ void CDeviceGL::SendVerticesImmediate(const GL_BATCH& batch, BOOL bMaterial) {
 
 void CDeviceGL::SendVerticesArrays(const GL_BATCH& batch, GLenum primitive, BOOL bMaterial,
                                    const CIntPoint& target) {
+  if (batch.bSquareCentres) {
+    m_Squares.SetSize(batch.vertexCount);
+    std::memcpy(m_Squares.GetData(), batch.pVertices, sizeof(DT_DEVVERTEX6) * size_t(batch.vertexCount));
+  }
   if (primitive == GL_TRIANGLES && batch.byVerType == DEVVERTYPE_6 && batch.pIndices == nullptr &&
-      SquareCentres(batch.pVertices, batch.vertexCount, target, m_Squares)) {
+      (batch.bSquareCentres || SquareCentres(batch.pVertices, batch.vertexCount, target, m_Squares))) {
     // 4-pixel squares (the vertex marks) as 4-pixel points: the same pixels,
     // one primitive for Mesa to set up instead of two triangles.
     PlaceSquarePoints(m_Squares);

@@ -79,8 +79,12 @@ class CDeviceGL : public CDeviceBase {
     int vertexCount;
     const DWORD* pIndices;
     int indexCount;
+    // pVertices holds the centres of vertex marks on the target.
+    BOOL bSquareCentres = 0;
   };
   void DrawBatch(const GL_BATCH& batch);
+  // The size of the target drawn on now, in pixels.
+  CIntPoint TargetSize();
   void ApplySceneState(const GL_BATCH& batch, BOOL bTextured);
   void SendVerticesImmediate(const GL_BATCH& batch, BOOL bMaterial);
   // `target`: the size of the target drawn on, in pixels.

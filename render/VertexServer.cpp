@@ -90,6 +90,11 @@ void CVertexServerBase::QueueIndexed(DEV_INDEXED_BATCH batch) {
   if (batch.indexCount > 0) m_aIndexed.push_back(std::move(batch));
 }
 
+void CVertexServerBase::QueueSquareMarks(const DT_DEVVERTEX6* pCentres, int count, std::shared_ptr<const void> pKeep) {
+  if (pCentres == nullptr || count <= 0 || GetPrimitiveVertexCount() != 3) return;
+  m_aIndexed.push_back(DEV_INDEXED_BATCH{DEVVERTYPE_6, pCentres, count, nullptr, 0, nullptr, std::move(pKeep), 1});
+}
+
 void CVertexServerBase::DrawRest(CDeviceBase& device) {
   if (m_cntByte.GetValue() > 0) {
     device.Draw(this);
@@ -104,6 +109,10 @@ void CVertexServerBase::DrawRest(CDeviceBase& device) {
 }
 
 void CVertexServerBase::DrawIndexedExpanded(CDeviceBase& device, const DEV_INDEXED_BATCH& batch) {
+  if (batch.bSquareMarks) {
+    DrawSquareMarksExpanded(device, batch);
+    return;
+  }
   const int corners = GetPrimitiveVertexCount();
   const int vertexSize = GetDevVertexSize(batch.byVerType);
   const int unitSize = corners * vertexSize;
@@ -123,6 +132,28 @@ void CVertexServerBase::DrawIndexedExpanded(CDeviceBase& device, const DEV_INDEX
     m_cntVertex.Add(corners);
     m_byVerType = batch.byVerType;
     m_pMaterial = batch.pMaterial;
+  }
+  if (m_cntByte.GetValue() > 0) device.Draw(this);
+  if (m_cntByte.GetValue() > 0) ResetVertexPool();
+}
+
+void CVertexServerBase::DrawSquareMarksExpanded(CDeviceBase& device, const DEV_INDEXED_BATCH& batch) {
+  const auto* centres = static_cast<const DT_DEVVERTEX6*>(batch.pVertices);
+  constexpr int kUnitSize = 6 * int(sizeof(DT_DEVVERTEX6));
+  const int capacity = m_Buffer.GetSize();
+  for (int i = 0; i < batch.vertexCount; ++i) {
+    if (m_cntByte.GetValue() + kUnitSize > capacity) device.Draw(this);
+    const float x = centres[i].x, y = centres[i].y;
+    const DWORD colour = centres[i].color;
+    const DT_DEVVERTEX6 corners[4] = {{x - 2, y - 2, colour}, {x + 2, y - 2, colour}, {x + 2, y + 2, colour},
+                                      {x - 2, y + 2, colour}};
+    ExpandCornersOf<sizeof(DT_DEVVERTEX6)>(m_Buffer.GetData() + m_cntByte.GetValue(),
+                                           reinterpret_cast<const BYTE*>(corners), kFaceTriCorners, 6);
+    m_cntByte.Add(kUnitSize);
+    m_cntPrimitive.Add(2);
+    m_cntVertex.Add(6);
+    m_byVerType = DEVVERTYPE_6;
+    m_pMaterial = nullptr;
   }
   if (m_cntByte.GetValue() > 0) device.Draw(this);
   if (m_cntByte.GetValue() > 0) ResetVertexPool();

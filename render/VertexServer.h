@@ -34,6 +34,9 @@ struct DEV_INDEXED_BATCH {
   int indexCount;
   CMEMaterial* pMaterial;
   std::shared_ptr<const void> pKeep;
+  // 1: no indices; pVertices holds vertexCount centres (DT_DEVVERTEX6) of
+  // the 4-pixel squares of vertex marks (see QueueSquareMarks).
+  BOOL bSquareMarks = 0;
 };
 
 class CVertexServerBase : public CObjectBase {
@@ -65,12 +68,19 @@ class CVertexServerBase : public CObjectBase {
   // Queues an indexed batch behind what is queued now. The server's
   // primitives go as lines or triangles (Line and Tri servers).
   void QueueIndexed(DEV_INDEXED_BATCH batch);
+  // Queues `count` vertex marks by their centres, in one batch behind what
+  // is queued now: each is drawn as the 4-pixel square (x-2, y-2) to
+  // (x+2, y+2) that AddDrawVertex_Face would queue, a device being free to
+  // draw the squares of centres on its target as 4-pixel points. `pKeep`
+  // holds the centres alive until drawn. Triangle servers only.
+  void QueueSquareMarks(const DT_DEVVERTEX6* pCentres, int count, std::shared_ptr<const void> pKeep);
   // Draws everything queued on the device in the order queued: the buffer
   // (one device draw), then each indexed batch; the server is empty after.
   void DrawRest(CDeviceBase& device);
-  // Writes the indexed batch's primitives as corners into the buffer and has
-  // the device draw each full buffer: the path of a device without a draw by
-  // index of its own. The buffer must be empty.
+  // Writes the indexed batch's primitives (a mark batch's squares) as
+  // corners into the buffer and has the device draw each full buffer: the
+  // path of a device without a draw by index of its own. The buffer must be
+  // empty.
   void DrawIndexedExpanded(CDeviceBase& device, const DEV_INDEXED_BATCH& batch);
   // Draws what is left on the old device, then attaches the new one.
   void SetTargetDevice(CDeviceBase* pDevice);
@@ -99,6 +109,7 @@ class CVertexServerBase : public CObjectBase {
   // device it is reported and dropped, so queueing always finds room.
   void Flush();
   void DropIndexed() { m_aIndexed.clear(); }
+  void DrawSquareMarksExpanded(CDeviceBase& device, const DEV_INDEXED_BATCH& batch);
 
   BYTE m_byVerType;
   CMEMaterial* m_pMaterial;

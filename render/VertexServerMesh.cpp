@@ -24,11 +24,15 @@ constexpr unsigned kUnusedQueues = 8192;
 const int kFaceLineEdges[10] = {0, 1, 1, 3, 3, 0, 1, 2, 2, 3};
 const int kTriLineEdges[6] = {0, 1, 1, 2, 2, 0};
 
-// What the lists were made from, compared at every queue.
+// What the lists were made from, compared at every queue: the faces and
+// materials for the face lists, and for the wire frame's also the shared
+// positions (taken when the wire frame is made). The faces alone are checked
+// when no wire frame is drawn: reading every record's position link costs a
+// pass over the whole vertex array per view.
 struct MeshShape {
   int vertexCount = 0;
   std::vector<int> faces;      // per face: corners, the four corners, material
-  std::vector<int> positions;  // MVI of every vertex
+  std::vector<int> positions;  // MVI of every vertex, when the wire frame was made
   std::vector<int> materials;  // per material: 0 none, 1 plain, 2 textured
 
   void Take(const CMEMesh& mesh, const std::vector<int>& kinds) {
@@ -43,12 +47,15 @@ struct MeshShape {
       out[0] = face.m_byVertex, out[1] = face.UVR[0], out[2] = face.UVR[1], out[3] = face.UVR[2];
       out[4] = face.UVR[3], out[5] = face.MAT;
     }
-    positions.resize(size_t(vertexCount));
-    for (int i = 0; i < vertexCount; ++i) positions[size_t(i)] = mesh.m_aVertices[i].MVI;
     materials = kinds;
   }
 
-  BOOL Matches(const CMEMesh& mesh, const std::vector<int>& kinds) const {
+  void TakePositions(const CMEMesh& mesh) {
+    positions.resize(size_t(vertexCount));
+    for (int i = 0; i < vertexCount; ++i) positions[size_t(i)] = mesh.m_aVertices[i].MVI;
+  }
+
+  BOOL FacesMatch(const CMEMesh& mesh, const std::vector<int>& kinds) const {
     if (vertexCount != mesh.m_aVertices.GetSize() || faces.size() != size_t(mesh.m_aFaces.GetSize()) * 6) return 0;
     const int* f = faces.data();
     for (int i = 0; i < mesh.m_aFaces.GetSize(); ++i, f += 6) {
@@ -58,10 +65,14 @@ struct MeshShape {
         return 0;
       }
     }
-    for (int i = 0; i < vertexCount; ++i) {
-      if (positions[i] != mesh.m_aVertices[i].MVI) return 0;
-    }
     return materials == kinds ? 1 : 0;
+  }
+
+  BOOL PositionsMatch(const CMEMesh& mesh) const {
+    for (int i = 0; i < vertexCount; ++i) {
+      if (positions[size_t(i)] != mesh.m_aVertices[i].MVI) return 0;
+    }
+    return 1;
   }
 };
 
@@ -240,7 +251,8 @@ class CMeshIndexCache {
   std::shared_ptr<MeshLists> Find(const CMEMesh& mesh, const std::vector<int>& kinds, BOOL bWireFrame) {
     std::lock_guard<std::mutex> lock(m_Lock);
     std::shared_ptr<MeshLists>& slot = m_Lists[&mesh];
-    if (!slot || !slot->shape.Matches(mesh, kinds)) {
+    if (!slot || !slot->shape.FacesMatch(mesh, kinds) ||
+        (bWireFrame && slot->bWireBuilt && !slot->shape.PositionsMatch(mesh))) {
       // A new object: batches still queued keep the old one.
       slot = std::make_shared<MeshLists>();
       slot->shape.Take(mesh, kinds);
@@ -248,6 +260,7 @@ class CMeshIndexCache {
       ++m_iBuilds;
     }
     if (bWireFrame && !slot->bWireBuilt) {
+      slot->shape.TakePositions(mesh);
       BuildWireFrame(*slot, mesh);
       slot->bWireBuilt = 1;
     }
@@ -259,6 +272,11 @@ class CMeshIndexCache {
       }
     }
     return found;
+  }
+
+  void Forget(const CMEMesh* pMesh) {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Lists.erase(pMesh);
   }
 
   int GetSize() {
@@ -278,15 +296,33 @@ class CMeshIndexCache {
   int m_iBuilds = 0;
 };
 
-CMeshIndexCache& MeshIndexCache() {
-  static CMeshIndexCache* pCache = new CMeshIndexCache(FacePolicy::EditView);
-  return *pCache;
+struct MeshIndexCaches {
+  CMeshIndexCache edit{FacePolicy::EditView};
+  CMeshIndexCache preview{FacePolicy::Preview};
+};
+
+void ForgetMeshLists(const CMEMesh* pMesh);
+
+// The caches are made with the listener that empties them of each mesh as it
+// is destroyed: a closed document's lists would otherwise stay until enough
+// other meshes had been drawn, tens of megabytes for a large character.
+MeshIndexCaches& Caches() {
+  static MeshIndexCaches* pCaches = [] {
+    auto* pMade = new MeshIndexCaches;
+    SetMeshDestroyedListener(&ForgetMeshLists);
+    return pMade;
+  }();
+  return *pCaches;
 }
 
-CMeshIndexCache& PreviewIndexCache() {
-  static CMeshIndexCache* pCache = new CMeshIndexCache(FacePolicy::Preview);
-  return *pCache;
+void ForgetMeshLists(const CMEMesh* pMesh) {
+  Caches().edit.Forget(pMesh);
+  Caches().preview.Forget(pMesh);
 }
+
+CMeshIndexCache& MeshIndexCache() { return Caches().edit; }
+
+CMeshIndexCache& PreviewIndexCache() { return Caches().preview; }
 
 }  // namespace
 

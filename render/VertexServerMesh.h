@@ -8,7 +8,8 @@
 // mesh in one draw on each server.
 //
 // The index lists are kept per mesh and made again when its faces, vertex
-// count, shared positions or materials change; the records are gathered
+// count or materials change, or, once its wire frame is drawn, its shared
+// positions; the records are gathered
 // from the posed vertices at every queue. The faces and lines drawn, their
 // colours and their order in the server are those of the face-by-face
 // queueing, with each edge drawn once instead of once per face.

@@ -1,5 +1,8 @@
 #include "ViewGeometry.h"
 
+#include <memory>
+#include <vector>
+
 #include "DeviceBase.h"
 #include "Mesh.h"
 
@@ -37,14 +40,6 @@ DWORD DepthColor(float distance) {
   if (distance > kDepthRange) return kDepthBackground | 255;
   const int blue = static_cast<int>(distance * kDepthSteps);
   return kDepthBackground | static_cast<DWORD>(blue > 255 ? 255 : blue);
-}
-
-void PutMark(DT_DEVVERTEX6* out, const CIntPoint& p, DWORD color) {
-  const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-  out[0] = DT_DEVVERTEX6{x - 2, y - 2, color};
-  out[1] = DT_DEVVERTEX6{x + 2, y - 2, color};
-  out[2] = DT_DEVVERTEX6{x + 2, y + 2, color};
-  out[3] = DT_DEVVERTEX6{x - 2, y + 2, color};
 }
 
 DWORD MarkColor(const ME_VERTEX& v, int selJointId) {
@@ -141,7 +136,8 @@ void QueueDepthFaces(CDeviceBase& device, CMEMesh& mesh, const CVector3& eye) {
 // One mark per position of a mesh: a vertex that is not the first of its
 // mesh at its position (MVI set) shares the first one's mark, as it shares
 // its place, its projection and, through the position groups, its state.
-// The marks of a mesh are queued in runs, a 4-corner square each.
+// The marks of a mesh are queued in one batch by their centres, each drawn
+// as the 4-pixel square a 4-corner face around it would make.
 int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& placement, int selJointId,
                      const CZBuffer* pZBuffer) {
   CVector3 eye, zAxis;
@@ -152,8 +148,8 @@ int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& 
   CMatrix4 viewProjection;
   CMatrix4::Multiply(viewProjection, placement.view, placement.projection);
   const int count = mesh.m_aVertices.GetSize();
-  CPrimitiveRun run(device);
-  int used = 0;
+  auto centres = std::make_shared<std::vector<DT_DEVVERTEX6>>();
+  centres->reserve(size_t(count));
   for (int i = 0; i < count; ++i) {
     ME_VERTEX& v = mesh.m_aVertices[i];
     if (v.MVI >= 0) continue;
@@ -170,8 +166,9 @@ int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& 
       const float distance = CVector3::Distance(eye, p);
       if (pZBuffer->GetDepthVal(z) < static_cast<int>(distance * kDepthSteps)) continue;
     }
-    PutMark(run.Next<DT_DEVVERTEX6>(DEVVERTYPE_6, DEVPT_FACE2D, nullptr), s, MarkColor(v, selJointId));
-    ++used;
+    centres->push_back(DT_DEVVERTEX6{float(s.x), float(s.y), MarkColor(v, selJointId)});
   }
+  const int used = static_cast<int>(centres->size());
+  if (used > 0) device.AddSquareMarks(centres->data(), used, centres);
   return used;
 }

@@ -165,6 +165,11 @@ TEST_F(MeshIndexedTest, TheWireFrameDrawsEverySegmentOfTheFacesOnceAlsoAcrossASe
   ASSERT_GE(moved.MVI, 0);
   moved.PW[2] += 0.5f;
   EXPECT_GT(expectEverySegmentOnce(), 2u * 7 * 6 + 36);
+  // Unlinked from its place and moved further, the record is a position of
+  // its own: its edges follow it, not the record it was linked to.
+  moved.MVI = -1;
+  moved.PW[2] += 0.5f;
+  EXPECT_GT(expectEverySegmentOnce(), 2u * 7 * 6 + 36);
 }
 
 // The motion preview's faces by index are the triangles it queues face by
@@ -230,6 +235,30 @@ TEST_F(MeshIndexedTest, EveryMeshDrawnInEachFrameKeepsItsListsAndUndrawnOnesLose
   // Only the first ten drawn from now on: the others' lists go.
   for (int i = 0; i < 400; ++i) frame(10);
   EXPECT_LT(GetMeshIndexCacheSize(), 20);
+  device.EndDraw();
+}
+
+// Closing a document destroys its meshes: their lists go with them, not
+// after enough other meshes have been drawn (tens of megabytes for a large
+// character), and a new mesh made where an old one lay gets its own lists.
+TEST_F(MeshIndexedTest, ADestroyedMeshsListsGoWithIt) {
+  RecordingDevice device;
+  device.StartDraw();
+  const int before = GetMeshIndexCacheSize();
+  auto mesh = std::make_unique<CMEMesh>();
+  MakeGrid(*mesh, 3, 1.0f);
+  QueueMeshIndexed(device, *mesh, 1, 1);
+  device.Draw();
+  EXPECT_EQ(GetMeshIndexCacheSize(), before + 1);
+  mesh.reset();
+  EXPECT_EQ(GetMeshIndexCacheSize(), before);
+
+  mesh = std::make_unique<CMEMesh>();
+  MakeGrid(*mesh, 2, 1.0f);
+  const int builds = GetMeshIndexBuildCount();
+  QueueMeshIndexed(device, *mesh, 1, 1);
+  device.Draw();
+  EXPECT_EQ(GetMeshIndexBuildCount(), builds + 1);
   device.EndDraw();
 }
 
@@ -390,10 +419,11 @@ TEST_F(MeshIndexedPictureTest, Direct3DDrawsTheMeshByIndexAsFaceByFace) {
   EXPECT_EQ(boxes.Errors(), 0);
 }
 
-// The vertex marks, 4-pixel squares queued as faces, against the same
-// squares as two triangles cut along the other diagonal (which no device
-// takes for marks): the same pixels, at the target's edges too, and a square
-// whose centre lies outside the target still shows its part inside.
+// The vertex marks, 4-pixel squares queued as faces or by their centres,
+// against the same squares as two triangles cut along the other diagonal
+// (which no device takes for marks): the same pixels, at the target's edges
+// too, and a square whose centre lies outside the target still shows its
+// part inside.
 TEST_F(MeshIndexedPictureTest, VertexMarksCoverTheSamePixelsOnBothDevices) {
   CheckCounter boxes;
   const CIntPoint centres[] = {{0, 0}, {kSize - 1, kSize - 1}, {1, 2}, {50, 33}, {51, 33}, {20, kSize - 2},
@@ -435,6 +465,36 @@ TEST_F(MeshIndexedPictureTest, VertexMarksCoverTheSamePixelsOnBothDevices) {
     }
     EXPECT_GT(marked, 100) << (device == &gl ? "OpenGL" : "Direct3D");
     EXPECT_EQ(differ, 0) << (device == &gl ? "OpenGL" : "Direct3D");
+
+    // By their centres, as the views queue them: the marks centred on the
+    // target in one batch (drawn as points), and all of them in one (a
+    // centre off the target sends the batch as squares).
+    for (bool all : {false, true}) {
+      auto chosen = [&](size_t i) {
+        const CIntPoint& p = centres[i];
+        return all || (p.x >= 0 && p.y >= 0 && p.x < kSize && p.y < kSize);
+      };
+      const auto byCentre = Picture(*device, [&](CDeviceBase& d) {
+        auto marks = std::make_shared<std::vector<DT_DEVVERTEX6>>();
+        for (size_t i = 0; i < std::size(centres); ++i) {
+          if (chosen(i)) marks->push_back(DT_DEVVERTEX6{float(centres[i].x), float(centres[i].y), colourOf(i)});
+        }
+        d.AddSquareMarks(marks->data(), int(marks->size()), marks);
+      });
+      const auto chosenAsTriangles = Picture(*device, [&](CDeviceBase& d) {
+        for (size_t i = 0; i < std::size(centres); ++i) {
+          if (!chosen(i)) continue;
+          DT_DEVVERTEX6 c[4];
+          square(centres[i], colourOf(i), c);
+          const DT_DEVVERTEX6 triangles[6] = {c[0], c[1], c[3], c[1], c[2], c[3]};
+          d.AddDrawVertex(DEVVERTYPE_6, DEVPT_TRI2D, triangles, nullptr);
+          d.AddDrawVertex(DEVVERTYPE_6, DEVPT_TRI2D, triangles + 3, nullptr);
+        }
+      });
+      int differByCentre = 0;
+      for (size_t i = 0; i < byCentre.size(); ++i) differByCentre += byCentre[i] != chosenAsTriangles[i] ? 1 : 0;
+      EXPECT_EQ(differByCentre, 0) << (device == &gl ? "OpenGL" : "Direct3D") << (all ? ", all" : ", on the target");
+    }
   }
   EXPECT_EQ(boxes.Errors(), 0);
 }
