@@ -211,13 +211,20 @@ int CMQOFile::ReadMaterial(CArrayBuffer<MQO_MATERIAL>& rMaterials) {
   rMaterials.SetSize(iCount);
   if (rMaterials.GetSize() != iCount) return 0;
   SeekMaterial();
-  if (!NextMqo() || !NextMqo()) return 1;  // the count and the chunk's "{"
-  if (!NextMqo()) return 1;                // first token of the first line
-  for (int i = 0; i < iCount; ++i) {
-    MQO_MATERIAL& rMaterial = rMaterials[i];
-    rMaterial.m_iIndex = i;
-    if (!ReadMaterialLine(rMaterial)) break;
+  int iRead = 0;
+  // The count, the chunk's "{", then the first token of the first line.
+  if (NextMqo() && NextMqo() && NextMqo()) {
+    while (iRead < iCount && TokFirst() != '}') {
+      MQO_MATERIAL& rMaterial = rMaterials[iRead];
+      rMaterial.m_iIndex = iRead++;
+      if (!ReadMaterialLine(rMaterial)) break;
+    }
   }
+  // A chunk closed or cut off before its count holds only the materials it
+  // has: the others are not in the file, and faces that name them are
+  // refused by the import as faces naming a missing material, instead of
+  // being drawn in a material made of nothing.
+  if (iRead < iCount) rMaterials.SetSize(iRead);
   return 1;
 }
 

@@ -232,6 +232,35 @@ TEST_F(MqoFixture, Utf8NamesBecomeCodePage932) {
   EXPECT_STREQ("日本", object.m_szName);
 }
 
+// A Material chunk that ends before its count (closed early, or cut off with
+// the file) holds only the lines it has.
+TEST_F(MqoFixture, AMaterialChunkShorterThanItsCountHoldsOnlyItsLines) {
+  const std::string head = "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 3 {\n";
+  const std::string two = "\"a\" col(1 0 0 1) dif(0.8)\n\"b\" col(0 1 0 1) dif(0.5)\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int materials;
+  } cases[] = {
+      {"whole", head + two + "\"c\" col(0 0 1 1)\n}\nObject \"o\" {\n}\n", 3},
+      {"closed after two lines", head + two + "}\nObject \"o\" {\n}\n", 2},
+      {"closed at once", head + "}\nObject \"o\" {\n}\n", 0},
+      {"cut off after two lines", head + two, 2},
+      {"cut off inside the third line", head + two + "\"c\" col(0 0", 3},
+      {"cut off after the brace", head, 0},
+  };
+  for (const auto& c : cases) {
+    Open(WriteTemp("short_materials.mqo", c.text));
+    CArrayBuffer<MQO_MATERIAL> materials;
+    m_file.ReadMaterial(materials);
+    ASSERT_EQ(c.materials, materials.GetSize()) << c.name;
+    if (c.materials >= 2) {
+      EXPECT_STREQ("b", materials[1].m_szName) << c.name;
+      EXPECT_EQ(1, materials[1].m_iIndex) << c.name;
+    }
+  }
+}
+
 TEST_F(MqoFixture, NamesWithoutCodePageStayAsWritten) {
   Open(WriteTemp("sjis.mqo", "Material 1 {\n\"材質\" col(1 1 1 1)\n}\nObject \"日本\" {\n}\n"));
   CArrayBuffer<MQO_MATERIAL> materials;
