@@ -108,6 +108,23 @@ void CDeviceBase::AddDrawVertices(BYTE byVerType, BYTE byDrawFunc, const void* p
   if (count > 0) QueuePrimitives(byVerType, byDrawFunc, pCorners, count, pMaterial);
 }
 
+DEV_DRAW_BATCH BufferBatchOf(CVertexServerBase& server) {
+  return DEV_DRAW_BATCH{server.GetVerType(),      server.DrawFunc(),       server.GetMaterial(),
+                        server.GetVertexBuffer(), server.GetVertexCount(), server.GetPrimitiveCount(),
+                        nullptr,                  0};
+}
+
+DEV_DRAW_BATCH IndexedBatchOf(CVertexServerBase& server, const DEV_INDEXED_BATCH& batch) {
+  const auto* vertices = static_cast<const BYTE*>(batch.pVertices);
+  if (batch.bSquareMarks) {
+    return DEV_DRAW_BATCH{DEVVERTYPE_6, server.DrawFunc(), nullptr, vertices, batch.vertexCount,
+                          2 * batch.vertexCount, nullptr, 0, 1};
+  }
+  const int corners = server.GetPrimitiveVertexCount();
+  return DEV_DRAW_BATCH{batch.byVerType, server.DrawFunc(), batch.pMaterial, vertices, batch.vertexCount,
+                        corners > 0 ? batch.indexCount / corners : 0, batch.pIndices, batch.indexCount};
+}
+
 void CDeviceBase::AddSquareMarks(const DT_DEVVERTEX6* pCentres, int count, std::shared_ptr<const void> pKeep) {
   AddRunState("CDeviceBase::AddSquareMarks");
   g_VertexServer_Tri2D.QueueSquareMarks(pCentres, count, std::move(pKeep));

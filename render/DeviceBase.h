@@ -21,6 +21,27 @@ class CVertexServerBase;
 class CZBuffer;
 struct DEV_INDEXED_BATCH;
 
+// What one device draw sends: records of one kind drawn as the server's
+// primitives, in order or, with indices, by index; or the centres of a
+// batch of vertex marks (bSquareCentres, a mark a record).
+struct DEV_DRAW_BATCH {
+  BYTE byVerType;
+  BYTE byKind;  // the server's DTYPE_
+  CMEMaterial* pMaterial;
+  const BYTE* pVertices;
+  int vertexCount;
+  int primitiveCount;
+  const DWORD* pIndices;
+  int indexCount;
+  BOOL bSquareCentres = 0;
+};
+
+// The draw of what the server's buffer holds.
+DEV_DRAW_BATCH BufferBatchOf(CVertexServerBase& server);
+// The draw of an indexed batch the server queued; of a mark batch, its
+// centres as points.
+DEV_DRAW_BATCH IndexedBatchOf(CVertexServerBase& server, const DEV_INDEXED_BATCH& batch);
+
 class CDeviceBase : public CObjectBase {
  public:
   CDeviceBase();

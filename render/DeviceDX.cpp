@@ -238,7 +238,7 @@ void CDeviceDX::ResetTexture() {
   m_pDevice->ResetTexture(0, 0);
 }
 
-void CDeviceDX::ApplyNormalState(const DX_BATCH& batch) {
+void CDeviceDX::ApplyNormalState(const DEV_DRAW_BATCH& batch) {
   CDXDevice& device = *m_pDevice;
   CMEMaterial* pMaterial = batch.pMaterial;
   const BYTE byVerType = batch.byVerType;
@@ -288,7 +288,7 @@ BYTE* CDeviceDX::Scratch(int bytes) {
   return m_Scratch.GetData();
 }
 
-const void* CDeviceDX::ConvertVertices(const DX_BATCH& batch, DWORD& fvf, UINT& stride) {
+const void* CDeviceDX::ConvertVertices(const DEV_DRAW_BATCH& batch, DWORD& fvf, UINT& stride) {
   const BYTE* source = batch.pVertices;
   const int count = batch.vertexCount;
   switch (batch.byVerType) {
@@ -327,8 +327,7 @@ const void* CDeviceDX::ConvertVertices(const DX_BATCH& batch, DWORD& fvf, UINT& 
 
 void CDeviceDX::Draw(CVertexServerBase* pServer) {
   AddRunState("CDeviceDX::Draw");
-  DrawBatch(DX_BATCH{pServer->GetVerType(), pServer->DrawFunc(), pServer->GetMaterial(), pServer->GetVertexBuffer(),
-                     pServer->GetVertexCount(), pServer->GetPrimitiveCount(), nullptr, 0});
+  DrawBatch(BufferBatchOf(*pServer));
   CDeviceBase::Draw(pServer);
 }
 
@@ -340,17 +339,13 @@ void CDeviceDX::DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH&
     IDirect3DDevice8* pDevice = m_pDevice->GetDevice();
     if (pDevice != nullptr && SUCCEEDED(pDevice->GetViewport(&viewport)) &&
         CentresOnTarget(centres, batch.vertexCount, CIntPoint(int(viewport.Width), int(viewport.Height)))) {
-      DrawBatch(DX_BATCH{DEVVERTYPE_6, pServer->DrawFunc(), nullptr, static_cast<const BYTE*>(batch.pVertices),
-                         batch.vertexCount, 2 * batch.vertexCount, nullptr, 0, 1});
+      DrawBatch(IndexedBatchOf(*pServer, batch));
     } else {
       pServer->DrawIndexedExpanded(*this, batch);
     }
     return;
   }
-  const int corners = pServer->GetPrimitiveVertexCount();
-  DrawBatch(DX_BATCH{batch.byVerType, pServer->DrawFunc(), batch.pMaterial, static_cast<const BYTE*>(batch.pVertices),
-                     batch.vertexCount, corners > 0 ? batch.indexCount / corners : 0, batch.pIndices,
-                     batch.indexCount});
+  DrawBatch(IndexedBatchOf(*pServer, batch));
 }
 
 // 4-pixel squares (the vertex marks) as 4-pixel points centred on them: the
@@ -374,7 +369,7 @@ void CDeviceDX::DrawSquarePoints(const DT_DEVVERTEX6* pCentres, int count) {
   pDevice->SetRenderState(D3DRS_POINTSIZE, size);
 }
 
-void CDeviceDX::DrawBatch(const DX_BATCH& batch) {
+void CDeviceDX::DrawBatch(const DEV_DRAW_BATCH& batch) {
   CDXDevice& device = *m_pDevice;
   if (device.GetDevice() == nullptr || batch.vertexCount <= 0 || batch.primitiveCount <= 0) return;
   const CDXRenderStateTable& current = device.GetRenderStates();

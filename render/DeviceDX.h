@@ -75,26 +75,12 @@ class CDeviceDX : public CDeviceBase {
   CDXSurface* GetZBuffSurface() const { return m_pZBuffSurface; }
 
  private:
-  // What one draw sends: records of one kind drawn as the server's
-  // primitives, in order or, with indices, by index.
-  struct DX_BATCH {
-    BYTE byVerType;
-    BYTE byKind;
-    CMEMaterial* pMaterial;
-    const BYTE* pVertices;
-    int vertexCount;
-    int primitiveCount;
-    const DWORD* pIndices;
-    int indexCount;
-    // pVertices holds the centres of vertex marks on the target.
-    BOOL bSquareCentres = 0;
-  };
-  void DrawBatch(const DX_BATCH& batch);
+  void DrawBatch(const DEV_DRAW_BATCH& batch);
   void DrawSquarePoints(const DT_DEVVERTEX6* pCentres, int count);
   // Light, colour source and texture of a normal-scene batch.
-  void ApplyNormalState(const DX_BATCH& batch);
+  void ApplyNormalState(const DEV_DRAW_BATCH& batch);
   // The batch's vertices in the Direct3D layout; 0 for an unknown kind.
-  const void* ConvertVertices(const DX_BATCH& batch, DWORD& fvf, UINT& stride);
+  const void* ConvertVertices(const DEV_DRAW_BATCH& batch, DWORD& fvf, UINT& stride);
   BYTE* Scratch(int bytes);
 
   CDXDirect3D* m_pDirect3D;

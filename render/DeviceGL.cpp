@@ -277,7 +277,7 @@ void CDeviceGL::_Draw_EnableLight(BOOL bOn) {
   gl.SetLight(0, light);
 }
 
-void CDeviceGL::ApplySceneState(const GL_BATCH& batch, BOOL bTextured) {
+void CDeviceGL::ApplySceneState(const DEV_DRAW_BATCH& batch, BOOL bTextured) {
   CMEMaterial* pMaterial = batch.pMaterial;
   CGLContext& gl = *m_pGLContext;
   if (m_byRendMode == RENDTYPE_ZBUFF) {
@@ -335,8 +335,7 @@ void CDeviceGL::Draw(CVertexServerBase* pServer) {
   // Without a scene no context is current (no scene, or its begin failed):
   // nothing can be drawn, the batch is dropped.
   if (m_bInScene) {
-    DrawBatch(GL_BATCH{pServer->GetVerType(), pServer->DrawFunc(), pServer->GetMaterial(),
-                       pServer->GetVertexBuffer(), pServer->GetVertexCount(), nullptr, 0});
+    DrawBatch(BufferBatchOf(*pServer));
   }
   CDeviceBase::Draw(pServer);
 }
@@ -349,15 +348,13 @@ void CDeviceGL::DrawIndexed(CVertexServerBase* pServer, const DEV_INDEXED_BATCH&
     // Drawn one at a time, or centred off the target, the marks go as squares.
     if (m_bVertexArrays &&
         CentresOnTarget(static_cast<const DT_DEVVERTEX6*>(batch.pVertices), batch.vertexCount, TargetSize())) {
-      DrawBatch(GL_BATCH{DEVVERTYPE_6, pServer->DrawFunc(), nullptr, static_cast<const BYTE*>(batch.pVertices),
-                         batch.vertexCount, nullptr, 0, 1});
+      DrawBatch(IndexedBatchOf(*pServer, batch));
     } else {
       pServer->DrawIndexedExpanded(*this, batch);
     }
     return;
   }
-  DrawBatch(GL_BATCH{batch.byVerType, pServer->DrawFunc(), batch.pMaterial,
-                     static_cast<const BYTE*>(batch.pVertices), batch.vertexCount, batch.pIndices, batch.indexCount});
+  DrawBatch(IndexedBatchOf(*pServer, batch));
 }
 
 CIntPoint CDeviceGL::TargetSize() {
@@ -367,7 +364,7 @@ CIntPoint CDeviceGL::TargetSize() {
   return CIntPoint(0, 0);
 }
 
-void CDeviceGL::DrawBatch(const GL_BATCH& batch) {
+void CDeviceGL::DrawBatch(const DEV_DRAW_BATCH& batch) {
   CGLTexture texture;
   CMEMaterial* pMaterial = batch.pMaterial;
   const BOOL bTextured = pMaterial != nullptr && pMaterial->m_mtMaterial.m_byTexture == 1;
@@ -419,7 +416,7 @@ void CDeviceGL::DrawBatch(const GL_BATCH& batch) {
   }
 }
 
-void CDeviceGL::SendVerticesImmediate(const GL_BATCH& batch, BOOL bMaterial) {
+void CDeviceGL::SendVerticesImmediate(const DEV_DRAW_BATCH& batch, BOOL bMaterial) {
   CGLContext& gl = *m_pGLContext;
   const BYTE byVerType = batch.byVerType;
   const int stride = GetDevVertexSize(byVerType);
@@ -452,7 +449,7 @@ void CDeviceGL::SendVerticesImmediate(const GL_BATCH& batch, BOOL bMaterial) {
   }
 }
 
-void CDeviceGL::SendVerticesArrays(const GL_BATCH& batch, GLenum primitive, BOOL bMaterial,
+void CDeviceGL::SendVerticesArrays(const DEV_DRAW_BATCH& batch, GLenum primitive, BOOL bMaterial,
                                    const CIntPoint& target) {
   if (batch.bSquareCentres) {
     m_Squares.SetSize(batch.vertexCount);
@@ -464,8 +461,9 @@ void CDeviceGL::SendVerticesArrays(const GL_BATCH& batch, GLenum primitive, BOOL
     // one primitive for Mesa to set up instead of two triangles.
     PlaceSquarePoints(m_Squares);
     glPointSize(4.0f);
-    SendVerticesArrays(GL_BATCH{DEVVERTYPE_6, batch.byKind, batch.pMaterial,
-                                reinterpret_cast<const BYTE*>(m_Squares.GetData()), m_Squares.GetSize(), nullptr, 0},
+    SendVerticesArrays(DEV_DRAW_BATCH{DEVVERTYPE_6, batch.byKind, batch.pMaterial,
+                                      reinterpret_cast<const BYTE*>(m_Squares.GetData()), m_Squares.GetSize(),
+                                      m_Squares.GetSize(), nullptr, 0},
                        GL_POINTS, bMaterial, target);
     glPointSize(1.0f);
     return;

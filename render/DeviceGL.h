@@ -69,26 +69,13 @@ class CDeviceGL : public CDeviceBase {
   // Selects the bitmap, makes and makes current a rendering context.
   BOOL BeginSceneOn(CDIBTargetSurface* pSurface, BYTE colorBits);
   void EndSceneSub();
-  // What one draw sends: records of one kind drawn as the server's
-  // primitives, in order or, with indices, by index.
-  struct GL_BATCH {
-    BYTE byVerType;
-    BYTE byKind;
-    CMEMaterial* pMaterial;
-    const BYTE* pVertices;
-    int vertexCount;
-    const DWORD* pIndices;
-    int indexCount;
-    // pVertices holds the centres of vertex marks on the target.
-    BOOL bSquareCentres = 0;
-  };
-  void DrawBatch(const GL_BATCH& batch);
+  void DrawBatch(const DEV_DRAW_BATCH& batch);
   // The size of the target drawn on now, in pixels.
   CIntPoint TargetSize();
-  void ApplySceneState(const GL_BATCH& batch, BOOL bTextured);
-  void SendVerticesImmediate(const GL_BATCH& batch, BOOL bMaterial);
+  void ApplySceneState(const DEV_DRAW_BATCH& batch, BOOL bTextured);
+  void SendVerticesImmediate(const DEV_DRAW_BATCH& batch, BOOL bMaterial);
   // `target`: the size of the target drawn on, in pixels.
-  void SendVerticesArrays(const GL_BATCH& batch, GLenum primitive, BOOL bMaterial, const CIntPoint& target);
+  void SendVerticesArrays(const DEV_DRAW_BATCH& batch, GLenum primitive, BOOL bMaterial, const CIntPoint& target);
 
   CDIBTargetSurface* m_pBMPRenderSys;
   CGdiMemoryDC* m_pMemDC;
