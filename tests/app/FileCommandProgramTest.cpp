@@ -1,7 +1,7 @@
 // The file commands in the running program: a character made from files
 // through the frame's commands, saved, opened again and exported through a
 // test plug-in and the program's own plug-ins; textures found by the
-// fallback rule.
+// fallback rule; what the views kept of a closed document's meshes goes with it.
 #include <deque>
 
 #include "DGExportOption.h"
@@ -9,6 +9,7 @@
 #include "ExportCaptureSupport.h"
 #include "MqoReader.h"
 #include "ProgramTestSupport.h"
+#include "VertexServerMesh.h"
 
 namespace {
 
@@ -125,6 +126,22 @@ TEST_F(FileCommandProgramTest, ACharacterIsBuiltFromFilesSavedOpenedAgainAndExpo
     EXPECT_GT(std::filesystem::exists(dir_ + "/" + target) ? std::filesystem::file_size(dir_ + "/" + target) : 0u, 100u);
     EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0]);
   }
+}
+
+// What the views keep of a document's meshes (their index lists) goes when
+// the document is closed, not after enough other meshes have been drawn.
+TEST_F(FileCommandProgramTest, ClosingADocumentLetsGoOfWhatItsViewsKeptOfItsMeshes) {
+  const int before = GetMeshIndexCacheSize();
+  ASSERT_TRUE(Start({Sample()}));
+  CVeskDoc* doc = ActiveDoc();
+  ASSERT_NE(doc, nullptr);
+  const int meshes = doc->GetMeshContainer()->GetMeshList().GetSize();
+  ASSERT_GT(meshes, 0);
+  for (POSITION pos = doc->GetFirstViewPosition(); pos;) static_cast<CVeskView*>(doc->GetNextView(pos))->UpdateDocData(nullptr, 1);
+  EXPECT_EQ(GetMeshIndexCacheSize(), before + meshes);
+  Command(ID_FILE_CLOSE);
+  ASSERT_TRUE(Docs().empty());
+  EXPECT_EQ(GetMeshIndexCacheSize(), before);
 }
 
 TEST_F(FileCommandProgramTest, TexturesAreFoundByTheirFileNameInTheModelsFolder) {
