@@ -63,7 +63,7 @@ TEST_F(DocumentTest, TheCounterStopsAtItsBoundsAndDrivesTheModifiedFlag) {
 
 TEST_F(DocumentTest, SavedDocumentOpensAgainAndSavesToTheSameBytes) {
   CVeskDoc doc;
-  FillRichDocument(doc);
+  PlaceRichDocument(doc);
   // The fixture's curve names a plug-in this program folder does not have;
   // reading would turn that key linear.
   doc.GetJointContainer()->GetKeyFrameAtFrame(1, 0, 10)->WTYPE = 0;
@@ -83,7 +83,7 @@ TEST_F(DocumentTest, SavedDocumentOpensAgainAndSavesToTheSameBytes) {
 
 TEST_F(DocumentTest, ExtensionsAreMatchedWithoutCaseAndOthersAreRefusedWithAMessage) {
   CVeskDoc source;
-  FillRichDocument(source);
+  PlaceRichDocument(source);
   std::string bytes = Save(source, dir_ + "/a.vko");
   struct Case {
     const char* name;
@@ -115,7 +115,7 @@ TEST_F(DocumentTest, DamagedDocumentsFailAndLeaveTheDocumentAsItWas) {
       "\tJoint 4 {\n\t\tName \"Lone\" ; \n\t\tParentID 4 ; \n\t\tChildID 0 {\n\t\t}\n\t}\n}\n",  // no root
   };
   CVeskDoc doc;
-  FillRichDocument(doc);
+  PlaceRichDocument(doc);
   std::string before = Save(doc, dir_ + "/before.vko");
   for (const char* body : bodies) {
     SCOPED_TRACE(body);
@@ -134,7 +134,7 @@ TEST_F(DocumentTest, DamagedDocumentsFailAndLeaveTheDocumentAsItWas) {
 
 TEST_F(DocumentTest, AFailedSaveKeepsTheOldFileTheCounterAndTheUndoStep) {
   CVeskDoc doc;
-  FillRichDocument(doc);
+  PlaceRichDocument(doc);
   std::string path = dir_ + "/kept.vko";
   std::string old = Save(doc, path);
   doc.StockJointData(1);
@@ -172,7 +172,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheOldFileTheCounterAndTheUndoStep) {
 
 TEST_F(DocumentTest, SelectingAJointSelectsItsKeyAtTheCurrentFrame) {
   CVeskDoc doc;
-  FillRichDocument(doc);
+  PlaceRichDocument(doc);
   doc.SetSelMotionId(0);
   doc.SetFrameTimeVal(10);
   doc.SetSelJointId(1);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../formats/DocumentFixtures.h"
+#include "../shell/ShellTestSupport.h"
 #include "ComMode.h"
 #include "DTUndo.h"
 #include "JointContainer.h"
@@ -38,12 +39,7 @@ struct REPORT {
 class PaneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vesk_panes_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::create_directory(dir_ + "/Log");
-    SetAppDir(dir_.c_str());
-    trace_ = std::make_unique<CRunStateTrace>();
-    gpRunStateTrace = trace_.get();
+    dir_ = OpenTestProgramFolder("panes", trace_);
     VeskSetModalHook([this](const VeskModalRequest& request) -> INT_PTR {
       if (request.kind == VESK_MODAL_MESSAGEBOX) {
         boxes_.push_back(request.text ? request.text : "");
@@ -59,7 +55,7 @@ class PaneTest : public ::testing::Test {
       return 0;
     });
     doc_ = std::make_unique<CVeskDoc>();
-    FillRichDocument(*doc_);
+    PlaceRichDocument(*doc_);
     doc_->GetComMode()->AddUpdateCallBackAllWays(&PaneTest::Record, this, 0);
     frame_ = new CFrameWnd;
     ASSERT_TRUE(frame_->Create(NULL, "panes", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 700)));
@@ -70,26 +66,7 @@ class PaneTest : public ::testing::Test {
     if (frame_->GetSafeHwnd()) frame_->DestroyWindow();  // the frame deletes itself
     doc_.reset();
     VeskSetModalHook(nullptr);
-    trace_.reset();
-    SetAppDir("");
-    std::filesystem::remove_all(dir_);
-  }
-
-  // The rich character of the format tests: joints 0 (root), 1 (skin, under
-  // the root), 2 (bone, under 1), 3 (bone, under the root); motions 0
-  // "walk" and 2 (not exported); a quad (vertex 2 locked) and a hidden
-  // triangle.
-  static void FillRichDocument(CVeskDoc& doc) {
-    formats_test::Document source;
-    formats_test::BuildRichDocument(source);
-    doc.GetJointContainer()->Copy(source.joints);
-    int id = 0;
-    for (auto& mesh : source.meshes) {
-      // Vertex ids as a file gives them: their index.
-      for (int i = 0; i < mesh->m_aVertices.m_iCount; ++i) mesh->m_aVertices.m_pData[i].ID = i;
-      mesh->SetMeshId(id++);
-      doc.GetMeshContainer()->AddMesh(mesh.release());
-    }
+    CloseTestProgramFolder(dir_, trace_);
   }
 
   static int Record(void* data, BYTE kind, void* sender) {

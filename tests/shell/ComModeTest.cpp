@@ -138,7 +138,7 @@ TEST_F(ComModeTest, ANotificationFromInsideTheUndosNotificationLeavesTheCountDow
 
 TEST_F(ComModeTest, StaleSelectionsAreRepairedBeforeTheWindowsHear) {
   CVeskDoc doc;
-  FillRichDocument(doc);
+  PlaceRichDocument(doc);
   CComMode* hub = doc.GetComMode();
   CMEJointContainer* joints = doc.GetJointContainer();
   hub->UpdateDocDatas(nullptr, UPDDOC_SELECT);

@@ -47,7 +47,7 @@ class DocumentSaveTest : public ShellTest {
 
 TEST_F(DocumentSaveTest, TargetsThatMayNotBeReplacedAreRefusedWithAMessageNamingThem) {
   CVeskDoc doc;
-  FillRichDocument(doc);
+  PlaceRichDocument(doc);
   for (const SaveKind& kind : kSaves) {
     SCOPED_TRACE(kind.name);
     const std::string folder = dir_ + "/" + kind.name;
@@ -74,7 +74,7 @@ TEST_F(DocumentSaveTest, TargetsThatMayNotBeReplacedAreRefusedWithAMessageNaming
 
 TEST_F(DocumentSaveTest, ASavedFileKeepsItsPermissionsAndALinkedFileIsSavedThrough) {
   CVeskDoc doc;
-  FillRichDocument(doc);
+  PlaceRichDocument(doc);
   for (const SaveKind& kind : kSaves) {
     SCOPED_TRACE(kind.name);
     const std::string folder = dir_ + "/" + kind.name;

@@ -24,15 +24,46 @@
 #include "VeskDoc.h"
 #include "windlg.h"
 
+// A program folder of the test's own (/tmp/vesk_<kind>_XXXXXX, with its Log
+// folder) made the program's, and a run-state trace installed without a
+// main frame; CloseTestProgramFolder takes both down again.
+inline std::string OpenTestProgramFolder(const char* kind, std::unique_ptr<CRunStateTrace>& trace) {
+  std::string pattern = std::string("/tmp/vesk_") + kind + "_XXXXXX";
+  const std::string dir = mkdtemp(pattern.data());
+  std::filesystem::create_directory(dir + "/Log");
+  SetAppDir(dir.c_str());
+  trace = std::make_unique<CRunStateTrace>();
+  gpRunStateTrace = trace.get();
+  return dir;
+}
+
+inline void CloseTestProgramFolder(const std::string& dir, std::unique_ptr<CRunStateTrace>& trace) {
+  trace.reset();
+  SetAppDir("");
+  std::filesystem::remove_all(dir);
+}
+
+// The rich character of the format tests placed in the document, its vertex
+// ids as a file gives them (their index): joints 0 (root), 1 (skin, under
+// the root), 2 (bone, under 1), 3 (bone, under the root); motions 0 "walk"
+// and 2 (not exported), with keys; a quad (vertex 2 locked) with a textured
+// material, and a hidden triangle.
+inline void PlaceRichDocument(CVeskDoc& doc) {
+  formats_test::Document source;
+  formats_test::BuildRichDocument(source);
+  doc.GetJointContainer()->Copy(source.joints);
+  int id = 0;
+  for (auto& mesh : source.meshes) {
+    for (int i = 0; i < mesh->m_aVertices.m_iCount; ++i) mesh->m_aVertices.m_pData[i].ID = i;
+    mesh->SetMeshId(id++);
+    doc.GetMeshContainer()->AddMesh(mesh.release());
+  }
+}
+
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vesk_shell_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::create_directory(dir_ + "/Log");
-    SetAppDir(dir_.c_str());
-    trace_ = std::make_unique<CRunStateTrace>();
-    gpRunStateTrace = trace_.get();
+    dir_ = OpenTestProgramFolder("shell", trace_);
     VeskSetModalHook([this](const VeskModalRequest& request) -> INT_PTR {
       if (request.kind != VESK_MODAL_MESSAGEBOX) return 0;
       boxes_.push_back(request.text ? request.text : "");
@@ -44,9 +75,7 @@ class ShellTest : public ::testing::Test {
 
   void TearDown() override {
     VeskSetModalHook(nullptr);
-    trace_.reset();
-    SetAppDir("");
-    std::filesystem::remove_all(dir_);
+    CloseTestProgramFolder(dir_, trace_);
   }
 
   std::string LogPath(const char* name) const { return dir_ + "/Log/" + name; }
@@ -57,20 +86,6 @@ class ShellTest : public ::testing::Test {
   }
 
   static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
-
-  // The rich character of the format tests (joints of every kind, two
-  // motions with keys, a quad, a textured material, a hidden mesh), placed
-  // in the document.
-  static void FillRichDocument(CVeskDoc& doc) {
-    formats_test::Document source;
-    formats_test::BuildRichDocument(source);
-    doc.GetJointContainer()->Copy(source.joints);
-    int id = 0;
-    for (auto& mesh : source.meshes) {
-      mesh->SetMeshId(id++);
-      doc.GetMeshContainer()->AddMesh(mesh.release());
-    }
-  }
 
   std::string dir_;
   std::unique_ptr<CRunStateTrace> trace_;

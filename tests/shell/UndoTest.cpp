@@ -42,7 +42,7 @@ class UndoTest : public ShellTest {
   }
   void Fresh() {
     doc_ = std::make_unique<CVeskDoc>();
-    FillRichDocument(*doc_);
+    PlaceRichDocument(*doc_);
     // Weights as every restore of the skeleton leaves them.
     doc_->DoUpdateJoint(-1);
   }
