@@ -42,6 +42,22 @@ DWORD DepthColor(float distance) {
   return kDepthBackground | static_cast<DWORD>(blue > 255 ? 255 : blue);
 }
 
+// A buffer for a mesh's mark centres. A buffer is taken again once the
+// server has drawn its batch and let go of it, so the marks of a frame
+// reuse the memory of the frames before instead of allocating (the views
+// are drawn on the main thread only).
+std::shared_ptr<std::vector<DT_DEVVERTEX6>> FreeCentreBuffer() {
+  static std::vector<std::shared_ptr<std::vector<DT_DEVVERTEX6>>> buffers;
+  for (const auto& buffer : buffers) {
+    if (buffer.use_count() == 1) {
+      buffer->clear();
+      return buffer;
+    }
+  }
+  buffers.push_back(std::make_shared<std::vector<DT_DEVVERTEX6>>());
+  return buffers.back();
+}
+
 DWORD MarkColor(const ME_VERTEX& v, int selJointId) {
   if (v.Select) return kMarkSelect;
   if (v.JIT[0] == selJointId) return kMarkSelected;
@@ -148,8 +164,7 @@ int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& 
   CMatrix4 viewProjection;
   CMatrix4::Multiply(viewProjection, placement.view, placement.projection);
   const int count = mesh.m_aVertices.GetSize();
-  auto centres = std::make_shared<std::vector<DT_DEVVERTEX6>>();
-  centres->reserve(size_t(count));
+  const std::shared_ptr<std::vector<DT_DEVVERTEX6>> centres = FreeCentreBuffer();
   for (int i = 0; i < count; ++i) {
     ME_VERTEX& v = mesh.m_aVertices[i];
     if (v.MVI >= 0) continue;
