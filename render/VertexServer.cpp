@@ -116,45 +116,50 @@ void CVertexServerBase::DrawIndexedExpanded(CDeviceBase& device, const DEV_INDEX
   const int corners = GetPrimitiveVertexCount();
   const int vertexSize = GetDevVertexSize(batch.byVerType);
   const int unitSize = corners * vertexSize;
-  const int capacity = m_Buffer.GetSize();
-  if (vertexSize <= 0 || unitSize > capacity) return;
+  if (vertexSize <= 0 || unitSize > m_Buffer.GetSize()) return;
   const BYTE* src = static_cast<const BYTE*>(batch.pVertices);
   for (int i = 0; i + corners <= batch.indexCount; i += corners) {
     BOOL bInside = 1;
     for (int k = 0; k < corners; ++k) bInside &= batch.pIndices[i + k] < DWORD(batch.vertexCount) ? 1 : 0;
     if (!bInside) continue;
-    if (m_cntByte.GetValue() + unitSize > capacity) device.Draw(this);
-    BYTE* out = m_Buffer.GetData() + m_cntByte.GetValue();
+    BYTE* out = RoomFor(device, unitSize);
     for (int k = 0; k < corners; ++k)
       std::memcpy(out + k * vertexSize, src + size_t(batch.pIndices[i + k]) * vertexSize, vertexSize);
-    m_cntByte.Add(unitSize);
-    m_cntPrimitive.Add(1);
-    m_cntVertex.Add(corners);
-    m_byVerType = batch.byVerType;
-    m_pMaterial = batch.pMaterial;
+    TakeUnit(unitSize, 1, corners, batch.byVerType, batch.pMaterial);
   }
-  if (m_cntByte.GetValue() > 0) device.Draw(this);
-  if (m_cntByte.GetValue() > 0) ResetVertexPool();
+  DrawWritten(device);
 }
 
 void CVertexServerBase::DrawSquareMarksExpanded(CDeviceBase& device, const DEV_INDEXED_BATCH& batch) {
   const auto* centres = static_cast<const DT_DEVVERTEX6*>(batch.pVertices);
   constexpr int kUnitSize = 6 * int(sizeof(DT_DEVVERTEX6));
-  const int capacity = m_Buffer.GetSize();
+  if (kUnitSize > m_Buffer.GetSize()) return;
   for (int i = 0; i < batch.vertexCount; ++i) {
-    if (m_cntByte.GetValue() + kUnitSize > capacity) device.Draw(this);
     const float x = centres[i].x, y = centres[i].y;
     const DWORD colour = centres[i].color;
     const DT_DEVVERTEX6 corners[4] = {{x - 2, y - 2, colour}, {x + 2, y - 2, colour}, {x + 2, y + 2, colour},
                                       {x - 2, y + 2, colour}};
-    ExpandCornersOf<sizeof(DT_DEVVERTEX6)>(m_Buffer.GetData() + m_cntByte.GetValue(),
-                                           reinterpret_cast<const BYTE*>(corners), kFaceTriCorners, 6);
-    m_cntByte.Add(kUnitSize);
-    m_cntPrimitive.Add(2);
-    m_cntVertex.Add(6);
-    m_byVerType = DEVVERTYPE_6;
-    m_pMaterial = nullptr;
+    ExpandCornersOf<sizeof(DT_DEVVERTEX6)>(RoomFor(device, kUnitSize), reinterpret_cast<const BYTE*>(corners),
+                                           kFaceTriCorners, 6);
+    TakeUnit(kUnitSize, 2, 6, DEVVERTYPE_6, nullptr);
   }
+  DrawWritten(device);
+}
+
+BYTE* CVertexServerBase::RoomFor(CDeviceBase& device, int unitSize) {
+  if (m_cntByte.GetValue() + unitSize > m_Buffer.GetSize()) device.Draw(this);
+  return m_Buffer.GetData() + m_cntByte.GetValue();
+}
+
+void CVertexServerBase::TakeUnit(int unitSize, int primitives, int vertices, BYTE byVerType, CMEMaterial* pMaterial) {
+  m_cntByte.Add(unitSize);
+  m_cntPrimitive.Add(primitives);
+  m_cntVertex.Add(vertices);
+  m_byVerType = byVerType;
+  m_pMaterial = pMaterial;
+}
+
+void CVertexServerBase::DrawWritten(CDeviceBase& device) {
   if (m_cntByte.GetValue() > 0) device.Draw(this);
   if (m_cntByte.GetValue() > 0) ResetVertexPool();
 }

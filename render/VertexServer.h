@@ -110,6 +110,13 @@ class CVertexServerBase : public CObjectBase {
   void Flush();
   void DropIndexed() { m_aIndexed.clear(); }
   void DrawSquareMarksExpanded(CDeviceBase& device, const DEV_INDEXED_BATCH& batch);
+  // The write-out paths' steps: room for one more unit (the buffer drawn on
+  // the device first when full), the unit written there counted, and what
+  // is left drawn at the end (a device that does not end with the base step
+  // has it dropped).
+  BYTE* RoomFor(CDeviceBase& device, int unitSize);
+  void TakeUnit(int unitSize, int primitives, int vertices, BYTE byVerType, CMEMaterial* pMaterial);
+  void DrawWritten(CDeviceBase& device);
 
   BYTE m_byVerType;
   CMEMaterial* m_pMaterial;
