@@ -169,7 +169,7 @@ int CVeskDoc::FileSave(LPCSTR path) {
   CStdFileReplacement replacement;
   CMEVKOFile file;
   if (!replacement.Begin(path) || !file.Open(replacement.GetTemporaryName(), "wb")) {
-    AfxMessageBox((CTextString(path) + "を開けません").GetPtr());
+    AfxMessageBox((CTextString(path) + "に書き込めません").GetPtr());
     return 0;
   }
   file.WriteHeader();

@@ -144,7 +144,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheOldFileTheCounterAndTheUndoStep) {
   // A folder that does not exist cannot take the file.
   EXPECT_FALSE(doc.OnSaveDocument((dir_ + "/no/such/folder.vko").c_str()));
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_NE(boxes_[0].find("を開けません"), std::string::npos);
+  EXPECT_NE(boxes_[0].find("に書き込めません"), std::string::npos);
 
   // A disk that fills up half-way: every write past the limit fails.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -19,7 +19,7 @@ struct SaveKind {
 };
 
 const SaveKind kSaves[] = {
-    {"document", "vko", "を開けません", [](CVeskDoc& doc, const std::string& path) {
+    {"document", "vko", "に書き込めません", [](CVeskDoc& doc, const std::string& path) {
        return static_cast<int>(doc.OnSaveDocument(path.c_str()));
      }},
     {"joints", "VKJ", "ファイルの書き込みに失敗しました",
