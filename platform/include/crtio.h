@@ -24,7 +24,10 @@ VESK_PLATFORM_API FILE* CrtFileOpen(const char* path, const char* mode);
 // administrator included), one the user may not write, and a folder that
 // does not take new files. The new file is created exclusively under a name
 // no one else uses, readable by its owner alone until it is put in place;
-// `temporary` receives its name (code page 932).
+// `temporary` receives its name (code page 932). The name tells which
+// target, machine and process it belongs to, so that the temporaries of
+// this target left by saves that were killed (their process is gone) are
+// removed here first; no other file is touched.
 VESK_PLATFORM_API BOOL CrtCreateReplacement(const char* target, std::string& temporary);
 // Puts a finished replacement in place: it takes the target's permission
 // bits (and owner and group where the system allows) or, for a new file,

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/KilledSave.h"
 #include "../support/TempFolder.h"
 #include "crtio.h"
 #include "winbase.h"
@@ -139,6 +140,110 @@ TEST_F(FileReplacementTest, EverySaveMakesItsOwnNewFileAndNeverOpensAPlantedName
   EXPECT_EQ(ReadAll(target), "new");
   EXPECT_EQ(ReadAll(Path("victim.txt")), "keep");
   EXPECT_EQ(ReadAll(Path("doc.vko.stale.vesktmp")), "stale");
+}
+
+// The machine's part of a temporary's name "<target>.<host>-<pid>-<start>-XXXXXX.vesktmp",
+// from one the platform made; the test checks the rest of the form there.
+struct TemporaryName {
+  std::string host;
+  std::string pid;
+  std::string start;
+};
+
+TemporaryName SplitTemporary(const std::string& temporary, const std::string& prefix) {
+  const std::string name = fs::path(temporary).filename().string();
+  EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
+  const std::string rest = name.substr(prefix.size());
+  const size_t first = rest.find('-');
+  const size_t second = rest.find('-', first + 1);
+  const size_t third = rest.find('-', second + 1);
+  EXPECT_NE(third, std::string::npos) << name;
+  EXPECT_EQ(rest.substr(third + 1).size(), std::string("XXXXXX.vesktmp").size()) << name;
+  return {rest.substr(0, first), rest.substr(first + 1, second - first - 1), rest.substr(second + 1, third - second - 1)};
+}
+
+TEST_F(FileReplacementTest, ASaveRemovesTheTemporariesOfItsTargetThatKilledSavesLeftAndNothingElse) {
+  const std::string target = Path("doc.vko");
+  WriteAll(target, "old");
+  WriteAll(Path("victim.txt"), "keep");
+
+  // This process is saving the target now: its new file is alive.
+  std::string live;
+  ASSERT_TRUE(CrtCreateReplacement(target.c_str(), live));
+  const TemporaryName own = SplitTemporary(live, "doc.vko.");
+  EXPECT_EQ(own.pid, std::to_string(getpid()));
+  // So is another program.
+  testsupport::SaveInProgress running(target);
+  ASSERT_FALSE(running.Temporary().empty());
+  EXPECT_EQ(SplitTemporary(running.Temporary(), "doc.vko.").pid, std::to_string(running.Pid()));
+  // Two saves killed half-way, one of them of another file.
+  const std::string killed = testsupport::KilledSave(target);
+  const std::string killedOther = testsupport::KilledSave(Path("other.vko"));
+  ASSERT_FALSE(killed.empty());
+  ASSERT_FALSE(killedOther.empty());
+  const std::string dead = SplitTemporary(killed, "doc.vko.").pid;
+  const std::string deadWriter = own.host + "-" + dead + "-" + own.start + "-";
+  // This process's number with another start: a writer that died, whose
+  // number was given to this process.
+  const std::string reused = "doc.vko." + own.host + "-" + own.pid + "-" + own.start + "1-Ab12Cd.vesktmp";
+  WriteAll(Path(reused), "half");
+
+  // The user's files and what only looks like a temporary of ours stay: other
+  // names, the form of older versions, another machine's writer, a link or a
+  // folder under a temporary's name.
+  const std::string otherHost = (own.host == "00000000" ? "00000001" : "00000000");
+  const std::vector<std::string> kept = {
+      "doc.vko.bak",
+      "doc.vko.Ab12Cd.vesktmp",
+      "doc.vko.stale.vesktmp",
+      "doc.vko." + deadWriter + "Ab12Cd.vesktmp.txt",
+      "doc.vko." + deadWriter + "Ab12.vesktmp",
+      "doc.vko." + otherHost + "-" + dead + "-" + own.start + "-Ab12Cd.vesktmp",
+      "doc.vkox." + deadWriter + "Ab12Cd.vesktmp",
+      "xdoc.vko." + deadWriter + "Ab12Cd.vesktmp",
+  };
+  for (const std::string& name : kept) WriteAll(Path(name), "user");
+  fs::create_symlink(Path("victim.txt"), Path("doc.vko." + deadWriter + "Link00.vesktmp"));
+  fs::create_directories(Path("doc.vko." + deadWriter + "Fold00.vesktmp"));
+
+  ASSERT_TRUE(Replace(target, "new"));
+  EXPECT_EQ(ReadAll(target), "new");
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_FALSE(fs::exists(Path(reused)));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(running.Temporary()));
+  EXPECT_TRUE(fs::exists(killedOther));
+  for (const std::string& name : kept) EXPECT_EQ(ReadAll(Path(name)), "user") << name;
+  EXPECT_TRUE(fs::is_symlink(Path("doc.vko." + deadWriter + "Link00.vesktmp")));
+  EXPECT_TRUE(fs::is_directory(Path("doc.vko." + deadWriter + "Fold00.vesktmp")));
+  EXPECT_EQ(ReadAll(Path("victim.txt")), "keep");
+
+  // Once the other program is gone too, the next save takes its file away.
+  running.Kill();
+  ASSERT_TRUE(Replace(target, "newer"));
+  EXPECT_FALSE(fs::exists(running.Temporary()));
+  EXPECT_TRUE(fs::exists(live));
+  DeleteFileA(live.c_str());
+}
+
+TEST_F(FileReplacementTest, TemporariesOfLongNamesAreToldApartByTheirTarget) {
+  // Too long to carry the target's name: the temporary names it by a hash.
+  const std::string longTarget = Path(std::string(220, 'a') + ".vko");
+  const std::string otherTarget = Path(std::string(220, 'b') + ".vko");
+  const std::string killed = testsupport::KilledSave(longTarget);
+  const std::string killedOther = testsupport::KilledSave(otherTarget);
+  ASSERT_FALSE(killed.empty());
+  ASSERT_FALSE(killedOther.empty());
+  EXPECT_LT(fs::path(killed).filename().string().size(), 255u);
+  EXPECT_EQ(fs::path(killed).parent_path(), m_folder.Path());
+
+  ASSERT_TRUE(Replace(longTarget, "new"));
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(killedOther));
+  ASSERT_TRUE(Replace(otherTarget, "new"));
+  EXPECT_FALSE(fs::exists(killedOther));
+  EXPECT_EQ(Names(m_folder.Path()), (std::vector<std::string>{fs::path(longTarget).filename().string(),
+                                                              fs::path(otherTarget).filename().string()}));
 }
 
 TEST_F(FileReplacementTest, OnlyRegularFilesAreOpenedForReading) {

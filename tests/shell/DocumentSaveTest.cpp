@@ -1,12 +1,14 @@
 // Saving the document, joint and motion files over their targets: what may
 // not be replaced is refused with a message naming it, a replaced file keeps
 // its permissions, a link is saved through, and no save opens a name that
-// was planted in advance or leaves a file of its own behind.
+// was planted in advance or leaves a file of its own behind, and a save takes
+// away what saves of its file that were killed left behind.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
 
+#include "../support/KilledSave.h"
 #include "ShellTestSupport.h"
 
 namespace {
@@ -99,6 +101,31 @@ TEST_F(DocumentSaveTest, ASavedFileKeepsItsPermissionsAndALinkedFileIsSavedThrou
     EXPECT_EQ(ReadFile(victim), "keep");
     EXPECT_EQ(Names(folder + "/real"), (std::vector<std::string>{std::string("hero.") + kind.extension,
                                                                   std::string("hero.") + kind.extension + ".vesktmp"}));
+  }
+}
+
+TEST_F(DocumentSaveTest, ASaveRemovesWhatKilledSavesOfItsFileLeftAndKeepsTheUsersFiles) {
+  CVeskDoc doc;
+  PlaceRichDocument(doc);
+  for (const SaveKind& kind : kSaves) {
+    SCOPED_TRACE(kind.name);
+    const std::string folder = dir_ + "/" + kind.name;
+    std::filesystem::create_directories(folder);
+    const std::string name = std::string("hero.") + kind.extension;
+    const std::string target = folder + "/" + name;
+    ASSERT_EQ(kind.save(doc, target), 1);
+    const std::string killed = testsupport::KilledSave(target);
+    const std::string killedOther = testsupport::KilledSave(folder + "/other." + kind.extension);
+    ASSERT_FALSE(killed.empty());
+    ASSERT_FALSE(killedOther.empty());
+    std::ofstream(target + ".bak") << "user";
+    std::ofstream(target + ".Ab12Cd.vesktmp") << "user";
+
+    boxes_.clear();
+    EXPECT_EQ(kind.save(doc, target), 1);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{name, name + ".Ab12Cd.vesktmp", name + ".bak",
+                                                       std::filesystem::path(killedOther).filename().string()}));
   }
 }
 
