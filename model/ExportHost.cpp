@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GdiWrappers.h"
 #include "windows.h"
@@ -9,6 +11,86 @@
 namespace {
 
 void TerminateField(char* pszField, size_t iFieldSize) { pszField[iFieldSize - 1] = 0; }
+
+// Every count and pointer through which the release functions find what the
+// host allocated, taken before a plug-in sees the tree and put back after
+// it returns. A plug-in only reads the records; one that writes into them
+// anyway (a count raised, a header replaced) must not make the host free
+// what it never allocated, free a block twice or lose one.
+class CExportTreeLedger {
+ public:
+  explicit CExportTreeLedger(EXPORT_DATA* pData) {
+    if (pData == nullptr) return;
+    KeepPointer(pData->m_pdtMeshArray);
+    KeepPointer(pData->m_pdtJointArray);
+    KeepPointer(pData->m_pdtMotionArray);
+    KeepPointer(pData->m_pdtMaterialArray);
+    KeepPointer(pData->m_pdtLMesh);
+    if (KeepArray(pData->m_pdtMeshArray))
+      for (int i = 0; i < pData->m_pdtMeshArray->m_iNum; ++i)
+        KeepMesh(GetExportElements<EXPORT_MESH>(pData->m_pdtMeshArray)[i]);
+    if (KeepArray(pData->m_pdtJointArray))
+      for (int i = 0; i < pData->m_pdtJointArray->m_iNum; ++i)
+        KeepJoint(GetExportElements<EXPORT_JOINT>(pData->m_pdtJointArray)[i]);
+    KeepArray(pData->m_pdtMotionArray);
+    KeepArray(pData->m_pdtMaterialArray);
+    if (pData->m_pdtLMesh != nullptr) KeepMesh(*pData->m_pdtLMesh);
+  }
+
+  void Restore() const {
+    for (const auto& [pCount, iCount] : m_counts) *pCount = iCount;
+    for (const auto& [pField, pValue] : m_pointers) std::memcpy(pField, &pValue, sizeof(pValue));
+  }
+
+ private:
+  template <class T>
+  void KeepPointer(T*& pField) {
+    m_pointers.emplace_back(static_cast<void*>(&pField), static_cast<void*>(pField));
+  }
+  // The header's count and element block; whether there are elements.
+  bool KeepArray(EXPORT_ARRAY* pArray) {
+    if (pArray == nullptr) return false;
+    m_counts.emplace_back(&pArray->m_iNum, pArray->m_iNum);
+    KeepPointer(pArray->m_pData);
+    return pArray->m_pData != nullptr;
+  }
+
+  void KeepMesh(EXPORT_MESH& mesh) {
+    KeepPointer(mesh.m_pdtFaceArray);
+    KeepPointer(mesh.m_pdtVertexArray);
+    KeepPointer(mesh.m_pdtTexUVArray);
+    KeepArray(mesh.m_pdtFaceArray);
+    if (EXPORT_VERTEXARRAY* pVertices = mesh.m_pdtVertexArray) {
+      m_counts.emplace_back(&pVertices->m_iNum, pVertices->m_iNum);
+      KeepPointer(pVertices->m_pdtVertex);
+      if (pVertices->m_pdtVertex != nullptr) {
+        for (int i = 0; i < pVertices->m_iNum; ++i) {
+          KeepPointer(pVertices->m_pdtVertex[i].m_piJointId);
+          KeepPointer(pVertices->m_pdtVertex[i].m_pfWeight);
+        }
+      }
+    }
+    if (EXPORT_TEXUVARRAY* pTexUV = mesh.m_pdtTexUVArray) {
+      m_counts.emplace_back(&pTexUV->m_iNum, pTexUV->m_iNum);
+      KeepPointer(pTexUV->m_pfUV);
+    }
+  }
+
+  void KeepJoint(EXPORT_JOINT& joint) {
+    KeepPointer(joint.m_pdtChildArray);
+    KeepPointer(joint.m_pdtMotionArray);
+    KeepArray(joint.m_pdtChildArray);
+    if (!KeepArray(joint.m_pdtMotionArray)) return;
+    for (int i = 0; i < joint.m_pdtMotionArray->m_iNum; ++i) {
+      EXPORT_JOINTMOTION& motion = GetExportElements<EXPORT_JOINTMOTION>(joint.m_pdtMotionArray)[i];
+      KeepPointer(motion.m_pdtKeyFrameArray);
+      KeepArray(motion.m_pdtKeyFrameArray);
+    }
+  }
+
+  std::vector<std::pair<int*, int>> m_counts;
+  std::vector<std::pair<void*, void*>> m_pointers;  // the field's place, its value
+};
 
 }  // namespace
 
@@ -58,7 +140,10 @@ int CMEExportDll::FileExportInfo(EXPORT_DLL_INFO* pInfo) {
 
 int CMEExportDll::FileExport(EXPORT_DATA* pData, const char* pszPath, HWND hOwner) {
   if (m_pfnFileExport == nullptr) return 0;
-  return m_pfnFileExport(pData, pszPath, hOwner);
+  const CExportTreeLedger ledger(pData);
+  const int iResult = m_pfnFileExport(pData, pszPath, hOwner);
+  ledger.Restore();
+  return iResult;
 }
 
 int CMEExportDll::FreeExportDll() {

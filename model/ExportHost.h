@@ -23,7 +23,10 @@ class CMEExportDll : public CObjectBase {
   // when the plug-in declines, or when it reports an interface number other
   // than 100. Every text of the block comes back terminated within its field.
   int FileExportInfo(EXPORT_DLL_INFO* pInfo);
-  // Calls the plug-in's export; 0 without a plug-in.
+  // Calls the plug-in's export; 0 without a plug-in. The counts and pointers
+  // of the tree are put back as they were handed over when the plug-in
+  // returns, whatever it wrote into them, so that the release frees exactly
+  // what the host allocated.
   int FileExport(EXPORT_DATA* pData, const char* pszPath, HWND hOwner);
   // Unloads; the unload's result, or 0 when nothing was loaded.
   int FreeExportDll();

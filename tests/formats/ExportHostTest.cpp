@@ -28,6 +28,27 @@ EXPORT_DLL_INFO ZeroedInfo() {
   return info;
 }
 
+// One mesh "body" with three vertices and a face, the root joint "Root" with
+// two joint motions, no motions, no materials.
+int BuildSmallTree(EXPORT_DATA& data) {
+  if (!InitExportData(&data)) return 0;
+  InitExportMeshArray(data.m_pdtMeshArray, 1);
+  EXPORT_MESH& mesh = GetExportElements<EXPORT_MESH>(data.m_pdtMeshArray)[0];
+  SetExportText(mesh.m_szName, sizeof(mesh.m_szName), "body");
+  InitExportVertexArray(mesh.m_pdtVertexArray, 3, 2);
+  InitExportFaceArray(mesh.m_pdtFaceArray, 1);
+  InitExportTexUVArray(mesh.m_pdtTexUVArray, 3);
+  InitExportVertexArray(data.m_pdtLMesh->m_pdtVertexArray, 3, 2);
+  InitExportJointArray(data.m_pdtJointArray, 1);
+  EXPORT_JOINT& root = GetExportElements<EXPORT_JOINT>(data.m_pdtJointArray)[0];
+  SetExportText(root.m_szName, sizeof(root.m_szName), "Root");
+  InitExportIntArray(root.m_pdtChildArray, 0);
+  InitExportJointMotionArray(root.m_pdtMotionArray, 2);
+  InitExportMotionArray(data.m_pdtMotionArray, 0);
+  InitExportMaterialArray(data.m_pdtMaterialArray, 0);
+  return 1;
+}
+
 }  // namespace
 
 TEST(ExportHost, ListsAndRunsAPlugIn) {
@@ -40,19 +61,7 @@ TEST(ExportHost, ListsAndRunsAPlugIn) {
   EXPECT_STREQ("TST", info.szExtension);
 
   EXPORT_DATA data{};
-  ASSERT_EQ(1, InitExportData(&data));
-  InitExportMeshArray(data.m_pdtMeshArray, 1);
-  EXPORT_MESH& mesh = GetExportElements<EXPORT_MESH>(data.m_pdtMeshArray)[0];
-  SetExportText(mesh.m_szName, sizeof(mesh.m_szName), "body");
-  InitExportVertexArray(mesh.m_pdtVertexArray, 3, 2);
-  InitExportFaceArray(mesh.m_pdtFaceArray, 1);
-  InitExportJointArray(data.m_pdtJointArray, 1);
-  EXPORT_JOINT& root = GetExportElements<EXPORT_JOINT>(data.m_pdtJointArray)[0];
-  SetExportText(root.m_szName, sizeof(root.m_szName), "Root");
-  InitExportIntArray(root.m_pdtChildArray, 0);
-  InitExportJointMotionArray(root.m_pdtMotionArray, 2);
-  InitExportMotionArray(data.m_pdtMotionArray, 0);
-  InitExportMaterialArray(data.m_pdtMaterialArray, 0);
+  ASSERT_EQ(1, BuildSmallTree(data));
   const std::string target = TempPath("export.tst");
   EXPECT_EQ(1, dll.FileExport(&data, target.c_str(), nullptr));
   FreeExportData(&data);
@@ -64,6 +73,37 @@ TEST(ExportHost, ListsAndRunsAPlugIn) {
   EXPECT_NE(0, dll.FreeExportDll());
   EXPECT_EQ(0, dll.FreeExportDll());
   EXPECT_EQ(0, dll.FileExportInfo(&info));
+}
+
+TEST(ExportHost, WhatAPlugInWritesIntoTheTreeIsUndoneSoTheHostFreesWhatItAllocated) {
+  EXPORT_DATA data{};
+  ASSERT_EQ(1, BuildSmallTree(data));
+  const EXPORT_DATA handed = data;
+  const EXPORT_MESH& mesh = GetExportElements<EXPORT_MESH>(data.m_pdtMeshArray)[0];
+  const EXPORT_JOINT& root = GetExportElements<EXPORT_JOINT>(data.m_pdtJointArray)[0];
+  const EXPORT_ARRAY* pChildren = root.m_pdtChildArray;
+  const int* pFirstJointIds = mesh.m_pdtVertexArray->m_pdtVertex[0].m_piJointId;
+
+  CMEExportDll dll;
+  ASSERT_EQ(1, dll.LoadExportDll(PluginPath("recount").c_str()));
+  EXPECT_EQ(1, dll.FileExport(&data, TempPath("recount.tst").c_str(), nullptr));
+  EXPECT_EQ(data.m_pdtMeshArray, handed.m_pdtMeshArray);
+  EXPECT_EQ(data.m_pdtMotionArray, handed.m_pdtMotionArray);
+  EXPECT_EQ(data.m_pdtMaterialArray, handed.m_pdtMaterialArray);
+  EXPECT_EQ(data.m_pdtLMesh, handed.m_pdtLMesh);
+  EXPECT_EQ(data.m_pdtMeshArray->m_iNum, 1);
+  EXPECT_EQ(data.m_pdtJointArray->m_iNum, 1);
+  EXPECT_EQ(data.m_pdtMaterialArray->m_iNum, 0);
+  EXPECT_EQ(mesh.m_pdtVertexArray->m_iNum, 3);
+  EXPECT_EQ(mesh.m_pdtFaceArray->m_iNum, 1);
+  EXPECT_EQ(mesh.m_pdtTexUVArray->m_iNum, 3);
+  EXPECT_EQ(mesh.m_pdtVertexArray->m_pdtVertex[0].m_piJointId, pFirstJointIds);
+  EXPECT_EQ(data.m_pdtLMesh->m_pdtVertexArray->m_iNum, 3);
+  EXPECT_EQ(root.m_pdtChildArray, pChildren);
+  EXPECT_EQ(root.m_pdtMotionArray->m_iNum, 2);
+  // Freed while the library is still loaded, as the export command does.
+  FreeExportData(&data);
+  EXPECT_EQ(data.m_pdtMeshArray, nullptr);
 }
 
 TEST(ExportHost, LibrariesThatAreNotPlugInsAreRefused) {

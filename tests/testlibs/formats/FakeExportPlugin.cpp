@@ -53,7 +53,46 @@ DLL_EXPORT BYTE Dll_FileExportInfo(EXPORT_DLL_INFO* pInfo) {
   return 1;
 }
 
-#if defined(FAKE_EXPORT_CAPTURE)
+#if defined(FAKE_EXPORT_RECOUNT)
+// Writes into the tree it should only read: every count grows, one header is
+// replaced by one of its own, two headers are swapped and the merged mesh is
+// taken away. A host that freed by what the tree says now would free memory
+// it never allocated, twice, or not at all.
+static EXPORT_ARRAY s_foreign;
+
+static void Recount(EXPORT_ARRAY* pArray) {
+  if (pArray != nullptr) pArray->m_iNum += 1000;
+}
+
+static void RecountMesh(EXPORT_MESH& mesh) {
+  Recount(mesh.m_pdtFaceArray);
+  if (mesh.m_pdtVertexArray != nullptr) {
+    for (int i = 0; i < mesh.m_pdtVertexArray->m_iNum; ++i) mesh.m_pdtVertexArray->m_pdtVertex[i].m_piJointId += 7;
+    mesh.m_pdtVertexArray->m_iNum += 1000;
+  }
+  if (mesh.m_pdtTexUVArray != nullptr) mesh.m_pdtTexUVArray->m_iNum += 1000;
+}
+
+DLL_EXPORT BYTE Dll_FileExport(EXPORT_DATA* pData, const char* /*pszPath*/, HWND /*hOwner*/) {
+  EXPORT_ARRAY* meshes = pData->m_pdtMeshArray;
+  for (int i = 0; i < meshes->m_iNum; ++i) RecountMesh(GetExportElements<EXPORT_MESH>(meshes)[i]);
+  Recount(meshes);
+  EXPORT_ARRAY* joints = pData->m_pdtJointArray;
+  for (int i = 0; i < joints->m_iNum; ++i) {
+    EXPORT_JOINT& joint = GetExportElements<EXPORT_JOINT>(joints)[i];
+    Recount(joint.m_pdtMotionArray);
+    joint.m_pdtChildArray = &s_foreign;
+  }
+  Recount(joints);
+  Recount(pData->m_pdtMaterialArray);
+  EXPORT_ARRAY* motions = pData->m_pdtMotionArray;
+  pData->m_pdtMotionArray = pData->m_pdtMaterialArray;
+  pData->m_pdtMaterialArray = motions;
+  RecountMesh(*pData->m_pdtLMesh);
+  pData->m_pdtLMesh = nullptr;
+  return 1;
+}
+#elif defined(FAKE_EXPORT_CAPTURE)
 DLL_EXPORT BYTE Dll_FileExport(EXPORT_DATA* pData, const char* pszPath, HWND /*hOwner*/) {
   if (s_pfnCapture != nullptr) s_pfnCapture(pData, pszPath, s_pCaptureContext);
   return 1;
