@@ -116,10 +116,12 @@ void DumpJointAbsolute(CMEDumpContext& dc, const ME_JOINTABSOLUTE& r) {
 float ShapeInterpolation(const CMEDLLWeightArray& plugins, int iGWID, int iWType, float u) {
   const CMEDLLWeight* pPlugin = plugins.GetWeightDll(iGWID);
   const float r = pPlugin != nullptr ? pPlugin->CalcWeight(iWType, u) : -1.0f;
-  // -1 is the plug-in's "unknown curve"; NaN or an infinity is no answer
-  // either. An answer above 1 is kept: a curve may overshoot past the next
-  // key, and Lerp and Slerp carry the pose on beyond it.
-  const float t = (r == -1.0f || !std::isfinite(r)) ? u : r;
+  // -1 is the plug-in's "unknown curve"; NaN, an infinity or a value beyond
+  // any overshoot is no answer either. An answer up to kMaxCurveValue is
+  // kept: a curve may overshoot past the next key, and Lerp and Slerp carry
+  // the pose on beyond it.
+  const bool bKnown = r != -1.0f && std::isfinite(r) && r <= kMaxCurveValue;
+  const float t = bKnown ? r : u;
   return t < 0.0f ? 0.0f : t;
 }
 

@@ -66,8 +66,8 @@ inline void SkinMesh(const CMEJointAbsoluteArray& pose, CMEMesh& mesh, const CME
 }
 
 // The interpolation parameter that a key's curve makes of the linear one:
-// u itself when the plug-in is missing, answers -1 or answers NaN; any other
-// answer held to [0, 1].
+// u itself when the plug-in is missing or answers -1, NaN, an infinity or
+// more than kMaxCurveValue; a negative answer gives 0.
 float ShapeInterpolation(const CMEDLLWeightArray& plugins, int iGWID, int iWType, float u);
 
 // Local position, rotation and scale of a joint at (motion, frame). 1 when

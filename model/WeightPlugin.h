@@ -18,6 +18,14 @@ class CMEDumpContext;
 // Most curves the host takes from one plug-in; a larger count is cut to it.
 inline constexpr int kMaxCurvesPerPlugin = 64;
 
+// The largest curve value a pose takes. A curve's value is the part of the
+// way from one key to the next that is covered: a curve may overshoot the
+// next key, but by no more than the whole way once more. Larger answers
+// (1e30, FLT_MAX) would carry positions and scales out of every sane size,
+// and through the joint tree out of the float range: they mean "unknown",
+// as -1 does.
+inline constexpr float kMaxCurveValue = 2.0f;
+
 // Load state of one plug-in.
 struct ME_DLLWEIGHT {
   int SET;                // 1 while the library is loaded

@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "JointContainer.h"
 #include "ModelTestSupport.h"
 #include "PluginInterfaces.h"
+#include "Pose.h"
 #include "WeightPlugin.h"
 #include "winbase.h"
 
@@ -141,6 +144,67 @@ TEST(CurvePluginHost, LongPathsSurviveTheKeyFileName) {
   EXPECT_EQ(txName, "Exw_Ovandir.so");
   plugins[0]->GetKeyFileName(txName, 4000);
   EXPECT_EQ(txName, RealCurvePlugin().c_str());
+}
+
+// Every value of a pose record, for the finite check.
+std::vector<float> PoseValues(const ME_JOINTABSOLUTE& r) {
+  std::vector<float> values = {r.POS.x,   r.POS.y,   r.POS.z,   r.ROT.x,   r.ROT.y,   r.ROT.z,   r.ROT.w,
+                               r.SCA.x,   r.SCA.y,   r.SCA.z,   r.ABPOS.x, r.ABPOS.y, r.ABPOS.z, r.ABROT.x,
+                               r.ABROT.y, r.ABROT.z, r.ABROT.w, r.ABSCA.x, r.ABSCA.y, r.ABSCA.z};
+  values.insert(values.end(), r.TRS.m, r.TRS.m + 16);
+  values.insert(values.end(), r.ABTRS.m, r.ABTRS.m + 16);
+  return values;
+}
+
+TEST(CurvePluginHost, AnswersBeyondAnyOvershootAreUnknownAndEveryPoseStaysFinite) {
+  // A chain of 18 joints under the root, each moving, turning and growing
+  // from frame 0 to frame 4 along the hostile plug-in's curve.
+  CMEJointContainer joints;
+  joints.Init();
+  ASSERT_EQ(joints.AddWeightDll(FakeCurvePlugin("Hostile").c_str()), 1);  // GID 0
+  joints.AddMotion(-1);
+  int parent = 0;
+  for (int i = 0; i < 18; ++i) parent = joints.AddJoint(parent, -1);
+  const float s = std::sqrt(0.5f);
+  for (int id = 1; id <= 18; ++id) {
+    CMEKeyFrameList& keys = *joints.GetKeyFrameList(id, 0);
+    modeltest::Key(keys, 0, 1.0f);
+    ME_KEYFRAME* pEnd = modeltest::Key(keys, 4, 2.0f);
+    pEnd->QROT[2] = s;  // a quarter turn about Z
+    pEnd->QROT[3] = s;
+    for (float& scale : pEnd->SCA) scale = 2.0f;
+  }
+  const auto poseWith = [&](int iWType, CMEJointAbsoluteArray& pose) {
+    for (int id = 1; id <= 18; ++id) {
+      ME_KEYFRAME* pEnd = joints.GetKeyFrameList(id, 0)->GetKeyFrameAtFrame(4);
+      pEnd->GWID = 0;
+      pEnd->WTYPE = iWType;
+    }
+    joints.CalcPose(pose, 0, 3);  // linear parameter 0.75
+  };
+  struct Case {
+    int iWType;
+    float fT;  // the parameter the pose must show
+  };
+  const Case cases[] = {
+      {6, 0.75f},  // 1e30: unknown, linear
+      {7, 0.75f},  // FLT_MAX: unknown, linear
+      {9, 0.75f},  // 2.5: past any overshoot, linear
+      {8, 2.0f},   // 2: the largest overshoot is kept
+      {1, 1.5f},   // 1.5 kept
+      {10, 0.0f},  // -1e30: held to 0 like every negative answer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.iWType);
+    CMEJointAbsoluteArray pose;
+    poseWith(c.iWType, pose);
+    ASSERT_EQ(pose.GetSize(), 19);
+    for (int i = 0; i < pose.GetSize(); ++i)
+      for (float value : PoseValues(pose[i])) ASSERT_TRUE(std::isfinite(value)) << "joint " << pose[i].JID;
+    const ME_JOINTABSOLUTE& last = pose[18];
+    EXPECT_FLOAT_EQ(last.POS.x, 1.0f + c.fT);
+    EXPECT_FLOAT_EQ(last.SCA.y, 1.0f + c.fT);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Curve plug-ins that break the interface's promises in the ways a host must
-// survive: answers outside [0, 1], NaN, a huge curve count, another interface
+// survive: answers outside [0, 1] (finite but huge ones too), NaN, a huge
+// curve count, another interface
 // number, a missing entry point. The Probe variant reports whether the block
 // it was handed was sized and zeroed as the interface requires.
 #include <cstring>
@@ -46,6 +47,16 @@ DLL_EXPORT float Dll_CalcWeight(int iType, float /*w*/) {
       return std::numeric_limits<float>::infinity();
     case 5:
       return -std::numeric_limits<float>::infinity();
+    case 6:
+      return 1e30f;
+    case 7:
+      return std::numeric_limits<float>::max();
+    case 8:
+      return 2.0f;
+    case 9:
+      return 2.5f;
+    case 10:
+      return -1e30f;
     default:
       return 0.25f;
   }
