@@ -1,5 +1,6 @@
 #include "ValueEdit.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -114,7 +115,10 @@ void CCTIntEdit::Commit(BOOL bOnlyIfModified) {
   const BOOL bNumber = text.GetLength() > 0 && text.IsNumber();
   const float fValue = text.ToFloat();
   char buffer[32];
-  if (!bNumber || fValue > static_cast<float>(m_Max) || fValue < static_cast<float>(m_Min)) {
+  // A run of digits too long for a float reads as an infinity: refused
+  // whatever the range, like any value beyond it.
+  if (!bNumber || !std::isfinite(fValue) || fValue > static_cast<float>(m_Max) ||
+      fValue < static_cast<float>(m_Min)) {
     std::snprintf(buffer, sizeof buffer, "%d", Replacement(*this, bNumber, fValue));
     SetWindowTextRaw(buffer);
   } else if (text.Find(".") >= 0) {
@@ -155,7 +159,9 @@ void CCTFloatEdit::Commit(BOOL bOnlyIfModified) {
   ReadText(text);
   const BOOL bNumber = text.GetLength() > 0 && text.IsNumber();
   const float fValue = text.ToFloat();
-  if (bNumber && fValue <= m_Max && fValue >= m_Min) return;
+  // Digits too many for a float read as an infinity, refused whatever the
+  // range: the field never hands on a value that is not finite.
+  if (bNumber && std::isfinite(fValue) && fValue <= m_Max && fValue >= m_Min) return;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.5f", static_cast<double>(Replacement(*this, bNumber, fValue)));
   SetWindowTextRaw(buffer);

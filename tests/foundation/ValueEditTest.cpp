@@ -3,6 +3,7 @@
 // and the in-place label editor.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ TEST_F(ValueEditTest, IntegerCommitTable) {
   const CommitCase cases[] = {
       {"150", 1, "100", 1}, {"150", 0, "40", 0}, {"-3", 1, "5", 1},    {"12.7", 1, "12", 1}, {"60", 0, "60", 1},
       {"abc", 0, "40", 0},  {"abc", 1, "5", 1},  {"", 0, "40", 0},     {"1-2", 1, "5", 1},
+      {"nan", 1, "5", 1},   {"inf", 0, "40", 0}, {"1e400", 1, "5", 1},
+      {"99999999999999999999999999999999999999999999999999", 1, "100", 1},
   };
   for (const CommitCase& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -113,6 +116,40 @@ TEST_F(ValueEditTest, FloatCommitTable) {
     PressEnter(edit);
     EXPECT_EQ(Text(edit), c.shown);
     EXPECT_EQ(owner.notices.size(), c.notices);
+    edit.DestroyWindow();
+  }
+}
+
+TEST_F(ValueEditTest, FloatFieldsTakeOnlyFiniteNumbersWhateverTheirRange) {
+  const std::string fifty(50, '9');
+  struct Case {
+    float fMin, fMax;
+    int clamp;
+    std::string typed;
+    const char* shown;
+  };
+  const float kInf = HUGE_VALF;
+  const Case cases[] = {
+      {-1.0f, 1.0f, 1, "nan", "-1.00000"},      {-1.0f, 1.0f, 1, "inf", "-1.00000"},
+      {-1.0f, 1.0f, 1, "-inf", "-1.00000"},     {-1.0f, 1.0f, 1, "1e400", "-1.00000"},
+      {-1.0f, 1.0f, 1, fifty, "1.00000"},       {-1.0f, 1.0f, 1, "-" + fifty, "-1.00000"},
+      // A field without bounds still refuses what reads as an infinity.
+      {-kInf, kInf, 0, fifty, "0.50000"},       {-kInf, kInf, 0, "-" + fifty, "0.50000"},
+      {-kInf, kInf, 0, "nan", "0.50000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed + (c.fMax == kInf ? " unbounded" : ""));
+    CCTFloatEdit edit;
+    Place(edit);
+    edit.SetRange(c.fMin, c.fMax);
+    edit.m_bClamp = c.clamp;
+    edit.SetValue(0.5f, 1);
+    owner.notices.clear();
+    Type(edit, c.typed.c_str());
+    PressEnter(edit);
+    EXPECT_EQ(Text(edit), c.shown);
+    EXPECT_TRUE(std::isfinite(edit.GetValue()));
+    EXPECT_EQ(owner.notices.size(), c.clamp ? 1u : 0u);
     edit.DestroyWindow();
   }
 }
