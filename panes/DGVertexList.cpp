@@ -48,6 +48,7 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
   if (!m_pDoc) {
     DeleteAllItems();
     m_lstSelected.RemoveAll();
+    m_aRowPairs.SetSize(0);
     return;
   }
   m_bIsUpdateFinish = 0;
@@ -55,8 +56,8 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
   m_lstSelected.RemoveAll();
   CMEMeshList& meshes = PaneMeshes(m_pDoc)->GetMeshList();
   meshes.GetSelectedVertices(m_lstSelected, 0);
-  CArrayBuffer<ME_VERTEXID> pairs;
-  m_lstSelected.GetArray(pairs);
+  m_lstSelected.GetArray(m_aRowPairs);
+  const CArrayBuffer<ME_VERTEXID>& pairs = m_aRowPairs;
   // Rows of the same count stay in their (possibly sorted) order.
   if (pairs.m_iCount != GetItemCount()) {
     DeleteAllItems();
@@ -94,11 +95,10 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
 
 ME_VERTEX* CCTLISTVertex::GetRowVertex(int iItem) {
   const int iPair = static_cast<int>(GetItemData(iItem));
-  CArrayBuffer<ME_VERTEXID> pairs;
-  m_lstSelected.GetArray(pairs);
-  if (iPair < 0 || iPair >= pairs.m_iCount) return nullptr;
-  CMEMesh* pMesh = PaneMeshes(m_pDoc)->GetMeshList().GetMesh(pairs.m_pData[iPair].MID);
-  return pMesh ? pMesh->m_aVertices.FindVertex(pairs.m_pData[iPair].VID) : nullptr;
+  if (iPair < 0 || iPair >= m_aRowPairs.m_iCount) return nullptr;
+  const ME_VERTEXID& rPair = m_aRowPairs.m_pData[iPair];
+  CMEMesh* pMesh = PaneMeshes(m_pDoc)->GetMeshList().GetMesh(rPair.MID);
+  return pMesh ? pMesh->m_aVertices.FindVertex(rPair.VID) : nullptr;
 }
 
 void CCTLISTVertex::Assignment() {
