@@ -1,7 +1,8 @@
-// The Metasequoia import as the user runs it, on generated files of 50,000
-// positions in five tubes (about 200,000 vertex records once every face
-// corner is a vertex of its own) and of 200,000 positions in twenty (about
-// 800,000 records), in the running program: the mesh page's add button
+// The Metasequoia import as the user runs it, on generated files of 5,000,
+// 50,000, 200,000 and 800,000 positions in tubes of 10,000 (about four
+// vertex records a position once every face corner is a vertex of its own:
+// 200,000 records at 50,000 positions; filter by size with
+// --benchmark_filter=/200000), in the running program: the mesh page's add button
 // clicked in a new document, the file dialog answered with the file, every
 // object ticked in the object list, the import options answered OK, the
 // progress window shown, then the four edit views drawn. Timed
@@ -48,7 +49,7 @@ int gParts = 0;
 
 void ChooseSize(int positions) {
   gPositions = positions;
-  gParts = positions / 10000;
+  gParts = std::max(1, positions / 10000);
   std::string& path = gWritten[positions];
   if (path.empty())
     path = bench_character::WriteBenchFile("vesk_bench_app_import_" + std::to_string(positions) + ".mqo",
@@ -227,7 +228,11 @@ void BM_ImportAgainstLoadMesh(benchmark::State& state) {
   state.counters["from_ok_over_loadmesh"] = bestOk / bestLoad;
   state.counters["view_frames"] = frames;
 }
-BENCHMARK(BM_ImportAgainstLoadMesh)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+void Sizes(benchmark::internal::Benchmark* pBenchmark) {
+  for (int positions : {5000, 50000, 200000, 800000}) pBenchmark->Arg(positions);
+}
+
+BENCHMARK(BM_ImportAgainstLoadMesh)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Where the import's time goes: the mesh page's add command taken apart
 // into its steps, each timed on its own in a new document (the file dialog
@@ -268,7 +273,7 @@ void BM_ImportSteps(benchmark::State& state) {
   state.counters["messages_ms"] = pump;
   state.counters["four_views_ms"] = views;
 }
-BENCHMARK(BM_ImportSteps)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportSteps)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One redraw of each view (its picture worked out and copied to its window,
 // as a change notification draws it), over the four views; best and middle
@@ -323,7 +328,7 @@ void BM_RedrawAfterImport(benchmark::State& state) {
   program.CloseActive();
   program.CloseActive();
 }
-BENCHMARK(BM_RedrawAfterImport)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_RedrawAfterImport)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 }  // namespace
 
