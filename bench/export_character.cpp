@@ -18,6 +18,7 @@
 // Filter by size with --benchmark_filter=/200000. Run with
 // QT_QPA_PLATFORM=offscreen when no display is at hand.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -88,8 +89,13 @@ double StatusMegabytes(const char* pszField) {
   return 0.0;
 }
 
-// The high-water mark starts again from what is resident now.
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// The high-water mark starts again from what is resident now; memory the
+// heap keeps free is given back first, so that what is resident is what is
+// in use.
+void ResetPeakMemory() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // One document of the benchmark's size, in a program folder of its own,
 // kept for the runs of that size.
@@ -106,8 +112,10 @@ struct Setting {
     folder = mkdtemp(pattern);
     SetAppDir(folder.c_str());
     gpRunStateTrace = &trace;
+    malloc_trim(0);
     const double before = StatusMegabytes("VmRSS");
     BuildCharacter(doc, positions);
+    malloc_trim(0);
     documentMb = StatusMegabytes("VmRSS") - before;
     ForEachElement(doc.GetMeshContainer()->GetMeshList(),
                    [&](CMEMesh* pMesh) { vertices += pMesh->m_aVertices.GetSize(); });
@@ -152,8 +160,8 @@ void RunExport(benchmark::State& state, const char* pszPlugin, const char* pszTa
   const std::string target = setting.folder + "/" + pszTarget;
   double total = 0.0, best = 1e9, peak = 0.0;
   for (auto _ : state) {
-    const double resident = StatusMegabytes("VmRSS");
     ResetPeakMemory();
+    const double resident = StatusMegabytes("VmRSS");
     const double start = Seconds();
     setting.doc.MenuExportTo(plugin.c_str(), target.c_str());
     const double spent = Seconds() - start;
