@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCommands.h"
 #include "BenchImport.h"
 #include "BenchProgram.h"
 #include "ComMode.h"
@@ -44,12 +45,8 @@ namespace {
 
 constexpr int kJoints = 20;
 
-double Now() {
-  LARGE_INTEGER frequency, ticks;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&ticks);
-  return static_cast<double>(ticks.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+using bench_commands::Now;
+using bench_commands::ViewsOf;
 
 // Milliseconds from the command to the last message it left behind.
 template <class F>
@@ -76,13 +73,6 @@ const std::string& CharacterFile(int positions) {
   return path;
 }
 
-std::vector<CVeskView*> ViewsOf(CVeskDoc* doc) {
-  std::vector<CVeskView*> views;
-  for (POSITION pos = doc->GetFirstViewPosition(); pos;)
-    if (auto* view = dynamic_cast<CVeskView*>(doc->GetNextView(pos))) views.push_back(view);
-  return views;
-}
-
 void Command(UINT id) {
   gpMainFrame->SendMessage(WM_COMMAND, id);
   VeskPumpMessages();
@@ -102,16 +92,7 @@ void CloseActive() {
 // Every dialog and message box answered OK (the object list with every
 // object ticked, the import and export options as they stand).
 INT_PTR AnswerOk(const VeskModalRequest& request) {
-  if (request.kind == VESK_MODAL_DIALOG && request.caption && std::string(request.caption) == "メッシュリスト") {
-    HWND list = ::GetDlgItem(request.hwnd, IDC_LIST_MESHSELECT);
-    const int items = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < items; ++i) {
-      LVITEMA change{};
-      change.stateMask = LVIS_STATEIMAGEMASK;
-      change.state = INDEXTOSTATEIMAGEMASK(2);
-      ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&change));
-    }
-  }
+  bench_commands::TickEveryObject(request);
   return IDOK;
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "BenchCommands.h"
 #include "BenchImport.h"
 #include "BenchProgram.h"
 #include "ComMode.h"
@@ -59,12 +60,8 @@ void ChooseSize(int positions) {
 
 const std::string& ImportFile() { return gImportFile; }
 
-double Now() {
-  LARGE_INTEGER frequency, ticks;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&ticks);
-  return static_cast<double>(ticks.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+using bench_commands::Now;
+using bench_commands::ViewsOf;
 
 int AnswerWithImportFile(OPENFILENAMEA* ofn, BOOL /*open*/, void* /*context*/) {
   std::snprintf(ofn->lpstrFile, ofn->nMaxFile, "%s", ImportFile().c_str());
@@ -76,25 +73,9 @@ int AnswerWithImportFile(OPENFILENAMEA* ofn, BOOL /*open*/, void* /*context*/) {
 // kept.
 double gLastOk = 0.0;
 INT_PTR AnswerAsTheUser(const VeskModalRequest& request) {
-  if (request.kind == VESK_MODAL_DIALOG && request.caption && std::string(request.caption) == "メッシュリスト") {
-    HWND list = ::GetDlgItem(request.hwnd, IDC_LIST_MESHSELECT);
-    const int items = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < items; ++i) {
-      LVITEMA change{};
-      change.stateMask = LVIS_STATEIMAGEMASK;
-      change.state = INDEXTOSTATEIMAGEMASK(2);
-      ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&change));
-    }
-  }
+  bench_commands::TickEveryObject(request);
   gLastOk = Now();
   return IDOK;
-}
-
-std::vector<CVeskView*> ViewsOf(CVeskDoc* doc) {
-  std::vector<CVeskView*> views;
-  for (POSITION pos = doc->GetFirstViewPosition(); pos;)
-    if (auto* view = dynamic_cast<CVeskView*>(doc->GetNextView(pos))) views.push_back(view);
-  return views;
 }
 
 // The program started on a new document; closed as the user closes it,
