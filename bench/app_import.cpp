@@ -1,7 +1,8 @@
-// The Metasequoia import as the user runs it, on generated files of 50,000
-// positions in five tubes (about 200,000 vertex records once every face
-// corner is a vertex of its own) and of 200,000 positions in twenty (about
-// 800,000 records), in the running program: the mesh page's add button
+// The Metasequoia import as the user runs it, on generated files of 5,000,
+// 50,000, 200,000 and 800,000 positions in tubes of 10,000 (about four
+// vertex records a position once every face corner is a vertex of its own:
+// 200,000 records at 50,000 positions; filter by size with
+// --benchmark_filter=/200000), in the running program: the mesh page's add button
 // clicked in a new document, the file dialog answered with the file, every
 // object ticked in the object list, the import options answered OK, the
 // progress window shown, then the four edit views drawn. Timed
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "BenchCommands.h"
 #include "BenchImport.h"
 #include "BenchProgram.h"
 #include "ComMode.h"
@@ -48,7 +50,7 @@ int gParts = 0;
 
 void ChooseSize(int positions) {
   gPositions = positions;
-  gParts = positions / 10000;
+  gParts = std::max(1, positions / 10000);
   std::string& path = gWritten[positions];
   if (path.empty())
     path = bench_character::WriteBenchFile("vesk_bench_app_import_" + std::to_string(positions) + ".mqo",
@@ -58,12 +60,8 @@ void ChooseSize(int positions) {
 
 const std::string& ImportFile() { return gImportFile; }
 
-double Now() {
-  LARGE_INTEGER frequency, ticks;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&ticks);
-  return static_cast<double>(ticks.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+using bench_commands::Now;
+using bench_commands::ViewsOf;
 
 int AnswerWithImportFile(OPENFILENAMEA* ofn, BOOL /*open*/, void* /*context*/) {
   std::snprintf(ofn->lpstrFile, ofn->nMaxFile, "%s", ImportFile().c_str());
@@ -75,25 +73,9 @@ int AnswerWithImportFile(OPENFILENAMEA* ofn, BOOL /*open*/, void* /*context*/) {
 // kept.
 double gLastOk = 0.0;
 INT_PTR AnswerAsTheUser(const VeskModalRequest& request) {
-  if (request.kind == VESK_MODAL_DIALOG && request.caption && std::string(request.caption) == "メッシュリスト") {
-    HWND list = ::GetDlgItem(request.hwnd, IDC_LIST_MESHSELECT);
-    const int items = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < items; ++i) {
-      LVITEMA change{};
-      change.stateMask = LVIS_STATEIMAGEMASK;
-      change.state = INDEXTOSTATEIMAGEMASK(2);
-      ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&change));
-    }
-  }
+  bench_commands::TickEveryObject(request);
   gLastOk = Now();
   return IDOK;
-}
-
-std::vector<CVeskView*> ViewsOf(CVeskDoc* doc) {
-  std::vector<CVeskView*> views;
-  for (POSITION pos = doc->GetFirstViewPosition(); pos;)
-    if (auto* view = dynamic_cast<CVeskView*>(doc->GetNextView(pos))) views.push_back(view);
-  return views;
 }
 
 // The program started on a new document; closed as the user closes it,
@@ -227,7 +209,11 @@ void BM_ImportAgainstLoadMesh(benchmark::State& state) {
   state.counters["from_ok_over_loadmesh"] = bestOk / bestLoad;
   state.counters["view_frames"] = frames;
 }
-BENCHMARK(BM_ImportAgainstLoadMesh)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+void Sizes(benchmark::internal::Benchmark* pBenchmark) {
+  for (int positions : {5000, 50000, 200000, 800000}) pBenchmark->Arg(positions);
+}
+
+BENCHMARK(BM_ImportAgainstLoadMesh)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Where the import's time goes: the mesh page's add command taken apart
 // into its steps, each timed on its own in a new document (the file dialog
@@ -268,7 +254,7 @@ void BM_ImportSteps(benchmark::State& state) {
   state.counters["messages_ms"] = pump;
   state.counters["four_views_ms"] = views;
 }
-BENCHMARK(BM_ImportSteps)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportSteps)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One redraw of each view (its picture worked out and copied to its window,
 // as a change notification draws it), over the four views; best and middle
@@ -323,7 +309,7 @@ void BM_RedrawAfterImport(benchmark::State& state) {
   program.CloseActive();
   program.CloseActive();
 }
-BENCHMARK(BM_RedrawAfterImport)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_RedrawAfterImport)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 }  // namespace
 

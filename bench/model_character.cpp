@@ -1,5 +1,8 @@
-// The model work behind the editor's hot paths, on a character of 50,000
-// vertices, 100 joints, 10 motions and 20 keys per joint and motion: one
+// The model work behind the editor's hot paths, on characters of 5,000,
+// 50,000, 200,000 and 800,000 positions (a quad per position, every corner
+// its own vertex, so four vertex records a position, in five meshes), 100
+// joints, 10 motions and 20 keys per joint and motion (filter by size with
+// --benchmark_filter=/200000): one
 // pose, one skinning pass, one automatic-weights pass, one joint-drag step
 // (pose, re-weight, re-skin), one preview frame, and building the
 // shared-position index of a mesh whose corners each hold a vertex.
@@ -22,7 +25,6 @@ using bench_grid::QuadGridMesh;
 constexpr int kJoints = 100;
 constexpr int kMotions = 10;
 constexpr int kKeysPerMotion = 20;
-constexpr int kVertices = 50000;
 constexpr int kMeshes = 5;
 
 std::string ProgramFolder() {
@@ -36,7 +38,9 @@ struct Character {
   CMEJointContainer joints;
   CMEMeshContainer meshes;
 
-  Character() {
+  int positions;
+
+  explicit Character(int iPositions) : positions(iPositions) {
     joints.Init();
     joints.AddWeightDll((ProgramFolder() + "/Weight/Exw_Ovandir.so").c_str());
     for (int i = 1; i < kJoints; ++i) {
@@ -63,8 +67,8 @@ struct Character {
         pFrame->GetKeyFrameList().SetRepeat(pFrame->GetId() % 2);
       });
     });
-    // 50,000 vertices in five meshes stacked along the skeleton.
-    const int iQuadsPerMesh = kVertices / kMeshes / 4;
+    // The quads in five meshes stacked along the skeleton.
+    const int iQuadsPerMesh = positions / kMeshes;
     for (int m = 0; m < kMeshes; ++m) {
       CMEMesh* pMesh = QuadGridMesh(m, iQuadsPerMesh / 50, 50, m * 4.0f, 0.08f);
       for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
@@ -82,13 +86,24 @@ struct Character {
   }
 };
 
-Character& SharedCharacter() {
-  static Character* pCharacter = new Character;
-  return *pCharacter;
+// The character of the benchmark's size, kept while the runs of that size
+// follow one another.
+Character& SharedCharacter(const benchmark::State& state) {
+  static std::unique_ptr<Character> character;
+  const int positions = static_cast<int>(state.range(0));
+  if (!character || character->positions != positions) {
+    character.reset();
+    character = std::make_unique<Character>(positions);
+  }
+  return *character;
+}
+
+void Sizes(benchmark::internal::Benchmark* pBenchmark) {
+  for (int positions : {5000, 50000, 200000, 800000}) pBenchmark->Arg(positions);
 }
 
 void BM_PoseEvaluation(benchmark::State& state) {
-  Character& ch = SharedCharacter();
+  Character& ch = SharedCharacter(state);
   CMEJointAbsoluteArray pose;
   int frame = 0;
   for (auto _ : state) {
@@ -96,29 +111,29 @@ void BM_PoseEvaluation(benchmark::State& state) {
     benchmark::DoNotOptimize(pose.GetData());
   }
 }
-BENCHMARK(BM_PoseEvaluation)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PoseEvaluation)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_SkinningPass(benchmark::State& state) {
-  Character& ch = SharedCharacter();
+  Character& ch = SharedCharacter(state);
   CMEJointAbsoluteArray pose;
   ch.joints.CalcPose(pose, 3, 37);
   CMEJointArray view(FALSE);
   ch.joints.GetJointView(view);
   for (auto _ : state) ch.SkinAll(pose, view);
 }
-BENCHMARK(BM_SkinningPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkinningPass)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_AutomaticWeights(benchmark::State& state) {
-  Character& ch = SharedCharacter();
+  Character& ch = SharedCharacter(state);
   for (auto _ : state) ch.meshes.AutoBindAll(ch.joints);
 }
-BENCHMARK(BM_AutomaticWeights)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AutomaticWeights)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 // What the document does for each step of a joint drag: the joint moves, the
 // skeleton is sorted and the cache marked, the meshes are re-weighted, the
 // pose recomputed and every mesh skinned again.
 void BM_JointDragStep(benchmark::State& state) {
-  Character& ch = SharedCharacter();
+  Character& ch = SharedCharacter(state);
   CMEJoint& dragged = *ch.joints.GetJoint(40);
   int step = 0;
   for (auto _ : state) {
@@ -129,12 +144,12 @@ void BM_JointDragStep(benchmark::State& state) {
     ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* p) { ch.joints.DeformMesh(*p); });
   }
 }
-BENCHMARK(BM_JointDragStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JointDragStep)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 // The motion preview's model work per frame: a fresh pose and every mesh
 // skinned with it.
 void BM_PreviewFrame(benchmark::State& state) {
-  Character& ch = SharedCharacter();
+  Character& ch = SharedCharacter(state);
   CMEJointAbsoluteArray pose;
   int frame = 0;
   for (auto _ : state) {
@@ -144,7 +159,7 @@ void BM_PreviewFrame(benchmark::State& state) {
     ch.SkinAll(pose, view);
   }
 }
-BENCHMARK(BM_PreviewFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreviewFrame)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 // Adding a mesh of n corners (n / 4 quads) to an empty container: the mesh's
 // own same-position linking and the shared-position index.

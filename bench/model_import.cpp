@@ -1,11 +1,13 @@
-// The model's share of a Metasequoia import on a character of 200,000
-// vertices (20 parts, 800,000 face corners): reading the file the way the
+// The model's share of a Metasequoia import on characters of 5,000, 50,000,
+// 200,000 and 800,000 positions (parts of 10,000 positions; four face
+// corners a position, so 800,000 corners at 200,000): reading the file the way the
 // import reads it, then turning every object into a mesh whose corners each
 // hold a vertex (as the import does) and adding it to a mesh container, which
 // links same-position vertices and builds the shared-position index.
 // BM_ImportAgainstRead times reading, converting and adding side by side,
 // keeps the best of its runs and prints (read + add) / read, the goal being
 // at most 3 (the conversion is the document's and is shown apart).
+// Filter by size with --benchmark_filter=/200000.
 // BM_NewMeshIds asks for a new mesh id before adding each of 20,000 meshes.
 #include <benchmark/benchmark.h>
 
@@ -22,16 +24,28 @@
 
 namespace {
 
-constexpr int kVertices = 200000;
-constexpr int kParts = 20;
+int PartsOf(int positions) { return std::max(1, positions / 10000); }
+
+// The sizes in positions.
+void Sizes(benchmark::internal::Benchmark* pBenchmark) {
+  for (int positions : {5000, 50000, 200000, 800000}) pBenchmark->Arg(positions);
+}
 
 using bench_import::MeshFromObject;
 using bench_import::ReadAsTheImportDoes;
 using bench_import::ReadObject;
 
-const std::string& CharacterFile() {
-  static const std::string path = bench_character::WriteBenchFile(
-      "vesk_bench_import.mqo", bench_character::MqoText(bench_character::MakeCharacter(kVertices, kParts)));
+// The file of the size, written once per process (the last size's only:
+// the sizes run one after the other).
+const std::string& CharacterFile(int positions) {
+  static int written = 0;
+  static std::string path;
+  if (written != positions) {
+    path = bench_character::WriteBenchFile(
+        "vesk_bench_import.mqo",
+        bench_character::MqoText(bench_character::MakeCharacter(positions, PartsOf(positions))));
+    written = positions;
+  }
   return path;
 }
 
@@ -58,15 +72,17 @@ double Seconds() {
 }
 
 void BM_ReadCharacter(benchmark::State& state) {
-  const std::string& path = CharacterFile();
+  const int positions = static_cast<int>(state.range(0));
+  const std::string& path = CharacterFile(positions);
   for (auto _ : state) {
-    if (ReadAsTheImportDoes(path).size() != kParts) state.SkipWithError("the file did not read whole");
+    if (ReadAsTheImportDoes(path).size() != static_cast<size_t>(PartsOf(positions)))
+      state.SkipWithError("the file did not read whole");
   }
 }
-BENCHMARK(BM_ReadCharacter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadCharacter)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 void BM_ImportCharacter(benchmark::State& state) {
-  const std::string& path = CharacterFile();
+  const std::string& path = CharacterFile(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     auto container = std::make_unique<CMEMeshContainer>();
     benchmark::DoNotOptimize(Import(path, *container));
@@ -75,13 +91,14 @@ void BM_ImportCharacter(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ImportCharacter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportCharacter)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 // Reading, the conversion into meshes (the document's share, timed apart)
 // and adding the meshes to the container, each timed on its own; the goal
 // is read + add within three times the read.
 void BM_ImportAgainstRead(benchmark::State& state) {
-  const std::string& path = CharacterFile();
+  const int positions = static_cast<int>(state.range(0));
+  const std::string& path = CharacterFile(positions);
   double bestRead = 1e30;
   double bestConvert = 1e30;
   double bestAdd = 1e30;
@@ -97,7 +114,7 @@ void BM_ImportAgainstRead(benchmark::State& state) {
     const double t3 = Seconds();
     entries = container->GetIndexedVertexList().GetSize();
     container.reset();
-    if (objects.size() != kParts) state.SkipWithError("the file did not read whole");
+    if (objects.size() != static_cast<size_t>(PartsOf(positions))) state.SkipWithError("the file did not read whole");
     bestRead = std::min(bestRead, t1 - t0);
     bestConvert = std::min(bestConvert, t2 - t1);
     bestAdd = std::min(bestAdd, t3 - t2);
@@ -108,8 +125,9 @@ void BM_ImportAgainstRead(benchmark::State& state) {
   state.counters["import_over_read"] = (bestRead + bestAdd) / bestRead;
   state.counters["with_convert_over_read"] = (bestRead + bestConvert + bestAdd) / bestRead;
   state.counters["index_entries"] = entries;
+  state.counters["positions"] = positions;
 }
-BENCHMARK(BM_ImportAgainstRead)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ImportAgainstRead)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_NewMeshIds(benchmark::State& state) {
   const int iMeshes = static_cast<int>(state.range(0));

@@ -50,4 +50,24 @@ void BM_SharedPositionsAtTwoSizes(benchmark::State& state) {
 }
 BENCHMARK(BM_SharedPositionsAtTwoSizes)->Unit(benchmark::kMillisecond)->Iterations(12);
 
+// The characters of the other benchmarks: 5,000, 50,000, 200,000 and
+// 800,000 positions, four corners each, as one mesh; best of the runs after
+// one that fills the pools, and the time per 1,000 positions (flat when the
+// cost grows linearly).
+void BM_SharedPositionsBySize(benchmark::State& state) {
+  const int iCorners = 4 * static_cast<int>(state.range(0));
+  AddMilliseconds(iCorners);
+  double best = 1e30;
+  for (auto _ : state) best = std::min(best, AddMilliseconds(iCorners));
+  state.counters["best_ms"] = best;
+  state.counters["ms_per_1000_positions"] = best * 1000.0 / static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_SharedPositionsBySize)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Arg(800000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 }  // namespace

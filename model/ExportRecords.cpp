@@ -1,5 +1,6 @@
 #include "ExportRecords.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -98,6 +99,10 @@ int InitExportVertex(EXPORT_VERTEX* pVertex, int iJointNum) {
   return pVertex->m_piJointId != nullptr && pVertex->m_pfWeight != nullptr;
 }
 
+// The influences of all vertices of an array stand in two blocks (joint
+// ids, weights), each vertex pointing at its own k entries: two allocations
+// a vertex cost more than the vertex record itself, and an export of
+// millions of vertices held them twice (each mesh and the merged one).
 int InitExportVertexArray(EXPORT_VERTEXARRAY* pArray, int n, int iJointNum) {
   pArray->m_iSize = static_cast<int>(sizeof(EXPORT_VERTEXARRAY));
   pArray->m_iNum = 0;
@@ -108,10 +113,22 @@ int InitExportVertexArray(EXPORT_VERTEXARRAY* pArray, int n, int iJointNum) {
   if (pVertices == nullptr) return 0;
   pArray->m_pdtVertex = pVertices;
   pArray->m_iNum = n;
-  int iResult = 1;
-  for (int i = 0; i < n; ++i)
-    if (!InitExportVertex(&pVertices[i], pArray->m_iJointNum)) iResult = 0;
-  return iResult;
+  const int k = pArray->m_iJointNum;
+  for (int i = 0; i < n; ++i) ZeroRecord(&pVertices[i]);
+  if (k == 0) return 1;
+  if (n > INT_MAX / k) return 0;
+  int* pJointIds = AllocateRecords<int>(n * k);
+  float* pWeights = AllocateRecords<float>(n * k);
+  if (pJointIds == nullptr || pWeights == nullptr) {
+    std::free(pJointIds);
+    std::free(pWeights);
+    return 0;
+  }
+  for (int i = 0; i < n; ++i) {
+    pVertices[i].m_piJointId = pJointIds + static_cast<size_t>(i) * k;
+    pVertices[i].m_pfWeight = pWeights + static_cast<size_t>(i) * k;
+  }
+  return 1;
 }
 
 int InitExportTexUVArray(EXPORT_TEXUVARRAY* pArray, int n) {
@@ -226,8 +243,15 @@ void FreeExportVertex(EXPORT_VERTEX* pVertex) {
 }
 
 void FreeExportVertexArray(EXPORT_VERTEXARRAY* pArray) {
-  if (pArray->m_pdtVertex != nullptr)
-    for (int i = 0; i < pArray->m_iNum; ++i) FreeExportVertex(&pArray->m_pdtVertex[i]);
+  if (pArray->m_pdtVertex != nullptr && pArray->m_iNum > 0) {
+    // The first vertex's influences are the heads of the array's blocks.
+    std::free(pArray->m_pdtVertex[0].m_piJointId);
+    std::free(pArray->m_pdtVertex[0].m_pfWeight);
+    for (int i = 0; i < pArray->m_iNum; ++i) {
+      pArray->m_pdtVertex[i].m_piJointId = nullptr;
+      pArray->m_pdtVertex[i].m_pfWeight = nullptr;
+    }
+  }
   std::free(pArray->m_pdtVertex);
   pArray->m_pdtVertex = nullptr;
   pArray->m_iNum = 0;

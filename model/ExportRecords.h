@@ -181,6 +181,8 @@ int InitExportData(EXPORT_DATA* pData);
 int InitExportMesh(EXPORT_MESH* pMesh);
 int InitExportMeshArray(EXPORT_ARRAY* pArray, int n);
 int InitExportVertex(EXPORT_VERTEX* pVertex, int iJointNum);
+// The vertices' influences come in one block per array, released by
+// FreeExportVertexArray only (never FreeExportVertex on an element).
 int InitExportVertexArray(EXPORT_VERTEXARRAY* pArray, int n, int iJointNum);
 int InitExportTexUVArray(EXPORT_TEXUVARRAY* pArray, int n);
 int InitExportFace(EXPORT_FACE* pFace);

@@ -1,9 +1,11 @@
 #include "DGVertexList.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <cstdio>
 
+#include "DGWorkProgress.h"
 #include "ListWalk.h"
 #include "PaneDoc.h"
 #include "ValueStatic.h"
@@ -13,6 +15,11 @@
 namespace {
 
 int Sign(int a, int b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+// The list control spends some ten microseconds on a row; from this many
+// rows on a refill takes about a second or more, and the progress window
+// shows that the program is at work.
+constexpr int kRowsWithProgress = 50000;
 
 }  // namespace
 
@@ -48,6 +55,7 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
   if (!m_pDoc) {
     DeleteAllItems();
     m_lstSelected.RemoveAll();
+    m_aRowPairs.SetSize(0);
     return;
   }
   m_bIsUpdateFinish = 0;
@@ -55,12 +63,25 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
   m_lstSelected.RemoveAll();
   CMEMeshList& meshes = PaneMeshes(m_pDoc)->GetMeshList();
   meshes.GetSelectedVertices(m_lstSelected, 0);
-  CArrayBuffer<ME_VERTEXID> pairs;
-  m_lstSelected.GetArray(pairs);
+  m_lstSelected.GetArray(m_aRowPairs);
+  const CArrayBuffer<ME_VERTEXID>& pairs = m_aRowPairs;
   // Rows of the same count stay in their (possibly sorted) order.
+  std::unique_ptr<CDGWorkProgress> pProgress;
+  // Emptying a long list costs as much as filling it.
+  if (std::max(pairs.m_iCount, GetItemCount()) >= kRowsWithProgress) {
+    pProgress = std::make_unique<CDGWorkProgress>();
+    pProgress->Create(AfxGetMainWnd());
+    pProgress->SetWindowText("選択中の頂点");
+    pProgress->ShowWindow(SW_SHOW);
+  }
+  // The rows are made in the first half of the progress, filled in the second.
+  const int iStep = std::max(1, pairs.m_iCount / 50);
   if (pairs.m_iCount != GetItemCount()) {
     DeleteAllItems();
-    for (int i = 0; i < pairs.m_iCount; ++i) InsertItem(LVIF_TEXT | LVIF_PARAM, i, "", 0, 0, 0, i);
+    for (int i = 0; i < pairs.m_iCount; ++i) {
+      InsertItem(LVIF_TEXT | LVIF_PARAM, i, "", 0, 0, 0, i);
+      if (pProgress && i % iStep == 0) pProgress->SetRate(i / iStep);
+    }
   }
   CMEJointArray joints;
   PaneJoints(m_pDoc)->GetJointArray(joints);
@@ -68,6 +89,7 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
   const CMEJoint* pJoint = nullptr;
   int iJointId = -1;
   for (int iItem = 0; iItem < GetItemCount(); ++iItem) {
+    if (pProgress && iItem % iStep == 0) pProgress->SetRate(50 + iItem / iStep);
     const int iPair = static_cast<int>(GetItemData(iItem));
     if (iPair < 0 || iPair >= pairs.m_iCount) continue;
     const ME_VERTEXID& rPair = pairs.m_pData[iPair];
@@ -94,11 +116,10 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
 
 ME_VERTEX* CCTLISTVertex::GetRowVertex(int iItem) {
   const int iPair = static_cast<int>(GetItemData(iItem));
-  CArrayBuffer<ME_VERTEXID> pairs;
-  m_lstSelected.GetArray(pairs);
-  if (iPair < 0 || iPair >= pairs.m_iCount) return nullptr;
-  CMEMesh* pMesh = PaneMeshes(m_pDoc)->GetMeshList().GetMesh(pairs.m_pData[iPair].MID);
-  return pMesh ? pMesh->m_aVertices.FindVertex(pairs.m_pData[iPair].VID) : nullptr;
+  if (iPair < 0 || iPair >= m_aRowPairs.m_iCount) return nullptr;
+  const ME_VERTEXID& rPair = m_aRowPairs.m_pData[iPair];
+  CMEMesh* pMesh = PaneMeshes(m_pDoc)->GetMeshList().GetMesh(rPair.MID);
+  return pMesh ? pMesh->m_aVertices.FindVertex(rPair.VID) : nullptr;
 }
 
 void CCTLISTVertex::Assignment() {

@@ -47,6 +47,10 @@ class CCTLISTVertex : public CListCtrl {
   int m_bIsInit;
   CMyFont m_Font;
   CMEVertexIdList m_lstSelected;
+  // The same pairs as an array, indexed by the rows' item data: a row's
+  // vertex is found in one step (copying the list for each row made
+  // binding tens of thousands of vertices take a minute).
+  CArrayBuffer<ME_VERTEXID> m_aRowPairs;
   CArrayBuffer<ME_VERTEXID> m_aSort;
 
  private:

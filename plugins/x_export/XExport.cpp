@@ -2,6 +2,7 @@
 // the host lists, and the export, which has no options.
 #include <algorithm>
 #include <cstring>
+#include <cstddef>
 #include <string>
 
 #include "ExportRecords.h"
@@ -24,15 +25,19 @@ void PutText(char (&field)[N], const char* pszText) {
   field[length] = 0;
 }
 
-// Writes the text under a temporary name and puts it in place; 0 when any
-// step fails, with nothing left behind.
-int SaveText(const std::string& text, const char* pszPath) {
+// Writes the file under a temporary name as the text is made, and puts it
+// in place once it is complete; 0 when any step fails, with nothing left
+// behind.
+int SaveExport(const EXPORT_DATA& data, const char* pszPath) {
   CSafeFileSet files;
   CStdFile file;
   if (!file.Open(files.AddFile(pszPath), "wb")) return 0;
-  const int iSize = static_cast<int>(text.size());
-  const int iWritten = file.Write(text.data(), iSize);
-  if (!file.Close() || iWritten != iSize) return 0;
+  CXFileExporter exporter(data, [&file](const char* pData, size_t iSize) {
+    const int iCount = static_cast<int>(iSize);
+    return file.Write(pData, iCount) == iCount;
+  });
+  const bool bWritten = exporter.Write();
+  if (!file.Close() || !bWritten) return 0;
   return files.CommitAll();
 }
 
@@ -49,8 +54,7 @@ DLL_EXPORT BYTE Dll_FileExportInfo(EXPORT_DLL_INFO* pInfo) {
 
 DLL_EXPORT BYTE Dll_FileExport(EXPORT_DATA* pData, const char* pszPath, HWND hOwner) {
   if (pData == nullptr || pszPath == nullptr) return 0;
-  CXFileExporter exporter(*pData);
-  if (SaveText(exporter.BuildText(), pszPath)) return 1;
+  if (SaveExport(*pData, pszPath)) return 1;
   std::string message = "ファイルを書き込めませんでした\nファイル: ";
   message += pszPath;
   MessageBoxA(hOwner, message.c_str(), "エラー", MB_OK | MB_ICONERROR);

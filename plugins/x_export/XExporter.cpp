@@ -1,6 +1,8 @@
 #include "XExporter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "ExportKeyMatrix.h"
@@ -27,13 +29,14 @@ bool HasKnownParent(const EXPORT_DATA& data, const EXPORT_JOINT& joint) {
 
 }  // namespace
 
-CXFileExporter::CXFileExporter(const EXPORT_DATA& data) : m_data(data) {}
+CXFileExporter::CXFileExporter(const EXPORT_DATA& data, CXTextWriter::Sink sink)
+    : m_data(data), m_writer(std::move(sink)) {}
 
-std::string CXFileExporter::BuildText() {
+bool CXFileExporter::Write() {
   NameObjects();
   WriteRootFrame();
   WriteAnimationSets();
-  return m_writer.GetText();
+  return m_writer.Finish();
 }
 
 // Every name is taken once, the root's first, so that a joint, material or
@@ -186,18 +189,24 @@ void CXFileExporter::WriteSkin(const EXPORT_MESH& mesh) {
   m_writer.EndObject();
 
   const EXPORT_JOINT* pJoints = ElementsOf<EXPORT_JOINT>(m_data.m_pdtJointArray);
-  for (int j = 0; j < CountOf(m_data.m_pdtJointArray); ++j) {
+  const int iJoints = CountOf(m_data.m_pdtJointArray);
+  std::vector<int> slots, vertices;
+  std::vector<size_t> starts;
+  CollectSkinWeights(mesh, pJoints, iJoints, slots, starts, vertices);
+  const int iInfluences = InfluenceCountOf(mesh);
+  const EXPORT_VERTEX* pVertices = mesh.m_pdtVertexArray->m_pdtVertex;
+  for (int j = 0; j < iJoints; ++j) {
     const EXPORT_JOINT& joint = pJoints[j];
-    std::vector<int> vertices;
-    std::vector<float> weights;
-    CollectSkinWeights(mesh, joint.m_iId, vertices, weights);
-    if (vertices.empty()) continue;
+    const size_t iBegin = starts[static_cast<size_t>(slots[static_cast<size_t>(j)])];
+    const size_t iEnd = starts[static_cast<size_t>(slots[static_cast<size_t>(j)]) + 1];
+    if (iBegin == iEnd) continue;
     m_writer.BeginObject("SkinWeights", "");
     m_writer.Line("\"" + m_jointNames[joint.m_iId] + "\";");
-    m_writer.Line(Int(static_cast<int>(vertices.size())) + ";");
-    for (size_t i = 0; i < vertices.size(); ++i) m_writer.Line(Int(vertices[i]) + (i + 1 < vertices.size() ? "," : ";"));
-    for (size_t i = 0; i < weights.size(); ++i)
-      m_writer.Line(CXTextWriter::Float(weights[i]) + (i + 1 < weights.size() ? "," : ";"));
+    m_writer.Line(Int(static_cast<int>(iEnd - iBegin)) + ";");
+    for (size_t i = iBegin; i < iEnd; ++i) m_writer.Line(Int(vertices[i]) + (i + 1 < iEnd ? "," : ";"));
+    for (size_t i = iBegin; i < iEnd; ++i)
+      m_writer.Line(CXTextWriter::Float(SkinWeightOf(pVertices[vertices[i]], iInfluences, joint.m_iId)) +
+                    (i + 1 < iEnd ? "," : ";"));
     CMatrix4 offset;
     m_writer.Line(
         CXTextWriter::Matrix(CMatrix4::Translation(offset, -joint.m_fPos[0], -joint.m_fPos[1], -joint.m_fPos[2]).m));
@@ -205,21 +214,49 @@ void CXFileExporter::WriteSkin(const EXPORT_MESH& mesh) {
   }
 }
 
-void CXFileExporter::CollectSkinWeights(const EXPORT_MESH& mesh, int iJointId, std::vector<int>& rVertices,
-                                        std::vector<float>& rWeights) {
+float CXFileExporter::SkinWeightOf(const EXPORT_VERTEX& vertex, int iInfluences, int iJointId) {
+  for (int k = 0; k < iInfluences; ++k)
+    if (vertex.m_piJointId[k] == iJointId && vertex.m_pfWeight[k] > 0.0f) return vertex.m_pfWeight[k];
+  return 0.0f;
+}
+
+void CXFileExporter::CollectSkinWeights(const EXPORT_MESH& mesh, const EXPORT_JOINT* pJoints, int iJoints,
+                                        std::vector<int>& rSlots, std::vector<size_t>& rStarts,
+                                        std::vector<int>& rVertices) {
+  // One slot per distinct joint id of the table; joints that share an id
+  // (only damaged records have them) share its vertices.
+  std::unordered_map<int, int> slotOfId;
+  rSlots.resize(static_cast<size_t>(iJoints));
+  for (int j = 0; j < iJoints; ++j)
+    rSlots[static_cast<size_t>(j)] = slotOfId.try_emplace(pJoints[j].m_iId, static_cast<int>(slotOfId.size())).first->second;
   const int iInfluences = InfluenceCountOf(mesh);
-  for (int v = 0; v < VertexCountOf(mesh); ++v) {
-    const EXPORT_VERTEX& vertex = mesh.m_pdtVertexArray->m_pdtVertex[v];
-    if (vertex.m_piJointId == nullptr || vertex.m_pfWeight == nullptr) continue;
-    // The first influence that names the joint with a weight counts.
-    for (int k = 0; k < iInfluences; ++k) {
-      if (vertex.m_piJointId[k] == iJointId && vertex.m_pfWeight[k] > 0.0f) {
-        rVertices.push_back(v);
-        rWeights.push_back(vertex.m_pfWeight[k]);
-        break;
+  const int iVertices = VertexCountOf(mesh);
+  const EXPORT_VERTEX* pVertices = iVertices > 0 ? mesh.m_pdtVertexArray->m_pdtVertex : nullptr;
+  // Each vertex counts once for a joint, at its first influence that names
+  // the joint with a weight; a weight for a joint the table does not have
+  // is written nowhere.
+  auto forEachWeight = [&](auto visit) {
+    for (int v = 0; v < iVertices; ++v) {
+      const EXPORT_VERTEX& vertex = pVertices[v];
+      if (vertex.m_piJointId == nullptr || vertex.m_pfWeight == nullptr) continue;
+      for (int k = 0; k < iInfluences; ++k) {
+        const int iJoint = vertex.m_piJointId[k];
+        if (!(vertex.m_pfWeight[k] > 0.0f)) continue;
+        bool bEarlier = false;
+        for (int e = 0; e < k; ++e) bEarlier = bEarlier || (vertex.m_piJointId[e] == iJoint && vertex.m_pfWeight[e] > 0.0f);
+        if (bEarlier) continue;
+        const auto it = slotOfId.find(iJoint);
+        if (it != slotOfId.end()) visit(v, static_cast<size_t>(it->second));
       }
     }
-  }
+  };
+  std::vector<size_t> counts(slotOfId.size(), 0);
+  forEachWeight([&](int, size_t iSlot) { ++counts[iSlot]; });
+  rStarts.assign(counts.size() + 1, 0);
+  for (size_t j = 0; j < counts.size(); ++j) rStarts[j + 1] = rStarts[j] + counts[j];
+  rVertices.resize(rStarts.back());
+  std::vector<size_t> next(rStarts.begin(), rStarts.end() - 1);
+  forEachWeight([&](int v, size_t iSlot) { rVertices[next[iSlot]++] = v; });
 }
 
 // At the top level of the file: nested in a frame, the usual readers of the

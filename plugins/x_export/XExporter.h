@@ -15,10 +15,11 @@
 
 class CXFileExporter {
  public:
-  explicit CXFileExporter(const EXPORT_DATA& data);
+  // The text goes to the sink piece by piece as it is made.
+  CXFileExporter(const EXPORT_DATA& data, CXTextWriter::Sink sink);
 
-  // The whole text of the file.
-  std::string BuildText();
+  // The whole text of the file; false when the sink refused a piece.
+  bool Write();
 
  private:
   void NameObjects();
@@ -31,8 +32,15 @@ class CXFileExporter {
   void WriteMaterialList(const EXPORT_MESH& mesh);
   void WriteMaterial(const EXPORT_MATERIAL& material, const std::string& name);
   void WriteSkin(const EXPORT_MESH& mesh);
-  static void CollectSkinWeights(const EXPORT_MESH& mesh, int iJointId, std::vector<int>& rVertices,
-                                 std::vector<float>& rWeights);
+  // The vertices each joint of the table weighs, gathered in two passes
+  // over the vertices (count, then place): the joint at index j of the
+  // table weighs the vertices rVertices[rStarts[s] .. rStarts[s + 1]), in
+  // vertex order, where s = rSlots[j].
+  static void CollectSkinWeights(const EXPORT_MESH& mesh, const EXPORT_JOINT* pJoints, int iJoints,
+                                 std::vector<int>& rSlots, std::vector<size_t>& rStarts, std::vector<int>& rVertices);
+  // The weight the vertex gives the joint: its first influence that names
+  // the joint with a weight above 0; 0 when none does.
+  static float SkinWeightOf(const EXPORT_VERTEX& vertex, int iInfluences, int iJointId);
   void WriteAnimationSets();
   void WriteAnimation(const EXPORT_MOTION& motion, const EXPORT_JOINT& joint);
   void WriteKey(const EXPORT_KEYFRAME& key, const EXPORT_JOINT& joint, bool bLast);

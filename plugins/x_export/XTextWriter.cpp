@@ -11,20 +11,35 @@ const char kLineEnd[] = "\r\n";
 
 }  // namespace
 
-CXTextWriter::CXTextWriter() {
-  m_text = "xof 0303txt 0032";
-  m_text += kLineEnd;
-  AppendXTemplates(m_text, kLineEnd);
+CXTextWriter::CXTextWriter(Sink sink, size_t iPieceSize) : m_sink(std::move(sink)), m_iPieceSize(iPieceSize) {
+  m_piece.reserve(m_iPieceSize + 256);
+  m_piece = "xof 0303txt 0032";
+  m_piece += kLineEnd;
+  AppendXTemplates(m_piece, kLineEnd);
+  HandOnIfFull();
+}
+
+void CXTextWriter::HandOnIfFull() {
+  if (m_piece.size() < m_iPieceSize) return;
+  if (!m_bFailed && !m_sink(m_piece.data(), m_piece.size())) m_bFailed = true;
+  m_piece.clear();
+}
+
+bool CXTextWriter::Finish() {
+  if (!m_piece.empty() && !m_bFailed && !m_sink(m_piece.data(), m_piece.size())) m_bFailed = true;
+  m_piece.clear();
+  return !m_bFailed;
 }
 
 void CXTextWriter::Line(const std::string& text) {
-  m_text.append(static_cast<size_t>(m_iDepth), ' ');
-  m_text += text;
-  m_text += kLineEnd;
+  m_piece.append(static_cast<size_t>(m_iDepth), ' ');
+  m_piece += text;
+  m_piece += kLineEnd;
+  HandOnIfFull();
 }
 
 void CXTextWriter::BeginObject(const char* pszType, const std::string& name) {
-  if (m_iDepth == 0) m_text += kLineEnd;
+  if (m_iDepth == 0) m_piece += kLineEnd;
   Line(name.empty() ? std::string(pszType) + " {" : std::string(pszType) + " " + name + " {");
   ++m_iDepth;
 }

@@ -27,6 +27,12 @@ TEST(ExportRecords, InitialisersSizeEveryRecordAndHeader) {
   EXPECT_EQ(static_cast<int>(sizeof(EXPORT_VERTEX)), v.m_iSize);
   v.m_piJointId[1] = 4;  // both influence arrays hold two entries
   v.m_pfWeight[1] = 0.5f;
+  // Each vertex has influences of its own, zeroed.
+  EXPECT_EQ(0, mesh.m_pdtVertexArray->m_pdtVertex[1].m_piJointId[1]);
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 2; ++k) mesh.m_pdtVertexArray->m_pdtVertex[i].m_piJointId[k] = 10 * i + k;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(10 * i + k, mesh.m_pdtVertexArray->m_pdtVertex[i].m_piJointId[k]);
   ASSERT_EQ(1, InitExportTexUVArray(mesh.m_pdtTexUVArray, 3));
   mesh.m_pdtTexUVArray->m_pfUV[5] = 1.0f;
   ASSERT_EQ(1, InitExportFaceArray(mesh.m_pdtFaceArray, 1));

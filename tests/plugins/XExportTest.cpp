@@ -321,6 +321,56 @@ TEST_F(XExportTest, AFaceOfTwoCornersIsLeftOutWithItsMaterialEntry) {
   EXPECT_EQ(FaceCount(m_scene), 2u);
 }
 
+// Worked by hand: each joint lists the vertices it weighs in vertex order,
+// whatever order the weights come in; a vertex naming a joint in both slots
+// counts once, with its first weight above 0; a weight of 0 and a joint the
+// table does not have are written nowhere.
+TEST_F(XExportTest, SkinWeightsListEachJointsVerticesOnceInVertexOrder) {
+  FxCharacter character = ThreeJointCharacter();
+  character.meshes[0].vertices = {{0, 0, 0, 2, 0.5f, 1, 0.5f},
+                                  {1, 0, 0, 1, 1.0f},
+                                  {1, 1, 0, 2, 0.0f, 2, 0.6f},
+                                  {0, 1, 0, 0, 0.0f, 2, 1.0f},
+                                  {2, 1, 0, 7, 1.0f}};
+  character.meshes[0].uvs.push_back({0.5f, 0.5f});
+  character.meshes[0].faces.push_back({{1, 4, 2}, {}, 0});
+  const std::string text = Export(character);
+  EXPECT_FALSE(Has(text, "\"Root\";"));
+  EXPECT_TRUE(Has(text, "   \"Spine\";\r\n   2;\r\n   0,\r\n   1;\r\n   0.500000,\r\n   1.000000;\r\n"));
+  EXPECT_TRUE(Has(text, "   \"Head\";\r\n   3;\r\n   0,\r\n   2,\r\n   3;\r\n   0.500000,\r\n   0.600000,\r\n   1.000000;\r\n"));
+  ASSERT_NE(m_scene, nullptr);
+  EXPECT_EQ(BoneWeights(m_scene).count("Head"), 1u);
+}
+
+// A character whose text is many times the pieces the file is written in:
+// every vertex, face and weight reaches the reader.
+TEST_F(XExportTest, AFileOfManyPiecesReachesTheReaderWhole) {
+  FxCharacter character = ThreeJointCharacter();
+  FxMesh& mesh = character.meshes[0];
+  mesh.vertices.clear();
+  mesh.uvs.clear();
+  mesh.faces.clear();
+  const int kQuads = 6000;
+  for (int q = 0; q < kQuads; ++q) {
+    for (int k = 0; k < 4; ++k) {
+      const float x = static_cast<float>(q % 100) + (k == 1 || k == 2 ? 1.0f : 0.0f);
+      const float y = static_cast<float>(q / 100) + (k >= 2 ? 1.0f : 0.0f);
+      mesh.vertices.push_back({x, y, 0.0f, 1 + q % 2, 0.75f, 0, 0.25f});
+      mesh.uvs.push_back({x / 100.0f, y / 60.0f});
+    }
+    mesh.faces.push_back({{4 * q, 4 * q + 1, 4 * q + 2, 4 * q + 3}, {}, q % 2});
+  }
+  const std::string text = Export(character);
+  EXPECT_GT(text.size(), 8u * (1u << 16));
+  ASSERT_NE(m_scene, nullptr);
+  EXPECT_EQ(FaceCount(m_scene), static_cast<unsigned>(kQuads));
+  const std::map<std::string, std::vector<float>> weights = BoneWeights(m_scene);
+  ASSERT_EQ(weights.count("Root"), 1u);
+  EXPECT_EQ(weights.at("Root").size(), VertexCount(m_scene));
+  EXPECT_TRUE(Has(text, "\r\n}\r\n"));
+  EXPECT_EQ(text.substr(text.size() - 3), "}\r\n");
+}
+
 TEST_F(XExportTest, AFileThatCannotBeWrittenFailsWithAMessageAndLeavesNothing) {
   CModalAnswers answers;
   CExportRecords records(ThreeJointCharacter());
