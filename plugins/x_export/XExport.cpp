@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "ExportNameNotice.h"
 #include "ExportRecords.h"
 #include "PluginInterfaces.h"
 #include "SafeFileSave.h"
@@ -50,7 +51,10 @@ DLL_EXPORT BYTE Dll_FileExportInfo(EXPORT_DLL_INFO* pInfo) {
 DLL_EXPORT BYTE Dll_FileExport(EXPORT_DATA* pData, const char* pszPath, HWND hOwner) {
   if (pData == nullptr || pszPath == nullptr) return 0;
   CXFileExporter exporter(*pData);
-  if (SaveText(exporter.BuildText(), pszPath)) return 1;
+  if (SaveText(exporter.BuildText(), pszPath)) {
+    ShowRenamedNames(hOwner, exporter.GetNames().ChangeReport());
+    return 1;
+  }
   std::string message = "ファイルを書き込めませんでした\nファイル: ";
   message += pszPath;
   MessageBoxA(hOwner, message.c_str(), "エラー", MB_OK | MB_ICONERROR);

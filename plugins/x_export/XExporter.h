@@ -19,6 +19,8 @@ class CXFileExporter {
 
   // The whole text of the file.
   std::string BuildText();
+  // The object names of the file, taken by BuildText.
+  const CXNameTable& GetNames() const { return m_names; }
 
  private:
   void NameObjects();
