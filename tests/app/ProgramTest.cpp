@@ -306,8 +306,8 @@ TEST_F(ProgramTest, TheRunStateCommandWritesTheReportWithTheActiveDocument) {
   // The frame's own trace and check members reach the same trace and files.
   Main()->AddRunState("CProbe::Member");
   EXPECT_EQ(Main()->CheckError(1, "unused", ""), 1);
-  EXPECT_EQ(Main()->CheckErrorParam(0, "UTYPE_:m_dwLastUpdateType", 10, -1, -1), 0);
-  EXPECT_EQ(ReadFile(dir_ + "/Log/Error.txt"), "MESS:UTYPE_:m_dwLastUpdateType\r\nPARAM1:10\r\nPARAM2:-1\r\nPARAM3:-1\r\n");
+  EXPECT_EQ(Main()->CheckErrorParam(0, "UTYPE_:m_dwLastUpdateType", 10, -1, 7), 0);
+  EXPECT_EQ(ReadFile(dir_ + "/Log/Error.txt"), "MESS:UTYPE_:m_dwLastUpdateType\r\nPARAM1:10\r\nPARAM2:-1\r\nPARAM3:7\r\n");
   EXPECT_EQ(ReadFile(dir_ + "/Log/RunState.txt").rfind("STATE:Error\r\n", 0), 0u);
   Main()->OutputRunState("MEMBER");
   report = ReadFile(dir_ + "/Log/RunState.txt");
