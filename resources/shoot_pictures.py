@@ -30,6 +30,8 @@ import xsession  # noqa: E402
 from xsession import MAIN_TITLE, Display, Program, StepFailed  # noqa: E402
 
 SAMPLE = os.path.join(ROOT, "samples", "figure.vko")
+# The joint tree's rows, one under the other.
+TREE_ROW = 17
 
 
 def settle(seconds=1.0):
@@ -71,10 +73,13 @@ class MainWindowShots:
         settle()
 
     def panes(self, path):
-        # A joint chosen in the tree, so the edit pane shows its pages.
+        # The waist's branch opened in the tree and its first child, the
+        # right thigh, chosen, so the edit pane shows a joint's pages. (A
+        # click on the chosen Root would start renaming it.)
         self.lay.info_tab(0)
-        self.p.click_at(*self.lay.pane_point("info", *self.lay.JOINT_TREE_ROOT))
-        self.p.key("Down", "Down")
+        x, y = self.lay.JOINT_TREE_ROOT
+        self.p.click_at(*self.lay.pane_point("info", x + 14, y + TREE_ROW))
+        self.p.key("asterisk", "Down")
         settle()
         self.display.screenshot(path)
 
