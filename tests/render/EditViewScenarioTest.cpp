@@ -144,6 +144,21 @@ TEST_F(EditViewTest, AViewShowsTheMeshTheSkeletonTheMarksAndTheGizmo) {
   v->m_dtOption.m_byDrawVertexMode = DRAWVERMODE_NONE;
   v->UpdateDocData(nullptr, UPDDOC_SELECT);
   const Counts unmarked = count();
+  // Unhidden by the vertex marks, the gizmo's centre sphere stands where the
+  // selected joint's gizmo centre projects: the device's drawing checked by
+  // the view's math.
+  {
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < 512; ++y) {
+      for (int x = 0; x < 512; ++x) {
+        if (Pixel(v, x, y) == RGB(255, 0, 255)) sx += x, sy += y, ++n;
+      }
+    }
+    ASSERT_GT(n, 0);
+    const CIntPoint centre = MarkPoint(v, Joint(5)->OPOS);
+    EXPECT_NEAR(static_cast<double>(sx) / n, centre.x, 2.0);
+    EXPECT_NEAR(static_cast<double>(sy) / n, centre.y, 2.0);
+  }
   EXPECT_LT(unmarked.marks + 50, full.marks);
   v->m_dtOption.m_bDrawMesh = 0;
   v->UpdateDocData(nullptr, UPDDOC_SELECT);
