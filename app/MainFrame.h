@@ -39,6 +39,16 @@ class CMainFrame : public CMDIFrameWnd, public CProgramHost {
   void NamePaneTopics();
 
   CRenderDeviceServer* GetRenderDeviceServer() const { return m_pRenderDeviceServer; }
+
+  // --- run-state trace ---
+  // The trace and the checks as members too, for code that reaches them
+  // through gpMainFrame; the floors below call the same free functions.
+  void AddRunState(LPCSTR name) { ::AddRunState(name); }
+  int CheckError(int condition, LPCSTR mess1, LPCSTR mess2) { return ::CheckError(condition, mess1, mess2); }
+  int CheckErrorParam(int condition, LPCSTR mess, int param1, int param2, int param3) {
+    return ::CheckErrorParam(condition, mess, param1, param2, param3);
+  }
+  int OutputRunState(LPCSTR reason) { return ::OutputRunState(reason); }
   void CreateMaterial(CMEMaterial* material, LPCSTR folder) override;
   CWnd* GetHostWindow() override { return this; }
   // Makes the render devices for this frame; 1 when at least one exists.

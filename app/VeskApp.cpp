@@ -86,6 +86,7 @@ BOOL CVeskApp::InitInstance() {
   CTextString helpPath(m_pszHelpFilePath ? m_pszHelpFilePath : "");
   CTextString folder;
   if (!IsAppDirSet() && helpPath.GetDirectory(folder)) SetAppDir(folder.GetPtr());
+  ::GetAppDir(m_strAppDir);
 
   Enable3dControls();
   // The profile lives in the folder the program was started from.

@@ -17,6 +17,11 @@ class CVeskApp : public CWinApp {
   int ExitInstance() override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
   void OnAppAbout();
+  // The program folder fixed at start-up, without a trailing separator; the
+  // floors below ask the free function of the same name.
+  void GetAppDir(CTextString& out) const { ::GetAppDir(out); }
+  // The program folder as start-up fixed it.
+  CTextString m_strAppDir;
 
   // Layer of the tests: forgets the main window and the template of an
   // earlier start in the same process.

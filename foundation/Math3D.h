@@ -80,8 +80,8 @@ struct CVector3 {
   static CVector3& Transform(CVector3& out, const CVector3& v, const CMatrix4& m);
   // (v, 1) x m, all four components.
   static CVector4& TransformToVec4(CVector4& out, const CVector3& v, const CMatrix4& m);
-  // Vector part of conjugate(q) * (v, 0) * q, which for a unit q is
-  // v x CMatrix4::FromQuaternion(conjugate(q)).
+  // Vector part of conjugate(u) * (v, 0) * u with u = AsRotation(q): equal to
+  // v x CMatrix4::FromQuaternion(conjugate(q)) for any non-zero q.
   static CVector3& RotateByQuaternion(CVector3& out, const CVector3& v, const CQuaternion& q);
   // The point on the ray from the camera's eye through p that sits at a fixed
   // apparent depth; places joint marks at one size on screen.
@@ -110,6 +110,10 @@ struct CQuaternion {
   static CQuaternion& Identity(CQuaternion& q) { return Set(q, 0.0f, 0.0f, 0.0f, 1.0f); }
   // A zero quaternion gives (0, 0, 0, 0).
   static CQuaternion& Normalize(CQuaternion& out, const CQuaternion& q);
+  // The rotation q stands for: q itself when its length is 1 within float
+  // rounding (or it is zero), else q normalised into scratch. Rotations typed
+  // by hand are kept as typed, yet must turn without scaling.
+  static const CQuaternion& AsRotation(CQuaternion& scratch, const CQuaternion& q);
   static CQuaternion& Conjugate(CQuaternion& out, const CQuaternion& q) { return Set(out, -q.x, -q.y, -q.z, q.w); }
   // Hamilton product a * b.
   static CQuaternion& Multiply(CQuaternion& out, const CQuaternion& a, const CQuaternion& b);
@@ -170,7 +174,9 @@ struct CMatrix4 {
   static CMatrix4& RotationYawPitchRoll(CMatrix4& out, const CVector3& angles);
   // RotationY(a) x RotationX(b) x RotationZ(c).
   static CMatrix4& RotationYXZ(CMatrix4& out, float a, float b, float c);
-  // The homogeneous form: q need not be a unit quaternion.
+  // The homogeneous form of AsRotation(q): a quaternion of any non-zero
+  // length gives the matrix of the rotation it names (element 15 is 1 within
+  // rounding), never a scaled one.
   static CMatrix4& FromQuaternion(CMatrix4& out, const CQuaternion& q);
   // src x FromQuaternion(q).
   static CMatrix4& MultiplyQuaternion(CMatrix4& out, const CMatrix4& src, const CQuaternion& q);

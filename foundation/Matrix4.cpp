@@ -170,7 +170,12 @@ CMatrix4& CMatrix4::RotationYXZ(CMatrix4& out, float a, float b, float c) {
   return out;
 }
 
-CMatrix4& CMatrix4::FromQuaternion(CMatrix4& out, const CQuaternion& q) {
+// A quaternion of another length than 1 (typed by hand, kept as typed)
+// would scale and skew what it turns: it becomes the matrix of the rotation
+// it names.
+CMatrix4& CMatrix4::FromQuaternion(CMatrix4& out, const CQuaternion& typed) {
+  CQuaternion scratch;
+  const CQuaternion& q = CQuaternion::AsRotation(scratch, typed);
   const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z, ww = q.w * q.w;
   const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
   const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;

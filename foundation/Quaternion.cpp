@@ -8,6 +8,14 @@ CQuaternion& CQuaternion::Normalize(CQuaternion& out, const CQuaternion& q) {
   return Set(out, q.x / length, q.y / length, q.z / length, q.w / length);
 }
 
+const CQuaternion& CQuaternion::AsRotation(CQuaternion& scratch, const CQuaternion& q) {
+  const float squared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  // Every quaternion the program computes is unit within rounding and is
+  // used bit for bit as it stands.
+  if (squared == 0.0f || IsFloatNearlyZero(squared - 1.0f)) return q;
+  return Normalize(scratch, q);
+}
+
 CQuaternion& CQuaternion::Multiply(CQuaternion& out, const CQuaternion& a, const CQuaternion& b) {
   return Set(out, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
              a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);

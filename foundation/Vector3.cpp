@@ -76,7 +76,10 @@ CVector4& TransformVec4(CVector4& out, const CVector4& p, const CMatrix4& m) {
   return out;
 }
 
-CVector3& CVector3::RotateByQuaternion(CVector3& out, const CVector3& v, const CQuaternion& q) {
+CVector3& CVector3::RotateByQuaternion(CVector3& out, const CVector3& v, const CQuaternion& typed) {
+  // Turned, never scaled, by a quaternion whose length is not 1.
+  CQuaternion scratch;
+  const CQuaternion& q = CQuaternion::AsRotation(scratch, typed);
   CQuaternion conjugate, product;
   CQuaternion::Conjugate(conjugate, q);
   CQuaternion::MultiplyVector(product, conjugate, v);

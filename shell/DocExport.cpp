@@ -150,20 +150,20 @@ void SetKey(EXPORT_KEYFRAME& key, int frame, const CVector3& pos, const CQuatern
   key.m_fScale[2] = scale.z;
 }
 
-// The sample frames of a motion of length L at the step: 0, step, ... for
-// L / step rounded up samples (at least two), and L itself when the last
-// sample falls short of it, so the final pose is exported too. Every key's
-// own frame is sampled besides the grid: the grid only approximates the
-// curves between keys, and a pose the user keyed must reach the file as
-// keyed. The count follows from the length and the keys alone.
+// The sample frames of a motion of length L at the step: the grid 0, step,
+// ... below L, then L itself, so the final pose is exported and nothing
+// after it (a sample past L would hold the last pose on, and the exported
+// animation would last longer than the motion). Every key's own frame is
+// sampled besides the grid: the grid only approximates the curves between
+// keys, and a pose the user keyed must reach the file as keyed. The count
+// follows from the length and the keys alone.
 std::vector<int> SampleFrames(int length, int step, const std::vector<int>& keyFrames) {
   const long long span = length > 0 ? length : 0;
-  long long n = (span + step - 1) / step;
-  if (n < 2) n = 2;
+  const long long n = (span + step - 1) / step;
   std::vector<int> frames;
   frames.reserve(static_cast<size_t>(n) + keyFrames.size() + 1);
   for (long long k = 0; k < n; ++k) frames.push_back(static_cast<int>(k * step));
-  if (frames.back() < length) frames.push_back(length);
+  frames.push_back(static_cast<int>(span));
   const size_t grid = frames.size();
   frames.insert(frames.end(), keyFrames.begin(), keyFrames.end());
   std::inplace_merge(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(grid), frames.end());

@@ -1,9 +1,12 @@
 #include "QrlConvert.h"
 
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "ExportKeyMatrix.h"
+#include "ExportNameNotice.h"
 #include "ExportRecordRead.h"
 #include "Math3D.h"
 #include "SafeFileSave.h"
@@ -142,26 +145,64 @@ class CQrlLimitCheck {
   HWND m_hOwner;
 };
 
-// A joint name longer than its field is cut at the field's limit, between
-// characters; the export goes on and one message names every joint cut.
-void ReportCutJointNames(const EXPORT_DATA& data, HWND hOwner) {
-  const EXPORT_JOINT* pJoints = ElementsOf<EXPORT_JOINT>(data.m_pdtJointArray);
-  CTextString names;
-  for (int i = 0; i < CountOf(data.m_pdtJointArray); ++i) {
-    if (std::strlen(pJoints[i].m_szName) > kQrlJointNameMax) names = names + "\nジョイント: " + pJoints[i].m_szName;
-  }
-  if (names.GetLength() == 0) return;
-  CTextString text("ジョイント名が20文字を超えています\n次のジョイント名は20文字までに切り詰めて出力しました");
-  text = text + names;
-  MessageBoxA(hOwner, text, kErrorCaption, MB_OK | MB_ICONWARNING);
+// The text cut to at most iBytes bytes, between characters.
+std::string CutQrlText(const char* pszText, int iBytes) {
+  std::vector<char> field(static_cast<size_t>(iBytes) + 1);
+  CopyQrlText(field.data(), iBytes + 1, pszText);
+  return field.data();
 }
+
+// The names the joints are written with, in table order, made once for the
+// whole export (every file of one export names its joints alike). A name
+// that fits its field stays as it is; a longer one is cut at the field's
+// limit, between characters, and when that cut is another joint's name it is
+// cut shorter to make room for "_2", "_3", ... Joints a file tells apart by
+// name only (a reader binding tracks to bones) stay apart.
+class CQrlJointNames {
+ public:
+  explicit CQrlJointNames(const EXPORT_DATA& data) {
+    const EXPORT_JOINT* pJoints = ElementsOf<EXPORT_JOINT>(data.m_pdtJointArray);
+    const int iCount = CountOf(data.m_pdtJointArray);
+    std::set<std::string> taken;
+    for (int i = 0; i < iCount; ++i) {
+      if (std::strlen(pJoints[i].m_szName) <= kQrlJointNameMax) taken.insert(pJoints[i].m_szName);
+    }
+    for (int i = 0; i < iCount; ++i) {
+      const char* pszName = pJoints[i].m_szName;
+      if (std::strlen(pszName) <= kQrlJointNameMax) {
+        m_names.push_back(pszName);
+        continue;
+      }
+      std::string cut = CutQrlText(pszName, kQrlJointNameMax);
+      for (int n = 2; taken.count(cut) != 0; ++n) {
+        const std::string suffix = "_" + std::to_string(n);
+        cut = CutQrlText(pszName, kQrlJointNameMax - static_cast<int>(suffix.size())) + suffix;
+      }
+      taken.insert(cut);
+      m_names.push_back(cut);
+      m_report += RenamedLine("ジョイント", pszName, cut);
+    }
+    if (!m_report.empty())
+      m_report = "ジョイント名が20文字を超えています\n次のジョイント名は20文字までに切り詰めて出力しました" + m_report;
+  }
+
+  const std::string& NameAt(int i) const { return m_names[static_cast<size_t>(i)]; }
+  // One message, once the files are written, names every joint cut and what
+  // it became; the export goes on.
+  void Report(HWND hOwner) const { ShowRenamedNames(hOwner, m_report); }
+
+ private:
+  std::vector<std::string> m_names;
+  std::string m_report;
+};
 
 // ---------------------------------------------------------------------------
 // Building one image.
 
 class CQrlImageBuilder {
  public:
-  CQrlImageBuilder(const EXPORT_DATA& data, CQrlFileImage& image) : m_data(data), m_image(image) {}
+  CQrlImageBuilder(const EXPORT_DATA& data, const CQrlJointNames& jointNames, CQrlFileImage& image)
+      : m_data(data), m_jointNames(jointNames), m_image(image) {}
 
   void AddMaterials();
   // Room for the geometry of the meshes about to be appended.
@@ -177,6 +218,7 @@ class CQrlImageBuilder {
   BYTE RoleOf(int iMaterial) const;
 
   const EXPORT_DATA& m_data;
+  const CQrlJointNames& m_jointNames;
   CQrlFileImage& m_image;
   int m_iRideIndex = -1;
   int m_iHitIndex = -1;
@@ -270,9 +312,8 @@ void CQrlImageBuilder::AddJoints() {
     // 0 - x, not -x: a joint at the origin gets +0, as everywhere else.
     CMatrix4::Translation(inverseRest, 0.0f - source.m_fPos[0], 0.0f - source.m_fPos[1], 0.0f - source.m_fPos[2]);
     std::memcpy(joint.fInvRest, inverseRest.m, sizeof(joint.fInvRest));
-    // The field holds 20 bytes and the NUL; a longer name is cut between
-    // characters, and the rest of the field stays 0.
-    CopyQrlText(joint.szName, kQrlJointNameMax + 1, source.m_szName);
+    // The field holds 20 bytes and the NUL; the rest of it stays 0.
+    CopyQrlText(joint.szName, kQrlJointNameMax + 1, m_jointNames.NameAt(i).c_str());
     const std::vector<int> children = KnownChildren(m_data, source);
     for (size_t c = 0; c < children.size() && c < kQrlMaxChildren; ++c)
       joint.byChildId[c] = static_cast<BYTE>(children[c] & 0xFF);
@@ -385,8 +426,9 @@ int ExportQrlSingleFile(const EXPORT_DATA* pData, const char* pszPath, HWND hOwn
     if (!limits.CheckGeometry(iVertices, iUVs, iFaces, nullptr)) return 0;
   }
 
+  const CQrlJointNames jointNames(*pData);
   CQrlFileImage image;
-  CQrlImageBuilder builder(*pData, image);
+  CQrlImageBuilder builder(*pData, jointNames, image);
   builder.AddMaterials();
   builder.ReserveGeometry(iVertices, iUVs, iFaces);
   for (int i = 0; i < iMeshes; ++i) builder.AppendMesh(pMeshes[i]);
@@ -396,7 +438,7 @@ int ExportQrlSingleFile(const EXPORT_DATA* pData, const char* pszPath, HWND hOwn
 
   CSafeFileSet files;
   if (!WriteImage(image, files, pszPath, hOwner) || !CommitFiles(files, hOwner)) return 0;
-  ReportCutJointNames(*pData, hOwner);
+  jointNames.Report(hOwner);
   return 1;
 }
 
@@ -412,11 +454,12 @@ int ExportQrlPerMesh(const EXPORT_DATA* pData, const char* pszPath, HWND hOwner)
 
   // Every file is written before any target is replaced, so a failure leaves
   // the folder as it was.
+  const CQrlJointNames jointNames(*pData);
   CSafeFileSet files;
   for (int i = 0; i < iMeshes; ++i) {
     const EXPORT_MESH& mesh = pMeshes[i];
     CQrlFileImage image;
-    CQrlImageBuilder builder(*pData, image);
+    CQrlImageBuilder builder(*pData, jointNames, image);
     builder.AddMaterials();
     builder.ReserveGeometry(VertexCountOf(mesh), UVCountOf(mesh), FaceCountOf(mesh));
     builder.AppendMesh(mesh);
@@ -428,6 +471,6 @@ int ExportQrlPerMesh(const EXPORT_DATA* pData, const char* pszPath, HWND hOwner)
     if (!WriteImage(image, files, target, hOwner)) return 0;
   }
   if (!CommitFiles(files, hOwner)) return 0;
-  ReportCutJointNames(*pData, hOwner);
+  jointNames.Report(hOwner);
   return 1;
 }

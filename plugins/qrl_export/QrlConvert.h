@@ -12,8 +12,9 @@
 // or a file could not be written, after a message box owned by hOwner (may be
 // null) that names the limit and the item, or the file. Nothing is written
 // then, and no target is left half written. Joint names longer than their
-// field are cut, not refused: after the files are written one message box
-// names every joint cut.
+// field are cut, not refused, and stay apart from every other joint's name:
+// after the files are written one message box names every joint cut and
+// what it became.
 int ExportQrlSingleFile(const EXPORT_DATA* pData, const char* pszPath, HWND hOwner);
 // One file per mesh, "folder/stem_n.ext" from the chosen path; an empty mesh
 // table writes nothing and succeeds.

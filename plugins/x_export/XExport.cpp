@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "ExportNameNotice.h"
 #include "ExportRecords.h"
 #include "PluginInterfaces.h"
 #include "SafeFileSave.h"
@@ -27,8 +28,8 @@ void PutText(char (&field)[N], const char* pszText) {
 
 // Writes the file under a temporary name as the text is made, and puts it
 // in place once it is complete; 0 when any step fails, with nothing left
-// behind.
-int SaveExport(const EXPORT_DATA& data, const char* pszPath) {
+// behind. rRenamed receives the names the file holds under another name.
+int SaveExport(const EXPORT_DATA& data, const char* pszPath, std::string& rRenamed) {
   CSafeFileSet files;
   CStdFile file;
   if (!file.Open(files.AddFile(pszPath), "wb")) return 0;
@@ -38,6 +39,7 @@ int SaveExport(const EXPORT_DATA& data, const char* pszPath) {
   });
   const bool bWritten = exporter.Write();
   if (!file.Close() || !bWritten) return 0;
+  rRenamed = exporter.GetNames().ChangeReport();
   return files.CommitAll();
 }
 
@@ -54,7 +56,11 @@ DLL_EXPORT BYTE Dll_FileExportInfo(EXPORT_DLL_INFO* pInfo) {
 
 DLL_EXPORT BYTE Dll_FileExport(EXPORT_DATA* pData, const char* pszPath, HWND hOwner) {
   if (pData == nullptr || pszPath == nullptr) return 0;
-  if (SaveExport(*pData, pszPath)) return 1;
+  std::string renamed;
+  if (SaveExport(*pData, pszPath, renamed)) {
+    ShowRenamedNames(hOwner, renamed);
+    return 1;
+  }
   std::string message = "ファイルを書き込めませんでした\nファイル: ";
   message += pszPath;
   MessageBoxA(hOwner, message.c_str(), "エラー", MB_OK | MB_ICONERROR);

@@ -46,15 +46,15 @@ void CXFileExporter::NameObjects() {
   const EXPORT_JOINT* pJoints = ElementsOf<EXPORT_JOINT>(m_data.m_pdtJointArray);
   for (int i = 0; i < CountOf(m_data.m_pdtJointArray); ++i) {
     if (m_jointNames.count(pJoints[i].m_iId) == 0)
-      m_jointNames[pJoints[i].m_iId] = m_names.Take(pJoints[i].m_szName, true);
+      m_jointNames[pJoints[i].m_iId] = m_names.Take(pJoints[i].m_szName, true, "ジョイント");
   }
-  if (m_data.m_pdtLMesh != nullptr) m_meshName = m_names.Take(m_data.m_pdtLMesh->m_szName, false);
+  if (m_data.m_pdtLMesh != nullptr) m_meshName = m_names.Take(m_data.m_pdtLMesh->m_szName, false, "メッシュ");
   const EXPORT_MATERIAL* pMaterials = ElementsOf<EXPORT_MATERIAL>(m_data.m_pdtMaterialArray);
   for (int i = 0; i < CountOf(m_data.m_pdtMaterialArray); ++i)
-    m_materialNames[i] = m_names.Take(pMaterials[i].m_szName, false);
+    m_materialNames[i] = m_names.Take(pMaterials[i].m_szName, false, "マテリアル");
   const EXPORT_MOTION* pMotions = ElementsOf<EXPORT_MOTION>(m_data.m_pdtMotionArray);
   for (int i = 0; i < CountOf(m_data.m_pdtMotionArray); ++i)
-    m_motionNames[i] = m_names.Take(pMotions[i].m_szName, false);
+    m_motionNames[i] = m_names.Take(pMotions[i].m_szName, false, "モーション");
 }
 
 const EXPORT_JOINT* CXFileExporter::FindJoint(int iId) const { return FindExportJoint(m_data, iId); }

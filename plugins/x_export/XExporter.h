@@ -20,6 +20,8 @@ class CXFileExporter {
 
   // The whole text of the file; false when the sink refused a piece.
   bool Write();
+  // The object names of the file, taken by Write.
+  const CXNameTable& GetNames() const { return m_names; }
 
  private:
   void NameObjects();

@@ -1,5 +1,6 @@
 #include "XNames.h"
 
+#include "ExportNameNotice.h"
 #include "vesk_text.h"
 
 namespace {
@@ -78,4 +79,17 @@ std::string CXNameTable::Take(const std::string& name, bool bRequired) {
   for (int n = 2; m_taken.count(unique) != 0; ++n) unique = safe + "_" + std::to_string(n);
   m_taken.insert(unique);
   return unique;
+}
+
+std::string CXNameTable::Take(const std::string& name, bool bRequired, const char* pszKind) {
+  std::string taken = Take(name, bRequired);
+  if (taken != name) m_changes.push_back({pszKind, name, taken});
+  return taken;
+}
+
+std::string CXNameTable::ChangeReport() const {
+  if (m_changes.empty()) return std::string();
+  std::string report = "名前に.Xファイルで使えない文字があるか、名前が重なっています\n次の名前を変えて出力しました";
+  for (const XNameChange& change : m_changes) report += RenamedLine(change.kind.c_str(), change.from, change.to);
+  return report;
 }

@@ -8,6 +8,14 @@
 
 #include <set>
 #include <string>
+#include <vector>
+
+// A name the file could not keep as it stands, and what it became.
+struct XNameChange {
+  std::string kind;  // the object's word for the user ("ジョイント", ...)
+  std::string from;
+  std::string to;
+};
 
 class CXNameTable {
  public:
@@ -22,10 +30,21 @@ class CXNameTable {
   // already taken gets "_2", "_3", ... behind it. An empty name gives the
   // empty result (an unnamed object) unless bRequired, which names it "_".
   std::string Take(const std::string& name, bool bRequired);
+  // The same for a name the user gave an object of the kind named (a joint,
+  // a material, a motion): a name that does not reach the file as it stands
+  // is kept in the list of changes.
+  std::string Take(const std::string& name, bool bRequired, const char* pszKind);
+
+  // The user's names that the file holds under another, in the order taken.
+  const std::vector<XNameChange>& GetChanges() const { return m_changes; }
+  // The message that tells the user which names were changed and to what;
+  // empty when every name reached the file as it stands.
+  std::string ChangeReport() const;
 
   // The safe form of a name, before it is made unique.
   static std::string MakeSafe(const std::string& name);
 
  private:
   std::set<std::string> m_taken;
+  std::vector<XNameChange> m_changes;
 };

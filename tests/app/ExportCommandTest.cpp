@@ -229,15 +229,16 @@ TEST_F(ExportCommandTest, TheOptionsDialogSetsDensityFrameScaleAndFaceFlip) {
   EXPECT_EQ(CDGExportOption::GetStoredOption().m_iDensity, 34);
   EXPECT_EQ(CDGExportOption::GetStoredOption().m_bFaceFlip, 1);
 
-  // Density 1 (step 100): a motion of length 10 gives the samples 0 and 100,
-  // and the key at 10 its own.
+  // Density 1 (step 100): a motion of length 10 is sampled at 0 and at its
+  // last frame, never past it (a sample at 100 made the file's animation
+  // ten times as long as the motion).
   onDialog_ = [](const VeskModalRequest& request) {
     SetText(request.hwnd, IDC_EXPORT_EDIT_DENSITY, "1");
     SetText(request.hwnd, IDC_EXPORT_EDIT_FRAMESCALE, "1");
     return IDOK;
   };
   doc.OnMenuExport();
-  EXPECT_EQ(Frames(captured_.joints[1].motions[0]), (std::vector<int>{0, 10, 100}));
+  EXPECT_EQ(Frames(captured_.joints[1].motions[0]), (std::vector<int>{0, 10}));
 }
 
 TEST_F(ExportCommandTest, OnlyWorkingPluginsOfTheProgramsFolderAreOfferedInNameOrder) {

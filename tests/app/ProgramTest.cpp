@@ -68,6 +68,11 @@ TEST_F(ProgramTest, ProfileIsInTheWorkingFolderAndTheFoldersNextToTheProgram) {
   char module[4096] = {0};
   GetModuleFileNameA(nullptr, module, sizeof(module));
   EXPECT_EQ(std::filesystem::path(appDir.GetPtr()), std::filesystem::path(module).parent_path());
+  // The application's own members give the same folder.
+  CTextString fromApp;
+  theApp.GetAppDir(fromApp);
+  EXPECT_STREQ(fromApp.GetPtr(), appDir.GetPtr());
+  EXPECT_STREQ(theApp.m_strAppDir.GetPtr(), appDir.GetPtr());
   for (const char* folder : {"Log", "Weight", "Export"})
     EXPECT_TRUE(std::filesystem::is_directory(std::string(appDir.GetPtr()) + "/" + folder)) << folder;
 }
@@ -297,6 +302,17 @@ TEST_F(ProgramTest, TheRunStateCommandWritesTheReportWithTheActiveDocument) {
   EXPECT_EQ(report.rfind("STATE:OUTPUT\r\n", 0), 0u);
   EXPECT_EQ(report.substr(report.size() - 10), "DOC:ACTIVE");
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/Log/JCont.txt"));
+
+  // The frame's own trace and check members reach the same trace and files.
+  Main()->AddRunState("CProbe::Member");
+  EXPECT_EQ(Main()->CheckError(1, "unused", ""), 1);
+  EXPECT_EQ(Main()->CheckErrorParam(0, "UTYPE_:m_dwLastUpdateType", 10, -1, 7), 0);
+  EXPECT_EQ(ReadFile(dir_ + "/Log/Error.txt"), "MESS:UTYPE_:m_dwLastUpdateType\r\nPARAM1:10\r\nPARAM2:-1\r\nPARAM3:7\r\n");
+  EXPECT_EQ(ReadFile(dir_ + "/Log/RunState.txt").rfind("STATE:Error\r\n", 0), 0u);
+  Main()->OutputRunState("MEMBER");
+  report = ReadFile(dir_ + "/Log/RunState.txt");
+  EXPECT_EQ(report.rfind("STATE:MEMBER\r\n", 0), 0u);
+  EXPECT_NE(report.find("RunCnt:1 CProbe::Member\r\n"), std::string::npos);
 }
 
 TEST_F(ProgramTest, TheAboutBoxAndThePreviewOptionsAreModalDialogs) {

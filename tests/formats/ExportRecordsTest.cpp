@@ -4,27 +4,42 @@
 
 #include "ExportRecords.h"
 
+namespace {
+
+// Bytes from one element of an array to the next: a plug-in steps through
+// the elements by the size each one carries.
+template <class T>
+int Stride(const T* elements) {
+  return static_cast<int>(reinterpret_cast<const char*>(&elements[1]) - reinterpret_cast<const char*>(&elements[0]));
+}
+
+}  // namespace
+
+// The records holding pointers carry their real size, the one elements are
+// spaced by; the leaf records keep the fixed sizes the plug-ins are built on.
 TEST(ExportRecords, InitialisersSizeEveryRecordAndHeader) {
   EXPORT_DATA data;
   std::memset(&data, 0xCD, sizeof(data));
   ASSERT_EQ(1, InitExportData(&data));
-  EXPECT_EQ(static_cast<int>(sizeof(EXPORT_DATA)), data.m_iSize);
+  EXPECT_GT(data.m_iSize, 0);
   ASSERT_NE(nullptr, data.m_pdtLMesh);
-  EXPECT_EQ(static_cast<int>(sizeof(EXPORT_MESH)), data.m_pdtLMesh->m_iSize);
   EXPECT_STREQ("", data.m_pdtLMesh->m_szName);
   // Headers that no initialiser has run on yet are all zero.
   EXPECT_EQ(0, data.m_pdtMeshArray->m_iSize);
   EXPECT_EQ(nullptr, data.m_pdtMeshArray->m_pData);
 
   ASSERT_EQ(1, InitExportMeshArray(data.m_pdtMeshArray, 2));
-  EXPECT_EQ(static_cast<int>(sizeof(EXPORT_ARRAY)), data.m_pdtMeshArray->m_iSize);
+  EXPECT_GT(data.m_pdtMeshArray->m_iSize, 0);
   EXPECT_EQ(2, data.m_pdtMeshArray->m_iNum);
-  EXPORT_MESH& mesh = GetExportElements<EXPORT_MESH>(data.m_pdtMeshArray)[1];
-  EXPECT_EQ(static_cast<int>(sizeof(EXPORT_MESH)), mesh.m_iSize);
+  EXPORT_MESH* meshes = GetExportElements<EXPORT_MESH>(data.m_pdtMeshArray);
+  EXPECT_EQ(Stride(meshes), meshes[0].m_iSize);
+  EXPECT_EQ(meshes[1].m_iSize, meshes[0].m_iSize);
+  EXPECT_EQ(data.m_pdtLMesh->m_iSize, meshes[0].m_iSize);
+  EXPORT_MESH& mesh = meshes[1];
   ASSERT_EQ(1, InitExportVertexArray(mesh.m_pdtVertexArray, 3, 2));
   EXPECT_EQ(2, mesh.m_pdtVertexArray->m_iJointNum);
   EXPORT_VERTEX& v = mesh.m_pdtVertexArray->m_pdtVertex[2];
-  EXPECT_EQ(static_cast<int>(sizeof(EXPORT_VERTEX)), v.m_iSize);
+  EXPECT_EQ(Stride(mesh.m_pdtVertexArray->m_pdtVertex), v.m_iSize);
   v.m_piJointId[1] = 4;  // both influence arrays hold two entries
   v.m_pfWeight[1] = 0.5f;
   // Each vertex has influences of its own, zeroed.
@@ -35,26 +50,36 @@ TEST(ExportRecords, InitialisersSizeEveryRecordAndHeader) {
     for (int k = 0; k < 2; ++k) EXPECT_EQ(10 * i + k, mesh.m_pdtVertexArray->m_pdtVertex[i].m_piJointId[k]);
   ASSERT_EQ(1, InitExportTexUVArray(mesh.m_pdtTexUVArray, 3));
   mesh.m_pdtTexUVArray->m_pfUV[5] = 1.0f;
-  ASSERT_EQ(1, InitExportFaceArray(mesh.m_pdtFaceArray, 1));
-  const EXPORT_FACE& face = GetExportElements<EXPORT_FACE>(mesh.m_pdtFaceArray)[0];
-  EXPECT_EQ(84, face.m_iSize);
-  EXPECT_EQ(0, face.m_iVertex[3]);
+  ASSERT_EQ(1, InitExportFaceArray(mesh.m_pdtFaceArray, 2));
+  const EXPORT_FACE* faces = GetExportElements<EXPORT_FACE>(mesh.m_pdtFaceArray);
+  EXPECT_EQ(84, faces[1].m_iSize);
+  EXPECT_EQ(84, Stride(faces));
+  EXPECT_EQ(0, faces[0].m_iVertex[3]);
 
-  ASSERT_EQ(1, InitExportJointArray(data.m_pdtJointArray, 1));
-  EXPORT_JOINT& joint = GetExportElements<EXPORT_JOINT>(data.m_pdtJointArray)[0];
+  ASSERT_EQ(1, InitExportJointArray(data.m_pdtJointArray, 2));
+  EXPORT_JOINT* joints = GetExportElements<EXPORT_JOINT>(data.m_pdtJointArray);
+  EXPECT_EQ(Stride(joints), joints[1].m_iSize);
+  EXPORT_JOINT& joint = joints[0];
   ASSERT_EQ(1, InitExportIntArray(joint.m_pdtChildArray, 2));
   ASSERT_EQ(1, InitExportJointMotionArray(joint.m_pdtMotionArray, 1));
   EXPORT_JOINTMOTION& motion = GetExportElements<EXPORT_JOINTMOTION>(joint.m_pdtMotionArray)[0];
   ASSERT_EQ(1, InitExportKeyFrameArray(motion.m_pdtKeyFrameArray, 2));
   EXPECT_EQ(68, GetExportElements<EXPORT_KEYFRAME>(motion.m_pdtKeyFrameArray)[1].m_iSize);
+  EXPECT_EQ(68, Stride(GetExportElements<EXPORT_KEYFRAME>(motion.m_pdtKeyFrameArray)));
 
   ASSERT_EQ(1, InitExportMotionArray(data.m_pdtMotionArray, 0));
-  EXPECT_EQ(static_cast<int>(sizeof(EXPORT_ARRAY)), data.m_pdtMotionArray->m_iSize);
+  EXPECT_EQ(data.m_pdtMeshArray->m_iSize, data.m_pdtMotionArray->m_iSize);
   EXPECT_EQ(0, data.m_pdtMotionArray->m_iNum);
   EXPECT_EQ(nullptr, data.m_pdtMotionArray->m_pData);
-  ASSERT_EQ(1, InitExportMaterialArray(data.m_pdtMaterialArray, 1));
+  ASSERT_EQ(1, InitExportMaterialArray(data.m_pdtMaterialArray, 2));
   const EXPORT_MATERIAL& material = GetExportElements<EXPORT_MATERIAL>(data.m_pdtMaterialArray)[0];
   EXPECT_EQ(612, material.m_iSize);
+  EXPECT_EQ(612, Stride(&material));
+  EXPORT_ARRAY motions{};
+  ASSERT_EQ(1, InitExportMotionArray(&motions, 2));
+  EXPECT_EQ(284, GetExportElements<EXPORT_MOTION>(&motions)[1].m_iSize);
+  EXPECT_EQ(284, Stride(GetExportElements<EXPORT_MOTION>(&motions)));
+  FreeExportMotionArray(&motions);
   EXPECT_EQ(0, material.m_byTexture);
   EXPECT_STREQ("", material.m_szTexture);
 

@@ -278,17 +278,29 @@ TEST(Matrix4, AxesComeOutAndGoInAsZYX) {
   EXPECT_EQ(target.m[15], 1.0f);
 }
 
-TEST(Matrix4, FromQuaternionIsHomogeneous) {
-  // A quaternion of length 2 is the same rotation scaled by 4, with 4 in
-  // element 15.
-  CQuaternion unit, doubled;
-  CQuaternion::FromAxisAngle(unit, CVector3{0.3f, 1.0f, -0.4f}, 1.0f);
-  CQuaternion::Set(doubled, 2.0f * unit.x, 2.0f * unit.y, 2.0f * unit.z, 2.0f * unit.w);
-  CMatrix4 a, b;
-  CMatrix4::FromQuaternion(a, unit);
-  CMatrix4::FromQuaternion(b, doubled);
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(b.m[i], 4.0f * a.m[i], 1e-5f) << i;
-  EXPECT_NEAR(b.m[15], 4.0f, 1e-5f);
+TEST(Matrix4, AQuaternionOfAnyLengthBecomesTheRotationItNames) {
+  // (0.3, 0, 0, 1) as typed into a key: a turn about X by 2 atan(0.3), whose
+  // cosine is (1 - 0.09) / 1.09 and sine 0.6 / 1.09; the homogeneous form
+  // alone would scale every axis by 1.09. Twice its length names the same
+  // turn.
+  const float c = 0.91f / 1.09f, s = 0.6f / 1.09f;
+  CMatrix4 expected;
+  CMatrix4::Identity(expected);
+  expected.m[5] = c, expected.m[6] = s, expected.m[9] = -s, expected.m[10] = c;
+  for (const float k : {1.0f, 2.0f}) {
+    SCOPED_TRACE(k);
+    CMatrix4 m;
+    CMatrix4::FromQuaternion(m, CQuaternion{0.3f * k, 0.0f, 0.0f, k});
+    ExpectMatrixNear(m, expected, 1e-6f);
+    CVector3 out;
+    CVector3::RotateByQuaternion(out, CVector3{0.0f, 2.0f, 0.0f}, CQuaternion{0.3f * k, 0.0f, 0.0f, k});
+    ExpectVectorNear(out, CVector3{0.0f, 2.0f * c, -2.0f * s}, 1e-6f);
+  }
+  // A unit quaternion keeps the homogeneous form bit for bit.
+  CMatrix4 m;
+  CMatrix4::FromQuaternion(m, CQuaternion{0.5f, 0.5f, 0.5f, 0.5f});
+  const float cyclic[16] = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m.m[i], cyclic[i]) << i;
 }
 
 TEST(Quaternion, FromMatrixRecoversTheRotationInEveryBranch) {

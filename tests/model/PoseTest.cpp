@@ -177,6 +177,46 @@ TEST_F(PoseTest, ChildFollowsItsParentsRotationAndSkinningAgrees) {
   delete pMesh;
 }
 
+TEST_F(PoseTest, AJointUnderTwoTurnedAncestorsTakesTheLowerTurnFirst) {
+  // Root - 1 at (0, 1, 0), a quarter turn about Z - 2 at (0, 2, 0), a
+  // quarter turn about X - 3 at (0, 2, 1). Worked by hand in the program's
+  // convention (a key's turn maps (0, 1, 0) to (1, 0, 0) about Z and
+  // (0, 0, 1) to (0, 1, 0) about X): joint 2 sits at (0, 1, 0) + (1, 0, 0);
+  // joint 3's offset (0, 0, 1) is turned by 2's turn first, to (0, 1, 0),
+  // then by 1's, to (1, 0, 0). Taking the turns in the other order puts 3 at
+  // (1, 2, 0).
+  m_joints.AddJoint(1, 2);
+  m_joints.AddJoint(2, 3);
+  m_joints.GetJoint(1)->OPOS = {0.0f, 1.0f, 0.0f};
+  m_joints.GetJoint(2)->OPOS = {0.0f, 2.0f, 0.0f};
+  m_joints.GetJoint(3)->OPOS = {0.0f, 2.0f, 1.0f};
+  const float s = std::sqrt(0.5f);
+  ME_KEYFRAME* pAboutZ = Key(Keys(1), 0, 0.0f);
+  pAboutZ->QROT[2] = s, pAboutZ->QROT[3] = s;
+  ME_KEYFRAME* pAboutX = Key(Keys(2), 0, 0.0f);
+  pAboutX->QROT[0] = s, pAboutX->QROT[3] = s;
+
+  CMEJointAbsoluteArray pose;
+  m_joints.CalcPose(pose, 0, 0);
+  ExpectPoint(&pose.GetJointAbsolute(2)->ABPOS.x, 1.0f, 1.0f, 0.0f);
+  ExpectPoint(&pose.GetJointAbsolute(3)->ABPOS.x, 2.0f, 1.0f, 0.0f);
+  // The joint frame agrees: 3's origin through its TRS lands on its ABPOS.
+  ExpectPoint(&pose.GetJointAbsolute(3)->TRS.m[12], 2.0f, 1.0f, 0.0f);
+
+  // A point one further along 3's local Z, bound to 3, and one bound to 2
+  // beside it along X (a quarter turn about X leaves it; 1's turn maps
+  // (1, 0, 0) to (0, -1, 0)).
+  CMEMesh* pMesh = modeltest::PointMesh(0, {{0.0f, 2.0f, 2.0f}, {1.0f, 2.0f, 0.0f}});
+  pMesh->m_aVertices[0].JIT[0] = 3;
+  pMesh->m_aVertices[1].JIT[0] = 2;
+  CMEJointArray joints;
+  m_joints.GetJointArray(joints);
+  pose.SkinMesh(*pMesh, joints);
+  ExpectPoint(pMesh->m_aVertices[0].PW, 3.0f, 1.0f, 0.0f);
+  ExpectPoint(pMesh->m_aVertices[1].PW, 1.0f, 0.0f, 0.0f);
+  delete pMesh;
+}
+
 TEST_F(PoseTest, SkinningBlendsTwoJointsByTheFirstWeight) {
   for (int i = 0; i < 2; ++i) m_joints.AddJoint(0, -1);  // joints 2 and 3
   Key(Keys(0), 0, 0.0f, 0.0f, 8.0f);

@@ -154,6 +154,17 @@ TEST_F(TimeTableTest, TheAllKeyRowDragsAFrameOfEveryJointWithoutCrossingAMark) {
   doc_->OnEditUndo();
   EXPECT_EQ(Frames(1), (std::vector<int>{10, 15, 20}));
   EXPECT_EQ(Frames(3), (std::vector<int>{15}));
+
+  // To the left it stops one frame after the previous mark: on the mark at
+  // 10 joint 1's keys would merge.
+  Press(At(15, 0));
+  Move(At(0, 0));
+  EXPECT_EQ(Frames(1), (std::vector<int>{10, 11, 20}));
+  EXPECT_EQ(Frames(3), (std::vector<int>{11}));
+  Move(At(12, 0));
+  EXPECT_EQ(Frames(1), (std::vector<int>{10, 12, 20}));
+  Release(At(12, 0));
+  EXPECT_EQ(Frames(3), (std::vector<int>{12}));
 }
 
 TEST_F(TimeTableTest, AnUndoDuringADragEndsItCleanly) {

@@ -130,25 +130,32 @@ class RecordingDialog : public CDialog {
 };
 
 TEST_F(DialogTest, ControlsAreLaidOutInDialogUnitsOfTheTemplateFont) {
+  // Worked from the font's own tables: "ＭＳ Ｐゴシック" at 9 points is IPA P
+  // Gothic at 12 pixels (96 dpi); its em of 2048 units holds ascent 1802
+  // (10.56 pixels, 11 whole) and descent 246 (1.44, 2 whole), so a line is 13
+  // pixels high, as Windows rounds them too; the 52 letters A-Z, a-z
+  // advance 62998 units, 369 pixels, so the average of a pair of letters
+  // is 369 / 26 = 14 and the horizontal unit (14 + 1) / 2 = 7. A dialog
+  // unit is a quarter of 7 across and an eighth of 13 down, rounded.
   RecordingDialog dialog;
   ASSERT_TRUE(dialog.Create(7001u, nullptr));
   EXPECT_TRUE(dialog.initialised);
   RECT unit{0, 0, 4, 8};
   ASSERT_TRUE(MapDialogRect(dialog.m_hWnd, &unit));
-  int bx = unit.right, by = unit.bottom;
-  EXPECT_GT(bx, 3);
-  EXPECT_GT(by, 9);
+  EXPECT_EQ(unit.right, 7);
+  EXPECT_EQ(unit.bottom, 13);
   RECT edit, client;
   HWND e = GetDlgItem(dialog.m_hWnd, 1003);
   ASSERT_TRUE(e);
   GetWindowRect(e, &edit);
   MapWindowPoints(nullptr, dialog.m_hWnd, reinterpret_cast<POINT*>(&edit), 2);
-  EXPECT_EQ(edit.left, (163 * bx + 2) / 4);
-  EXPECT_EQ(edit.top, (104 * by + 4) / 8);
-  EXPECT_EQ(edit.right - edit.left, (90 * bx + 2) / 4);
+  EXPECT_EQ(edit.left, 285);                // 163 x 7 / 4 = 285.25
+  EXPECT_EQ(edit.top, 169);                 // 104 x 13 / 8
+  EXPECT_EQ(edit.right - edit.left, 158);   // 90 x 7 / 4 = 157.5, half up
+  EXPECT_EQ(edit.bottom - edit.top, 20);    // 12 x 13 / 8 = 19.5, half up
   GetClientRect(dialog.m_hWnd, &client);
-  EXPECT_EQ(client.right, (260 * bx + 2) / 4);
-  EXPECT_EQ(client.bottom, (170 * by + 4) / 8);
+  EXPECT_EQ(client.right, 455);   // 260 x 7 / 4
+  EXPECT_EQ(client.bottom, 276);  // 170 x 13 / 8 = 276.25
   dialog.DestroyWindow();
 }
 

@@ -72,6 +72,11 @@ TEST(TextCodec, UnicodeWithoutCodePage932FormIsRefusedOrDefaulted) {
   const std::string emoji = Utf8(u8"a😀b");
   EXPECT_FALSE(Utf8ToCp932(emoji).has_value());
   EXPECT_EQ(Utf8ToCp932Lossy(emoji), "a?b");
+  // A character of three UTF-8 bytes without a form (Hangul) is one '?' too,
+  // not one a byte.
+  const std::string hangul = Utf8(u8"a한b");
+  EXPECT_FALSE(Utf8ToCp932(hangul).has_value());
+  EXPECT_EQ(Utf8ToCp932Lossy(hangul), "a?b");
   EXPECT_EQ(Utf8ToCp932Lossy("x\xC3(y"), "x?(y");  // broken UTF-8: one '?' per bad sequence
   EXPECT_FALSE(Utf16ToCp932(u"\xD800").has_value());  // unpaired surrogate
 }

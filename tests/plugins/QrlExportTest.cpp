@@ -227,19 +227,23 @@ TEST_F(QrlExportTest, ColoursAreTruncatedAndHeldToTheByteRange) {
   EXPECT_EQ(std::vector<int>(file.materials[1].color, file.materials[1].color + 4), (std::vector<int>{0, 255, 0, 254}));
 }
 
-TEST_F(QrlExportTest, JointNamesLongerThan20BytesAreCutBetweenCharactersWithOneMessageNamingThem) {
+TEST_F(QrlExportTest, JointNamesLongerThan20BytesAreCutBetweenCharactersApartWithOneMessageNamingThem) {
   const std::string twenty(20, 'j');
   const std::string tenWide = "あいうえおかきくけこ";  // 20 bytes
   struct Case {
     std::string name;
     std::string written;
   };
+  // A cut that would be another joint's name is cut shorter for "_2", "_3",
+  // ...; names that fit keep theirs, whichever joint comes first.
   const std::vector<Case> cases = {
+      {twenty + "k", std::string(18, 'j') + "_2"},
       {twenty, twenty},
-      {twenty + "k", twenty},
+      {twenty + "l", std::string(18, 'j') + "_3"},
       {tenWide, tenWide},
-      {tenWide + "さ", tenWide},
+      {tenWide + "さ", "あいうえおかきくけ_2"},
       {"j" + tenWide, "j" + std::string("あいうえおかきくけ")},  // no half of "こ"
+      {"j" + tenWide + "x", "jあいうえおかきく_2"},  // cut for the suffix to 17 bytes: no half of "け"
   };
   for (const bool bPerMesh : {false, true}) {
     SCOPED_TRACE(bPerMesh ? "one file per mesh" : "one file");
@@ -259,10 +263,11 @@ TEST_F(QrlExportTest, JointNamesLongerThan20BytesAreCutBetweenCharactersWithOneM
       ASSERT_EQ(read.joints.size(), cases.size());
       for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(read.joints[i].name, cases[i].written) << i;
     }
-    // One message for the whole export, naming exactly the joints cut.
+    // One message for the whole export, naming exactly the joints cut and
+    // what each became.
     ASSERT_EQ(m_messages.size(), 1u);
     const std::string& text = m_messages[0].text;
-    EXPECT_NE(text.find("ジョイント名が20文字を超えています"), std::string::npos);
+    EXPECT_EQ(text.rfind("ジョイント名が20文字を超えています\n次のジョイント名は20文字までに切り詰めて出力しました\n", 0), 0u);
     std::vector<std::string> named, cut;
     for (size_t start = 0, end = 0; start < text.size(); start = end + 1) {
       end = text.find('\n', start);
@@ -272,7 +277,7 @@ TEST_F(QrlExportTest, JointNamesLongerThan20BytesAreCutBetweenCharactersWithOneM
       if (line.compare(0, label.size(), label) == 0) named.push_back(line.substr(label.size()));
     }
     for (const Case& c : cases) {
-      if (c.name != c.written) cut.push_back(c.name);
+      if (c.name != c.written) cut.push_back(c.name + " → " + c.written);
     }
     EXPECT_EQ(named, cut);
     for (const std::string& file : files) std::filesystem::remove(m_folder / file);

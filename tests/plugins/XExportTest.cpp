@@ -96,12 +96,17 @@ class XExportTest : public ::testing::Test {
   }
 
   // Exports and returns the file's data objects; the scene assimp reads
-  // from the file stays in m_importer.
-  std::string Export(const FxCharacter& character, const std::string& name = "out.x") {
+  // from the file stays in m_importer. Messages go to pMessages, or there
+  // must be none.
+  std::string Export(const FxCharacter& character, const std::string& name = "out.x",
+                     std::vector<MessageRecord>* pMessages = nullptr) {
     CModalAnswers answers;
     CExportRecords records(character);
     EXPECT_EQ(RunExport(kXPlugin, records.Data(), m_folder / name), 1);
-    EXPECT_TRUE(answers.messages.empty());
+    if (pMessages != nullptr)
+      *pMessages = answers.messages;
+    else
+      EXPECT_TRUE(answers.messages.empty());
     EXPECT_TRUE(answers.dialogCaptions.empty());
     m_scene = LoadX(m_importer, m_folder / name);
     return DataPart(ReadAll(m_folder / name));
@@ -241,8 +246,10 @@ TEST_F(XExportTest, NamesKeepTheirOwnTextWithOnlyWhatTheGrammarReservesReplacedA
   character.materials[1].name = "肌";
   character.motions[0].name = "歩く";
   character.motions[1].name = "待機 2";
-  const std::string text = Export(character);
+  std::vector<MessageRecord> messages;
+  const std::string text = Export(character, "out.x", &messages);
   ASSERT_NE(m_scene, nullptr);
+  EXPECT_EQ(messages.size(), 1u);
   std::string tree = "SCENL_ROOT(Root(Spine(";
   for (const std::string& name : expected) tree += name + "(";
   tree.pop_back();
@@ -380,6 +387,67 @@ TEST_F(XExportTest, AFileThatCannotBeWrittenFailsWithAMessageAndLeavesNothing) {
   EXPECT_EQ(answers.messages[0].caption, "エラー");
   EXPECT_NE(answers.messages[0].text.find(target), std::string::npos);
   EXPECT_TRUE(m_folder.Files().empty());
+}
+
+// ---------------------------------------------------------------------------
+// Names the user gave that the file holds under another, and rotations typed
+// with another length than 1.
+
+// A chain of joints under the head, named in order.
+FxCharacter NamedChain(const std::vector<std::string>& names) {
+  FxCharacter character = ThreeJointCharacter();
+  character.joints[2].children = {3};
+  for (size_t i = 0; i < names.size(); ++i) {
+    const int id = static_cast<int>(i) + 3;
+    FxJoint joint{id, id - 1, names[i]};
+    if (i + 1 < names.size()) joint.children = {id + 1};
+    character.joints.push_back(joint);
+  }
+  return character;
+}
+
+TEST_F(XExportTest, NamesTheFileCannotHoldAsTheyStandAreToldOnceWithWhatTheyBecame) {
+  // "マ" is 0x83 0x7D: a reader going byte by byte ends the name at its
+  // second byte, and the whole file is refused. A name beginning with '-'
+  // would read as a number. "ズボン" holds "ボ" (0x83 0x7B).
+  FxCharacter character = NamedChain({"マント", "-arm", "腕", "腕"});
+  character.materials[0].name = "ズボン";
+  character.motions[1].name = "待機 2";
+  std::vector<MessageRecord> messages;
+  const std::string text = Export(character, "out.x", &messages);
+  ASSERT_NE(m_scene, nullptr);
+  EXPECT_EQ(TreeText(m_scene->mRootNode), "SCENL_ROOT(Root(Spine(Head(_ント(_-arm(腕(腕_2)))))))");
+  EXPECT_TRUE(Has(text, "{_ント}"));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].caption, "エラー");
+  EXPECT_EQ(messages[0].text,
+            "名前に.Xファイルで使えない文字があるか、名前が重なっています\n次の名前を変えて出力しました"
+            "\nジョイント: マント → _ント\nジョイント: -arm → _-arm\nジョイント: 腕 → 腕_2"
+            "\nマテリアル: ズボン → ズ_ン\nモーション: 待機 2 → 待機_2");
+
+  // Names that reach the file as they stand give no message.
+  Export(ThreeJointCharacter(), "plain.x");
+}
+
+TEST_F(XExportTest, AKeyRotationOfAnotherLengthThan1TurnsWithoutScaling) {
+  // (0.3, 0, 0, 1) as the key editor stores it: assimp must read the turn
+  // (0.3, 0, 0, 1) / 1.044 and no scale; the homogeneous matrix alone gave
+  // the scale 1.09 on every axis.
+  FxCharacter character = ThreeJointCharacter();
+  character.joints[1].keys[0] = {FxKey{0, {0.0f, 0.0f, 0.0f}, {0.3f, 0.0f, 0.0f, 1.0f}}};
+  Export(character);
+  ASSERT_NE(m_scene, nullptr);
+  const aiNodeAnim* spine = m_scene->mAnimations[0]->mChannels[1];
+  ASSERT_STREQ(spine->mNodeName.C_Str(), "Spine");
+  ASSERT_EQ(spine->mNumScalingKeys, 1u);
+  const aiVector3D& scale = spine->mScalingKeys[0].mValue;
+  for (const float k : {scale.x, scale.y, scale.z}) EXPECT_NEAR(k, 1.0f, 1e-5f);
+  const aiQuaternion& q = spine->mRotationKeys[0].mValue;
+  const float length = std::sqrt(1.09f);
+  EXPECT_NEAR(std::abs(q.x), 0.3f / length, 1e-5f);
+  EXPECT_NEAR(std::abs(q.w), 1.0f / length, 1e-5f);
+  EXPECT_NEAR(q.y, 0.0f, 1e-6f);
+  EXPECT_NEAR(q.z, 0.0f, 1e-6f);
 }
 
 }  // namespace

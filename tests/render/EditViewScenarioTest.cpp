@@ -1,6 +1,8 @@
 // The edit view in the real program: a session on the sample through
 // synthetic mouse input (select, move, undo, bind, pose a key, save and open
 // again), and probe pixels of what a view shows.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "EditGizmo.h"
@@ -10,6 +12,22 @@
 namespace {
 
 bool IsBackground(COLORREF c) { return c == RGB(0x37, 0x61, 0x1E); }
+
+// The render-target pixels of a client-area move (the target is 512 pixels
+// across, shown in the view's render square).
+CIntPoint TargetDelta(CVeskView* v, const CPoint& from, const CPoint& to) {
+  CIntRect rect;
+  EXPECT_TRUE(v->GetRenderRect(rect));
+  const auto target = [&](int client, int origin) { return ((client - origin) * 512 + rect.Width() / 2) / rect.Width(); };
+  return CIntPoint(target(to.x, rect.left) - target(from.x, rect.left), target(to.y, rect.top) - target(from.y, rect.top));
+}
+
+// The angle in degrees of the turn that takes a to b.
+double TurnBetween(const CQuaternion& a, const CQuaternion& b) {
+  const double dot = std::fabs(static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
+                               static_cast<double>(a.z) * b.z + static_cast<double>(a.w) * b.w);
+  return 2.0 * std::acos(std::min(1.0, dot)) * 180.0 / 3.14159265358979;
+}
 
 }  // namespace
 
@@ -27,7 +45,19 @@ TEST_F(EditViewTest, ASessionOnTheSampleThroughTheMouseSurvivesSaveAndOpen) {
   SetJointCommand(EDCOMMAND_MOVE);
   const CVector3 rest = Joint(8)->OPOS;
   Drag(v, hand, CPoint(hand.x + 25, hand.y + 15));
-  EXPECT_FALSE(Near(Joint(8)->OPOS, rest));
+  // Where to: along the camera's X and down its Y, 200 target pixels a unit.
+  {
+    const CIntPoint delta = TargetDelta(v, hand, CPoint(hand.x + 25, hand.y + 15));
+    CMatrix4 camera, projection, view;
+    v->GetCameraMatrices(camera, projection, view);
+    CVector3 z, y, x;
+    CMatrix4::GetAxes(z, y, x, camera);
+    CVector3::Normalize(x, x);
+    CVector3::Normalize(y, y);
+    CVector3 expected = rest;
+    for (int k = 0; k < 3; ++k) (&expected.x)[k] -= delta.x / 200.0f * (&x.x)[k] + delta.y / 200.0f * (&y.x)[k];
+    EXPECT_TRUE(Near(Joint(8)->OPOS, expected, 1e-3f));
+  }
   doc->OnEditUndo();
   EXPECT_TRUE(Near(Joint(8)->OPOS, rest, 0.0f));
 
@@ -36,11 +66,13 @@ TEST_F(EditViewTest, ASessionOnTheSampleThroughTheMouseSurvivesSaveAndOpen) {
   CIntRect rect;
   ASSERT_TRUE(v->GetRenderRect(rect));
   Drag(v, CPoint(rect.left, rect.top), CPoint(rect.right, rect.bottom));
-  int selected = 0;
+  // The whole character stands in the square: every vertex is taken.
+  int selected = 0, vertices = 0;
   ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
     for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i) selected += mesh->m_aVertices[i].Select;
+    vertices += mesh->m_aVertices.GetSize();
   });
-  EXPECT_GT(selected, 0);
+  EXPECT_EQ(selected, vertices);
 
   // Pose: turn the hips' key at frame 12 with the X tube.
   SetMotionCommand(EDCOMMAND_MOVE);
@@ -69,7 +101,9 @@ TEST_F(EditViewTest, ASessionOnTheSampleThroughTheMouseSurvivesSaveAndOpen) {
   Mouse(v, WM_LBUTTONUP, CPoint(press.x + 20, press.y - 10), 0);
   key = doc->GetJointContainer()->GetKeyFrame(1, 0, doc->m_iSelKeyFrameId);
   const CQuaternion turned{key->QROT[0], key->QROT[1], key->QROT[2], key->QROT[3]};
-  EXPECT_FALSE(Near(turned, before));
+  // By dx - dy degrees, one a target pixel: 20 right and 10 up are 30.
+  const CIntPoint moved = TargetDelta(v, press, CPoint(press.x + 20, press.y - 10));
+  EXPECT_NEAR(TurnBetween(before, turned), moved.x - moved.y, 0.01);
 
   // Save and open again: the key comes back as posed.
   const std::string path = dir_ + "/posed.vko";
@@ -110,6 +144,21 @@ TEST_F(EditViewTest, AViewShowsTheMeshTheSkeletonTheMarksAndTheGizmo) {
   v->m_dtOption.m_byDrawVertexMode = DRAWVERMODE_NONE;
   v->UpdateDocData(nullptr, UPDDOC_SELECT);
   const Counts unmarked = count();
+  // Unhidden by the vertex marks, the gizmo's centre sphere stands where the
+  // selected joint's gizmo centre projects: the device's drawing checked by
+  // the view's math.
+  {
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < 512; ++y) {
+      for (int x = 0; x < 512; ++x) {
+        if (Pixel(v, x, y) == RGB(255, 0, 255)) sx += x, sy += y, ++n;
+      }
+    }
+    ASSERT_GT(n, 0);
+    const CIntPoint centre = MarkPoint(v, Joint(5)->OPOS);
+    EXPECT_NEAR(static_cast<double>(sx) / n, centre.x, 2.0);
+    EXPECT_NEAR(static_cast<double>(sy) / n, centre.y, 2.0);
+  }
   EXPECT_LT(unmarked.marks + 50, full.marks);
   v->m_dtOption.m_bDrawMesh = 0;
   v->UpdateDocData(nullptr, UPDDOC_SELECT);

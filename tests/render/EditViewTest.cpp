@@ -274,18 +274,22 @@ TEST_F(EditViewTest, GizmoHitsAreTestedCentreFirstThenTheAxesAndEndSpheresBeatTu
   cam.GetProjMatrix(DEVICE_DEVTYPE_GL, projection.m);
   cam.GetViewMatrix(DEVICE_DEVTYPE_GL, view.m);
   const CVector3 origin{0, 0, 0};
-  CVector3 c;
-  CVector3::PointAtViewDepth(c, origin, camera, 1.5f);
-  auto at = [&](const CVector3& offset, const CQuaternion& q) {
-    CVector3 p, turned;
-    CVector3::RotateByQuaternion(turned, offset, q);
-    CVector3::Add(p, c, turned);
-    CIntPoint s;
-    WorldToScreen(s, p, CIntPoint(512, 512), projection, view);
-    return s;
+  // The pixel of a point placed by a world offset from the gizmo's centre,
+  // worked by hand: the centre sits 1.5 / cos 1 = 2.77622 in front of the
+  // eye (the marks' depth rule takes the cosine polynomial of the dot
+  // product, 1 here); at that depth the half height of a 60 degree view is
+  // 2.77622 x tan 30 = 1.60284, and 256 pixels. The camera's X row is world
+  // -X, so world +X goes left; +Y goes up.
+  auto at = [&](const CVector3& offset) {
+    const double depth = 1.5 / 0.5403026, half = depth * std::tan(3.14159265358979 / 6.0);
+    return CIntPoint(static_cast<int>(256.0 - 256.0 * offset.x / half),
+                     static_cast<int>(256.0 - 256.0 * offset.y / half));
   };
+  const CIntPoint corner = at(CVector3{0.13f, 0.13f, 0});  // 20.76 pixels off the centre
+  EXPECT_EQ(corner.x, 235);
+  EXPECT_EQ(corner.y, 235);
   const CQuaternion none{0, 0, 0, 1};
-  CQuaternion turnY;  // Z lies across the screen
+  CQuaternion turnY;  // Z lies across the screen, along world -X
   CQuaternion::FromAxisAngle(turnY, CVector3{0, 1, 0}, 3.14159265f / 2);
   struct Case {
     CVector3 offset;
@@ -294,16 +298,15 @@ TEST_F(EditViewTest, GizmoHitsAreTestedCentreFirstThenTheAxesAndEndSpheresBeatTu
   };
   const Case cases[] = {
       {{0, 0, 0}, none, 1, 1},          {{0.13f, 0, 0}, none, 2, 2},     {{0, -0.13f, 0}, none, 3, 3},
-      {{0, 0, 0.13f}, turnY, 4, 4},     {{0.2f, 0, 0}, none, 2, 5},      {{0, 0.2f, 0}, none, 3, 6},
-      {{0, 0, -0.2f}, turnY, 4, 7},     {{0.13f, 0.13f, 0}, none, 0, 0},
+      {{-0.13f, 0, 0}, turnY, 4, 4},    {{0.2f, 0, 0}, none, 2, 5},      {{0, 0.2f, 0}, none, 3, 6},
+      {{0.2f, 0, 0}, turnY, 4, 7},      {{0.13f, 0.13f, 0}, none, 0, 0},
   };
-  // An oblique turn, the quaternion of 30 degrees about Z, with the points
-  // placed in world space by hand. The system turns a point by a quaternion
-  // q as (p, 1) x FromQuaternion(conjugate q), the way posing turns the
-  // vertices, so the gizmo's X runs along (cos 30, -sin 30, 0) and its -Y
-  // along (-sin 30, -cos 30, 0), where the turned bone's own axes go. A
-  // rotation applied the other way round puts the X tube on the mirrored
-  // point, which must miss.
+  // An oblique turn, the quaternion of 30 degrees about Z. The system turns a
+  // point by a quaternion q as (p, 1) x FromQuaternion(conjugate q), the way
+  // posing turns the vertices, so the gizmo's X runs along
+  // (cos 30, -sin 30, 0) and its -Y along (-sin 30, -cos 30, 0), where the
+  // turned bone's own axes go. A rotation applied the other way round puts
+  // the X tube on the mirrored point, which must miss.
   CQuaternion turnZ;
   CQuaternion::FromAxisAngle(turnZ, CVector3{0, 0, 1}, 3.14159265f / 6);
   const Case oblique[] = {
@@ -315,13 +318,13 @@ TEST_F(EditViewTest, GizmoHitsAreTestedCentreFirstThenTheAxesAndEndSpheresBeatTu
   CJointMarkVertex_Joint jointGizmo;
   CJointMarkVertex_Motion motionGizmo;
   for (const Case& k : cases) {
-    const CIntPoint s = at(k.offset, k.q);
+    const CIntPoint s = at(k.offset);
     SCOPED_TRACE(testing::Message() << k.offset.x << "," << k.offset.y << "," << k.offset.z);
     EXPECT_EQ(jointGizmo.IsHit(s, CIntPoint(512, 512), origin, k.q, camera, projection, view), k.joint);
     EXPECT_EQ(motionGizmo.IsHit(s, CIntPoint(512, 512), origin, k.q, camera, projection, view), k.motion);
   }
   for (const Case& k : oblique) {
-    const CIntPoint s = at(k.offset, none);
+    const CIntPoint s = at(k.offset);
     SCOPED_TRACE(testing::Message() << "oblique " << k.offset.x << "," << k.offset.y);
     EXPECT_EQ(jointGizmo.IsHit(s, CIntPoint(512, 512), origin, k.q, camera, projection, view), k.joint);
     EXPECT_EQ(motionGizmo.IsHit(s, CIntPoint(512, 512), origin, k.q, camera, projection, view), k.motion);

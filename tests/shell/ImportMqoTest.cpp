@@ -134,23 +134,39 @@ TEST_F(ImportMqoTest, AQuadBecomesOneMeshWithCornersOfItsOwnScaledFlippedAndCoun
 }
 
 TEST_F(ImportMqoTest, FaceFlipTakesTheFileCornersInReverse) {
-  const std::string path = Write(MakeMqo(kThreeMaterials, {kQuad}));
+  // Mesh corners take the file corners 0, 3, 2, 1 of a quad and 0, 2, 1 of a
+  // triangle: corner 1 is the file's last corner, corner 2 the one before.
+  const MqoObject triangle = {"tri", {"7 0 0", "0 8 0", "0 0 9"}, {"3 V(0 1 2) M(0) UV(0 0 1 0 0.5 1)"}};
+  struct Case {
+    MqoObject object;
+    float corner0[3], corner1[3], corner2[3];
+    float uv1[2];
+  } cases[] = {
+      {kQuad, {100.0f, 50.0f, -10.0f}, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 1.0f}},
+      {triangle, {7.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 9.0f}, {0.0f, 8.0f, 0.0f}, {0.5f, 1.0f}},
+  };
   onDialog_ = [](const VeskModalRequest& request) {
     Check(request.hwnd, IDC_INPORT_CHECK_FACEFLIP, true);
     SetText(request.hwnd, IDC_INPORT_EDIT_SCALE, "1");
     return IDOK;
   };
-  CVeskDoc doc;
-  ASSERT_EQ(doc.LoadMesh(path.c_str()), 1);
-  CMEMesh* mesh = OnlyMesh(doc);
-  ASSERT_NE(mesh, nullptr);
-  // Mesh corners 0..3 take the file corners 0, 3, 2, 1.
-  EXPECT_EQ(mesh->m_aFaces[0].UVR[1], 1);
-  EXPECT_FLOAT_EQ(mesh->m_aVertices[1].POS[0], 0.0f);
-  EXPECT_FLOAT_EQ(mesh->m_aVertices[1].POS[1], 1.0f);
-  EXPECT_FLOAT_EQ(mesh->m_aTexUVs[1].UV[0], 0.0f);
-  EXPECT_FLOAT_EQ(mesh->m_aTexUVs[1].UV[1], 1.0f);
-  EXPECT_FLOAT_EQ(mesh->m_aVertices[0].POS[0], 100.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object.name);
+    const std::string path = Write(MakeMqo(kThreeMaterials, {c.object}));
+    CVeskDoc doc;
+    ASSERT_EQ(doc.LoadMesh(path.c_str()), 1);
+    CMEMesh* mesh = OnlyMesh(doc);
+    ASSERT_NE(mesh, nullptr);
+    const ME_FACE& face = mesh->m_aFaces[0];
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(face.UVR[k], k);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FLOAT_EQ(mesh->m_aVertices[face.UVR[0]].POS[i], c.corner0[i]) << i;
+      EXPECT_FLOAT_EQ(mesh->m_aVertices[face.UVR[1]].POS[i], c.corner1[i]) << i;
+      EXPECT_FLOAT_EQ(mesh->m_aVertices[face.UVR[2]].POS[i], c.corner2[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(mesh->m_aTexUVs[face.UTX[1]].UV[0], c.uv1[0]);
+    EXPECT_FLOAT_EQ(mesh->m_aTexUVs[face.UTX[1]].UV[1], c.uv1[1]);
+  }
 }
 
 TEST_F(ImportMqoTest, TheChosenObjectsAreImportedAndAPentagonRefusesItsObjectOnly) {
