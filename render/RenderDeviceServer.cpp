@@ -81,7 +81,7 @@ BOOL FindTexture(CTextString& out, const char* name, const char* folder) {
 
 }  // namespace
 
-CRenderDeviceServer::CRenderDeviceServer() : m_pDevice{nullptr, nullptr} {}
+CRenderDeviceServer::CRenderDeviceServer() : m_pDevice{nullptr, nullptr}, m_pWorkerDevice{} {}
 
 CRenderDeviceServer::~CRenderDeviceServer() { CleanUp(); }
 
@@ -109,6 +109,12 @@ CDeviceBase* CRenderDeviceServer::CreateDeviceGL(CWnd* pFrame) {
 
 void CRenderDeviceServer::CleanUp() {
   AddRunState("CRenderDeviceServer::CleanUp");
+  for (auto& devices : m_pWorkerDevice) {
+    for (CDeviceBase*& pDevice : devices) {
+      delete pDevice;
+      pDevice = nullptr;
+    }
+  }
   for (CDeviceBase*& pDevice : m_pDevice) {
     delete pDevice;
     pDevice = nullptr;
@@ -121,7 +127,40 @@ BOOL CRenderDeviceServer::IsEnableDevice(BYTE byDevType) const {
 }
 
 CDeviceBase* CRenderDeviceServer::GetDevice(BYTE byDevType) const {
-  return byDevType < DEVICE_DEVTYPE_NUM ? m_pDevice[byDevType] : nullptr;
+  if (byDevType >= DEVICE_DEVTYPE_NUM) return nullptr;
+  const int slot = GetRenderWorkerSlot();
+  return slot >= 0 ? m_pWorkerDevice[slot][byDevType] : m_pDevice[byDevType];
+}
+
+BOOL CRenderDeviceServer::PrepareWorkerDevices(BYTE byDevType) {
+  AddRunState("CRenderDeviceServer::PrepareWorkerDevices");
+  if (byDevType >= DEVICE_DEVTYPE_NUM || m_pDevice[byDevType] == nullptr) return 0;
+  for (auto& devices : m_pWorkerDevice) {
+    CDeviceBase*& pDevice = devices[byDevType];
+    if (pDevice != nullptr) continue;
+    if (byDevType == DEVICE_DEVTYPE_GL) {
+      pDevice = CreateDeviceGL(m_pDevice[byDevType]->GetOwnerWnd());
+    } else {
+      auto* pDX = new CDeviceDX;
+      if (pDX->CreateLike(*static_cast<CDeviceDX*>(m_pDevice[byDevType]))) {
+        pDevice = pDX;
+      } else {
+        delete pDX;
+      }
+    }
+    if (pDevice == nullptr) return 0;
+  }
+  return 1;
+}
+
+BOOL CRenderDeviceServer::PrepareWorkerTarget(CRenderTarget* pTarget, BYTE byDevType, int slot) {
+  AddRunState("CRenderDeviceServer::PrepareWorkerTarget");
+  if (pTarget == nullptr || byDevType >= DEVICE_DEVTYPE_NUM || slot < 0 || slot >= kRenderWorkerCount) return 0;
+  CDeviceBase* pDevice = m_pWorkerDevice[slot][byDevType];
+  if (pDevice == nullptr) return 0;
+  if (byDevType == DEVICE_DEVTYPE_GL) return pTarget->IsUsable(byDevType);
+  pTarget->SetUsable(DEVICE_DEVTYPE_DX, static_cast<CDeviceDX*>(pDevice)->AdoptRenderTarget(pTarget));
+  return pTarget->IsUsable(DEVICE_DEVTYPE_DX);
 }
 
 BOOL CRenderDeviceServer::CreateRenderTarget(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size) {
