@@ -115,6 +115,13 @@ struct MeshLists {
   // none): the views of one redraw queue them as they are.
   unsigned facesShared = 0;
   unsigned wireShared = 0;
+  // The round in which the lists were last checked against the mesh, and
+  // the edges of the wire frame worked out in it (the kept ones, or
+  // sharedEdges across seams posed apart).
+  unsigned checkedRound = 0;
+  unsigned edgesRound = 0;
+  const std::vector<DWORD>* pSharedEdges = nullptr;
+  std::vector<DWORD> sharedEdges;
 };
 
 // The sharing round in force (0 while none is): from ShareMeshRecords to
@@ -266,8 +273,11 @@ class CMeshIndexCache {
   std::shared_ptr<MeshLists> Find(const CMEMesh& mesh, const std::vector<int>& kinds, BOOL bWireFrame) {
     std::lock_guard<std::mutex> lock(m_Lock);
     std::shared_ptr<MeshLists>& slot = m_Lists[&mesh];
-    if (!slot || !slot->shape.FacesMatch(mesh, kinds) ||
-        (bWireFrame && slot->bWireBuilt && !slot->shape.PositionsMatch(mesh))) {
+    // Within a sharing round the meshes do not change: the lists checked at
+    // its start need no second look from every view.
+    const BOOL bChecked = slot && IsSharedNow(slot->checkedRound) && (!bWireFrame || slot->bWireBuilt);
+    if (!bChecked && (!slot || !slot->shape.FacesMatch(mesh, kinds) ||
+                      (bWireFrame && slot->bWireBuilt && !slot->shape.PositionsMatch(mesh)))) {
       // A new object: batches still queued keep the old one.
       slot = std::make_shared<MeshLists>();
       slot->shape.Take(mesh, kinds);
@@ -401,7 +411,8 @@ void QueueWireFrame(CMEMesh& mesh, const std::shared_ptr<MeshLists>& found) {
   auto keep = std::make_shared<Keep>();
   keep->lists = found;
   const MeshLists& lists = *keep->lists;
-  const std::vector<DWORD>& edges = EdgesNow(lists, mesh, keep->edges);
+  const std::vector<DWORD>& edges =
+      IsSharedNow(lists.edgesRound) ? *lists.pSharedEdges : EdgesNow(lists, mesh, keep->edges);
   if (edges.empty()) return;
   const size_t count = lists.wireVertices.size();
   DT_DEVVERTEX2* out = keep->lists->wireVertices.data();
@@ -462,6 +473,7 @@ void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWi
   for (int m = 0; m < count; ++m) {
     CMEMesh& mesh = *ppMeshes[m];
     const std::shared_ptr<MeshLists> lists = MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), bWireFrame);
+    lists->checkedRound = round;
     if (bFaces && lists->bFacesIndexed) {
       GatherFaces(lists->faceVertices.data(), mesh, *lists, EditViewColours(mesh).data());
       lists->facesShared = round;
@@ -469,6 +481,8 @@ void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWi
     if (bWireFrame) {
       GatherWire(lists->wireVertices.data(), mesh, lists->wireVertices.size());
       lists->wireShared = round;
+      lists->pSharedEdges = &EdgesNow(*lists, mesh, lists->sharedEdges);
+      lists->edgesRound = round;
     }
   }
   gShareRound.store(round, std::memory_order_relaxed);
