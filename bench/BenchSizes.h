@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "BenchCharacter.h"
@@ -25,6 +26,19 @@ inline const std::string& CharacterFile(int iPositions, int iParts, const char* 
                 .first;
   }
   return found->second;
+}
+
+// One character of a benchmark at a time, made with its size: the largest
+// takes gigabytes with its lists, so asking for another size lets go of the
+// one before. Character has a constructor from the size and a `positions`.
+template <class Character>
+Character& SharedOfSize(int iPositions) {
+  static std::unique_ptr<Character> pCharacter;
+  if (!pCharacter || pCharacter->positions != iPositions) {
+    pCharacter.reset();
+    pCharacter = std::make_unique<Character>(iPositions);
+  }
+  return *pCharacter;
 }
 
 }  // namespace bench_sizes

@@ -109,15 +109,8 @@ struct Character {
   }
 };
 
-// One character at a time: a benchmark of another size lets go of the one
-// before.
 Character& SharedCharacter(int iPositions = bench_sizes::kDefaultSize) {
-  static std::unique_ptr<Character> pCharacter;
-  if (!pCharacter || pCharacter->positions != iPositions) {
-    pCharacter.reset();
-    pCharacter = std::make_unique<Character>(iPositions);
-  }
-  return *pCharacter;
+  return bench_sizes::SharedOfSize<Character>(iPositions);
 }
 
 void ReportSize(benchmark::State& state, const Character& ch) {

@@ -93,15 +93,22 @@ struct Character {
   }
 };
 
-// One character at a time: the largest takes a few gigabytes with its
-// lists, so a benchmark of another size lets go of the one before.
 Character& SharedCharacter(int iPositions = bench_sizes::kDefaultSize) {
-  static std::unique_ptr<Character> pCharacter;
-  if (!pCharacter || pCharacter->positions != iPositions) {
-    pCharacter.reset();
-    pCharacter = std::make_unique<Character>(iPositions);
-  }
-  return *pCharacter;
+  return bench_sizes::SharedOfSize<Character>(iPositions);
+}
+
+// The placement of the bone frame shape from a joint's parent to the joint,
+// as the view places it.
+void BonePlacement(CMatrix4& m, const CVector3& from, const CVector3& to) {
+  CVector3 dir, angles;
+  CVector3::Subtract(dir, to, from);
+  CMatrix4 r, t;
+  CMatrix4::Scaling(m, 1, 1, CVector3::Length(dir));
+  CVector3::DirectionToAngles(angles, dir);
+  CMatrix4::RotationYawPitchRoll(r, angles);
+  CMatrix4::Multiply(m, m, r);
+  CMatrix4::TranslationV(t, from);
+  CMatrix4::Multiply(m, m, t);
 }
 
 std::vector<CMEMesh*> MeshesOf(Character& ch) {
@@ -259,16 +266,8 @@ class EditViewsOn {
     ForEachElement(ch.joints.GetJointList(), [&](CMEJoint* pJoint) {
       const CMEJoint* pParent = ch.joints.GetJoint(pJoint->GetParentId());
       if (pParent != nullptr && pParent != pJoint) {
-        const CVector3 from = pParent->OPOS, to = pJoint->OPOS;
-        CVector3 dir, angles;
-        CVector3::Subtract(dir, to, from);
-        CMatrix4 m, r, t;
-        CMatrix4::Scaling(m, 1, 1, CVector3::Length(dir));
-        CVector3::DirectionToAngles(angles, dir);
-        CMatrix4::RotationYawPitchRoll(r, angles);
-        CMatrix4::Multiply(m, m, r);
-        CMatrix4::TranslationV(t, from);
-        CMatrix4::Multiply(m, m, t);
+        CMatrix4 m;
+        BonePlacement(m, pParent->OPOS, pJoint->OPOS);
         bone.Calc(m);
         m_Devices[v].AddDrawVertex(DEVPT_LINE, bone, nullptr);
       }
@@ -414,15 +413,8 @@ class AnchorViews {
     ForEachElement(ch.joints.GetJointList(), [&](CMEJoint* pJoint) {
       const CMEJoint* pParent = ch.joints.GetJoint(pJoint->GetParentId());
       if (pParent == nullptr || pParent == pJoint) return;
-      CVector3 dir, angles;
-      CVector3::Subtract(dir, pJoint->OPOS, pParent->OPOS);
-      CMatrix4 m, r, t;
-      CMatrix4::Scaling(m, 1, 1, CVector3::Length(dir));
-      CVector3::DirectionToAngles(angles, dir);
-      CMatrix4::RotationYawPitchRoll(r, angles);
-      CMatrix4::Multiply(m, m, r);
-      CMatrix4::TranslationV(t, pParent->OPOS);
-      CMatrix4::Multiply(m, m, t);
+      CMatrix4 m;
+      BonePlacement(m, pParent->OPOS, pJoint->OPOS);
       m_Bone.Calc(m);
       m_Bones.insert(m_Bones.end(), m_Bone.GetData(), m_Bone.GetData() + m_Bone.GetSize());
     });
@@ -531,15 +523,8 @@ class AnchorViewsThreaded {
     ForEachElement(ch.joints.GetJointList(), [&](CMEJoint* pJoint) {
       const CMEJoint* pParent = ch.joints.GetJoint(pJoint->GetParentId());
       if (pParent != nullptr && pParent != pJoint) {
-        CVector3 dir, angles;
-        CVector3::Subtract(dir, pJoint->OPOS, pParent->OPOS);
-        CMatrix4 m, r, t;
-        CMatrix4::Scaling(m, 1, 1, CVector3::Length(dir));
-        CVector3::DirectionToAngles(angles, dir);
-        CMatrix4::RotationYawPitchRoll(r, angles);
-        CMatrix4::Multiply(m, m, r);
-        CMatrix4::TranslationV(t, pParent->OPOS);
-        CMatrix4::Multiply(m, m, t);
+        CMatrix4 m;
+        BonePlacement(m, pParent->OPOS, pJoint->OPOS);
         lane.bone.Calc(m);
         lane.lines.insert(lane.lines.end(), lane.bone.GetData(), lane.bone.GetData() + lane.bone.GetSize());
       }
