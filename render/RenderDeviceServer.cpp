@@ -81,7 +81,8 @@ BOOL FindTexture(CTextString& out, const char* name, const char* folder) {
 
 }  // namespace
 
-CRenderDeviceServer::CRenderDeviceServer() : m_pDevice{nullptr, nullptr}, m_pWorkerDevice{} {}
+CRenderDeviceServer::CRenderDeviceServer()
+    : m_pDevice{nullptr, nullptr}, m_pWorkerDevice{}, m_bWorkersFailed{0, 0} {}
 
 CRenderDeviceServer::~CRenderDeviceServer() { CleanUp(); }
 
@@ -119,6 +120,7 @@ void CRenderDeviceServer::CleanUp() {
     delete pDevice;
     pDevice = nullptr;
   }
+  m_bWorkersFailed[0] = m_bWorkersFailed[1] = 0;
 }
 
 BOOL CRenderDeviceServer::IsEnableDevice(BYTE byDevType) const {
@@ -134,7 +136,7 @@ CDeviceBase* CRenderDeviceServer::GetDevice(BYTE byDevType) const {
 
 BOOL CRenderDeviceServer::PrepareWorkerDevices(BYTE byDevType) {
   AddRunState("CRenderDeviceServer::PrepareWorkerDevices");
-  if (byDevType >= DEVICE_DEVTYPE_NUM || m_pDevice[byDevType] == nullptr) return 0;
+  if (byDevType >= DEVICE_DEVTYPE_NUM || m_pDevice[byDevType] == nullptr || m_bWorkersFailed[byDevType]) return 0;
   for (auto& devices : m_pWorkerDevice) {
     CDeviceBase*& pDevice = devices[byDevType];
     if (pDevice != nullptr) continue;
@@ -148,7 +150,12 @@ BOOL CRenderDeviceServer::PrepareWorkerDevices(BYTE byDevType) {
         delete pDX;
       }
     }
-    if (pDevice == nullptr) return 0;
+    if (pDevice == nullptr) {
+      // Not asked again at every redraw: the views of the type are drawn on
+      // the user-interface thread from now on.
+      m_bWorkersFailed[byDevType] = 1;
+      return 0;
+    }
   }
   return 1;
 }

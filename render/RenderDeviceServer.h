@@ -34,7 +34,9 @@ class CRenderDeviceServer : public CObjectBase {
   // Makes each render worker its own device of the type, like the device of
   // that type (on the user-interface thread, before the workers draw); 1
   // when every worker has one. Devices of one scene cannot be shared by
-  // threads: each holds its context and the state of its scene.
+  // threads: each holds its context and the state of its scene. After a
+  // failure the type is not tried again (its views draw on the
+  // user-interface thread).
   BOOL PrepareWorkerDevices(BYTE byDevType);
   // Makes the target's half of the type drawable by the worker's device
   // (the Direct3D half belongs to one device); 1 when it is.
@@ -61,6 +63,7 @@ class CRenderDeviceServer : public CObjectBase {
 
   CDeviceBase* m_pDevice[DEVICE_DEVTYPE_NUM];
   CDeviceBase* m_pWorkerDevice[kRenderWorkerCount][DEVICE_DEVTYPE_NUM];
+  BOOL m_bWorkersFailed[DEVICE_DEVTYPE_NUM];
 };
 
 // The program's one server for the views, the preview and the dialogs that
