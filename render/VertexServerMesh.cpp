@@ -470,7 +470,10 @@ void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWi
   if (++gLastShareRound == 0) ++gLastShareRound;
   const unsigned round = gLastShareRound;
   if (!bFaces && !bWireFrame) return;
-  for (int m = 0; m < count; ++m) {
+  // A mesh a job, on the render workers: each writes only its own mesh's
+  // lists, and a mesh whose lists must be made again (after an import) is
+  // made beside the others.
+  RunRenderJobs(count, [&](int m) {
     CMEMesh& mesh = *ppMeshes[m];
     const std::shared_ptr<MeshLists> lists = MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), bWireFrame);
     lists->checkedRound = round;
@@ -484,7 +487,7 @@ void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWi
       lists->pSharedEdges = &EdgesNow(*lists, mesh, lists->sharedEdges);
       lists->edgesRound = round;
     }
-  }
+  });
   gShareRound.store(round, std::memory_order_relaxed);
 }
 
