@@ -9,8 +9,12 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -257,6 +261,69 @@ class IndexedCharacter {
   GLuint m_Vertices = 0, m_Triangles = 0, m_Edges = 0, m_Points = 0;
   int m_iVertices = 0, m_iTriangleIndices = 0, m_iEdgeIndices = 0, m_iPointIndices = 0;
   std::vector<float> m_Staging;
+};
+
+// A plain program's threads: made once, each runs its part of every round
+// (the thread's own context stays current on it between rounds) and the
+// caller waits for all.
+class ThreadTeam {
+ public:
+  explicit ThreadTeam(int count) {
+    for (int i = 0; i < count; ++i) m_Threads.emplace_back([this, i] { Loop(i); });
+  }
+  ~ThreadTeam() {
+    {
+      std::lock_guard<std::mutex> lock(m_Lock);
+      m_bQuit = true;
+      ++m_uRound;
+    }
+    m_Start.notify_all();
+    for (std::thread& t : m_Threads) t.join();
+  }
+  ThreadTeam(const ThreadTeam&) = delete;
+  ThreadTeam& operator=(const ThreadTeam&) = delete;
+
+  // work(i) on thread i for every thread; returns when all are done.
+  void Run(const std::function<void(int)>& work) {
+    {
+      std::lock_guard<std::mutex> lock(m_Lock);
+      m_pWork = &work;
+      m_iBusy = static_cast<int>(m_Threads.size());
+      ++m_uRound;
+    }
+    m_Start.notify_all();
+    std::unique_lock<std::mutex> lock(m_Lock);
+    m_Done.wait(lock, [&] { return m_iBusy == 0; });
+  }
+
+ private:
+  void Loop(int i) {
+    unsigned seen = 0;
+    for (;;) {
+      const std::function<void(int)>* pWork;
+      {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        m_Start.wait(lock, [&] { return m_uRound != seen; });
+        seen = m_uRound;
+        if (m_bQuit) return;
+        pWork = m_pWork;
+      }
+      (*pWork)(i);
+      {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        --m_iBusy;
+      }
+      m_Done.notify_all();
+    }
+  }
+
+  std::vector<std::thread> m_Threads;
+  std::mutex m_Lock;
+  std::condition_variable m_Start, m_Done;
+  const std::function<void(int)>* m_pWork = nullptr;
+  int m_iBusy = 0;
+  unsigned m_uRound = 0;
+  bool m_bQuit = false;
 };
 
 }  // namespace bench_gl

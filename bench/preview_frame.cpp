@@ -11,7 +11,10 @@
 // from it by index (the best plain OpenGL allows). All run in this one
 // program; BM_PreviewRatio interleaves the devices, the bare program and the
 // anchor frame by frame and reports the best time of each, their ratios and
-// the frames per second each could reach. The preview paces itself at 75 frames a second
+// the frames per second each could reach: the posing and skinning all of
+// them share is timed apart, and the drawing of each against the anchor's
+// drawing. BM_PreviewRatio takes the character's size (positions: 5,000,
+// 50,000, 200,000, 800,000), e.g. --benchmark_filter='BM_PreviewRatio/50000'. The preview paces itself at 75 frames a second
 // (13.3 ms a frame); BM_PreviewPaced opens the real preview dialog on the
 // same character in the program and counts the frames its player and the
 // user-interface thread actually deliver, then closes the program as the
@@ -30,6 +33,7 @@
 #include "BenchClock.h"
 #include "BenchImport.h"
 #include "BenchProgram.h"
+#include "BenchSizes.h"
 #include "ComMode.h"
 #include "DGMotionPreview.h"
 #include "DeviceDX.h"
@@ -53,7 +57,6 @@
 namespace {
 
 constexpr int kJoints = 100;
-constexpr int kPositions = 50000;
 constexpr int kParts = 5;
 constexpr int kKeys = 20;
 constexpr int kViewSize = 512;
@@ -63,8 +66,9 @@ constexpr float kMeshColor[4] = {0.8f, 0.7f, 0.6f, 1.0f};
 // The character into the given (initialised, empty) containers; its one
 // motion is the first. The keys turn each joint a little, so the whole
 // character stays in view.
-bench_import::Bounds BuildCharacter(CMEJointContainer& joints, CMEMeshContainer& meshes) {
-  bench_import::Import(bench_import::CharacterFile(kPositions, kParts, "vesk_bench_preview.mqo"), meshes);
+bench_import::Bounds BuildCharacter(CMEJointContainer& joints, CMEMeshContainer& meshes,
+                                    int iPositions = bench_sizes::kDefaultSize) {
+  bench_import::Import(bench_sizes::CharacterFile(iPositions, kParts, "vesk_bench_preview"), meshes);
   const bench_import::Bounds bounds = bench_import::BoundsOf(meshes);
   for (int i = 1; i < kJoints; ++i) {
     joints.AddJoint((i - 1) / 3, -1);
@@ -94,28 +98,28 @@ struct Character {
   CMEMeshContainer meshes;
   bench_import::Bounds bounds;
   bench_import::Sizes sizes;
+  int positions;
 
-  Character() {
+  explicit Character(int iPositions) : positions(iPositions) {
     joints.Init();
-    bounds = BuildCharacter(joints, meshes);
+    bounds = BuildCharacter(joints, meshes, positions);
     sizes = bench_import::SizesOf(meshes);
     std::printf("character: %d positions imported as %d vertex records, %d faces, %d meshes, %d joints\n",
-                kPositions, sizes.vertices, sizes.faces, sizes.meshes, kJoints);
+                positions, sizes.vertices, sizes.faces, sizes.meshes, kJoints);
   }
 };
 
-Character& SharedCharacter() {
-  static Character* pCharacter = new Character;
-  return *pCharacter;
+Character& SharedCharacter(int iPositions = bench_sizes::kDefaultSize) {
+  return bench_sizes::SharedOfSize<Character>(iPositions);
 }
 
-void ReportSize(benchmark::State& state) {
-  state.counters["vertices"] = SharedCharacter().sizes.vertices;
-  state.counters["faces"] = SharedCharacter().sizes.faces;
+void ReportSize(benchmark::State& state, const Character& ch) {
+  state.counters["vertices"] = ch.sizes.vertices;
+  state.counters["faces"] = ch.sizes.faces;
+  state.counters["positions"] = ch.positions;
 }
 
-void PreviewCamera(CCamera& camera) {
-  const bench_import::Bounds& bounds = SharedCharacter().bounds;
+void PreviewCamera(CCamera& camera, const bench_import::Bounds& bounds) {
   const CVector3 centre = bounds.Centre();
   const float distance = 2.0f * bounds.Radius();  // a 60-degree view takes in the whole character
   const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, centre.x, centre.y, centre.z - distance, 1};
@@ -142,17 +146,24 @@ struct PosedCopies {
 template <class Device>
 class PreviewFrameOn {
  public:
-  PreviewFrameOn() {
+  explicit PreviewFrameOn(const Character& ch) {
     m_bCreated = m_Device.Create(nullptr);
     m_Window.CreateEx(0, NULL, "preview", WS_POPUP | WS_VISIBLE, CRect(0, 0, kViewSize, kViewSize), NULL, 0);
     m_Target.SetUsable(kDevType, m_Device.CreateRenderTarget(&m_Target, &m_Window, CIntPoint(kViewSize, kViewSize)));
-    PreviewCamera(m_Camera);
+    PreviewCamera(m_Camera, ch.bounds);
   }
 
   // 0 when the device could not be made (no Direct3D, no chooser).
   BOOL IsCreated() const { return m_bCreated; }
 
   void Frame(Character& ch, int frame) {
+    Pose(ch, frame);
+    Draw();
+  }
+  // The model's part: the pose and the skinning of the preview's copies.
+  void Pose(Character& ch, int frame) { m_Posed.Pose(ch, frame); }
+  // The drawing of the posed copies, into the window.
+  void Draw() {
     Device& d = m_Device;
     d.SetRenderTarget(&m_Target);
     d.m_byRendMode = RENDTYPE_NORMAL;
@@ -164,7 +175,6 @@ class PreviewFrameOn {
     d.SetCameraState(&m_Camera);
     d.SetLight(&m_Light);
     d.AddDrawVertex(DEVPT_LINE, m_Origin, nullptr);
-    m_Posed.Pose(ch, frame);
     PREVIEW_SKIPPED_FACES skipped;
     for (int i = 0; i < m_Posed.skins.GetSize(); ++i) DrawPreviewMesh(d, m_Posed.skins.GetSource(i), m_Posed.skins.GetPosed(i), skipped);
     d.EndDraw();
@@ -191,14 +201,18 @@ using PreviewFrame = PreviewFrameOn<CDeviceGL>;
 
 class BareFrame {
  public:
-  BareFrame() {
+  explicit BareFrame(const Character& ch) {
     m_Fbo = m_Context.NewTarget(kViewSize);
-    PreviewCamera(m_Camera);
+    PreviewCamera(m_Camera, ch.bounds);
     m_Pixels.resize(kViewSize * kViewSize * 4);
   }
 
   void Frame(Character& ch, int frame) {
-    m_Posed.Pose(ch, frame);
+    Pose(ch, frame);
+    Draw();
+  }
+  void Pose(Character& ch, int frame) { m_Posed.Pose(ch, frame); }
+  void Draw() {
     m_Vertices.clear();
     for (int i = 0; i < m_Posed.skins.GetSize(); ++i) {
       const CMEMesh& mesh = m_Posed.skins.GetPosed(i);
@@ -228,16 +242,21 @@ class BareFrame {
 // allows for this frame.
 class AnchorFrame {
  public:
-  AnchorFrame() {
+  explicit AnchorFrame(Character& ch) {
     m_Fbo = m_Context.NewTarget(kViewSize);
-    PreviewCamera(m_Camera);
+    PreviewCamera(m_Camera, ch.bounds);
     m_Pixels.resize(kViewSize * kViewSize * 4);
+    m_pIndexed = std::make_unique<bench_gl::IndexedCharacter>(ch.meshes);
   }
 
   void Frame(Character& ch, int frame) {
-    m_Posed.Pose(ch, frame);
+    Pose(ch, frame);
+    Draw();
+  }
+  void Pose(Character& ch, int frame) { m_Posed.Pose(ch, frame); }
+  // The posed vertices uploaded once, the faces drawn by index.
+  void Draw() {
     m_Context.MakeCurrent();
-    if (!m_pIndexed) m_pIndexed = std::make_unique<bench_gl::IndexedCharacter>(ch.meshes);
     m_Meshes.clear();
     for (int i = 0; i < m_Posed.skins.GetSize(); ++i) m_Meshes.push_back(&m_Posed.skins.GetPosed(i));
     m_pIndexed->Upload(m_Meshes);
@@ -279,71 +298,89 @@ template <class Device>
 void BM_PreviewFrame(benchmark::State& state) {
   TraceInstalled trace;
   Character& ch = SharedCharacter();
-  PreviewFrameOn<Device> preview;
+  PreviewFrameOn<Device> preview(ch);
   if (!preview.IsCreated()) {
     state.SkipWithError("no device");
     return;
   }
   int frame = 0;
   for (auto _ : state) preview.Frame(ch, frame++ % 96);
-  ReportSize(state);
+  ReportSize(state, ch);
 }
 BENCHMARK(BM_PreviewFrame<CDeviceGL>)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PreviewFrame<CDeviceDX>)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_BareFrame(benchmark::State& state) {
-  BareFrame bare;
+  Character& ch = SharedCharacter();
+  BareFrame bare(ch);
   int frame = 0;
-  for (auto _ : state) bare.Frame(SharedCharacter(), frame++ % 96);
-  ReportSize(state);
+  for (auto _ : state) bare.Frame(ch, frame++ % 96);
+  ReportSize(state, ch);
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_AnchorFrame(benchmark::State& state) {
-  AnchorFrame anchor;
+  Character& ch = SharedCharacter();
+  AnchorFrame anchor(ch);
   int frame = 0;
-  for (auto _ : state) anchor.Frame(SharedCharacter(), frame++ % 96);
-  ReportSize(state);
+  for (auto _ : state) anchor.Frame(ch, frame++ % 96);
+  ReportSize(state, ch);
 }
 BENCHMARK(BM_AnchorFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The two devices and the bare program, frame by frame, so that all see the
-// same load; the best frame of each (a busy machine only ever adds time).
+// The two devices, the bare program and the anchor, frame by frame, so that
+// all see the same load; the best of each (a busy machine only ever adds
+// time). Each poses and skins its own copies first; that part is the
+// model's and the same for all, so it is timed apart (pose_skin_ms), and
+// the drawing of each is set against the anchor's drawing. The *_ms frame
+// figures are the whole frame (pose, skin, drawing) as before. The size is
+// the character's positions.
 void BM_PreviewRatio(benchmark::State& state) {
   TraceInstalled trace;
-  Character& ch = SharedCharacter();
-  PreviewFrameOn<CDeviceGL> gl;
-  PreviewFrameOn<CDeviceDX> dx;
-  BareFrame bare;
-  AnchorFrame anchor;
+  Character& ch = SharedCharacter(static_cast<int>(state.range(0)));
+  PreviewFrameOn<CDeviceGL> gl(ch);
+  PreviewFrameOn<CDeviceDX> dx(ch);
+  BareFrame bare(ch);
+  AnchorFrame anchor(ch);
   if (!dx.IsCreated()) {
     state.SkipWithError("no Direct3D device");
     return;
   }
   auto timed = [](auto&& work) { return MillisecondsOf(work); };
-  double bestGl = 1e30, bestDx = 1e30, bestBare = 1e30, bestAnchor = 1e30;
+  double bestGl = 1e30, bestDx = 1e30, bestBare = 1e30, bestAnchor = 1e30, bestPose = 1e30;
   int frame = 0;
   for (auto _ : state) {
-    bestGl = std::min(bestGl, timed([&] { gl.Frame(ch, frame % 96); }));
-    bestDx = std::min(bestDx, timed([&] { dx.Frame(ch, frame % 96); }));
-    bestBare = std::min(bestBare, timed([&] { bare.Frame(ch, frame % 96); }));
-    bestAnchor = std::min(bestAnchor, timed([&] { anchor.Frame(ch, frame % 96); }));
+    const int f = frame % 96;
+    bestPose = std::min(bestPose, timed([&] { gl.Pose(ch, f); }));
+    bestGl = std::min(bestGl, timed([&] { gl.Draw(); }));
+    dx.Pose(ch, f);
+    bestDx = std::min(bestDx, timed([&] { dx.Draw(); }));
+    bare.Pose(ch, f);
+    bestBare = std::min(bestBare, timed([&] { bare.Draw(); }));
+    anchor.Pose(ch, f);
+    bestAnchor = std::min(bestAnchor, timed([&] { anchor.Draw(); }));
     ++frame;
   }
-  state.counters["gl_ms"] = bestGl;
-  state.counters["dx_ms"] = bestDx;
-  state.counters["bare_ms"] = bestBare;
+  state.counters["pose_skin_ms"] = bestPose;
+  state.counters["gl_draw_ms"] = bestGl;
+  state.counters["dx_draw_ms"] = bestDx;
+  state.counters["bare_draw_ms"] = bestBare;
+  state.counters["anchor_draw_ms"] = bestAnchor;
+  state.counters["gl_draw_over_anchor"] = bestGl / bestAnchor;
+  state.counters["dx_draw_over_anchor"] = bestDx / bestAnchor;
   state.counters["dx_over_gl"] = bestDx / bestGl;
-  state.counters["gl_over_bare"] = bestGl / bestBare;
-  state.counters["dx_over_bare"] = bestDx / bestBare;
-  state.counters["anchor_ms"] = bestAnchor;
-  state.counters["gl_over_anchor"] = bestGl / bestAnchor;
-  state.counters["dx_over_anchor"] = bestDx / bestAnchor;
-  state.counters["gl_fps"] = 1000.0 / bestGl;
-  state.counters["dx_fps"] = 1000.0 / bestDx;
-  ReportSize(state);
+  state.counters["gl_ms"] = bestPose + bestGl;
+  state.counters["dx_ms"] = bestPose + bestDx;
+  state.counters["anchor_ms"] = bestPose + bestAnchor;
+  state.counters["gl_over_anchor"] = (bestPose + bestGl) / (bestPose + bestAnchor);
+  state.counters["dx_over_anchor"] = (bestPose + bestDx) / (bestPose + bestAnchor);
+  state.counters["gl_fps"] = 1000.0 / (bestPose + bestGl);
+  state.counters["dx_fps"] = 1000.0 / (bestPose + bestDx);
+  ReportSize(state, ch);
 }
-BENCHMARK(BM_PreviewRatio)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PreviewRatio)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PreviewRatio)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_PreviewRatio)->Arg(800000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The program started without a document of its own, its new document
 // holding the character with its motion selected.

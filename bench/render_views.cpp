@@ -11,10 +11,15 @@
 // wire frame and the marks too), and against the anchor: plain OpenGL
 // drawing the same picture the best way it allows (the posed vertices
 // uploaded once per frame into a buffer object shared by the four views,
-// faces and edges drawn from it by index, each edge once). All run in this
-// one program, so their ratios are measured on the same machine and load;
-// BM_Ratio and BM_DeviceRatio report them, and every benchmark prints the
-// character's size.
+// faces and edges drawn from it by index, each edge once), on one thread and
+// on four (one context a view, each on its own thread, each uploading the
+// posed vertices for its view). The devices draw the four views as the
+// program does: at the same time on the render workers, each view with a
+// device of its own. All run in this one program, so their ratios are
+// measured on the same machine and load; BM_Ratio and BM_DeviceRatio report
+// them, and every benchmark prints the character's size. The benchmarks
+// that take a size (its positions: 5,000, 50,000, 200,000, 800,000) can be
+// picked by it, e.g. --benchmark_filter='BM_DeviceRatio/50000'.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -31,6 +36,7 @@
 #include "BareGL.h"
 #include "BenchClock.h"
 #include "BenchImport.h"
+#include "BenchSizes.h"
 #include "DeviceDX.h"
 #include "DeviceGL.h"
 #include "DibSurface.h"
@@ -40,6 +46,7 @@
 #include "MarkShapes.h"
 #include "MeshContainer.h"
 #include "RenderTarget.h"
+#include "RenderWorkers.h"
 #include "RunStateTrace.h"
 #include "VertexServer.h"
 #include "VertexServerMesh.h"
@@ -51,7 +58,6 @@
 namespace {
 
 constexpr int kJoints = 100;
-constexpr int kPositions = 50000;
 constexpr int kParts = 5;
 constexpr int kViewSize = 512;
 constexpr int kViews = 4;
@@ -63,10 +69,11 @@ struct Character {
   CMEMeshContainer meshes;
   bench_import::Bounds bounds;
   bench_import::Sizes sizes;
+  int positions;
 
-  Character() {
+  explicit Character(int iPositions) : positions(iPositions) {
     joints.Init();
-    bench_import::Import(bench_import::CharacterFile(kPositions, kParts, "vesk_bench_views.mqo"), meshes);
+    bench_import::Import(bench_sizes::CharacterFile(positions, kParts, "vesk_bench_views"), meshes);
     bounds = bench_import::BoundsOf(meshes);
     sizes = bench_import::SizesOf(meshes);
     for (int i = 1; i < kJoints; ++i) {
@@ -82,23 +89,43 @@ struct Character {
     joints.UpdatePose(-1, 0);
     ForEachElement(meshes.GetMeshList(), [&](CMEMesh* p) { joints.DeformMesh(*p); });
     std::printf("character: %d positions imported as %d vertex records, %d faces, %d meshes, %d joints\n",
-                kPositions, sizes.vertices, sizes.faces, sizes.meshes, kJoints);
+                positions, sizes.vertices, sizes.faces, sizes.meshes, kJoints);
   }
 };
 
-Character& SharedCharacter() {
-  static Character* pCharacter = new Character;
-  return *pCharacter;
+Character& SharedCharacter(int iPositions = bench_sizes::kDefaultSize) {
+  return bench_sizes::SharedOfSize<Character>(iPositions);
+}
+
+// The placement of the bone frame shape from a joint's parent to the joint,
+// as the view places it.
+void BonePlacement(CMatrix4& m, const CVector3& from, const CVector3& to) {
+  CVector3 dir, angles;
+  CVector3::Subtract(dir, to, from);
+  CMatrix4 r, t;
+  CMatrix4::Scaling(m, 1, 1, CVector3::Length(dir));
+  CVector3::DirectionToAngles(angles, dir);
+  CMatrix4::RotationYawPitchRoll(r, angles);
+  CMatrix4::Multiply(m, m, r);
+  CMatrix4::TranslationV(t, from);
+  CMatrix4::Multiply(m, m, t);
+}
+
+std::vector<CMEMesh*> MeshesOf(Character& ch) {
+  std::vector<CMEMesh*> meshes;
+  ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* p) { meshes.push_back(p); });
+  return meshes;
 }
 
 void ReportSize(benchmark::State& state, const Character& ch) {
   state.counters["vertices"] = ch.sizes.vertices;
   state.counters["faces"] = ch.sizes.faces;
   state.counters["index_builds"] = GetMeshIndexBuildCount();
+  state.counters["positions"] = ch.positions;
 }
 
 // Four cameras around the character's front (its faces are seen from -Z).
-void ViewCamera(CCamera& camera, int view) {
+void ViewCamera(CCamera& camera, int view, const bench_import::Bounds& bounds) {
   const float yaw[kViews] = {0.0f, 0.5f, -0.6f, 0.2f};
   const float pitch[kViews] = {0.0f, 0.3f, -0.2f, 0.6f};
   // In radii of the character's bounding sphere, which a 45-degree view
@@ -110,7 +137,6 @@ void ViewCamera(CCamera& camera, int view) {
   CVector3::Transform(z, z, rotation);
   CVector3::Transform(y, y, rotation);
   CVector3::Cross(x, y, z);
-  const bench_import::Bounds& bounds = SharedCharacter().bounds;
   const CVector3 centre = bounds.Centre();
   const float d = distance[view] * bounds.Radius();
   const float m[16] = {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0,
@@ -123,17 +149,27 @@ void ViewCamera(CCamera& camera, int view) {
 // The edit view's drawing of one frame into its target.
 enum { PART_FACES = 1, PART_WIRE = 2, PART_JOINTS = 4, PART_MARKS = 8, PART_ALL = 15 };
 
+// Together: the four views drawn at the same time on the render workers,
+// the posed records of the meshes gathered once for all of them, as the
+// program's views draw one redraw. One after another: each view on this
+// thread, gathering its own, as they were drawn before.
+enum class Drawing { Together, OneAfterAnother };
+
 template <class Device>
 class EditViewsOn {
  public:
-  explicit EditViewsOn(int parts = PART_ALL) : m_iParts(parts) {
-    m_bCreated = m_Device.Create(nullptr);
+  explicit EditViewsOn(Character& ch, int parts = PART_ALL, Drawing drawing = Drawing::Together)
+      : m_iParts(parts), m_Drawing(drawing) {
+    // A device a view, as each render worker draws with its own; the first
+    // is made as the program makes its device, the others like it.
+    m_bCreated = m_Devices[0].Create(nullptr);
+    for (int v = 1; v < kViews && m_bCreated; ++v) m_bCreated = MakeLike(m_Devices[v], m_Devices[0]);
     for (int v = 0; v < kViews; ++v) {
       m_Targets[v] = std::make_unique<CRenderTarget>();
       m_Windows[v].CreateEx(0, NULL, "view", WS_POPUP | WS_VISIBLE, CRect(0, 0, kViewSize, kViewSize), NULL, 0);
-      m_Targets[v]->SetUsable(kDevType,
-                              m_Device.CreateRenderTarget(m_Targets[v].get(), &m_Windows[v], CIntPoint(kViewSize, kViewSize)));
-      ViewCamera(m_Cameras[v], v);
+      m_Targets[v]->SetUsable(kDevType, m_Devices[v].CreateRenderTarget(m_Targets[v].get(), &m_Windows[v],
+                                                                        CIntPoint(kViewSize, kViewSize)));
+      ViewCamera(m_Cameras[v], v, ch.bounds);
     }
   }
 
@@ -141,14 +177,28 @@ class EditViewsOn {
   BOOL IsCreated() const { return m_bCreated; }
 
   void Frame(Character& ch) {
-    for (int v = 0; v < kViews; ++v) View(ch, v);
+    if (m_Drawing == Drawing::Together) {
+      const std::vector<CMEMesh*> meshes = MeshesOf(ch);
+      ShareMeshRecords(meshes.data(), static_cast<int>(meshes.size()), (m_iParts & PART_FACES) != 0,
+                       (m_iParts & PART_WIRE) != 0);
+      RunRenderJobs(kViews, [&](int v) { View(ch, v); });
+      EndSharedMeshRecords();
+    } else {
+      for (int v = 0; v < kViews; ++v) View(ch, v);
+    }
+    // Into the views' windows on this thread, as the view shows them: the
+    // picture read back (Direct3D presents its swap chain, OpenGL's bitmap is
+    // copied).
+    for (int v = 0; v < kViews; ++v) {
+      m_Targets[v]->Render(&m_Windows[v], kDevType, CIntRect(0, 0, kViewSize, kViewSize));
+    }
   }
 
   // A scene begun, cleared and ended in each view, one small triangle drawn:
   // what a frame costs besides its geometry.
   void EmptyFrame(int batches = 1) {
-    Device& d = m_Device;
     for (int v = 0; v < kViews; ++v) {
+      Device& d = m_Devices[v];
       d.SetRenderTarget(m_Targets[v].get());
       d.m_byRendMode = RENDTYPE_NORMAL;
       if (!d.BeginScene_Normal()) continue;
@@ -169,8 +219,11 @@ class EditViewsOn {
   }
 
  private:
+  static BOOL MakeLike(CDeviceGL& device, CDeviceGL&) { return device.Create(nullptr); }
+  static BOOL MakeLike(CDeviceDX& device, CDeviceDX& model) { return device.CreateLike(model); }
+
   void View(Character& ch, int v) {
-    Device& d = m_Device;
+    Device& d = m_Devices[v];
     d.SetRenderTarget(m_Targets[v].get());
     d.m_byRendMode = RENDTYPE_NORMAL;
     if (!d.BeginScene_Normal()) return;
@@ -190,7 +243,7 @@ class EditViewsOn {
     d.Draw();
     if (m_iParts & PART_JOINTS) {
       d.ClearZBuffer(1.0f);
-      DrawJoints(ch, m_Cameras[v]);
+      DrawJoints(ch, v);
     }
     if (m_iParts & PART_MARKS) {
       VIEW_PROJECTION placement;
@@ -203,37 +256,29 @@ class EditViewsOn {
     }
     d.EndDraw();
     d.EndScene();
-    // Into the view's window, as the view shows it: the picture read back
-    // (Direct3D presents its swap chain, OpenGL's bitmap is copied).
-    m_Targets[v]->Render(&m_Windows[v], kDevType, CIntRect(0, 0, kViewSize, kViewSize));
   }
 
-  void DrawJoints(Character& ch, const CCamera& camera) {
+  void DrawJoints(Character& ch, int v) {
     CMatrix4 placement;
-    camera.GetCameraMatrix(DEVICE_DEVTYPE_GL, placement);
+    m_Cameras[v].GetCameraMatrix(DEVICE_DEVTYPE_GL, placement);
+    CBoneFrameVertex& bone = m_Bone[v];
+    CJointMarkVertex& mark = m_Mark[v];
     ForEachElement(ch.joints.GetJointList(), [&](CMEJoint* pJoint) {
       const CMEJoint* pParent = ch.joints.GetJoint(pJoint->GetParentId());
       if (pParent != nullptr && pParent != pJoint) {
-        const CVector3 from = pParent->OPOS, to = pJoint->OPOS;
-        CVector3 dir, angles;
-        CVector3::Subtract(dir, to, from);
-        CMatrix4 m, r, t;
-        CMatrix4::Scaling(m, 1, 1, CVector3::Length(dir));
-        CVector3::DirectionToAngles(angles, dir);
-        CMatrix4::RotationYawPitchRoll(r, angles);
-        CMatrix4::Multiply(m, m, r);
-        CMatrix4::TranslationV(t, from);
-        CMatrix4::Multiply(m, m, t);
-        m_Bone.Calc(m);
-        m_Device.AddDrawVertex(DEVPT_LINE, m_Bone, nullptr);
+        CMatrix4 m;
+        BonePlacement(m, pParent->OPOS, pJoint->OPOS);
+        bone.Calc(m);
+        m_Devices[v].AddDrawVertex(DEVPT_LINE, bone, nullptr);
       }
-      m_Mark.Calc(pJoint->OPOS, CQuaternion{0, 0, 0, 1}, placement);
-      m_Device.AddDrawVertex(DEVPT_LINE, m_Mark, nullptr);
+      mark.Calc(pJoint->OPOS, CQuaternion{0, 0, 0, 1}, placement);
+      m_Devices[v].AddDrawVertex(DEVPT_LINE, mark, nullptr);
     });
   }
 
   int m_iParts;
-  Device m_Device;
+  Drawing m_Drawing;
+  Device m_Devices[kViews];
   BOOL m_bCreated;
   static constexpr BYTE kDevType = std::is_same_v<Device, CDeviceDX> ? DEVICE_DEVTYPE_DX : DEVICE_DEVTYPE_GL;
   CWnd m_Windows[kViews];
@@ -241,8 +286,8 @@ class EditViewsOn {
   CCamera m_Cameras[kViews];
   CLight m_Light;
   COriginAxisVertex m_Origin;
-  CBoneFrameVertex m_Bone;
-  CJointMarkVertex m_Mark;
+  CBoneFrameVertex m_Bone[kViews];
+  CJointMarkVertex m_Mark[kViews];
 };
 
 using EditViews = EditViewsOn<CDeviceGL>;
@@ -257,7 +302,7 @@ class BareViews {
   explicit BareViews(Character& ch, bool overlay = false) : m_bOverlay(overlay) {
     for (int v = 0; v < kViews; ++v) {
       m_Fbo[v] = m_Context.NewTarget(kViewSize);
-      ViewCamera(m_Cameras[v], v);
+      ViewCamera(m_Cameras[v], v, ch.bounds);
     }
     Refill(ch);
     m_Pixels.resize(kViewSize * kViewSize * 4);
@@ -350,7 +395,7 @@ class AnchorViews {
   explicit AnchorViews(Character& ch) : m_Indexed(ch.meshes) {
     for (int v = 0; v < kViews; ++v) {
       m_Fbo[v] = m_Context.NewTarget(kViewSize);
-      ViewCamera(m_Cameras[v], v);
+      ViewCamera(m_Cameras[v], v, ch.bounds);
     }
     m_Context.BindFramebuffer(0);
     m_Pixels.resize(kViewSize * kViewSize * 4);
@@ -368,15 +413,8 @@ class AnchorViews {
     ForEachElement(ch.joints.GetJointList(), [&](CMEJoint* pJoint) {
       const CMEJoint* pParent = ch.joints.GetJoint(pJoint->GetParentId());
       if (pParent == nullptr || pParent == pJoint) return;
-      CVector3 dir, angles;
-      CVector3::Subtract(dir, pJoint->OPOS, pParent->OPOS);
-      CMatrix4 m, r, t;
-      CMatrix4::Scaling(m, 1, 1, CVector3::Length(dir));
-      CVector3::DirectionToAngles(angles, dir);
-      CMatrix4::RotationYawPitchRoll(r, angles);
-      CMatrix4::Multiply(m, m, r);
-      CMatrix4::TranslationV(t, pParent->OPOS);
-      CMatrix4::Multiply(m, m, t);
+      CMatrix4 m;
+      BonePlacement(m, pParent->OPOS, pJoint->OPOS);
       m_Bone.Calc(m);
       m_Bones.insert(m_Bones.end(), m_Bone.GetData(), m_Bone.GetData() + m_Bone.GetSize());
     });
@@ -425,6 +463,91 @@ class AnchorViews {
   std::vector<unsigned char> m_Pixels;
 };
 
+// The anchor on four threads: the best plain OpenGL program on this
+// machine, as Mesa does the vertex work on the thread that calls it. Each
+// view has its own context on its own thread (contexts share nothing, so
+// each uploads the posed vertices for its view) and draws what AnchorViews
+// draws; the frame ends when all four pictures are read back.
+class AnchorViewsThreaded {
+ public:
+  explicit AnchorViewsThreaded(Character& ch) : m_Team(kViews) {
+    m_Team.Run([&](int v) {
+      Lane& lane = m_Lanes[v];
+      lane.context = std::make_unique<bench_gl::BareContext>();
+      lane.indexed = std::make_unique<bench_gl::IndexedCharacter>(ch.meshes);
+      lane.fbo = lane.context->NewTarget(kViewSize);
+      lane.context->BindFramebuffer(0);
+      lane.pixels.resize(kViewSize * kViewSize * 4);
+      ViewCamera(lane.camera, v, ch.bounds);
+    });
+  }
+  ~AnchorViewsThreaded() {
+    m_Team.Run([&](int v) {
+      m_Lanes[v].indexed.reset();
+      m_Lanes[v].context.reset();
+    });
+  }
+
+  void Frame(Character& ch) {
+    m_Meshes.clear();
+    ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) { m_Meshes.push_back(pMesh); });
+    m_Team.Run([&](int v) { View(ch, m_Lanes[v]); });
+  }
+
+ private:
+  struct Lane {
+    std::unique_ptr<bench_gl::BareContext> context;
+    std::unique_ptr<bench_gl::IndexedCharacter> indexed;
+    GLuint fbo = 0;
+    CCamera camera;
+    std::vector<DT_DEVVERTEX2> lines;
+    CBoneFrameVertex bone;
+    CJointMarkVertex mark;
+    std::vector<unsigned char> pixels;
+  };
+
+  void View(Character& ch, Lane& lane) {
+    lane.context->MakeCurrent();
+    lane.indexed->Upload(m_Meshes);
+    lane.context->BindFramebuffer(lane.fbo);
+    static const GLfloat kClear[3] = {0.31f, 0.31f, 0.31f};
+    static const float kWire[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    static const float kMark[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    bench_gl::BeginLitScene(lane.camera, kViewSize, kClear, 45.0, 1000.0);
+    lane.indexed->DrawFaces(kMeshColor);
+    lane.indexed->DrawEdges(kWire);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    CMatrix4 placement;
+    lane.camera.GetCameraMatrix(DEVICE_DEVTYPE_GL, placement);
+    lane.lines.clear();
+    ForEachElement(ch.joints.GetJointList(), [&](CMEJoint* pJoint) {
+      const CMEJoint* pParent = ch.joints.GetJoint(pJoint->GetParentId());
+      if (pParent != nullptr && pParent != pJoint) {
+        CMatrix4 m;
+        BonePlacement(m, pParent->OPOS, pJoint->OPOS);
+        lane.bone.Calc(m);
+        lane.lines.insert(lane.lines.end(), lane.bone.GetData(), lane.bone.GetData() + lane.bone.GetSize());
+      }
+      lane.mark.Calc(pJoint->OPOS, CQuaternion{0, 0, 0, 1}, placement);
+      lane.lines.insert(lane.lines.end(), lane.mark.GetData(), lane.mark.GetData() + lane.mark.GetSize());
+    });
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(DT_DEVVERTEX2), &lane.lines[0].x);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(DT_DEVVERTEX2), &lane.lines[0].color);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lane.lines.size() & ~size_t(1)));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    lane.indexed->DrawPoints(kMark);
+    glReadPixels(0, 0, kViewSize, kViewSize, GL_BGRA, GL_UNSIGNED_BYTE, lane.pixels.data());
+    lane.context->BindFramebuffer(0);
+  }
+
+  bench_gl::ThreadTeam m_Team;
+  Lane m_Lanes[kViews];
+  std::vector<const CMEMesh*> m_Meshes;
+};
+
 // The program reports every traced operation to its run-state trace.
 struct TraceInstalled {
   TraceInstalled() { gpRunStateTrace = &trace; }
@@ -435,11 +558,13 @@ struct TraceInstalled {
 void BM_EditViewsOpenGL(benchmark::State& state) {
   TraceInstalled trace;
   Character& ch = SharedCharacter();
-  EditViews views;
+  EditViews views(ch, PART_ALL, state.range(0) ? Drawing::Together : Drawing::OneAfterAnother);
   for (auto _ : state) views.Frame(ch);
   ReportSize(state, ch);
 }
-BENCHMARK(BM_EditViewsOpenGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// 1: the views drawn together, as the program draws them; 0: one after
+// another on this thread, as they were drawn before.
+BENCHMARK(BM_EditViewsOpenGL)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same frame through the Direct3D 8 device (the chooser must lie next to
 // this program). Its scenes draw into the views' swap chains; presenting
@@ -448,7 +573,7 @@ BENCHMARK(BM_EditViewsOpenGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_EditViewsDirect3D(benchmark::State& state) {
   TraceInstalled trace;
   Character& ch = SharedCharacter();
-  EditViewsOn<CDeviceDX> views;
+  EditViewsOn<CDeviceDX> views(ch, PART_ALL, state.range(0) ? Drawing::Together : Drawing::OneAfterAnother);
   if (!views.IsCreated()) {
     state.SkipWithError("no Direct3D device");
     return;
@@ -456,13 +581,13 @@ void BM_EditViewsDirect3D(benchmark::State& state) {
   for (auto _ : state) views.Frame(ch);
   ReportSize(state, ch);
 }
-BENCHMARK(BM_EditViewsDirect3D)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EditViewsDirect3D)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The frame with only some of its layers: where the time goes.
 void BM_EditViewLayers(benchmark::State& state) {
   std::unique_ptr<TraceInstalled> trace(state.range(1) ? new TraceInstalled : nullptr);
   Character& ch = SharedCharacter();
-  EditViews views(static_cast<int>(state.range(0)));
+  EditViews views(ch, static_cast<int>(state.range(0)));
   for (auto _ : state) views.Frame(ch);
 }
 BENCHMARK(BM_EditViewLayers)
@@ -479,7 +604,7 @@ BENCHMARK(BM_EditViewLayers)
     ->MinTime(2.0);
 
 void BM_SceneOverhead(benchmark::State& state) {
-  EditViews views;
+  EditViews views(SharedCharacter());
   for (auto _ : state) views.EmptyFrame(static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_SceneOverhead)->Arg(1)->Arg(40)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -500,7 +625,7 @@ BENCHMARK(BM_BareOpenGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime
 void BM_Ratio(benchmark::State& state) {
   TraceInstalled trace;
   Character& ch = SharedCharacter();
-  EditViews views;
+  EditViews views(ch);
   BareViews bare(ch), overlay(ch, true);
   double ours = 0.0, theirs = 0.0, theirsOverlay = 0.0;
   LARGE_INTEGER frequency, t0, t1, t2, t3;
@@ -545,8 +670,8 @@ void PoseStep(Character& ch, int step) {
 template <class Device>
 void BM_DragStep(benchmark::State& state) {
   TraceInstalled trace;
-  Character& ch = SharedCharacter();
-  EditViewsOn<Device> views;
+  Character& ch = SharedCharacter(static_cast<int>(state.range(0)));
+  EditViewsOn<Device> views(ch);
   if (!views.IsCreated()) {
     state.SkipWithError("no device");
     return;
@@ -579,35 +704,46 @@ void BM_DragStep(benchmark::State& state) {
   state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
   ReportSize(state, ch);
 }
-BENCHMARK(BM_DragStep<CDeviceGL>)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_DragStep<CDeviceDX>)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DragStep<CDeviceGL>)->Arg(bench_sizes::kDefaultSize)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DragStep<CDeviceDX>)->Arg(bench_sizes::kDefaultSize)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// The Direct3D device, the OpenGL device and the anchor in one loop, frame
+// The Direct3D device, the OpenGL device and the anchors in one loop, frame
 // by frame and drag step by drag step, so that all see the same load: the
 // best of each over the runs (a busy machine only ever adds time) and their
-// ratios: each device against the other and against the anchor.
+// ratios: each device against the other and against the anchors (on one
+// thread, and on four: the goal). The posing and skinning of a step is the
+// model's (the same for all) and is also timed alone. The size is the
+// character's positions.
 void BM_DeviceRatio(benchmark::State& state) {
   TraceInstalled trace;
-  Character& ch = SharedCharacter();
-  EditViewsOn<CDeviceGL> gl;
-  EditViewsOn<CDeviceDX> dx;
+  Character& ch = SharedCharacter(static_cast<int>(state.range(0)));
+  EditViewsOn<CDeviceGL> gl(ch);
+  EditViewsOn<CDeviceDX> dx(ch);
   AnchorViews anchor(ch);
+  AnchorViewsThreaded anchor4(ch);
   if (!dx.IsCreated()) {
     state.SkipWithError("no Direct3D device");
     return;
   }
   auto timed = [](auto&& work) { return MillisecondsOf(work); };
   double bestGlFrame = 1e30, bestDxFrame = 1e30, bestGlStep = 1e30, bestDxStep = 1e30;
-  double bestAnchorFrame = 1e30, bestAnchorStep = 1e30;
+  double bestAnchorFrame = 1e30, bestAnchorStep = 1e30, bestAnchor4Frame = 1e30, bestAnchor4Step = 1e30;
+  double bestPose = 1e30;
   int step = 0;
   for (auto _ : state) {
     bestAnchorFrame = std::min(bestAnchorFrame, timed([&] { anchor.Frame(ch); }));
+    bestAnchor4Frame = std::min(bestAnchor4Frame, timed([&] { anchor4.Frame(ch); }));
     bestGlFrame = std::min(bestGlFrame, timed([&] { gl.Frame(ch); }));
     bestDxFrame = std::min(bestDxFrame, timed([&] { dx.Frame(ch); }));
+    bestPose = std::min(bestPose, timed([&] { PoseStep(ch, step++); }));
     bestAnchorStep = std::min(bestAnchorStep, timed([&] {
                                 PoseStep(ch, step++);
                                 anchor.Frame(ch);
                               }));
+    bestAnchor4Step = std::min(bestAnchor4Step, timed([&] {
+                                 PoseStep(ch, step++);
+                                 anchor4.Frame(ch);
+                               }));
     bestGlStep = std::min(bestGlStep, timed([&] {
                             PoseStep(ch, step++);
                             gl.Frame(ch);
@@ -617,20 +753,30 @@ void BM_DeviceRatio(benchmark::State& state) {
                             dx.Frame(ch);
                           }));
   }
+  state.counters["pose_skin_ms"] = bestPose;
   state.counters["anchor_frame_ms"] = bestAnchorFrame;
+  state.counters["anchor4_frame_ms"] = bestAnchor4Frame;
   state.counters["gl_frame_ms"] = bestGlFrame;
   state.counters["dx_frame_ms"] = bestDxFrame;
   state.counters["frame_ratio"] = bestDxFrame / bestGlFrame;
+  state.counters["gl_frame_over_anchor4"] = bestGlFrame / bestAnchor4Frame;
+  state.counters["dx_frame_over_anchor4"] = bestDxFrame / bestAnchor4Frame;
   state.counters["anchor_step_ms"] = bestAnchorStep;
+  state.counters["anchor4_step_ms"] = bestAnchor4Step;
   state.counters["gl_step_ms"] = bestGlStep;
   state.counters["dx_step_ms"] = bestDxStep;
   state.counters["step_ratio"] = bestDxStep / bestGlStep;
   state.counters["gl_step_over_anchor"] = bestGlStep / bestAnchorStep;
   state.counters["dx_step_over_anchor"] = bestDxStep / bestAnchorStep;
+  state.counters["gl_step_over_anchor4"] = bestGlStep / bestAnchor4Step;
+  state.counters["dx_step_over_anchor4"] = bestDxStep / bestAnchor4Step;
   state.counters["edges"] = anchor.GetEdgeCount();
   ReportSize(state, ch);
 }
-BENCHMARK(BM_DeviceRatio)->Unit(benchmark::kMillisecond)->Iterations(24);
+// Fewer rounds on the large characters, whose frames take seconds.
+BENCHMARK(BM_DeviceRatio)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(24);
+BENCHMARK(BM_DeviceRatio)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_DeviceRatio)->Arg(800000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The anchor alone.
 void BM_Anchor(benchmark::State& state) {
@@ -640,5 +786,13 @@ void BM_Anchor(benchmark::State& state) {
   state.counters["edges"] = anchor.GetEdgeCount();
 }
 BENCHMARK(BM_Anchor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The anchor on four threads alone.
+void BM_Anchor4(benchmark::State& state) {
+  Character& ch = SharedCharacter();
+  AnchorViewsThreaded anchor(ch);
+  for (auto _ : state) anchor.Frame(ch);
+}
+BENCHMARK(BM_Anchor4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

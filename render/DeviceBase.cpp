@@ -1,5 +1,7 @@
 #include "DeviceBase.h"
 
+#include <array>
+
 #include "PixelImage.h"
 #include "RunState.h"
 #include "VertexServer.h"
@@ -10,11 +12,15 @@ namespace {
 // the server's own add operation.
 constexpr BYTE kCornerCount[DEVPT_NUM] = {2, 4, 3, 3, 4, 1, 2, 4, 3};
 
-CVertexServerBase* const kServersInAttachOrder[] = {&g_VertexServer_Line, &g_VertexServer_Point,
-                                                    &g_VertexServer_Line2D, &g_VertexServer_Tri,
-                                                    &g_VertexServer_Tri2D};
-CVertexServerBase* const kServersInDrawOrder[] = {&g_VertexServer_Tri, &g_VertexServer_Line, &g_VertexServer_Point,
-                                                  &g_VertexServer_Line2D, &g_VertexServer_Tri2D};
+// The calling thread's servers (each thread that draws has its own).
+std::array<CVertexServerBase*, 5> ServersInAttachOrder() {
+  return {&g_VertexServer_Line, &g_VertexServer_Point, &g_VertexServer_Line2D, &g_VertexServer_Tri,
+          &g_VertexServer_Tri2D};
+}
+std::array<CVertexServerBase*, 5> ServersInDrawOrder() {
+  return {&g_VertexServer_Tri, &g_VertexServer_Line, &g_VertexServer_Point, &g_VertexServer_Line2D,
+          &g_VertexServer_Tri2D};
+}
 
 }  // namespace
 
@@ -70,17 +76,17 @@ void CDeviceBase::SetCameraState(CCamera* pCamera) {
 
 void CDeviceBase::SetTargetDevice(CDeviceBase* pDevice) {
   AddRunState("CDeviceBase::SetTargetDevice");
-  for (CVertexServerBase* server : kServersInAttachOrder) server->SetTargetDevice(pDevice);
+  for (CVertexServerBase* server : ServersInAttachOrder()) server->SetTargetDevice(pDevice);
 }
 
 void CDeviceBase::EndDraw() {
   AddRunState("CDeviceBase::EndDraw");
-  for (CVertexServerBase* server : kServersInAttachOrder) server->ResetTargetDevice();
+  for (CVertexServerBase* server : ServersInAttachOrder()) server->ResetTargetDevice();
 }
 
 void CDeviceBase::Draw() {
   AddRunState("CDeviceBase::Draw()");
-  for (CVertexServerBase* server : kServersInDrawOrder) {
+  for (CVertexServerBase* server : ServersInDrawOrder()) {
     if (server->IsRestVertex()) server->DrawRest(*this);
   }
 }

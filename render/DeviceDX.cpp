@@ -65,9 +65,14 @@ CDeviceDX::CDeviceDX()
       m_pDevice(new CDXDevice),
       m_pZBuffSurface(nullptr),
       m_bTargetUsable(0),
-      m_bZBuffTarget(0) {}
+      m_bZBuffTarget(0),
+      m_uAdapter(0),
+      m_DeviceType(D3DDEVTYPE_HAL),
+      m_dwBehavior(0),
+      m_bLikeAnother(0) {}
 
 CDeviceDX::~CDeviceDX() {
+  m_pOwnTexture.reset();
   ZBuff_Exit();
   delete m_pDevice;
   delete m_pDirect3D;
@@ -113,8 +118,10 @@ BOOL CDeviceDX::CreateWithChooser(CWnd* pFrame, CDeviceSelectDll& chooser) {
   m_PresentParams.SetBackBufferSize(CIntPoint(int(result.dwWidth), int(result.dwHeight)));
   const D3DFORMAT backBuffer = D3DFORMAT(result.dwBackBufferFormat);
   m_PresentParams.SetBackBufferFormat(&backBuffer);
-  if (!m_pDirect3D->CreateDevice(result.dwAdapter, D3DDEVTYPE(result.dwDeviceType), hFrame, result.dwBehavior,
-                                 m_PresentParams, *m_pDevice)) {
+  m_uAdapter = result.dwAdapter;
+  m_DeviceType = D3DDEVTYPE(result.dwDeviceType);
+  m_dwBehavior = result.dwBehavior;
+  if (!m_pDirect3D->CreateDevice(m_uAdapter, m_DeviceType, hFrame, m_dwBehavior, m_PresentParams, *m_pDevice)) {
     return 0;
   }
   SetStateDefault();
@@ -122,9 +129,42 @@ BOOL CDeviceDX::CreateWithChooser(CWnd* pFrame, CDeviceSelectDll& chooser) {
   return 1;
 }
 
+BOOL CDeviceDX::CreateLike(const CDeviceDX& model) {
+  AddRunState("CDeviceDX::CreateLike");
+  m_pOwnerWnd = model.m_pOwnerWnd;
+  if (model.m_pDevice->GetDevice() == nullptr || !m_pDirect3D->Create()) return 0;
+  m_PresentParams.GetParams() = model.m_PresentParams.GetParams();
+  m_uAdapter = model.m_uAdapter;
+  m_DeviceType = model.m_DeviceType;
+  m_dwBehavior = model.m_dwBehavior;
+  m_bLikeAnother = 1;
+  HWND hFrame = m_pOwnerWnd != nullptr ? m_pOwnerWnd->GetSafeHwnd() : nullptr;
+  if (!m_pDirect3D->CreateDevice(m_uAdapter, m_DeviceType, hFrame, m_dwBehavior, m_PresentParams, *m_pDevice)) {
+    return 0;
+  }
+  SetStateDefault();
+  ZBuff_Init();
+  return 1;
+}
+
+BOOL CDeviceDX::AdoptRenderTarget(CRenderTarget* pTarget) {
+  AddRunState("CDeviceDX::AdoptRenderTarget");
+  if (pTarget == nullptr || m_pDevice->GetDevice() == nullptr) return 0;
+  if (pTarget->GetDXOwner() == this) return pTarget->IsUsable(DEVICE_DEVTYPE_DX);
+  const CIntPoint size = pTarget->GetDXSize();
+  CWnd* pView = pTarget->GetDXWindow();
+  pTarget->RenewDXTarget(this, pView, size);
+  return MakeTargetSet(pTarget, pView, size);
+}
+
 BOOL CDeviceDX::CreateRenderTarget(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size) {
   AddRunState("CDeviceDX::CreateRenderTarget");
   if (pTarget == nullptr || m_pDevice->GetDevice() == nullptr) return 0;
+  pTarget->RenewDXTarget(this, pView, size);
+  return MakeTargetSet(pTarget, pView, size);
+}
+
+BOOL CDeviceDX::MakeTargetSet(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size) {
   CDXPresentParams params;
   params.GetParams() = m_PresentParams.GetParams();
   params.SetBackBufferSize(size);
@@ -159,6 +199,11 @@ void CDeviceDX::SetRenderTarget(CRenderTarget* pTarget) {
   AddRunState("CDeviceDX::SetRenderTarget");
   m_bTargetUsable = 0;
   if (pTarget == nullptr) return;
+  // A half another device made (a view drawn by a render worker before) is
+  // made again as this device's own.
+  if (pTarget->GetDXOwner() != nullptr && pTarget->GetDXOwner() != this) {
+    pTarget->SetUsable(DEVICE_DEVTYPE_DX, AdoptRenderTarget(pTarget));
+  }
   CDXRenderTargetSet& set = *pTarget->GetDXTarget();
   if (set.GetBackBufferSurface().GetInterface() == nullptr || set.GetDepthSurface().GetInterface() == nullptr) return;
   m_bTargetUsable = m_pDevice->SetRenderTargetSet(set);
@@ -276,6 +321,15 @@ void CDeviceDX::ApplyNormalState(const DEV_DRAW_BATCH& batch) {
   device.SetMaterial(material);
   device.SetRenderState(D3DRS_COLORVERTEX, 0, 0);
   auto* pTexture = static_cast<CDXTexture*>(pMaterial->GetDXTexture());
+  if (m_bLikeAnother && pTexture != nullptr) {
+    // The material's texture belongs to the device that made it; a worker's
+    // device makes its own from the picture for the batch, as the OpenGL
+    // device does for every batch.
+    auto* pImage = static_cast<CPixelImage*>(pMaterial->GetTextureImage());
+    m_pOwnTexture = std::make_unique<CDXTexture>();
+    if (pImage != nullptr) m_pOwnTexture->CreateFromImage(*m_pDevice, *pImage, pImage->GetSize(), 0, 0, 1);
+    pTexture = m_pOwnTexture.get();
+  }
   if (m.m_byTexture == 1 && pTexture != nullptr) {
     device.SetTexture(0, pTexture, 0);
   } else {

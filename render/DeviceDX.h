@@ -14,6 +14,8 @@
 // mouse move, so nothing here allocates once the scratch buffer has grown.
 #pragma once
 
+#include <memory>
+
 #include "ArrayBuffer.h"
 #include "DXDirect3D.h"
 #include "DXLight.h"
@@ -22,6 +24,7 @@
 #include "VertexServer.h"
 
 class CDXDevice;
+class CDXTexture;
 class CDXSurface;
 class CDeviceSelectDll;
 
@@ -40,6 +43,13 @@ class CDeviceDX : public CDeviceBase {
   // enumeration, the request, the device, its default states and the
   // depth-scene surface.
   BOOL CreateWithChooser(CWnd* pFrame, CDeviceSelectDll& chooser);
+  // A device of the same configuration as the model (which Create made),
+  // without asking the chooser again: a render worker's own device. Its
+  // textures are made from the materials' pictures for each batch.
+  BOOL CreateLike(const CDeviceDX& model);
+  // Makes the target's Direct3D half this device's own when another device
+  // made it (for the window and size it was made for); 1 when usable.
+  BOOL AdoptRenderTarget(CRenderTarget* pTarget);
   // The target's swap chain for the view window at the size (rounded up to
   // a multiple of 4), with a depth surface and its back buffer.
   BOOL CreateRenderTarget(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size);
@@ -82,6 +92,7 @@ class CDeviceDX : public CDeviceBase {
   // The batch's vertices in the Direct3D layout; 0 for an unknown kind.
   const void* ConvertVertices(const DEV_DRAW_BATCH& batch, DWORD& fvf, UINT& stride);
   BYTE* Scratch(int bytes);
+  BOOL MakeTargetSet(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size);
 
   CDXDirect3D* m_pDirect3D;
   CDXDevice* m_pDevice;
@@ -96,4 +107,10 @@ class CDeviceDX : public CDeviceBase {
   BOOL m_bZBuffTarget;
   CArrayBuffer<BYTE> m_Scratch;
   CArrayBuffer<DT_DEVVERTEX6> m_Squares;
+  // The configuration the chooser answered, for devices made like this one.
+  UINT m_uAdapter;
+  D3DDEVTYPE m_DeviceType;
+  DWORD m_dwBehavior;
+  BOOL m_bLikeAnother;
+  std::unique_ptr<CDXTexture> m_pOwnTexture;
 };

@@ -182,8 +182,7 @@ void CVeskView::COM_JOINT_BD_LButtonUp(const CIntPoint& point, const CIntPoint& 
   if (!m_bBD_IsRect) return;
   m_bBD_IsRect = 0;
   CursorShow(0);
-  GetDocument()->GetComMode()->UpdateDocDatas(this, UPDDOC_EDIT);
-  UpdateDocData(nullptr, UPDDOC_EDIT);
+  NotifyAndRedraw(UPDDOC_EDIT);
 }
 
 void CVeskView::COM_JOINT_BD_RButtonUp(const CIntPoint& point, const CIntPoint& client) {

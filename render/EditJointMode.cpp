@@ -242,8 +242,7 @@ void CVeskView::COM_JOINT_ST_MouseMove(const CIntPoint& point, const CIntPoint& 
     CursorShow(0);
     return;
   }
-  GetDocument()->GetComMode()->UpdateDocDatas(this, UPDDOC_DRAG);
-  UpdateDocData(nullptr, UPDDOC_DRAG);
+  NotifyAndRedraw(UPDDOC_DRAG);
 }
 
 void CVeskView::COM_JOINT_ST_LButtonUp(const CIntPoint& point, const CIntPoint& client) {
@@ -252,8 +251,7 @@ void CVeskView::COM_JOINT_ST_LButtonUp(const CIntPoint& point, const CIntPoint& 
   const BOOL bMoved = COM_JOINT_ST_MoveJoint(point, client);
   CursorShow(1);
   if (!bMoved) return;
-  GetDocument()->GetComMode()->UpdateDocDatas(this, UPDDOC_EDIT);
-  UpdateDocData(nullptr, UPDDOC_EDIT);
+  NotifyAndRedraw(UPDDOC_EDIT);
 }
 
 void CVeskView::COM_JOINT_ST_RButtonUp(const CIntPoint& point, const CIntPoint& client) {

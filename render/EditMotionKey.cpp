@@ -152,8 +152,7 @@ void CVeskView::COM_MOTION_MV_MouseMove(const CIntPoint& point, const CIntPoint&
     CursorShow(0);
     return;
   }
-  GetDocument()->GetComMode()->UpdateDocDatas(this, UPDDOC_DRAG);
-  UpdateDocData(nullptr, UPDDOC_DRAG);
+  NotifyAndRedraw(UPDDOC_DRAG);
 }
 
 void CVeskView::COM_MOTION_MV_LButtonUp(const CIntPoint& point, const CIntPoint& client) {
@@ -163,8 +162,7 @@ void CVeskView::COM_MOTION_MV_LButtonUp(const CIntPoint& point, const CIntPoint&
   CursorShow(1);
   COM_MOTION_MV_EndDrag();
   if (!bMoved) return;
-  GetDocument()->GetComMode()->UpdateDocDatas(this, UPDDOC_EDIT);
-  UpdateDocData(nullptr, UPDDOC_EDIT);
+  NotifyAndRedraw(UPDDOC_EDIT);
 }
 
 void CVeskView::COM_MOTION_MV_RButtonUp(const CIntPoint& point, const CIntPoint& client) {

@@ -81,7 +81,8 @@ BOOL FindTexture(CTextString& out, const char* name, const char* folder) {
 
 }  // namespace
 
-CRenderDeviceServer::CRenderDeviceServer() : m_pDevice{nullptr, nullptr} {}
+CRenderDeviceServer::CRenderDeviceServer()
+    : m_pDevice{nullptr, nullptr}, m_pWorkerDevice{}, m_bWorkersFailed{0, 0} {}
 
 CRenderDeviceServer::~CRenderDeviceServer() { CleanUp(); }
 
@@ -109,10 +110,17 @@ CDeviceBase* CRenderDeviceServer::CreateDeviceGL(CWnd* pFrame) {
 
 void CRenderDeviceServer::CleanUp() {
   AddRunState("CRenderDeviceServer::CleanUp");
+  for (auto& devices : m_pWorkerDevice) {
+    for (CDeviceBase*& pDevice : devices) {
+      delete pDevice;
+      pDevice = nullptr;
+    }
+  }
   for (CDeviceBase*& pDevice : m_pDevice) {
     delete pDevice;
     pDevice = nullptr;
   }
+  m_bWorkersFailed[0] = m_bWorkersFailed[1] = 0;
 }
 
 BOOL CRenderDeviceServer::IsEnableDevice(BYTE byDevType) const {
@@ -121,7 +129,45 @@ BOOL CRenderDeviceServer::IsEnableDevice(BYTE byDevType) const {
 }
 
 CDeviceBase* CRenderDeviceServer::GetDevice(BYTE byDevType) const {
-  return byDevType < DEVICE_DEVTYPE_NUM ? m_pDevice[byDevType] : nullptr;
+  if (byDevType >= DEVICE_DEVTYPE_NUM) return nullptr;
+  const int slot = GetRenderWorkerSlot();
+  return slot >= 0 ? m_pWorkerDevice[slot][byDevType] : m_pDevice[byDevType];
+}
+
+BOOL CRenderDeviceServer::PrepareWorkerDevices(BYTE byDevType) {
+  AddRunState("CRenderDeviceServer::PrepareWorkerDevices");
+  if (byDevType >= DEVICE_DEVTYPE_NUM || m_pDevice[byDevType] == nullptr || m_bWorkersFailed[byDevType]) return 0;
+  for (auto& devices : m_pWorkerDevice) {
+    CDeviceBase*& pDevice = devices[byDevType];
+    if (pDevice != nullptr) continue;
+    if (byDevType == DEVICE_DEVTYPE_GL) {
+      pDevice = CreateDeviceGL(m_pDevice[byDevType]->GetOwnerWnd());
+    } else {
+      auto* pDX = new CDeviceDX;
+      if (pDX->CreateLike(*static_cast<CDeviceDX*>(m_pDevice[byDevType]))) {
+        pDevice = pDX;
+      } else {
+        delete pDX;
+      }
+    }
+    if (pDevice == nullptr) {
+      // Not asked again at every redraw: the views of the type are drawn on
+      // the user-interface thread from now on.
+      m_bWorkersFailed[byDevType] = 1;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+BOOL CRenderDeviceServer::PrepareWorkerTarget(CRenderTarget* pTarget, BYTE byDevType, int slot) {
+  AddRunState("CRenderDeviceServer::PrepareWorkerTarget");
+  if (pTarget == nullptr || byDevType >= DEVICE_DEVTYPE_NUM || slot < 0 || slot >= kRenderWorkerCount) return 0;
+  CDeviceBase* pDevice = m_pWorkerDevice[slot][byDevType];
+  if (pDevice == nullptr) return 0;
+  if (byDevType == DEVICE_DEVTYPE_GL) return pTarget->IsUsable(byDevType);
+  pTarget->SetUsable(DEVICE_DEVTYPE_DX, static_cast<CDeviceDX*>(pDevice)->AdoptRenderTarget(pTarget));
+  return pTarget->IsUsable(DEVICE_DEVTYPE_DX);
 }
 
 BOOL CRenderDeviceServer::CreateRenderTarget(CRenderTarget* pTarget, CWnd* pView, const CIntPoint& size) {

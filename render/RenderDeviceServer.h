@@ -7,6 +7,7 @@
 #include "IntGeometry.h"
 #include "ObjectBase.h"
 #include "RenderTypes.h"
+#include "RenderWorkers.h"
 
 class CWnd;
 class CDeviceBase;
@@ -25,8 +26,21 @@ class CRenderDeviceServer : public CObjectBase {
   BOOL Create(CWnd* pFrame);
   void CleanUp();
   BOOL IsEnableDevice(BYTE byDevType) const;
-  // The device of the type, or null when it does not exist.
+  // The device of the type, or null when it does not exist. On a render
+  // worker (RenderWorkers.h) the worker's own device of the type, or null
+  // while none was made for it.
   CDeviceBase* GetDevice(BYTE byDevType) const;
+
+  // Makes each render worker its own device of the type, like the device of
+  // that type (on the user-interface thread, before the workers draw); 1
+  // when every worker has one. Devices of one scene cannot be shared by
+  // threads: each holds its context and the state of its scene. After a
+  // failure the type is not tried again (its views draw on the
+  // user-interface thread).
+  BOOL PrepareWorkerDevices(BYTE byDevType);
+  // Makes the target's half of the type drawable by the worker's device
+  // (the Direct3D half belongs to one device); 1 when it is.
+  BOOL PrepareWorkerTarget(CRenderTarget* pTarget, BYTE byDevType, int slot);
 
   // Each existing device makes its half of the target; a half that failed
   // is marked unusable in the target. Returns 1.
@@ -48,6 +62,8 @@ class CRenderDeviceServer : public CObjectBase {
   BOOL LoadPictureFromBMP(CPixelImage* pImage, LPCSTR path);
 
   CDeviceBase* m_pDevice[DEVICE_DEVTYPE_NUM];
+  CDeviceBase* m_pWorkerDevice[kRenderWorkerCount][DEVICE_DEVTYPE_NUM];
+  BOOL m_bWorkersFailed[DEVICE_DEVTYPE_NUM];
 };
 
 // The program's one server for the views, the preview and the dialogs that

@@ -7,7 +7,20 @@
 #include "afxwin.h"
 
 CRenderTarget::CRenderTarget()
-    : m_pDXTarget(new CDXRenderTargetSet), m_pGLTarget(new CDIBTargetSurface), m_bUsable{0, 0} {}
+    : m_pDXTarget(new CDXRenderTargetSet),
+      m_pGLTarget(new CDIBTargetSurface),
+      m_bUsable{0, 0},
+      m_pDXOwner(nullptr),
+      m_pDXWindow(nullptr) {}
+
+CDXRenderTargetSet* CRenderTarget::RenewDXTarget(const void* pOwner, CWnd* pWindow, const CIntPoint& size) {
+  delete m_pDXTarget;
+  m_pDXTarget = new CDXRenderTargetSet;
+  m_pDXOwner = pOwner;
+  m_pDXWindow = pWindow;
+  m_sizeDX = size;
+  return m_pDXTarget;
+}
 
 CRenderTarget::~CRenderTarget() {
   delete m_pDXTarget;

@@ -29,8 +29,20 @@ class CRenderTarget : public CObjectBase {
   void SetUsable(BYTE byDevType, BOOL bUsable);
   BOOL IsUsable(BYTE byDevType) const;
 
+  // The Direct3D half belongs to the device that made it; a render worker's
+  // device (RenderWorkers.h) makes the target's half again as its own, for
+  // the window and size the first one was made for.
+  const void* GetDXOwner() const { return m_pDXOwner; }
+  CWnd* GetDXWindow() const { return m_pDXWindow; }
+  CIntPoint GetDXSize() const { return m_sizeDX; }
+  // A fresh, empty Direct3D half for the owner, which makes it.
+  CDXRenderTargetSet* RenewDXTarget(const void* pOwner, CWnd* pWindow, const CIntPoint& size);
+
  private:
   CDXRenderTargetSet* m_pDXTarget;
   CDIBTargetSurface* m_pGLTarget;
   BOOL m_bUsable[2];
+  const void* m_pDXOwner;
+  CWnd* m_pDXWindow;
+  CIntPoint m_sizeDX;
 };

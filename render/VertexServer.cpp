@@ -5,11 +5,11 @@
 #include "DeviceBase.h"
 #include "RunState.h"
 
-CVertexServer_Line g_VertexServer_Line;
-CVertexServer_Tri g_VertexServer_Tri;
-CVertexServer_Point g_VertexServer_Point;
-CVertexServer_Line2D g_VertexServer_Line2D;
-CVertexServer_Tri2D g_VertexServer_Tri2D;
+thread_local CVertexServer_Line g_VertexServer_Line;
+thread_local CVertexServer_Tri g_VertexServer_Tri;
+thread_local CVertexServer_Point g_VertexServer_Point;
+thread_local CVertexServer_Line2D g_VertexServer_Line2D;
+thread_local CVertexServer_Tri2D g_VertexServer_Tri2D;
 
 namespace {
 

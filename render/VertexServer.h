@@ -185,9 +185,12 @@ class CVertexServer_Line2D : public CVertexServerBase {
   void AddDrawVertex_Line2D(BYTE byVerType, const void* pCorners, CMEMaterial* pMaterial, int count = 1);
 };
 
-// The servers every device draws through; they live for the whole run.
-extern CVertexServer_Line g_VertexServer_Line;
-extern CVertexServer_Tri g_VertexServer_Tri;
-extern CVertexServer_Point g_VertexServer_Point;
-extern CVertexServer_Line2D g_VertexServer_Line2D;
-extern CVertexServer_Tri2D g_VertexServer_Tri2D;
+// The servers every device draws through, one set per thread that draws:
+// the user-interface thread's live for the whole run, and each render
+// worker (RenderWorkers.h) has its own, so views drawn at the same time
+// never share a batch.
+extern thread_local CVertexServer_Line g_VertexServer_Line;
+extern thread_local CVertexServer_Tri g_VertexServer_Tri;
+extern thread_local CVertexServer_Point g_VertexServer_Point;
+extern thread_local CVertexServer_Line2D g_VertexServer_Line2D;
+extern thread_local CVertexServer_Tri2D g_VertexServer_Tri2D;

@@ -1,5 +1,6 @@
 #include "VertexServerMesh.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Mesh.h"
+#include "RenderWorkers.h"
 #include "RunState.h"
 #include "VertexServer.h"
 #include "ViewGeometry.h"
@@ -109,7 +111,27 @@ struct MeshLists {
   std::vector<DT_DEVVERTEX2> wireVertices;
   BOOL bWireBuilt = 0;
   unsigned lastUse = 0;
+  // The sharing round whose records faceVertices and wireVertices hold (0
+  // none): the views of one redraw queue them as they are.
+  unsigned facesShared = 0;
+  unsigned wireShared = 0;
+  // The round in which the lists were last checked against the mesh, and
+  // the edges of the wire frame worked out in it (the kept ones, or
+  // sharedEdges across seams posed apart).
+  unsigned checkedRound = 0;
+  unsigned edgesRound = 0;
+  const std::vector<DWORD>* pSharedEdges = nullptr;
+  std::vector<DWORD> sharedEdges;
 };
+
+// The sharing round in force (0 while none is): from ShareMeshRecords to
+// EndSharedMeshRecords the meshes are only read.
+std::atomic<unsigned> gShareRound{0};
+unsigned gLastShareRound = 0;
+
+BOOL IsSharedNow(unsigned round) {
+  return round != 0 && round == gShareRound.load(std::memory_order_relaxed);
+}
 
 // The first record at the record's exact position.
 int PositionOf(const CMEMesh& mesh, int record) {
@@ -251,8 +273,11 @@ class CMeshIndexCache {
   std::shared_ptr<MeshLists> Find(const CMEMesh& mesh, const std::vector<int>& kinds, BOOL bWireFrame) {
     std::lock_guard<std::mutex> lock(m_Lock);
     std::shared_ptr<MeshLists>& slot = m_Lists[&mesh];
-    if (!slot || !slot->shape.FacesMatch(mesh, kinds) ||
-        (bWireFrame && slot->bWireBuilt && !slot->shape.PositionsMatch(mesh))) {
+    // Within a sharing round the meshes do not change: the lists checked at
+    // its start need no second look from every view.
+    const BOOL bChecked = slot && IsSharedNow(slot->checkedRound) && (!bWireFrame || slot->bWireBuilt);
+    if (!bChecked && (!slot || !slot->shape.FacesMatch(mesh, kinds) ||
+                      (bWireFrame && slot->bWireBuilt && !slot->shape.PositionsMatch(mesh)))) {
       // A new object: batches still queued keep the old one.
       slot = std::make_shared<MeshLists>();
       slot->shape.Take(mesh, kinds);
@@ -328,22 +353,51 @@ CMeshIndexCache& PreviewIndexCache() { return Caches().preview; }
 
 namespace {
 
+void GatherFaces(DT_DEVVERTEX0* out, const CMEMesh& mesh, const MeshLists& lists, const MESH_FACE_COLOURS* pColours) {
+  const ME_VERTEX* records = mesh.m_aVertices.GetData();
+  const size_t count = lists.faceRecord.size();
+  for (size_t i = 0; i < count; ++i) {
+    const ME_VERTEX& v = records[lists.faceRecord[i]];
+    const MESH_FACE_COLOURS& c = pColours[lists.faceMaterial[i]];
+    out[i] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], c.dwDiffuse, c.dwAmbient};
+  }
+}
+
+void GatherWire(DT_DEVVERTEX2* out, const CMEMesh& mesh, size_t count) {
+  const ME_VERTEX* records = mesh.m_aVertices.GetData();
+  for (size_t i = 0; i < count; ++i) {
+    const ME_VERTEX& v = records[i];
+    out[i] = DT_DEVVERTEX2{v.PW[0], v.PW[1], v.PW[2], kWireColor};
+  }
+}
+
 // `pColours` holds per material slot the vertex colour and the record's
-// last word.
+// last word. The records come from the sharing round when it gathered
+// them; a render worker outside a round gathers into a copy of its own, as
+// other views may be reading the kept ones.
 BOOL QueueFaces(const CMEMesh& mesh, const std::shared_ptr<MeshLists>& lists, const MESH_FACE_COLOURS* pColours) {
   if (!lists->bFacesIndexed) return 0;
   if (lists->triangles.empty()) return 1;
-  const ME_VERTEX* records = mesh.m_aVertices.GetData();
-  DT_DEVVERTEX0* out = lists->faceVertices.data();
   const size_t count = lists->faceVertices.size();
-  for (size_t i = 0; i < count; ++i) {
-    const ME_VERTEX& v = records[lists->faceRecord[i]];
-    const MESH_FACE_COLOURS& c = pColours[lists->faceMaterial[i]];
-    out[i] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], c.dwDiffuse, c.dwAmbient};
+  const DT_DEVVERTEX0* pVertices = lists->faceVertices.data();
+  std::shared_ptr<const void> keep = lists;
+  if (!IsSharedNow(lists->facesShared)) {
+    if (GetRenderWorkerSlot() < 0) {
+      GatherFaces(lists->faceVertices.data(), mesh, *lists, pColours);
+    } else {
+      struct Own {
+        std::shared_ptr<MeshLists> lists;
+        std::vector<DT_DEVVERTEX0> vertices;
+      };
+      auto own = std::make_shared<Own>(Own{lists, std::vector<DT_DEVVERTEX0>(count)});
+      GatherFaces(own->vertices.data(), mesh, *lists, pColours);
+      pVertices = own->vertices.data();
+      keep = own;
+    }
   }
-  g_VertexServer_Tri.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_0, out, static_cast<int>(count),
+  g_VertexServer_Tri.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_0, pVertices, static_cast<int>(count),
                                                     lists->triangles.data(),
-                                                    static_cast<int>(lists->triangles.size()), nullptr, lists});
+                                                    static_cast<int>(lists->triangles.size()), nullptr, keep});
   return 1;
 }
 
@@ -352,18 +406,22 @@ void QueueWireFrame(CMEMesh& mesh, const std::shared_ptr<MeshLists>& found) {
   struct Keep {
     std::shared_ptr<MeshLists> lists;
     std::vector<DWORD> edges;
+    std::vector<DT_DEVVERTEX2> vertices;  // a worker's own copy outside a round
   };
   auto keep = std::make_shared<Keep>();
   keep->lists = found;
   const MeshLists& lists = *keep->lists;
-  const std::vector<DWORD>& edges = EdgesNow(lists, mesh, keep->edges);
+  const std::vector<DWORD>& edges =
+      IsSharedNow(lists.edgesRound) ? *lists.pSharedEdges : EdgesNow(lists, mesh, keep->edges);
   if (edges.empty()) return;
-  const ME_VERTEX* records = mesh.m_aVertices.GetData();
-  DT_DEVVERTEX2* out = keep->lists->wireVertices.data();
   const size_t count = lists.wireVertices.size();
-  for (size_t i = 0; i < count; ++i) {
-    const ME_VERTEX& v = records[i];
-    out[i] = DT_DEVVERTEX2{v.PW[0], v.PW[1], v.PW[2], kWireColor};
+  DT_DEVVERTEX2* out = keep->lists->wireVertices.data();
+  if (!IsSharedNow(lists.wireShared)) {
+    if (GetRenderWorkerSlot() >= 0) {
+      keep->vertices.resize(count);
+      out = keep->vertices.data();
+    }
+    GatherWire(out, mesh, count);
   }
   g_VertexServer_Line.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_2, out, static_cast<int>(count), edges.data(),
                                                      static_cast<int>(edges.size()), nullptr, keep});
@@ -405,6 +463,35 @@ BOOL QueueMeshFacesIndexedIn(const CMEMesh& mesh, const MESH_FACE_COLOURS* pColo
   for (int m = 0; m < count; ++m) kinds.push_back(pColours[m].bTextured ? 2 : 1);
   return QueueFaces(mesh, PreviewIndexCache().Find(mesh, kinds, 0), pColours);
 }
+
+void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWireFrame) {
+  AddRunState("ShareMeshRecords");
+  gShareRound.store(0, std::memory_order_relaxed);
+  if (++gLastShareRound == 0) ++gLastShareRound;
+  const unsigned round = gLastShareRound;
+  if (!bFaces && !bWireFrame) return;
+  // A mesh a job, on the render workers: each writes only its own mesh's
+  // lists, and a mesh whose lists must be made again (after an import) is
+  // made beside the others.
+  RunRenderJobs(count, [&](int m) {
+    CMEMesh& mesh = *ppMeshes[m];
+    const std::shared_ptr<MeshLists> lists = MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), bWireFrame);
+    lists->checkedRound = round;
+    if (bFaces && lists->bFacesIndexed) {
+      GatherFaces(lists->faceVertices.data(), mesh, *lists, EditViewColours(mesh).data());
+      lists->facesShared = round;
+    }
+    if (bWireFrame) {
+      GatherWire(lists->wireVertices.data(), mesh, lists->wireVertices.size());
+      lists->wireShared = round;
+      lists->pSharedEdges = &EdgesNow(*lists, mesh, lists->sharedEdges);
+      lists->edgesRound = round;
+    }
+  });
+  gShareRound.store(round, std::memory_order_relaxed);
+}
+
+void EndSharedMeshRecords() { gShareRound.store(0, std::memory_order_relaxed); }
 
 int GetMeshIndexCacheSize() { return MeshIndexCache().GetSize(); }
 int GetMeshIndexBuildCount() { return MeshIndexCache().GetBuildCount(); }

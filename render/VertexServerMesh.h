@@ -52,6 +52,14 @@ struct MESH_FACE_COLOURS {
 // cannot draw.
 BOOL QueueMeshFacesIndexedIn(const CMEMesh& mesh, const MESH_FACE_COLOURS* pColours, int count);
 
+// The views of one redraw draw at the same time (RenderWorkers.h) and queue
+// the same meshes: the posed records of their faces and wire frames are
+// gathered here once, for all of them, and the views then only read them.
+// The meshes must stay unchanged until EndSharedMeshRecords; views drawn
+// outside a round gather their own.
+void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWireFrame);
+void EndSharedMeshRecords();
+
 // How many meshes have their index lists kept now, and how often lists were
 // made (for the tests).
 int GetMeshIndexCacheSize();

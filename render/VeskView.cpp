@@ -193,7 +193,7 @@ void CVeskView::OnPaint() {
 int CVeskView::OnUpdateDocData(void* data, BYTE kind, void* sender) {
   AddRunState("CVeskView::OnUpdateDocData");
   auto* pView = static_cast<CVeskView*>(data);
-  const int result = pView->UpdateDocData(sender, kind);
+  const int result = pView->TakeHubCall(sender, kind);
   if (result == 1) ++pView->m_iUpdateCount;
   return result;
 }
@@ -202,7 +202,8 @@ int CVeskView::UpdateDocData(void* sender, BYTE kind) {
   (void)kind;
   AddRunState("CVeskView::UpdateDocData");
   if (sender == this || !m_bIsInitialized) return -1;
-  Work();
+  CVeskView* pThis = this;
+  WorkTogether(&pThis, 1);
   DrawFront(this);
   return 1;
 }
@@ -218,7 +219,8 @@ void CVeskView::UpdateCameraCon() {
   if (!m_bIsInitialized) return;
   Camera_Work();
   Light_Work();
-  Work();
+  CVeskView* pThis = this;
+  WorkTogether(&pThis, 1);
   DrawFront(this);
 }
 

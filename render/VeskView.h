@@ -68,6 +68,18 @@ class CVeskView : public CView {
   int UpdateDocData(void* sender, BYTE kind);
   static int OnUpdateDocData(void* data, BYTE kind, void* sender);
   void Work();
+  // The views' frames drawn at the same time on the render workers, each
+  // view on its own worker with that worker's devices, the caller waiting
+  // for all (VeskViewGroup.cpp); the pictures are not yet in the windows.
+  static void WorkTogether(CVeskView* const* ppViews, int count);
+  // The hub's call: the view and every view of the document the hub calls
+  // after it in this walk are drawn together; a view drawn so only counts
+  // the call. 1 drawn, -1 ignored.
+  int TakeHubCall(void* sender, BYTE kind);
+  int RedrawWithLaterViews(void* sender);
+  // Tells the hub of the view's own change, then draws the view again
+  // together with the views the hub's walk left for after it.
+  void NotifyAndRedraw(BYTE kind);
   void DrawFront(CWnd* pWnd);
   void UpdateCameraCon();
   static void OnChangeMatCon(void* data, DWORD id, DWORD zero);
@@ -221,6 +233,14 @@ class CVeskView : public CView {
 
   // Drawing.
   COriginAxisVertex* m_pOriginAxis;
+  // The render worker that draws the view (-1 before its first frame), the
+  // order of its first call from the hub (0 before it), and the marks of a
+  // frame drawn with other views' (VeskViewGroup.cpp).
+  int m_iWorkerSlot = -1;
+  int m_iCallOrder = 0;
+  BOOL m_bDrawnAhead = 0;
+  BOOL m_bJoinWalk = 0;
+  BOOL m_bDrawnAfterWalk = 0;
 
   // MOVE of joint editing.
   BYTE m_byST_DragType;

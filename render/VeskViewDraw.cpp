@@ -14,9 +14,10 @@ namespace {
 
 constexpr DWORD kDepthBackground = 0xFF000000;
 
-// The bone frame shape is the same for every view; it lives for the run.
+// The bone frame shape is the same for every view and lives for the run;
+// placing it writes its points, so each thread that draws views has one.
 CBoneFrameVertex& SharedBoneFrame() {
-  static CBoneFrameVertex* pShape = new CBoneFrameVertex;
+  thread_local CBoneFrameVertex* pShape = new CBoneFrameVertex;
   return *pShape;
 }
 

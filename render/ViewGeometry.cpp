@@ -44,10 +44,10 @@ DWORD DepthColor(float distance) {
 
 // A buffer for a mesh's mark centres. A buffer is taken again once the
 // server has drawn its batch and let go of it, so the marks of a frame
-// reuse the memory of the frames before instead of allocating (the views
-// are drawn on the main thread only).
+// reuse the memory of the frames before instead of allocating. Each thread
+// that draws views keeps its own.
 std::shared_ptr<std::vector<DT_DEVVERTEX6>> FreeCentreBuffer() {
-  static std::vector<std::shared_ptr<std::vector<DT_DEVVERTEX6>>> buffers;
+  thread_local std::vector<std::shared_ptr<std::vector<DT_DEVVERTEX6>>> buffers;
   for (const auto& buffer : buffers) {
     if (buffer.use_count() == 1) {
       buffer->clear();

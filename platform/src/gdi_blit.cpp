@@ -67,16 +67,22 @@ QImage BuildTile(const Source& s, int sx, int sy, int sw, int sh, int dw, int dh
     int i = dw > 0 ? part.left() + c : w - 1 - (part.left() + c);
     columns[c] = sx + static_cast<int>(static_cast<long long>(i) * asw / w) * stepX;
   }
-  // An unscaled, unmirrored copy reads whole source runs.
-  bool plain = w == asw && stepX == 1 && dw > 0 && s.bitmap && s.bitmap->bpp == 32 && columns.front() >= 0 &&
-               columns.back() < s.width;
+  // An unscaled copy that is not mirrored left to right (rows may be turned
+  // over: the render views' pictures are) reads whole source runs.
+  bool plain = w == asw && stepX == 1 && dw > 0 && s.bitmap && (s.bitmap->bpp == 32 || s.bitmap->bpp == 24) &&
+               columns.front() >= 0 && columns.back() < s.width;
   for (int r = 0; r < part.height(); ++r) {
     int i = dh > 0 ? part.top() + r : h - 1 - (part.top() + r);
     int y = sy + static_cast<int>(static_cast<long long>(i) * ash / h) * stepY;
     auto* out = reinterpret_cast<QRgb*>(tile.scanLine(r));
-    if (plain && y >= 0 && y < s.height) {
+    if (plain && y >= 0 && y < s.height && s.bitmap->bpp == 32) {
       const auto* in = reinterpret_cast<const uint32_t*>(s.bitmap->Row(y)) + columns.front();
       for (int c = 0; c < part.width(); ++c) out[c] = in[c] | 0xFF000000u;
+      continue;
+    }
+    if (plain && y >= 0 && y < s.height) {
+      const auto* in = reinterpret_cast<const uint8_t*>(s.bitmap->Row(y)) + size_t(columns.front()) * 3;
+      for (int c = 0; c < part.width(); ++c, in += 3) out[c] = 0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
       continue;
     }
     for (int c = 0; c < part.width(); ++c) out[c] = s.Pixel(columns[c], y);

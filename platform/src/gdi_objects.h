@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,7 +24,9 @@ struct Object {
   DWORD type;
   bool stock = false;
   // Contexts that have this object selected; such an object is not deleted.
-  int selected = 0;
+  // The stock objects are selected into every new DC, and DCs are made on
+  // several threads at once (the render workers' scenes).
+  std::atomic<int> selected{0};
   HGDIOBJ handle = nullptr;
 };
 

@@ -98,6 +98,14 @@ bool Probe(Backend& b) {
   return ok;
 }
 
+// EGL keeps the rendering API per thread (OpenGL ES until told otherwise):
+// every thread that makes, switches or asks for contexts binds OpenGL first,
+// or its contexts and its current one are ES's.
+void BindOpenGL() {
+  thread_local bool bound = false;
+  if (!bound) bound = eglBindAPI(EGL_OPENGL_API) == EGL_TRUE;
+}
+
 Backend& Instance() {
   static Backend backend;
   static std::once_flag once;
@@ -109,6 +117,7 @@ Backend& Instance() {
     backend.realFinish = reinterpret_cast<void (*)()>(eglGetProcAddress("glFinish"));
     backend.available = backend.realFinish && Probe(backend);
   });
+  BindOpenGL();
   return backend;
 }
 
@@ -136,7 +145,10 @@ void DestroyContext(Context context) {
   eglDestroyContext(b.display, (EGLContext)context);
 }
 
-Context CurrentContext() { return eglGetCurrentContext() == EGL_NO_CONTEXT ? nullptr : eglGetCurrentContext(); }
+Context CurrentContext() {
+  BindOpenGL();
+  return eglGetCurrentContext() == EGL_NO_CONTEXT ? nullptr : eglGetCurrentContext();
+}
 
 namespace {
 

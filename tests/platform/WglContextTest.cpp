@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -326,6 +327,45 @@ TEST(WglContext, AContextIsCurrentOnOneThreadAtATime) {
   EXPECT_TRUE(wglMakeCurrent(mine.dc(), rc));
   EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
   EXPECT_TRUE(wglDeleteContext(rc));
+}
+
+// Threads other than the first make, draw with and delete contexts of their
+// own at the same time (more than are kept spare, so new ones are made
+// there): EGL binds its rendering API per thread, and a thread that had not
+// bound OpenGL got no context at all.
+TEST(WglContext, ThreadsMakeAndDrawWithContextsOfTheirOwnAtOnce) {
+  constexpr int kThreads = 4, kPerThread = 3;
+  std::vector<std::thread> threads;
+  std::vector<int> drawn(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &drawn] {
+      Gl gl;
+      std::vector<std::unique_ptr<SceneBitmap>> bitmaps;
+      std::vector<HGLRC> contexts;
+      for (int k = 0; k < kPerThread; ++k) {
+        bitmaps.push_back(std::make_unique<SceneBitmap>(8, 8, 32));
+        contexts.push_back(CreateSceneContext(bitmaps.back()->dc(), 32));
+      }
+      for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < kPerThread; ++k) {
+          if (!contexts[size_t(k)] || !wglMakeCurrent(bitmaps[size_t(k)]->dc(), contexts[size_t(k)])) continue;
+          if (wglGetCurrentContext() != contexts[size_t(k)]) continue;
+          const float red = float(t * kPerThread + k + 1) / 16.0f;
+          gl.glClearColor(red, 0.0f, 1.0f, 1.0f);
+          gl.glClear(GL_COLOR_BUFFER_BIT);
+          gl.glFinish();
+          wglMakeCurrent(nullptr, nullptr);
+          const uint32_t pixel = bitmaps[size_t(k)]->GlPixel(3, 5);
+          if ((pixel & 0xFF) == 0xFF && (pixel >> 16) == uint32_t(std::lround(red * 255.0f))) ++drawn[size_t(t)];
+        }
+      }
+      for (HGLRC rc : contexts) {
+        if (rc) wglDeleteContext(rc);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(drawn, std::vector<int>(kThreads, 3 * kPerThread));
 }
 
 // However a program leaves a context, the next one it makes starts from

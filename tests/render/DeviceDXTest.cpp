@@ -334,7 +334,8 @@ class DeviceDXDrawTest : public ::testing::Test {
   }
 
   // One normal scene as the views run it, presented into the window.
-  BOOL Frame(const std::function<void()>& draw) {
+  BOOL Frame(const std::function<void()>& draw) { return FrameOn(device, draw); }
+  BOOL FrameOn(CDeviceDX& device, const std::function<void()>& draw) {
     device.SetRenderTarget(&target);
     device.m_byRendMode = RENDTYPE_NORMAL;
     if (!device.BeginScene_Normal()) return 0;
@@ -585,6 +586,20 @@ TEST_F(DeviceDXDrawTest, ATexturedMaterialDrawsItsPicture) {
                                  corner(-1, -1, 0, 1)};
   ASSERT_TRUE(Frame([&] { device.AddDrawVertex(DEVVERTYPE_1, DEVPT_FACE, face, &material); }));
   EXPECT_TRUE(Near(At(kSize / 2 - 6, kSize / 2), 255, 0, 0, 8));
+  EXPECT_TRUE(Near(At(kSize / 2 + 6, kSize / 2), 0, 0, 255, 8));
+
+  // A render worker's device, made like this one, draws into the target it
+  // makes its own (the half belongs to one device) with a texture of its own
+  // from the material's picture: the same picture.
+  CDeviceDX like;
+  ASSERT_TRUE(like.CreateLike(device));
+  ASSERT_TRUE(FrameOn(like, [&] { like.AddDrawVertex(DEVVERTYPE_1, DEVPT_FACE, face, &material); }));
+  EXPECT_EQ(target.GetDXOwner(), &like);
+  EXPECT_TRUE(Near(At(kSize / 2 - 6, kSize / 2), 255, 0, 0, 8));
+  EXPECT_TRUE(Near(At(kSize / 2 + 6, kSize / 2), 0, 0, 255, 8));
+  // And the first device takes the target back.
+  ASSERT_TRUE(Frame([&] { device.AddDrawVertex(DEVVERTYPE_1, DEVPT_FACE, face, &material); }));
+  EXPECT_EQ(target.GetDXOwner(), &device);
   EXPECT_TRUE(Near(At(kSize / 2 + 6, kSize / 2), 0, 0, 255, 8));
   EXPECT_EQ(boxes.Errors(), 0);
 }

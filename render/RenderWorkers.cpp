@@ -1,0 +1,95 @@
+#include "RenderWorkers.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+thread_local int tWorkerSlot = -1;
+
+// The pool lives for the process (never joined): a worker waits for work
+// and holds nothing another thread needs at exit.
+class CRenderWorkerPool {
+ public:
+  CRenderWorkerPool() {
+    for (int slot = 0; slot < kRenderWorkerCount; ++slot) {
+      std::thread([this, slot] { Loop(slot); }).detach();
+    }
+  }
+
+  void Run(int count, const std::function<void(int)>& job, const int* slots) {
+    // One redraw at a time: a second caller waits for the first to finish.
+    std::lock_guard<std::mutex> runLock(m_RunLock);
+    {
+      std::lock_guard<std::mutex> lock(m_Lock);
+      m_pJob = &job;
+      for (auto& pending : m_Pending) pending.clear();
+      for (int i = 0; i < count; ++i) {
+        const int slot = (slots ? slots[i] : i) % kRenderWorkerCount;
+        m_Pending[slot < 0 ? 0 : slot].push_back(i);
+      }
+      m_iBusy = 0;
+      for (auto& pending : m_Pending) m_iBusy += pending.empty() ? 0 : 1;
+      ++m_uRound;
+    }
+    m_Start.notify_all();
+    std::unique_lock<std::mutex> lock(m_Lock);
+    m_Done.wait(lock, [&] { return m_iBusy == 0; });
+    m_pJob = nullptr;
+  }
+
+ private:
+  void Loop(int slot) {
+    tWorkerSlot = slot;
+    unsigned seen = 0;
+    std::vector<int> mine;
+    for (;;) {
+      const std::function<void(int)>* pJob = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        m_Start.wait(lock, [&] { return m_uRound != seen; });
+        seen = m_uRound;
+        mine.swap(m_Pending[slot]);
+        m_Pending[slot].clear();
+        pJob = m_pJob;
+      }
+      if (mine.empty()) continue;
+      for (int i : mine) (*pJob)(i);
+      mine.clear();
+      {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        --m_iBusy;
+      }
+      m_Done.notify_all();
+    }
+  }
+
+  std::mutex m_RunLock;
+  std::mutex m_Lock;
+  std::condition_variable m_Start, m_Done;
+  const std::function<void(int)>* m_pJob = nullptr;
+  std::vector<int> m_Pending[kRenderWorkerCount];
+  int m_iBusy = 0;
+  unsigned m_uRound = 0;
+};
+
+CRenderWorkerPool& Pool() {
+  static CRenderWorkerPool* pPool = new CRenderWorkerPool;
+  return *pPool;
+}
+
+}  // namespace
+
+void RunRenderJobs(int count, const std::function<void(int)>& job, const int* slots) {
+  if (count <= 0) return;
+  if (tWorkerSlot >= 0) {
+    for (int i = 0; i < count; ++i) job(i);
+    return;
+  }
+  Pool().Run(count, job, slots);
+}
+
+int GetRenderWorkerSlot() { return tWorkerSlot; }

@@ -1,0 +1,130 @@
+// The four views of a redraw drawn at the same time on the render workers,
+// each with a device of its own: the pictures must be those the views give
+// drawn one after another on the user-interface thread, on both devices,
+// with every layer (faces, wire frame, joints, marks, the depth pass of the
+// hidden-vertex marks) and after a drag through the real input road.
+#include <gtest/gtest.h>
+
+#include "EditViewSupport.h"
+#include "RenderDeviceServer.h"
+#include "RenderWorkers.h"
+
+namespace {
+
+class ViewsTogetherTest : public EditViewTest {
+ protected:
+  // Each view its own layers, so every drawing path runs on a worker.
+  void VaryOptions(BYTE device) {
+    for (CVeskView* v : views) v->m_dtOption.m_byRendDevice = device;
+    views[1]->m_dtOption.m_bDrawWireFrame = 1;
+    views[2]->m_dtOption.m_byDrawVertexMode = DRAWVERMODE_SHOW;
+    views[3]->m_dtOption.m_bDrawWireFrame = 1;
+    views[3]->m_dtOption.m_bDrawMesh = 0;
+  }
+
+  // What the view's window shows of its picture, every other pixel.
+  static std::vector<COLORREF> Shown(CVeskView* v) {
+    CIntRect rect;
+    EXPECT_TRUE(v->GetRenderRect(rect));
+    std::vector<COLORREF> pixels;
+    HDC dc = GetDC(v->m_hWnd);
+    for (int y = rect.top; y < rect.bottom; y += 2) {
+      for (int x = rect.left; x < rect.right; x += 2) pixels.push_back(GetPixel(dc, x, y));
+    }
+    ReleaseDC(v->m_hWnd, dc);
+    return pixels;
+  }
+
+  // Every view drawn here, one after another, as a reference.
+  std::vector<std::vector<COLORREF>> OneAfterAnother() {
+    std::vector<std::vector<COLORREF>> shown;
+    for (CVeskView* v : views) {
+      v->Work();
+      v->DrawFront(v);
+      shown.push_back(Shown(v));
+    }
+    return shown;
+  }
+
+  std::vector<std::vector<COLORREF>> ShownNow() {
+    std::vector<std::vector<COLORREF>> shown;
+    for (CVeskView* v : views) shown.push_back(Shown(v));
+    return shown;
+  }
+
+  std::vector<BYTE> Devices() {
+    std::vector<BYTE> devices{DEVICE_DEVTYPE_GL};
+    if (Main()->GetRenderDeviceServer()->IsEnableDevice(DEVICE_DEVTYPE_DX)) devices.push_back(DEVICE_DEVTYPE_DX);
+    return devices;
+  }
+
+  // Distinct colours shown: a blank picture would agree with a blank one.
+  static size_t Colours(const std::vector<COLORREF>& pixels) {
+    std::vector<COLORREF> sorted(pixels);
+    std::sort(sorted.begin(), sorted.end());
+    return size_t(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
+  }
+};
+
+TEST_F(ViewsTogetherTest, ViewsDrawnTogetherShowWhatTheyShowDrawnOneAfterAnother) {
+  StartOnSample();
+  SetMotionCommand(EDCOMMAND_MOVE);
+  doc->SetSelJointId(8);
+  for (BYTE device : Devices()) {
+    SCOPED_TRACE(device == DEVICE_DEVTYPE_DX ? "Direct3D" : "OpenGL");
+    VaryOptions(device);
+    // Each worker gets a device of its own of the type, or the views would
+    // be drawn here one after another and this test would prove nothing.
+    ASSERT_TRUE(Main()->GetRenderDeviceServer()->PrepareWorkerDevices(device));
+    const auto reference = OneAfterAnother();
+    for (const auto& shown : reference) EXPECT_GT(Colours(shown), 3u);
+    // Several rounds: a race between the views shows as a difference in
+    // some round, not necessarily the first.
+    for (int round = 0; round < 3; ++round) {
+      const int frames = views[3]->m_iFrameCount;
+      CVeskView::WorkTogether(views.data(), static_cast<int>(views.size()));
+      for (CVeskView* v : views) v->DrawFront(v);
+      EXPECT_EQ(views[3]->m_iFrameCount, frames + 1);
+      const auto together = ShownNow();
+      for (size_t i = 0; i < views.size(); ++i) EXPECT_TRUE(together[i] == reference[i]) << "view " << i;
+    }
+  }
+}
+
+TEST_F(ViewsTogetherTest, ADragStepDrawsEveryViewWithTheStepItMade) {
+  StartOnSample();
+  for (BYTE device : Devices()) {
+    SCOPED_TRACE(device == DEVICE_DEVTYPE_DX ? "Direct3D" : "OpenGL");
+    VaryOptions(device);
+    SetJointCommand(EDCOMMAND_MOVE);
+    doc->SetSelJointId(8);
+    CVeskView* v = views[2];
+    const CPoint press = ClientOf(v, MarkPoint(v, Joint(8)->OPOS));
+    std::vector<int> frames;
+    for (CVeskView* each : views) frames.push_back(each->m_iFrameCount);
+    Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+    Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 30, press.y + 12), MK_LBUTTON);
+    // The step was told to the hub before the dragging view drew it.
+    ASSERT_EQ(Kinds(), std::vector<BYTE>{UPDDOC_DRAG});
+    const auto stepped = ShownNow();
+    for (size_t i = 0; i < views.size(); ++i) EXPECT_GT(views[i]->m_iFrameCount, frames[i]) << "view " << i;
+    const auto reference = OneAfterAnother();
+    for (size_t i = 0; i < views.size(); ++i) EXPECT_TRUE(stepped[i] == reference[i]) << "view " << i;
+    Mouse(v, WM_LBUTTONUP, CPoint(press.x + 30, press.y + 12), 0);
+    doc->GetComMode()->SetComMode(COMMODE_EDITJOINT);
+  }
+}
+
+TEST(RenderWorkersTest, JobsRunOnTheirWorkersAndTheCallerWaitsForAll) {
+  EXPECT_EQ(GetRenderWorkerSlot(), -1);
+  const int slots[] = {2, 0, 2, 1, 3, 7};
+  std::vector<int> ranOn(6, -1);
+  RunRenderJobs(6, [&](int i) { ranOn[size_t(i)] = GetRenderWorkerSlot(); }, slots);
+  EXPECT_EQ(ranOn, (std::vector<int>{2, 0, 2, 1, 3, 3}));
+  // A worker asking for jobs runs them itself, one after another.
+  std::vector<int> inner;
+  RunRenderJobs(1, [&](int) { RunRenderJobs(2, [&](int j) { inner.push_back(j * 10 + GetRenderWorkerSlot()); }); });
+  EXPECT_EQ(inner, (std::vector<int>{0, 10}));
+}
+
+}  // namespace
