@@ -415,7 +415,14 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
   if (pFaces != nullptr) pFaces->SetSize(0);
   const int iGotName = NextMqo();
   if (TokLength() == 0) return 0;  // the file ends behind the keyword
-  StoreQuoted(rObject.m_szName, sizeof(rObject.m_szName));
+  if (m_strToken.find_first_of("\r\n") == std::string::npos) {
+    StoreQuoted(rObject.m_szName, sizeof(rObject.m_szName));
+  } else {
+    const char* pText;
+    int iLength;
+    MEUnquote(pText, iLength, Tok(), TokLength());
+    StoreName(rObject.m_szName, sizeof(rObject.m_szName), pText, iLength);
+  }
   // A name stands on the line of its keyword. One that runs across a line
   // end lost its closing quote and swallowed the chunks behind it: the
   // object is refused under the part of its name on its own line.
