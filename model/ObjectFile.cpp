@@ -500,15 +500,17 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
     int iId;
     if (!ReadInt(iId)) break;
     ME_MOTIONFRAMEDATA* pRecord = nullptr;
-    if (iId >= 0 && taken.Insert(iId)) {
-      motions.AddMotionData(iId);
-      pRecord = &CMEMotionFrameDataList::GetAt(motions.GetTailPosition());  // appended last
-      pRecord->EXPORT = 1;
-      m_aMotionIds.push_back(iId);
-      m_MotionIdSet.Insert(iId);
-    } else {
+    if (iId < 0 || !m_MotionIdSet.Insert(iId)) {
       // The motion, its name and every key of it would be gone.
       ReportDamage("モーション番号 " + std::to_string(iId) + (iId < 0 ? " が負です" : " が二度あります"));
+    } else {
+      m_aMotionIds.push_back(iId);
+      // A record the list already holds keeps its place and its values.
+      if (taken.Insert(iId)) {
+        motions.AddMotionData(iId);
+        pRecord = &CMEMotionFrameDataList::GetAt(motions.GetTailPosition());  // appended last
+        pRecord->EXPORT = 1;
+      }
     }
     // An entry whose id is refused is read all the same and dropped.
     const int iClosed = ReadEntryBody(iDepth, [&] {

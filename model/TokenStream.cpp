@@ -325,24 +325,8 @@ BOOL CMETokenFile::TokKey(const char* pszKeyword) {
   return 1;
 }
 
-int CMETokenFile::TakeInt(const char* p, const char* pEnd) {
-  int iValue;
-  const int iKind = MEParseIntChecked(p, pEnd, iValue);
-  if (iKind == MENUMBER_OK) return iValue;
-  const std::string strShown = "\"" + Shown(p, static_cast<size_t>(pEnd - p)) + "\"";
-  if (iKind == MENUMBER_JUNK)
-    ReportNote("数値 " + strShown + " の後ろを読み飛ばしました");
-  else if (iKind == MENUMBER_RANGE)
-    ReportDamage("数値 " + strShown + " が扱える範囲を超えています");
-  else
-    ReportDamage("数値のあるべきところに " + strShown + " があります");
-  return iValue;
-}
-
-float CMETokenFile::TakeFloat(const char* p, const char* pEnd) {
-  float fValue;
-  const int iKind = MEParseFloatChecked(p, pEnd, fValue);
-  if (iKind == MENUMBER_OK) return fValue;
+void CMETokenFile::ReportNumber(int iKind, const char* p, const char* pEnd) {
+  if (iKind == MENUMBER_OK) return;
   const std::string strShown = "\"" + Shown(p, static_cast<size_t>(pEnd - p)) + "\"";
   if (iKind == MENUMBER_JUNK)
     ReportNote("数値 " + strShown + " の後ろを読み飛ばしました");
@@ -352,6 +336,17 @@ float CMETokenFile::TakeFloat(const char* p, const char* pEnd) {
     ReportDamage("数値 " + strShown + " が扱える範囲を超えています (nan、無限大、桁あふれ)");
   else
     ReportDamage("数値のあるべきところに " + strShown + " があります");
+}
+
+int CMETokenFile::TakeInt(const char* p, const char* pEnd) {
+  int iValue;
+  ReportNumber(MEParseIntChecked(p, pEnd, iValue), p, pEnd);
+  return iValue;
+}
+
+float CMETokenFile::TakeFloat(const char* p, const char* pEnd) {
+  float fValue;
+  ReportNumber(MEParseFloatChecked(p, pEnd, fValue), p, pEnd);
   return fValue;
 }
 

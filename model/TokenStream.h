@@ -315,6 +315,8 @@ class CMETokenFile : public CStdFile {
   float TokFloat();
   int TakeInt(const char* p, const char* pEnd);
   float TakeFloat(const char* p, const char* pEnd);
+  // Notes or reports a number token by how it converted (MENUMBER_*).
+  void ReportNumber(int iKind, const char* p, const char* pEnd);
   // The text between the quotes of the current token, noting control bytes
   // (which no name of code page 932 holds).
   void TokName(const char*& rpText, int& riLength);

@@ -149,6 +149,33 @@ class DamagedFilesTableTest : public FileCommandTest {
   };
 
   using Loader = std::function<Load(const std::string& path)>;
+  using DocFile = std::function<int(CVeskDoc&, const std::string&)>;
+
+  // The rich test character as the document writes it through save.
+  std::string Written(const char* name, DocFile save) {
+    CVeskDoc source;
+    PlaceRichDocument(source);
+    const std::string path = dir_ + "/whole." + name;
+    EXPECT_EQ(save(source, path), 1);
+    return ReadFile(path);
+  }
+
+  // Loads through the command into a new document (holding the rich
+  // character first when its joints are to be matched) and keeps the file
+  // that save then writes.
+  Loader Through(DocFile load, DocFile save, const char* saved, bool rich) {
+    return [=, this](const std::string& path) {
+      Load got;
+      CVeskDoc doc;
+      if (rich) PlaceRichDocument(doc);
+      boxes_.clear();
+      got.loaded = load(doc, path) == 1;
+      got.messages = Messages();
+      const std::string again = dir_ + "/again." + saved;
+      if (got.loaded && save(doc, again) == 1) got.content = ReadFile(again);
+      return got;
+    };
+  }
 
   struct Tally {
     int refused = 0, told = 0, equal = 0;
@@ -194,13 +221,8 @@ class DamagedFilesTableTest : public FileCommandTest {
 };
 
 TEST_F(DamagedFilesTableTest, DamagedDocumentsAreRefusedOrToldNeverOpenedAsIfWhole) {
-  std::string original;
-  {
-    CVeskDoc source;
-    PlaceRichDocument(source);
-    ASSERT_TRUE(source.OnSaveDocument((dir_ + "/whole.vko").c_str()));
-    original = ReadFile(dir_ + "/whole.vko");
-  }
+  const DocFile save = [](CVeskDoc& doc, const std::string& path) { return static_cast<int>(doc.OnSaveDocument(path.c_str())); };
+  const std::string original = Written("vko", save);
   std::vector<Damage> damages = ChangedBytes(original, 37, 240);
   AddReplaced(damages, original, "OriginPos(0.000000", "OriginPos(nan");
   AddReplaced(damages, original, "Vec (0.000000", "Vec (1e400");
@@ -214,69 +236,36 @@ TEST_F(DamagedFilesTableTest, DamagedDocumentsAreRefusedOrToldNeverOpenedAsIfWho
   AddReplaced(damages, original, "Vertexes 4", "Vertexes 2147483648");
   AddReplaced(damages, original, "keyFrames 2", "keyFrames 99999999999");
   AddReplaced(damages, original, "MotionId 2", "MotionId 9");
-  const Tally tally = Check("vko", original, damages, [&](const std::string& path) {
-    Load got;
-    CVeskDoc doc;
-    boxes_.clear();
-    got.loaded = doc.OnOpenDocument(path.c_str()) != FALSE;
-    got.messages = Messages();
-    if (got.loaded && doc.OnSaveDocument((dir_ + "/again.vko").c_str())) got.content = ReadFile(dir_ + "/again.vko");
-    return got;
-  });
+  const Tally tally = Check("vko", original, damages, Through([](CVeskDoc& doc, const std::string& path) { return static_cast<int>(doc.OnOpenDocument(path.c_str())); }, save, "vko", false));
   EXPECT_GT(tally.refused, 0);
   EXPECT_GT(tally.told, 0);
 }
 
 TEST_F(DamagedFilesTableTest, DamagedJointFilesAreRefusedOrToldNeverLoadedAsIfWhole) {
-  std::string original;
-  {
-    CVeskDoc source;
-    PlaceRichDocument(source);
-    ASSERT_EQ(source.SaveVkj((dir_ + "/whole.vkj").c_str()), 1);
-    original = ReadFile(dir_ + "/whole.vkj");
-  }
+  const DocFile save = [](CVeskDoc& doc, const std::string& path) { return doc.SaveVkj(path.c_str()); };
+  const std::string original = Written("vkj", save);
   std::vector<Damage> damages = ChangedBytes(original, 37, 200);
   AddReplaced(damages, original, "T_OriginPos(0.000000", "T_OriginPos(nan");
   AddReplaced(damages, original, "T_JTYPE_Skin_Range(2.500000", "T_JTYPE_Skin_Range(1e400");
   AddReplaced(damages, original, "T_ParentID", "T_PaJentID");
   AddReplaced(damages, original, "T_Id 2", "T_Id -2");
   AddReplaced(damages, original, "T_Jointes 4", "T_Jointes 4000000000");
-  const Tally tally = Check("vkj", original, damages, [&](const std::string& path) {
-    Load got;
-    CVeskDoc doc;
-    boxes_.clear();
-    got.loaded = doc.LoadVkj(path.c_str()) == 1;
-    got.messages = Messages();
-    if (got.loaded && doc.SaveVkj((dir_ + "/again.vkj").c_str())) got.content = ReadFile(dir_ + "/again.vkj");
-    return got;
-  });
+  const Tally tally = Check("vkj", original, damages,
+                            Through([](CVeskDoc& doc, const std::string& path) { return doc.LoadVkj(path.c_str()); }, save, "vkj", false));
   EXPECT_GT(tally.refused, 0);
 }
 
 TEST_F(DamagedFilesTableTest, DamagedMotionFilesAreRefusedOrToldNeverLoadedAsIfWhole) {
-  std::string original;
-  {
-    CVeskDoc source;
-    PlaceRichDocument(source);
-    ASSERT_EQ(source.SaveVkm((dir_ + "/whole.vkm").c_str()), 1);
-    original = ReadFile(dir_ + "/whole.vkm");
-  }
+  const DocFile save = [](CVeskDoc& doc, const std::string& path) { return doc.SaveVkm(path.c_str()); };
+  const std::string original = Written("vkm", save);
   std::vector<Damage> damages = ChangedBytes(original, 37, 200);
   AddReplaced(damages, original, "T_Rot(0.000000", "T_Rot(nan");
   AddReplaced(damages, original, "T_Sca(1.000000", "T_Sca(inf");
   AddReplaced(damages, original, "T_Motiones", "T_Motiqnes");
   AddReplaced(damages, original, "T_Id 2 ;", "T_Id -7 ;");
   AddReplaced(damages, original, "T_keyFrames 2", "T_keyFrames 2x");
-  const Tally tally = Check("vkm", original, damages, [&](const std::string& path) {
-    Load got;
-    CVeskDoc doc;
-    PlaceRichDocument(doc);
-    boxes_.clear();
-    got.loaded = doc.LoadVkm_Add(path.c_str()) == 1;
-    got.messages = Messages();
-    if (got.loaded && doc.SaveVkm((dir_ + "/again.vkm").c_str())) got.content = ReadFile(dir_ + "/again.vkm");
-    return got;
-  });
+  const Tally tally = Check("vkm", original, damages,
+                            Through([](CVeskDoc& doc, const std::string& path) { return doc.LoadVkm_Add(path.c_str()); }, save, "vkm", true));
   EXPECT_GT(tally.refused, 0);
 }
 
@@ -289,14 +278,7 @@ TEST_F(DamagedFilesTableTest, DamagedMetasequoiaFilesAreRefusedOrToldNeverImport
   AddReplaced(damages, original, "dif(0.500)", "dif(inf)");
   AddReplaced(damages, original, "UV(0.10000", "UV(1e39");
   AddReplaced(damages, original, "3 V(1 5 2)", "3 V(1 \x01 2)");
-  const Tally tally = Check("mqo", original, damages, [&](const std::string& path) {
-    Load got;
-    CVeskDoc doc;
-    boxes_.clear();
-    got.loaded = doc.LoadMesh(path.c_str()) == 1;
-    got.messages = Messages();
-    if (got.loaded && doc.OnSaveDocument((dir_ + "/again.vko").c_str())) got.content = ReadFile(dir_ + "/again.vko");
-    return got;
-  });
+  const Tally tally = Check("mqo", original, damages,
+                            Through([](CVeskDoc& doc, const std::string& path) { return doc.LoadMesh(path.c_str()); }, [](CVeskDoc& doc, const std::string& path) { return static_cast<int>(doc.OnSaveDocument(path.c_str())); }, "vko", false));
   EXPECT_GT(tally.refused, 0);
 }
