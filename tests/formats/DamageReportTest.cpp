@@ -98,15 +98,7 @@ std::string WrittenVko() {
   formats_test::Document doc;
   formats_test::BuildRichDocument(doc);
   const std::string path = TempPath("written.vko");
-  {
-    CMEVKOFile file;
-    EXPECT_EQ(1, file.Open(path.c_str(), "wb"));
-    file.WriteHeader();
-    file.WriteJoint(doc.joints.GetJointList());
-    for (auto& mesh : doc.meshes) file.WriteMesh(*mesh);
-    file.WriteMotionData(doc.joints.GetMotionDataList());
-    file.WriteJointMotion(doc.joints.GetJointList());
-  }
+  formats_test::WriteDocumentFile(doc, path);
   return ReadAll(path);
 }
 
@@ -295,15 +287,7 @@ TEST(DamageReport, WritersNeverWriteNanOrInfinity) {
   doc.joints.GetJoint(0)->OPOS = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                                   -std::numeric_limits<float>::infinity()};
   const std::string path = TempPath("nan.vko");
-  {
-    CMEVKOFile file;
-    ASSERT_EQ(1, file.Open(path.c_str(), "wb"));
-    file.WriteHeader();
-    file.WriteJoint(doc.joints.GetJointList());
-    for (auto& mesh : doc.meshes) file.WriteMesh(*mesh);
-    file.WriteMotionData(doc.joints.GetMotionDataList());
-    file.WriteJointMotion(doc.joints.GetJointList());
-  }
+  formats_test::WriteDocumentFile(doc, path);
   const std::string text = ReadAll(path);
   EXPECT_EQ(text.find("nan"), std::string::npos);
   EXPECT_EQ(text.find("inf"), std::string::npos);
