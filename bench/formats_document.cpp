@@ -128,6 +128,12 @@ int Load(Character& c, const std::string& path) {
     auto mesh = std::make_unique<CMEMesh>();
     if (file.ReadMesh(*mesh, i, i)) c.meshes.push_back(std::move(mesh));
   }
+  // A document the program wrote reads without a fault or a place passed
+  // over (either would also cost a count of the file's lines).
+  if (file.IsDamaged() || file.GetNoteCount() > 0) {
+    std::fprintf(stderr, "%s %s\n", file.GetDamage(), file.GetNote());
+    return 0;
+  }
   return static_cast<int>(c.meshes.size());
 }
 

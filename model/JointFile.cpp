@@ -4,6 +4,8 @@
 #include "JointContainer.h"
 #include "ListWalk.h"
 
+#include <vector>
+
 namespace {
 
 // The least bytes of one T_Joint entry in a file.
@@ -125,24 +127,35 @@ int CMEVKJFile::ReadJoints(CMEVKJJointArray& joints) {
   int iEntries = 0;
   int iDepth = 0;
   while (NextInBlock(iDepth)) {
-    if (TokIs("T_RootJoint") || !TokIs("T_Joint")) continue;
+    if (TokKey("T_RootJoint")) {
+      int iIgnored;
+      if (!ReadInt(iIgnored)) break;
+      continue;
+    }
+    if (!TokKey("T_Joint")) {
+      PassOver();
+      continue;
+    }
     CMEVKJJoint& record = iEntries < iCount ? *joints.GetAt(iEntries) : extra;
     ++iEntries;
     if (!ReadJoint(record)) break;
   }
   if (HitEnd()) ReportEarlyEnd();
   if (iEntries != iCount) ReportBadCount("T_Jointes", iCount);
-  if (!CheckTree(joints, iEntries < iCount ? iEntries : iCount)) {
+  const int iRepaired = CheckTree(joints, iEntries < iCount ? iEntries : iCount);
+  if (!iRepaired) {
     ReportBrokenJointTree();
     joints.SetSize(0);
     return 0;
   }
+  if (iRepaired == 2) ReportNote("ジョイントの親と子のつながりが合わないところを直しました");
   return 1;
 }
 
 // The filled records as a skeleton, checked and repaired by the joint
 // container; the repaired links are taken back. Records that no entry filled
-// keep their defaults: the loader never reaches them.
+// keep their defaults: the loader never reaches them. 1 sound, 2 repaired, 0
+// broken.
 int CMEVKJFile::CheckTree(CMEVKJJointArray& joints, int iFilled) {
   if (iFilled == 0) return 1;
   CMEJointContainer work;
@@ -157,13 +170,19 @@ int CMEVKJFile::CheckTree(CMEVKJJointArray& joints, int iFilled) {
   }
   if (!work.ValidateJointTree()) return 0;
   int i = 0;
+  BOOL bRepaired = 0;
   ForEachElement(list, [&](const CMEJoint* pJoint) {
     CMEVKJJoint& record = *joints.GetAt(i++);
+    std::vector<DWORD> old;
+    ForEachElement(record.m_lstChildIds, [&](DWORD dwChild) { old.push_back(dwChild); });
+    std::vector<DWORD> now;
+    ForEachElement(pJoint->m_lstChildIds, [&](DWORD dwChild) { now.push_back(dwChild); });
+    if (record.m_iParentId != pJoint->m_iParentId || old != now) bRepaired = 1;
     record.m_iParentId = pJoint->m_iParentId;
     record.m_lstChildIds.RemoveAll();
-    ForEachElement(pJoint->m_lstChildIds, [&](DWORD dwChild) { record.m_lstChildIds.AddTail(dwChild); });
+    for (const DWORD dwChild : now) record.m_lstChildIds.AddTail(dwChild);
   });
-  return 1;
+  return bRepaired ? 2 : 1;
 }
 
 int CMEVKJFile::ReadJoint(CMEVKJJoint& joint) {
@@ -172,21 +191,33 @@ int CMEVKJFile::ReadJoint(CMEVKJJoint& joint) {
                                 &joint.m_qOriginRot.x,  &joint.m_byRotType,   &joint.m_iUserId,
                                 &joint.m_iParentId,     &joint.m_lstChildIds};
   int iDepth = 0;
+  BOOL bId = 0;
+  BOOL bParent = 0;
+  // Without its id or parent the record would take another joint's place
+  // or hang under the root: its place in the skeleton is lost (the root's
+  // parent is no place of the skeleton).
+  auto checkPlace = [&] {
+    if (!bId || (!bParent && joint.m_iId != 0))
+      ReportDamage(std::string("T_Joint に ") + (bId ? "T_ParentID" : "T_Id") + " がありません");
+  };
   while (Next()) {
     if (TokFirst() == '{') {
-      ++iDepth;
+      if (++iDepth > 1) PassOver();
       continue;
     }
     if (TokFirst() == '}') {
-      if (--iDepth <= 0) return 1;
+      if (--iDepth <= 0) {
+        checkPlace();
+        return 1;
+      }
       continue;
     }
+    if (TokLength() == 1 && TokFirst() == ';') continue;  // the ';' that ends a field
     int iField;
     if (!ReadJointField(fields, 1, iField)) return 0;
-    // A field is followed by its ';', read and not examined; the rotation word
-    // carries its own, and the child list ends with its brace.
-    const BOOL bSemicolon = iField != MEJOINT_ROTTYPE && iField != MEJOINT_CHILDID && iField != MEJOINT_NONE;
-    if (bSemicolon && !Next()) return 0;
+    if (iField == MEJOINT_NONE) PassOver();
+    if (iField == MEJOINT_ID) bId = 1;
+    if (iField == MEJOINT_PARENTID) bParent = 1;
   }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "MotionFile.h"
 
+#include <string>
+
 namespace {
 
 // The least bytes of one entry of each block in a file.
@@ -117,6 +119,8 @@ int CMEVKMFile::ReadBlockCount(const char* pszBlock, int& riCount, long long llM
 }
 
 int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
+  m_MotionIds = CMEIdSet();
+  m_bMotionIdsRead = 0;
   int iCount;
   if (!ReadBlockCount("T_MotionData", iCount, kMinMotionEntryBytes)) return 0;
   motions.SetSize(iCount);
@@ -124,22 +128,41 @@ int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
   CMEVKMMotionData extra;  // entries beyond the count are read into it
   int iNext = 0;
   int iDepth = 0;
+  CMEIdSet taken;
   while (NextInBlock(iDepth)) {
-    if (!TokIs("T_Motion")) continue;
+    if (!TokKey("T_Motion")) {
+      PassOver();
+      continue;
+    }
     CMEVKMMotionData& motion = iNext < iCount ? *motions.GetAt(iNext) : extra;
     ++iNext;
+    BOOL bId = 0;
     const int iClosed = ReadEntryBody(iDepth, [&] {
-      if (TokIs("T_Id")) return ReadInt(motion.m_iId);
-      if (!TokIs("T_Name")) return 1;
+      if (TokKey("T_Id")) {
+        bId = 1;
+        return ReadInt(motion.m_iId);
+      }
+      if (!TokKey("T_Name")) {
+        PassOver();
+        return 1;
+      }
       if (!Next()) return 0;
       const char* pText;
       int iLength;
-      MEUnquote(pText, iLength, Tok(), TokLength());
+      TokName(pText, iLength);
       motion.m_txName.Assign(pText, iLength);
       return 1;
     });
     if (!iClosed) break;
+    // A motion without its own id would be taken for another.
+    if (!bId) {
+      ReportDamage("T_Motion に T_Id がありません");
+    } else if (motion.m_iId < 0 || !taken.Insert(motion.m_iId)) {
+      ReportDamage("モーション番号 " + std::to_string(motion.m_iId) + (motion.m_iId < 0 ? " が負です" : " が二度あります"));
+    }
+    m_MotionIds.Insert(motion.m_iId);
   }
+  m_bMotionIdsRead = 1;
   if (HitEnd()) ReportEarlyEnd();
   if (iNext != iCount) ReportBadCount("T_MotionData", iCount);
   return 1;
@@ -156,7 +179,10 @@ int CMEVKMFile::ReadJointMotion(CMEVKMJointMotionArray& joints) {
   }
   int iNext = 0;
   ReadGroupBody([&] {
-    if (!TokIs("T_Joint")) return 1;
+    if (!TokKey("T_Joint")) {
+      PassOver();
+      return 1;
+    }
     CMEVKMJointMotion extra;
     CMEVKMJointMotion& joint = iNext < iCount ? *joints.GetAt(iNext) : extra;
     ++iNext;
@@ -170,16 +196,29 @@ int CMEVKMFile::ReadJointMotion(CMEVKMJointMotionArray& joints) {
 // A T_Joint entry, the stream standing behind its keyword; 0 at the end.
 int CMEVKMFile::ReadJointEntry(CMEVKMJointMotion& joint) {
   if (!Next()) return 0;  // "{"
-  return ReadGroupBody([&] {
-    if (TokIs("T_Motiones")) return ReadMotionList(*joint.m_pMotionFrames);
-    if (!TokIs("T_Name")) return 1;
+  BOOL bName = 0;
+  BOOL bMotions = 0;
+  const int iClosed = ReadGroupBody([&] {
+    if (TokKey("T_Motiones")) {
+      bMotions = 1;
+      return ReadMotionList(*joint.m_pMotionFrames);
+    }
+    if (!TokKey("T_Name")) {
+      PassOver();
+      return 1;
+    }
+    bName = 1;
     if (!Next()) return 0;
     const char* pText;
     int iLength;
-    MEUnquote(pText, iLength, Tok(), TokLength());
+    TokName(pText, iLength);
     joint.m_txJointName.Assign(pText, iLength);
     return 1;
   });
+  // An entry without its name or its motions would lose that joint's keys.
+  if (iClosed && (!bName || !bMotions))
+    ReportDamage(std::string("T_Joint に ") + (bName ? "T_Motiones" : "T_Name") + " がありません");
+  return iClosed;
 }
 
 int CMEVKMFile::ReadMotionList(CMEVKMMotionFrameArray& frames) {
@@ -191,7 +230,10 @@ int CMEVKMFile::ReadMotionList(CMEVKMMotionFrameArray& frames) {
   if (!Next()) return 0;  // "{"
   int iNext = 0;
   const int iClosed = ReadGroupBody([&] {
-    if (!TokIs("T_Motion")) return 1;
+    if (!TokKey("T_Motion")) {
+      PassOver();
+      return 1;
+    }
     CMEVKMMotionFrame extra;
     CMEVKMMotionFrame& frame = iNext < frames.GetSize() ? *frames.GetAt(iNext) : extra;
     ++iNext;
@@ -203,9 +245,23 @@ int CMEVKMFile::ReadMotionList(CMEVKMMotionFrameArray& frames) {
 
 int CMEVKMFile::ReadMotionEntry(CMEVKMMotionFrame& frame) {
   if (!Next()) return 0;  // "{"
-  return ReadGroupBody([&] {
-    if (TokIs("T_Id")) return ReadInt(frame.m_iMotionId);
-    if (TokIs("T_keyFrames")) return ReadKeyList(*frame.m_pKeyFrames, 1) == 0 ? 0 : 1;
+  BOOL bId = 0;
+  BOOL bKeys = 0;
+  const int iClosed = ReadGroupBody([&] {
+    if (TokKey("T_Id")) {
+      bId = 1;
+      return ReadInt(frame.m_iMotionId);
+    }
+    if (TokKey("T_keyFrames")) {
+      bKeys = 1;
+      return ReadKeyList(*frame.m_pKeyFrames, 1) == 0 ? 0 : 1;
+    }
+    PassOver();
     return 1;
   });
+  if (iClosed && (!bId || !bKeys))
+    ReportDamage(std::string("T_Motion に ") + (bId ? "T_keyFrames" : "T_Id") + " がありません");
+  if (iClosed && bId && m_bMotionIdsRead && !m_MotionIds.Contains(frame.m_iMotionId))
+    ReportNote("モーション番号 " + std::to_string(frame.m_iMotionId) + " のモーションはありません");
+  return iClosed;
 }

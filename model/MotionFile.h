@@ -6,6 +6,7 @@
 #include "KeyFrame.h"
 #include "ObjectBase.h"
 #include "TextString.h"
+#include "IdSet.h"
 #include "TokenStream.h"
 
 class CMEVKMMotionData : public CObjectBase {
@@ -110,4 +111,9 @@ class CMEVKMFile : public CMETextFile {
   int ReadJointEntry(CMEVKMJointMotion& joint);
   int ReadMotionList(CMEVKMMotionFrameArray& frames);
   int ReadMotionEntry(CMEVKMMotionFrame& frame);
+
+  // The motion ids of the T_MotionData block, once it has been read: key
+  // lists of other motions are noted.
+  CMEIdSet m_MotionIds;
+  BOOL m_bMotionIdsRead = 0;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,6 +29,43 @@ DWORD ColorByte(float f) {
   if (!(std::fabs(fScaled) < 2147483648.0f)) return 0;
   return static_cast<DWORD>(static_cast<int>(fScaled)) & 0xFFu;
 }
+
+// Words of the format that this reader passes over with their values: files
+// hold them, so they are no sign of damage. Any other word inside a chunk
+// the reader knows is noted.
+bool IsOneOf(const char* p, const char* pEnd, std::initializer_list<const char*> words) {
+  const size_t n = static_cast<size_t>(pEnd - p);
+  for (const char* pszWord : words) {
+    if (std::strlen(pszWord) != n) continue;
+    size_t i = 0;
+    while (i < n && (p[i] | 0x20) == (pszWord[i] | 0x20)) ++i;
+    if (i == n) return true;
+  }
+  return false;
+}
+
+bool IsKnownMaterialWord(const char* pszToken) {
+  return IsOneOf(pszToken, pszToken + std::strlen(pszToken),
+                 {"shader", "vcol", "dbls", "col", "dif", "amb", "emi", "spc", "power", "reflect", "refract", "tex",
+                  "aplane", "bump", "proj_type", "proj_pos", "proj_scale", "proj_angle", "uid", "amb_col",
+                  "emi_col", "spc_col"});
+}
+
+bool IsKnownObjectWord(const char* pszToken) {
+  return IsOneOf(pszToken, pszToken + std::strlen(pszToken),
+                 {"uid", "depth", "folding", "scale", "rotation", "translation", "patch", "patchtri", "patchsmoothtri",
+                  "patchmeshinterp", "patchuvinterp", "segment", "visible", "locking", "shading", "facet", "normal_weight",
+                  "color", "color_type", "mirror", "mirror_axis", "mirror_dis", "lathe", "lathe_axis", "lathe_seg",
+                  "vertex", "BVertex", "vertexattr", "face", "edge"});
+}
+
+bool IsTopLevelWord(const char* pszToken) {
+  return IsOneOf(pszToken, pszToken + std::strlen(pszToken),
+                 {"Object", "Eof", "Material", "Scene", "BackImage", "IncludeXml", "Blob", "Thumbnail", "TrialNoise",
+                  "MaterialEx2"});
+}
+
+bool IsKnownFaceWord(const char* p, const char* pEnd) { return IsOneOf(p, pEnd, {"V", "M", "UV", "COL", "CRS", "UID", "N"}); }
 
 float LittleEndianFloat(const BYTE* p) {
   const uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -122,6 +160,15 @@ void CMQOFile::BuildIndex() {
       m_markMaterial = MarkRead();
     }
   };
+  // A file whose lines end in carriage returns alone reads as one line: its
+  // materials would run together and its binary runs start elsewhere.
+  const char* pHead;
+  const char* pHeadEnd;
+  if (PeekBuffer(pHead, pHeadEnd)) {
+    const size_t iBytes = static_cast<size_t>(pHeadEnd - pHead);
+    if (std::memchr(pHead, '\r', iBytes) != nullptr && std::memchr(pHead, '\n', iBytes) == nullptr)
+      ReportDamage("行の終わりが CR (復帰) だけです。CR+LF か LF で行の終わるファイルを読み込めます");
+  }
   // The code page is declared in the header, before the first chunk opens;
   // looking for it here, once per file, spares every later read a rewind.
   for (int i = 0; i < 64; ++i) {
@@ -172,7 +219,7 @@ int CMQOFile::GetObjectCount() {
 int CMQOFile::GetMaterialCount() {
   if (!SeekMaterial()) return -1;
   NextMqo();
-  const int iCount = MEAtoI(Tok());
+  const int iCount = TokInt();
   if (iCount > RemainingBytes() / kMinMaterialLineBytes) return -1;
   return iCount;
 }
@@ -189,17 +236,24 @@ void CMQOFile::StoreName(char* pszField, int iFieldSize, const char* pText, int 
 void CMQOFile::StoreQuoted(char* pszField, int iFieldSize) {
   const char* pText;
   int iLength;
-  MEUnquote(pText, iLength, Tok(), TokLength());
+  TokName(pText, iLength);
   StoreName(pszField, iFieldSize, pText, iLength);
 }
 
 int CMQOFile::ReadMqoFloats(float* pfOut, int n) {
   if (!NextMqo()) return 0;  // "("
-  for (int i = 0; i < n; ++i) {
-    if (!NextMqo()) return 0;
-    pfOut[i] = MEAtoF(Tok());
+  BOOL bShaped = TokLength() == 1 && TokFirst() == '(';
+  for (int i = 0; bShaped && i < n; ++i) {
+    const int iGot = NextFloat(pfOut[i], 0);
+    if (iGot == 0) return 0;
+    if (iGot < 0) bShaped = 0;
   }
-  return NextMqo();  // ")"
+  if (bShaped) {
+    if (!NextMqo()) return 0;  // ")"
+    bShaped = TokLength() == 1 && TokFirst() == ')';
+  }
+  if (!bShaped) PassOver();
+  return 1;
 }
 
 int CMQOFile::ReadMaterial(CArrayBuffer<MQO_MATERIAL>& rMaterials) {
@@ -260,6 +314,17 @@ int CMQOFile::ReadMaterialLine(MQO_MATERIAL& rMaterial) {
       if (!NextMqo()) return 0;
     } else if (MEIsKeyword(Tok(), "bump")) {
       if (!NextMqo() || !NextMqo() || !NextMqo()) return 0;
+    } else if (TokFirst() != '\n' && TokFirst() != '}' && !(TokLength() == 1 && TokFirst() == ')')) {
+      // Attributes this reader does not use are passed over with their
+      // values; a word the format does not have is noted.
+      if (!IsKnownMaterialWord(Tok())) PassOver();
+      if (PeekTokenByte() == '(') {
+        NextMqo();
+        do {
+          if (!NextMqo()) return 0;
+        } while (TokFirst() != ')' && TokFirst() != '}' && TokFirst() != '{');
+        if (TokFirst() != ')') PassOver();
+      }
     }
     if (TokFirst() == '\n') {
       if (!NextMqo()) return 0;
@@ -291,6 +356,7 @@ void SwapArrays(CArrayBuffer<T>& a, CArrayBuffer<T>& b) {
 int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces,
                          int n) {
   std::memset(&rObject, 0, sizeof(rObject));
+  m_strObjectFault.clear();
   if (!SeekObject(n)) return 0;
   const BOOL bHeaderOnly = pPositions == nullptr && pFaces == nullptr;
   // The import lists every object by its header, then reads the chosen ones
@@ -300,6 +366,7 @@ int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions
   if (it != m_cache.end()) {
     MQOCACHEDOBJECT& cached = *it->second;
     rObject = cached.header;
+    m_strObjectFault = cached.fault;
     const int iResult = cached.iResult;
     if (bHeaderOnly) return iResult;
     if (pPositions != nullptr) SwapArrays(*pPositions, cached.positions);
@@ -316,6 +383,7 @@ int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions
     if (m_llCachedBytes + llBytes <= kCacheBudgetBytes) {
       auto cached = std::make_unique<MQOCACHEDOBJECT>();
       cached->iResult = ReadObjectHere(cached->header, &cached->positions, &cached->faces);
+      cached->fault = m_strObjectFault;
       cached->llBytes = llBytes;
       rObject = cached->header;
       const int iResult = cached->iResult;
@@ -328,12 +396,33 @@ int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions
 }
 
 int CMQOFile::ReadObjectHere(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces) {
+  const int iDamages = GetDamageCount();
+  const int iResult = ReadObjectChunk(rObject, pPositions, pFaces);
+  m_strObjectFault = GetDamageCount() != iDamages ? GetLastDamage() : "";
+  if (iResult && m_strObjectFault.empty()) return 1;
+  // Counts that disagree with what the chunk holds, or values no object can
+  // hold: nothing of the object is delivered but its name and visibility, so
+  // the importer can name it.
+  rObject.m_iVertexNum = rObject.m_iFaceNum = rObject.m_iCornerNum = 0;
+  if (pPositions != nullptr) pPositions->SetSize(0);
+  if (pFaces != nullptr) pFaces->SetSize(0);
+  return 0;
+}
+
+int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces) {
   // The arrays hold this object's data only, even when it has no chunk to fill them.
   if (pPositions != nullptr) pPositions->SetSize(0);
   if (pFaces != nullptr) pFaces->SetSize(0);
   const int iGotName = NextMqo();
   if (TokLength() == 0) return 0;  // the file ends behind the keyword
-  StoreQuoted(rObject.m_szName, sizeof(rObject.m_szName));
+  if (m_strToken.find_first_of("\r\n") == std::string::npos) {
+    StoreQuoted(rObject.m_szName, sizeof(rObject.m_szName));
+  } else {
+    const char* pText;
+    int iLength;
+    MEUnquote(pText, iLength, Tok(), TokLength());
+    StoreName(rObject.m_szName, sizeof(rObject.m_szName), pText, iLength);
+  }
   // A name stands on the line of its keyword. One that runs across a line
   // end lost its closing quote and swallowed the chunks behind it: the
   // object is refused under the part of its name on its own line.
@@ -354,7 +443,12 @@ int CMQOFile::ReadObjectHere(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosit
     if (iDepth != 1) continue;
     if (MEIsKeyword(Tok(), "visible")) {
       iRead = NextMqo() ? MQO_READ_ON : MQO_READ_CUT;
-      rObject.m_iVisible = MEAtoI(Tok());
+      rObject.m_iVisible = TokInt();
+    } else if (!IsKnownObjectWord(Tok())) {
+      // Values of the attributes passed over are numbers; anything else is
+      // no part of an object of the format.
+      float fIgnored;
+      if (TokFirst() != '"' && MEParseFloatChecked(Tok(), Tok() + TokLength(), fIgnored) != MENUMBER_OK) PassOver();
     } else if (MEIsKeyword(Tok(), "BVertex")) {
       iRead = ReadBinaryVertices(rObject, pPositions);
       ++iDepth;  // the chunk's "{" was passed over; its "}" will be counted
@@ -364,10 +458,20 @@ int CMQOFile::ReadObjectHere(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosit
       iRead = ReadFaces(rObject, pFaces);
     }
   }
+  // A brace that was damaged into being can close the object early: what
+  // follows it is then no chunk of the file's top level, and the object
+  // would be taken without its vertices or faces.
   // A chunk cut off by the end of the file is refused like a damaged one: an
   // object that lost faces or its closing brace is not what the file was
   // written with, and the importer would add it half or empty.
-  if (iRead == MQO_READ_ON && !HitEnd()) return 1;
+  if (iRead == MQO_READ_ON && !HitEnd()) {
+    if (PeekTokenByte() >= 0) {
+      NextMqo();
+      if (!IsTopLevelWord(Tok()))
+        ReportDamage("オブジェクトのブロックが途中で閉じています (後ろに \"" + Shown(Tok(), m_strToken.size()) + "\")");
+    }
+    return 1;
+  }
   // Counts that disagree with what the chunk holds: nothing of the object is
   // delivered but its name and visibility, so the importer can name it.
   rObject.m_iVertexNum = rObject.m_iFaceNum = rObject.m_iCornerNum = 0;
@@ -380,7 +484,7 @@ int CMQOFile::ReadObjectHere(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosit
 // file could hold.
 int CMQOFile::ReadChunkCount(int& riCount, long long llMinEntryBytes) {
   if (!NextMqo()) return MQO_READ_CUT;
-  riCount = MEAtoI(Tok());
+  riCount = TokInt();
   if (riCount < 0 || riCount > RemainingBytes() / llMinEntryBytes) return MQO_READ_DAMAGED;
   return MQO_READ_ON;
 }
@@ -442,8 +546,14 @@ int CMQOFile::ReadBinaryVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pP
   BYTE aVector[kBinaryVectorBytes];
   for (int i = 0; i < iCount; ++i) {
     if (ReadRaw(aVector, kBinaryVectorBytes) != kBinaryVectorBytes) return MQO_READ_CUT;
-    CVector3::Set((*pPositions)[i], LittleEndianFloat(aVector), LittleEndianFloat(aVector + 4),
-                  LittleEndianFloat(aVector + 8));
+    const float x = LittleEndianFloat(aVector);
+    const float y = LittleEndianFloat(aVector + 4);
+    const float z = LittleEndianFloat(aVector + 8);
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+      ReportDamage("頂点 " + std::to_string(i) + " の座標が数値ではありません (nan、無限大)");
+      return MQO_READ_DAMAGED;
+    }
+    CVector3::Set((*pPositions)[i], x, y, z);
   }
   return MQO_READ_ON;
 }
@@ -507,6 +617,7 @@ int CMQOFile::ReadFace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bValues) {
   rObject.m_iCornerNum = static_cast<int>(static_cast<uint32_t>(rObject.m_iCornerNum) + static_cast<uint32_t>(iCorners));
   rFace.m_dwVertexNum = static_cast<DWORD>(iCorners);
   if (!NextMqo()) return MQO_READ_CUT;  // V
+  if (!MEIsKeyword(Tok(), "V")) PassOver();
   int iEntries;
   int iRead = ReadMqoGroup(rFace.V, 4, iEntries, bValues);
   if (iRead != MQO_READ_ON) return iRead;
@@ -525,11 +636,14 @@ int CMQOFile::ReadFace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bValues) {
       if ((iRead = ReadMqoGroup(&rFace.UV[0][0], 8, iEntries, bValues)) != MQO_READ_ON) return iRead;
       if (static_cast<long long>(iEntries) != 2LL * iCorners) return MQO_READ_DAMAGED;
     } else if (PeekTokenByte() == '(') {
+      if (!IsKnownFaceWord(Tok(), Tok() + TokLength())) PassOver();
       NextMqo();
       do {
         if (!NextMqo()) return MQO_READ_CUT;
         if (TokFirst() == '{' || TokFirst() == '}' || TokFirst() == '(') return MQO_READ_DAMAGED;
       } while (TokFirst() != ')');
+    } else {
+      PassOver();
     }
   }
 }
@@ -611,7 +725,9 @@ BOOL CMQOFile::ReadVertexLineInPlace(float* pfOut, BOOL bValues) {
     const char* pWord;
     const char* pWordEnd;
     if (!line.Word(pWord, pWordEnd)) return 0;
-    if (bValues) pfOut[k] = MEParseFloat(pWord, pWordEnd);
+    // A word that is no whole, finite number goes the token way, which
+    // tells what is wrong with it.
+    if (bValues && MEParseFloatChecked(pWord, pWordEnd, pfOut[k]) != MENUMBER_OK) return 0;
   }
   if (!line.AtEnd()) return 0;
   SkipLine(line.pEnd);
@@ -631,12 +747,21 @@ BOOL CMQOFile::ReadFaceLineInPlace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bV
   const char* pWord;
   const char* pWordEnd;
   if (!line.Word(pWord, pWordEnd)) return 0;
-  const int iCorners = MEParseInt(pWord, pWordEnd);
+  // Any word that is no whole number sends the line the token way, which
+  // tells what is wrong with it.
+  bool bNumbers = true;
+  auto intOf = [&](const char* pW, const char* pE) {
+    int iValue;
+    if (MEParseIntChecked(pW, pE, iValue) != MENUMBER_OK) bNumbers = false;
+    return iValue;
+  };
+  const int iCorners = intOf(pWord, pWordEnd);
   face.m_dwVertexNum = static_cast<DWORD>(iCorners);
   int iEntries;
-  if (!line.Word(pWord, pWordEnd) || !line.Byte('(')) return 0;  // V(
+  if (!line.Word(pWord, pWordEnd) || !WordIs(pWord, pWordEnd, "V") || !line.Byte('(')) return 0;  // V(
   if (!line.Group(iEntries, [&](int i, const char* pW, const char* pE) {
-        if (i < 4) face.V[i] = MEParseInt(pW, pE);
+        const int iValue = intOf(pW, pE);
+        if (i < 4) face.V[i] = iValue;
       }) ||
       iEntries != iCorners) {
     return 0;
@@ -645,20 +770,25 @@ BOOL CMQOFile::ReadFaceLineInPlace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bV
     if (!IsLetter(*line.p) || !line.Word(pWord, pWordEnd)) return 0;
     if (WordIs(pWord, pWordEnd, "M")) {
       if (!line.Byte('(') || !line.Group(iEntries, [&](int, const char* pW, const char* pE) {
-            face.m_iMaterial = MEParseInt(pW, pE);
+            face.m_iMaterial = intOf(pW, pE);
           }) || iEntries != 1) {
         return 0;
       }
     } else if (WordIs(pWord, pWordEnd, "UV")) {
       if (!line.Byte('(') || !line.Group(iEntries, [&](int i, const char* pW, const char* pE) {
-            if (bValues && i < 8) (&face.UV[0][0])[i] = MEParseFloat(pW, pE);
+            float f = 0.0f;
+            if (bValues && MEParseFloatChecked(pW, pE, f) != MENUMBER_OK) bNumbers = false;
+            if (bValues && i < 8) (&face.UV[0][0])[i] = f;
           }) || static_cast<long long>(iEntries) != 2LL * iCorners) {
         return 0;
       }
-    } else if (line.Byte('(')) {
+    } else if (IsKnownFaceWord(pWord, pWordEnd) && line.Byte('(')) {
       if (!line.Group(iEntries, [](int, const char*, const char*) {})) return 0;
+    } else {
+      return 0;
     }
   }
+  if (!bNumbers) return 0;
   rFace = face;
   rObject.m_iCornerNum = static_cast<int>(static_cast<uint32_t>(rObject.m_iCornerNum) + static_cast<uint32_t>(iCorners));
   SkipLine(line.pEnd);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +74,9 @@ class CMQOFile : public CMETokenFile {
   // damaged object delivers only its name and visibility (counts 0, arrays
   // emptied).
   int ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces, int n);
+  // What made the last object read refuse its object, with its line, when
+  // the reader can say (a number out of range, a word too long); else empty.
+  const char* GetObjectFault() const { return m_strObjectFault.c_str(); }
 
   // The tokenizer of the format: a semicolon is an ordinary byte.
   int ReadToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact);
@@ -128,10 +132,12 @@ class CMQOFile : public CMETokenFile {
 
   // Reads the object whose keyword was just read.
   int ReadObjectHere(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces);
+  int ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces);
 
   struct MQOCACHEDOBJECT {
     MQO_OBJECT header;
     int iResult;
+    std::string fault;
     long long llBytes;
     CArrayBuffer<CVector3> positions;
     CArrayBuffer<MQO_FACE> faces;
@@ -145,4 +151,5 @@ class CMQOFile : public CMETokenFile {
   // Objects the header pass read whole, by number, until their second read.
   std::unordered_map<int, std::unique_ptr<MQOCACHEDOBJECT>> m_cache;
   long long m_llCachedBytes;
+  std::string m_strObjectFault;
 };

@@ -58,9 +58,16 @@ class CLineCursor {
       m_p = p + 1;
       return true;
     }
+    // Any other form is taken here only when it is a whole, finite number;
+    // else the token reading sees it and tells what is wrong with it.
     const char* pStart = m_p;
     if (!Run(cEnd, true)) return false;
-    rf = MEParseFloat(pStart, m_p - 1);
+    float f;
+    if (MEParseFloatChecked(pStart, m_p - 1, f) != MENUMBER_OK) {
+      m_p = pStart;
+      return false;
+    }
+    rf = f;
     return true;
   }
   bool Int(int& ri, char cEnd) {
@@ -77,7 +84,12 @@ class CLineCursor {
     }
     const char* pStart = m_p;
     if (!Run(cEnd, false)) return false;
-    ri = MEParseInt(pStart, m_p - 1);
+    int i;
+    if (MEParseIntChecked(pStart, m_p - 1, i) != MENUMBER_OK) {
+      m_p = pStart;
+      return false;
+    }
+    ri = i;
     return true;
   }
   // The line feed after nothing but blanks, or null.
@@ -175,13 +187,16 @@ const char* ReadFaceLine(const char* pBegin, const char* pEnd, ME_FACE& f) {
 
 }  // namespace
 
-CMEVKOFile::CMEVKOFile() : m_bWholeLines(1) { m_Index.bBuilt = 0; }
+CMEVKOFile::CMEVKOFile() : m_bWholeLines(1), m_bMotionIdsRead(0) { m_Index.bBuilt = 0; }
 
 CMEVKOFile::~CMEVKOFile() {}
 
 int CMEVKOFile::OpenRead(const char* pszPath) {
   m_Index.bBuilt = 0;
   m_Index.aMeshes.clear();
+  m_aMotionIds.clear();
+  m_MotionIdSet = CMEIdSet();
+  m_bMotionIdsRead = 0;
   return CMETokenFile::OpenRead(pszPath);
 }
 
@@ -467,43 +482,60 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
   if (!m_Index.bBuilt) BuildIndex();
   if (!SeekIndexed(m_Index.bMotionData, m_Index.markMotionData)) return 0;
   int iCount;
-  if (!ReadInt(iCount) || iCount == 0) return 0;
+  if (!ReadInt(iCount)) return 0;
+  if (iCount == 0) {
+    m_bMotionIdsRead = 1;
+    return 0;
+  }
   // The ids taken so far, so that a block of very many motions is not
   // searched once per entry.
   CMEIdSet taken;
   ForEachElement(motions, [&](const ME_MOTIONFRAMEDATA& d) { taken.Insert(d.ID); });
   int iDepth = 0;
   while (NextInBlock(iDepth)) {
-    if (!TokIs("Motion")) continue;
+    if (!TokKey("Motion")) {
+      PassOver();
+      continue;
+    }
     int iId;
     if (!ReadInt(iId)) break;
     ME_MOTIONFRAMEDATA* pRecord = nullptr;
-    if (iId >= 0 && taken.Insert(iId)) {
-      motions.AddMotionData(iId);
-      pRecord = &CMEMotionFrameDataList::GetAt(motions.GetTailPosition());  // appended last
-      pRecord->EXPORT = 1;
+    if (iId < 0 || !m_MotionIdSet.Insert(iId)) {
+      // The motion, its name and every key of it would be gone.
+      ReportDamage("モーション番号 " + std::to_string(iId) + (iId < 0 ? " が負です" : " が二度あります"));
+    } else {
+      m_aMotionIds.push_back(iId);
+      // A record the list already holds keeps its place and its values.
+      if (taken.Insert(iId)) {
+        motions.AddMotionData(iId);
+        pRecord = &CMEMotionFrameDataList::GetAt(motions.GetTailPosition());  // appended last
+        pRecord->EXPORT = 1;
+      }
     }
     // An entry whose id is refused is read all the same and dropped.
     const int iClosed = ReadEntryBody(iDepth, [&] {
-      if (TokIs("Name")) {
+      if (TokKey("Name")) {
         if (!Next()) return 0;
+        const char* pText;
+        int iLength;
+        TokName(pText, iLength);
         if (pRecord != nullptr) {
-          const char* pText;
-          int iLength;
-          MEUnquote(pText, iLength, Tok(), TokLength());
           std::memset(pRecord->NAME, 0, sizeof(pRecord->NAME));
           MECopyName(pRecord->NAME, sizeof(pRecord->NAME), pText, iLength);
         }
-      } else if (pRecord != nullptr && TokIs("Export")) {
-        pRecord->EXPORT = 1;
-      } else if (pRecord != nullptr && TokIs("NoExport")) {
-        pRecord->EXPORT = 0;
+      } else if (TokKey("Export")) {
+        if (pRecord != nullptr) pRecord->EXPORT = 1;
+      } else if (TokKey("NoExport")) {
+        if (pRecord != nullptr) pRecord->EXPORT = 0;
+      } else {
+        PassOver();
       }
       return 1;
     });
     if (!iClosed) break;
   }
   if (HitEnd()) ReportEarlyEnd();
+  m_bMotionIdsRead = 1;
   return 1;
 }
 
@@ -521,16 +553,35 @@ int CMEVKOFile::ReadJoint(CMEJointList& joints) {
   CMEJointList& read = work.GetJointList();
   int iDepth = 0;
   while (NextInBlock(iDepth)) {
-    if (TokIs("RootJoint") || TokIs("JointNum")) continue;
-    if (TokIs("Joint") && !ReadJointEntry(read)) break;
+    if (TokKey("RootJoint") || TokKey("JointNum")) {
+      int iIgnored;
+      if (!ReadInt(iIgnored)) break;
+    } else if (TokKey("Joint")) {
+      if (!ReadJointEntry(read)) break;
+    } else {
+      PassOver();
+    }
   }
   if (HitEnd()) ReportEarlyEnd();
+  const std::vector<int> before = JointLinks(read);
   if (!work.ValidateJointTree()) {
     ReportBrokenJointTree();
     return 0;
   }
+  if (JointLinks(read) != before) ReportNote("ジョイントの親と子のつながりが合わないところを直しました");
   ForEachElement(read, [&](const CMEJoint* pJoint) { joints.AddCopy(*pJoint); });
   return 1;
+}
+
+std::vector<int> CMEVKOFile::JointLinks(const CMEJointList& joints) {
+  std::vector<int> links;
+  ForEachElement(const_cast<CMEJointList&>(joints), [&](const CMEJoint* p) {
+    links.push_back(p->ID);
+    links.push_back(p->m_iParentId);
+    links.push_back(p->m_lstChildIds.GetSize());
+    ForEachElement(const_cast<CQZListDWORD&>(p->m_lstChildIds), [&](DWORD dwChild) { links.push_back(static_cast<int>(dwChild)); });
+  });
+  return links;
 }
 
 // One joint entry, the stream standing behind its keyword; 0 when the file
@@ -541,10 +592,24 @@ int CMEVKOFile::ReadJointEntry(CMEJointList& joints) {
   const MEJOINTFIELDS fields = {nullptr,         &joint.JNM,  &joint.JTP, &joint.BRG,         &joint.SRG,
                                 &joint.OPOS.x,   &joint.ODIR.x, &joint.RTP, &joint.UID, &joint.m_iParentId,
                                 &joint.m_lstChildIds};
+  if (TokFirst() == '{' && !Next()) return 0;
+  BOOL bParent = 0;
   while (TokFirst() != '}') {
     int iField;
-    if (!ReadJointField(fields, 0, iField) || !Next()) return 0;
+    if (TokFirst() == '{') {
+      PassOver();
+      if (!SkipGroup()) return 0;
+      iField = MEJOINT_NONE;
+    } else if (!ReadJointField(fields, 0, iField)) {
+      return 0;
+    }
+    if (iField == MEJOINT_NONE) PassOver();
+    if (iField == MEJOINT_PARENTID) bParent = 1;
+    if (!Next()) return 0;
   }
+  // Without its parent a joint would hang under the root: its place in the
+  // skeleton is lost. (The root's parent is no place of the skeleton.)
+  if (!bParent && joint.ID != 0) ReportDamage("ジョイント " + std::to_string(joint.ID) + " の ParentID がありません");
   joints.AddCopy(joint);
   return 1;
 }
@@ -568,14 +633,32 @@ int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
   // searching the list once per entry.
   std::unordered_map<int, CMEJoint*> byId;
   ForEachElement(joints, [&](CMEJoint* p) { byId.emplace(p->ID, p); });
+  CMEIdSet entered;
   ReadGroupBody([&] {
-    if (!TokIs("Joint")) return 1;
+    if (!TokKey("Joint")) {
+      PassOver();
+      return 1;
+    }
     int iId;
     if (!ReadInt(iId) || !Next()) return 0;  // the id and "{"
-    const auto it = byId.find(iId);
+    auto it = byId.find(iId);
+    if (it == byId.end()) {
+      ReportNote("ジョイント番号 " + std::to_string(iId) + " のジョイントはありません");
+    } else if (!entered.Insert(iId)) {
+      ReportNote("ジョイント番号 " + std::to_string(iId) + " のキーフレームが二度あります");
+      it = byId.end();
+    }
     return ReadJointMotionEntry(it != byId.end() ? it->second : nullptr);
   });
   if (HitEnd()) ReportEarlyEnd();
+  // Every joint carries a key list for every motion: a joint without its
+  // entry has lost its keys.
+  for (const auto& [iId, pJoint] : byId) {
+    if (!entered.Contains(iId) && m_bMotionIdsRead && !m_aMotionIds.empty()) {
+      ReportDamage("ジョイント " + std::to_string(iId) + " のキーフレームがありません");
+      break;
+    }
+  }
   return 1;
 }
 
@@ -587,12 +670,20 @@ int CMEVKOFile::ReadJointMotionEntry(CMEJoint* pJoint) {
   CMEIdSet taken;
   if (pJoint != nullptr) ForEachElement(pJoint->GetMotionFrames(), [&](const CMEMotionFrame* p) { taken.Insert(p->m_iID); });
   std::vector<CMEMotionFrame*> added;
+  CMEIdSet read;
   const int iClosed = ReadGroupBody([&] {
-    if (!TokIs("MotionId")) return 1;
+    if (!TokKey("MotionId")) {
+      PassOver();
+      return 1;
+    }
     int iMotionId;
     if (!ReadInt(iMotionId) || !Next()) return 0;  // the id and "{"
     CMEMotionFrame* pFrame = nullptr;
-    if (pJoint != nullptr && iMotionId >= 0 && taken.Insert(iMotionId)) {
+    if (m_bMotionIdsRead && !m_MotionIdSet.Contains(iMotionId)) {
+      ReportNote("モーション番号 " + std::to_string(iMotionId) + " のモーションはありません");
+    } else if (!read.Insert(iMotionId) || iMotionId < 0) {
+      ReportNote("モーション番号 " + std::to_string(iMotionId) + " のキーフレームが二度あります");
+    } else if (pJoint != nullptr && taken.Insert(iMotionId)) {
       pFrame = CMEMotionFramePool::GetPool().Take();
       pFrame->SetId(iMotionId);
       added.push_back(pFrame);
@@ -600,20 +691,36 @@ int CMEVKOFile::ReadJointMotionEntry(CMEJoint* pJoint) {
     return ReadMotionEntry(pFrame);
   });
   if (pJoint != nullptr) pJoint->GetMotionFrames().InsertMotionFrames(added);
+  if (iClosed && pJoint != nullptr && m_bMotionIdsRead) {
+    for (const int iMotionId : m_aMotionIds) {
+      if (!read.Contains(iMotionId)) {
+        ReportDamage("ジョイント " + std::to_string(pJoint->ID) + " のモーション " + std::to_string(iMotionId) +
+                     " のキーフレームがありません");
+        break;
+      }
+    }
+  }
   return iClosed;
 }
 
 int CMEVKOFile::ReadMotionEntry(CMEMotionFrame* pFrame) {
-  return ReadGroupBody([&] {
-    if (!TokIs("keyFrames")) return 1;
+  BOOL bKeys = 0;
+  const int iClosed = ReadGroupBody([&] {
+    if (!TokKey("keyFrames")) {
+      PassOver();
+      return 1;
+    }
     // The records replace the frame's key frames only when the list closed
     // with as many records as its count.
     CMEKeyFrameArray keys;
     const int iResult = ReadKeyList(keys, 0);
     if (iResult == 0) return 0;
+    bKeys = 1;
     if (iResult == 1 && pFrame != nullptr) pFrame->GetKeyFrameList().SetArray(keys);
     return 1;
   });
+  if (iClosed && !bKeys) ReportDamage("モーションのキーフレームの並び (keyFrames) がありません");
+  return iClosed;
 }
 
 // ---------------------------------------------------------------------------
@@ -651,7 +758,7 @@ int CMEVKOFile::ReadMesh(CMEMesh& mesh, int n, int iMeshId) {
   const int iGotName = Next();
   const char* pText;
   int iLength;
-  MEUnquote(pText, iLength, Tok(), TokLength());
+  TokName(pText, iLength);
   mesh.m_txMeshName.Assign(pText, iLength);
   m_strMeshName.assign(pText, static_cast<size_t>(iLength));
   mesh.SetMeshId(iMeshId);
@@ -662,16 +769,18 @@ int CMEVKOFile::ReadMesh(CMEMesh& mesh, int n, int iMeshId) {
       return 0;
     }
     int iResult = 1;
-    if (TokIs("NonVisible")) {
+    if (TokKey("NonVisible")) {
       mesh.m_iVisible = 0;
-    } else if (TokIs("Vertexes")) {
+    } else if (TokKey("Vertexes")) {
       iResult = ReadVertexes(mesh, llEnd);
-    } else if (TokIs("Face")) {
+    } else if (TokKey("Face")) {
       iResult = ReadFaces(mesh, llEnd);
-    } else if (TokIs("TextureUV")) {
+    } else if (TokKey("TextureUV")) {
       iResult = ReadTexUVs(mesh, llEnd);
-    } else if (TokIs("Material")) {
+    } else if (TokKey("Material")) {
       iResult = ReadMaterials(mesh, llEnd);
+    } else {
+      PassOver();
     }
     if (iResult < 0) return 0;
     if (iResult == 0) break;
@@ -717,11 +826,17 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
   ELEMENT scratch{};
   int iCurrent = -1;
   if (!Next()) return 0;
+  // The sub-block's own "{" is passed over where the entries begin.
+  BOOL bOpening = TokLength() == 1 && TokFirst() == '{';
   while (TokFirst() != '}') {
-    if (TokIs(pszSelect)) ++iCurrent;
-    const int iResult = readFields(iCurrent >= 0 && iCurrent < iCount ? array[iCurrent] : scratch, iCurrent);
-    if (iResult < 0) return -1;
-    if (iResult == 0) return 0;
+    if (bOpening) {
+      bOpening = 0;
+    } else {
+      if (TokIs(pszSelect)) ++iCurrent;
+      const int iResult = readFields(iCurrent >= 0 && iCurrent < iCount ? array[iCurrent] : scratch, iCurrent);
+      if (iResult < 0) return -1;
+      if (iResult == 0) return 0;
+    }
     const char* pBytes;
     const char* pBytesEnd;
     while (m_bWholeLines && PeekNextBytes(pBytes, pBytesEnd)) {
@@ -741,13 +856,22 @@ int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
   return ReadSubBlock<CMEVertexArray, ME_VERTEX>(
       mesh.m_aVertices, "Vertexes", llEnd, kMinVertexEntry, "Vec",
       [&](ME_VERTEX& v, int) {
-        if (TokIs("Vec")) return ReadFloats(v.POS, 3);
-        if (TokIs("Lock")) v.Lock = 1;
-        if (TokIs("UnLock")) v.Lock = 0;
+        if (TokKey("Vec")) return ReadFloats(v.POS, 3);
+        if (TokKey("Lock")) {
+          v.Lock = 1;
+          return 1;
+        }
+        if (TokKey("UnLock")) {
+          v.Lock = 0;
+          return 1;
+        }
         // A pair the count did not take stands here on its own: the count
         // disagrees with its pairs.
         if (TokFirst() == '(') return badPairs();
-        if (!TokIs("Joint")) return 1;
+        if (!TokKey("Joint")) {
+          PassOver();
+          return 1;
+        }
         int iPairs = 0;
         if (!ReadInt(iPairs)) return 0;
         if (iPairs < 0) return badPairs();
@@ -758,7 +882,7 @@ int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
           if (TokFirst() != '(') return badPairs();
           int iJoint;
           if (!ReadInt(iJoint) || !Next()) return 0;
-          const float fWeight = MEAtoF(Tok());
+          const float fWeight = TokFloat();
           if (!Next()) return 0;
           if (TokFirst() != ')') return badPairs();
           if (k < 2) {
@@ -774,7 +898,15 @@ int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
 int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
   return ReadSubBlock<CMEFaceArray, ME_FACE>(mesh.m_aFaces, "Face", llEnd, kMinFaceEntry, "FNum", [&](ME_FACE& f, int) {
     int iGoOn = 1;
-    if (TokIs("FNum")) {
+    // A group read by position must have its parentheses where they belong.
+    auto bracket = [&](char c) {
+      if (!Next()) return 0;
+      if (TokLength() != 1 || TokFirst() != c)
+        MeshFault(std::string(" 面に \"") + c + "\" のあるべきところに \"" + Shown(Tok(), static_cast<size_t>(TokLength())) +
+                  "\" があります");
+      return 1;
+    };
+    if (TokKey("FNum")) {
       int iCorners = 0;
       if (!ReadInt(iCorners)) return 0;
       if (iCorners < 0 || iCorners > kMaxCorners)
@@ -782,17 +914,19 @@ int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
       f.m_byVertex = static_cast<BYTE>(iCorners);
       for (int k = 0; iGoOn && k < iCorners; ++k) {
         // "(", vertex index, texture-coordinate index, ")"
-        iGoOn = Next() && Next();
-        f.UVR[k] = MEAtoI(Tok());
+        iGoOn = bracket('(') && Next();
+        f.UVR[k] = TokInt();
         iGoOn = iGoOn && Next();
-        f.UTX[k] = MEAtoI(Tok());
-        iGoOn = iGoOn && Next();
+        f.UTX[k] = TokInt();
+        iGoOn = iGoOn && bracket(')');
       }
-    } else if (TokIs("Mat")) {
+    } else if (TokKey("Mat")) {
       // "(", material index, ")"
-      iGoOn = Next() && Next();
-      f.MAT = MEAtoI(Tok());
-      iGoOn = iGoOn && Next();
+      iGoOn = bracket('(') && Next();
+      f.MAT = TokInt();
+      iGoOn = iGoOn && bracket(')');
+    } else {
+      PassOver();
     }
     return iGoOn;
   }, [](const char* p, const char* pEnd, ME_FACE& e) { return ReadFaceLine(p, pEnd, e); });
@@ -801,7 +935,9 @@ int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
 int CMEVKOFile::ReadTexUVs(CMEMesh& mesh, long long llEnd) {
   return ReadSubBlock<CMETexUVArray, ME_TEXUV>(mesh.m_aTexUVs, "TextureUV", llEnd, kMinTexUVEntry, "UV",
                                                [&](ME_TEXUV& uv, int) {
-    return TokIs("UV") ? ReadFloats(uv.UV, 2) : 1;
+    if (TokKey("UV")) return ReadFloats(uv.UV, 2);
+    PassOver();
+    return 1;
   }, [](const char* p, const char* pEnd, ME_TEXUV& e) { return ReadTexUVLine(p, pEnd, e); });
 }
 
@@ -811,7 +947,9 @@ int CMEVKOFile::ReadMaterials(CMEMesh& mesh, long long llEnd) {
   ME_MATERIAL* pMaterial = &scratch;
   return ReadSubBlock<CMEMaterialArray, CMEMaterial*>(
       materials, "Material", llEnd, kMinMaterialEntry, "MatName", [&](CMEMaterial*& rpSlot, int iCurrent) {
-        if (TokIs("MatName")) {
+        const char* pText;
+        int iLength;
+        if (TokKey("MatName")) {
           if (!Next()) return 0;
           pMaterial = &scratch;
           if (iCurrent < materials.GetSize()) {
@@ -819,20 +957,28 @@ int CMEVKOFile::ReadMaterials(CMEMesh& mesh, long long llEnd) {
             rpSlot = new CMEMaterial;
             pMaterial = &rpSlot->m_mtMaterial;
           }
-          if (TokLength() > 2) MECopyName(pMaterial->MNM, sizeof(pMaterial->MNM), Tok() + 1, TokLength() - 2);
+          TokName(pText, iLength);
+          if (TokLength() > 2) MECopyName(pMaterial->MNM, sizeof(pMaterial->MNM), pText, iLength);
           return 1;
         }
-        if (TokIs("Diffuse")) return ReadFloats(pMaterial->DEF, 4);
-        if (TokIs("Ambient")) return ReadFloats(pMaterial->AMB, 4);
-        if (TokIs("Specular")) return ReadFloats(pMaterial->SPE, 4);
-        if (TokIs("Emissive")) return ReadFloats(pMaterial->EMI, 4);
-        if (TokIs("Power")) return ReadFloats(&pMaterial->POW, 1);
-        if (TokIs("TexNone")) pMaterial->m_byTexture = 0;
-        if (!TokIs("TexName")) return 1;
+        if (TokKey("Diffuse")) return ReadFloats(pMaterial->DEF, 4);
+        if (TokKey("Ambient")) return ReadFloats(pMaterial->AMB, 4);
+        if (TokKey("Specular")) return ReadFloats(pMaterial->SPE, 4);
+        if (TokKey("Emissive")) return ReadFloats(pMaterial->EMI, 4);
+        if (TokKey("Power")) return ReadFloats(&pMaterial->POW, 1);
+        if (TokKey("TexNone")) {
+          pMaterial->m_byTexture = 0;
+          return 1;
+        }
+        if (!TokKey("TexName")) {
+          PassOver();
+          return 1;
+        }
         if (!Next()) return 0;
+        TokName(pText, iLength);
         if (TokLength() > 2) {
           pMaterial->m_byTexture = 1;
-          MECopyName(pMaterial->TNM, sizeof(pMaterial->TNM), Tok() + 1, TokLength() - 2);
+          MECopyName(pMaterial->TNM, sizeof(pMaterial->TNM), pText, iLength);
         }
         return 1;
       },

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "IdSet.h"
 #include "TextString.h"
 #include "TokenStream.h"
 
@@ -107,7 +108,16 @@ class CMEVKOFile : public CMETokenFile {
   // Reports a fault of the mesh being read, named after it; -1.
   int MeshFault(const std::string& strWhat);
 
+  // Each joint's id, parent and children in list order, to tell whether
+  // the tree check repaired anything.
+  static std::vector<int> JointLinks(const CMEJointList& joints);
+
   MEVKOINDEX m_Index;
   std::string m_strMeshName;
   BOOL m_bWholeLines;
+  // The motion ids ReadMotionData took, in file order: every joint's key
+  // lists are checked against them.
+  std::vector<int> m_aMotionIds;
+  CMEIdSet m_MotionIdSet;
+  BOOL m_bMotionIdsRead;
 };

@@ -4,6 +4,7 @@
 #include "vesk_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +99,77 @@ float MEParseFloat(const char* p, const char* pEnd) {
   return static_cast<float>(bNegative ? -dValue : dValue);
 }
 
+int MEParseIntChecked(const char* p, const char* pEnd, int& riValue) {
+  const char* q = p;
+  bool bNegative = false;
+  if (q < pEnd && (*q == '-' || *q == '+')) bNegative = (*q++ == '-');
+  const char* pDigits = q;
+  long long llValue = 0;
+  for (; q < pEnd && *q >= '0' && *q <= '9'; ++q) {
+    llValue = llValue * 10 + (*q - '0');
+    if (llValue > (1LL << 32)) llValue = 1LL << 32;  // saturates; out of range below
+  }
+  if (q == pDigits) {
+    riValue = 0;
+    return MENUMBER_NONE;
+  }
+  if (bNegative) llValue = -llValue;
+  if (llValue > std::numeric_limits<int>::max() || llValue < std::numeric_limits<int>::min()) {
+    riValue = 0;
+    return MENUMBER_RANGE;
+  }
+  riValue = static_cast<int>(llValue);
+  return q == pEnd ? MENUMBER_OK : MENUMBER_JUNK;
+}
+
+int MEParseFloatChecked(const char* p, const char* pEnd, float& rfValue) {
+  const char* q = p;
+  bool bNegative = false;
+  if (q < pEnd && (*q == '-' || *q == '+')) bNegative = (*q++ == '-');
+  unsigned long long digits;
+  int iDigits;
+  int iFraction;
+  const char* pAfter = MEScanDecimalDigits(q, pEnd, digits, iDigits, iFraction);
+  if (iDigits == 0) {
+    // nan, inf and infinity are no numbers of the formats, whatever the
+    // runtime makes of them.
+    rfValue = 0.0f;
+    double dIgnored;
+    const std::from_chars_result r = std::from_chars(q, pEnd, dIgnored, std::chars_format::general);
+    return r.ec == std::errc() ? MENUMBER_RANGE : MENUMBER_NONE;
+  }
+  // Every writer puts a digit before the point; ".5" is what is left of a
+  // number whose first digit was lost.
+  const int iWhole = q < pEnd && *q == '.' ? MENUMBER_FORM : MENUMBER_OK;
+  if (iDigits <= ME_SHORT_DECIMAL_DIGITS && (pAfter == pEnd || (*pAfter != 'e' && *pAfter != 'E'))) {
+    const double dValue = MEShortDecimalValue(digits, iFraction);
+    rfValue = static_cast<float>(bNegative ? -dValue : dValue);
+    return pAfter == pEnd ? iWhole : MENUMBER_JUNK;
+  }
+  double dValue = 0.0;
+  const std::from_chars_result r = std::from_chars(q, pEnd, dValue, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too small a number is 0; too large one is out of range.
+    const char* pExp = q;
+    while (pExp < r.ptr && *pExp != 'e' && *pExp != 'E') ++pExp;
+    if (!(pExp + 1 < r.ptr && pExp[1] == '-')) {
+      rfValue = 0.0f;
+      return MENUMBER_RANGE;
+    }
+    dValue = 0.0;
+  } else if (r.ec != std::errc()) {
+    rfValue = 0.0f;
+    return MENUMBER_NONE;
+  }
+  const float fValue = static_cast<float>(bNegative ? -dValue : dValue);
+  if (!std::isfinite(fValue)) {
+    rfValue = 0.0f;
+    return MENUMBER_RANGE;
+  }
+  rfValue = fValue;
+  return r.ptr == pEnd ? iWhole : MENUMBER_JUNK;
+}
+
 int MEAtoI(const char* psz) { return MEParseInt(psz, psz + std::strlen(psz)); }
 
 float MEAtoF(const char* psz) { return MEParseFloat(psz, psz + std::strlen(psz)); }
@@ -146,7 +218,10 @@ CMETokenFile::CMETokenFile()
       m_llFileLength(-1),
       m_llBytesRead(0),
       m_iTerminator(-1),
-      m_bHitEnd(0) {}
+      m_bHitEnd(0),
+      m_bStopped(0),
+      m_iNotes(0),
+      m_iDamages(0) {}
 
 CMETokenFile::~CMETokenFile() {
   FlushOut();
@@ -162,12 +237,137 @@ int CMETokenFile::OpenRead(const char* pszPath) {
   m_llFileLength = -1;
   m_llBytesRead = 0;
   m_bHitEnd = 0;
+  m_bStopped = 0;
   m_strDamage.clear();
+  m_strNote.clear();
+  m_iNotes = 0;
+  m_strLastDamage.clear();
+  m_iDamages = 0;
   return 1;
 }
 
+long long CMETokenFile::LineAt(long long llPos) {
+  FILE* pStream = GetStream();
+  if (pStream == nullptr) return 0;
+  const long lSaved = std::ftell(pStream);
+  if (lSaved < 0 || std::fseek(pStream, 0, SEEK_SET) != 0) return 0;
+  long long llLine = 1;
+  long long llDone = 0;
+  char aChunk[1 << 14];
+  while (llDone < llPos) {
+    const size_t iWant = static_cast<size_t>(llPos - llDone < static_cast<long long>(sizeof(aChunk)) ? llPos - llDone
+                                                                                                  : sizeof(aChunk));
+    const size_t iGot = std::fread(aChunk, 1, iWant, pStream);
+    if (iGot == 0) break;
+    for (size_t i = 0; i < iGot; ++i) llLine += aChunk[i] == '\n';
+    llDone += static_cast<long long>(iGot);
+  }
+  std::clearerr(pStream);
+  std::fseek(pStream, lSaved, SEEK_SET);
+  return llLine;
+}
+
+namespace {
+
+std::string AtLine(long long llLine) { return std::to_string(llLine) + " 行目: "; }
+
+}  // namespace
+
 void CMETokenFile::ReportDamage(const std::string& strWhat) {
-  if (m_strDamage.empty()) m_strDamage = strWhat;
+  ++m_iDamages;
+  m_strLastDamage = AtLine(LineAt(FaultPos())) + strWhat;
+  if (m_strDamage.empty()) m_strDamage = m_strLastDamage;
+}
+
+void CMETokenFile::ReportNote(const std::string& strWhat) {
+  if (m_iNotes++ > 0) return;
+  m_strNote = AtLine(LineAt(FaultPos())) + strWhat;
+}
+
+long long CMETokenFile::FaultPos() const {
+  // A line feed that ended the token belongs to the token's line.
+  const long long llPos = TellRead() - (m_iTerminator == '\n' ? 1 : 0);
+  return llPos > 0 ? llPos : 0;
+}
+
+std::string CMETokenFile::Shown(const char* p, size_t n) {
+  constexpr size_t kShown = 40;
+  std::string out;
+  size_t i = 0;
+  for (; i < n && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    if (IsCp932LeadByte(c) && i + 1 < n && static_cast<unsigned char>(p[i + 1]) >= 0x40 &&
+        static_cast<unsigned char>(p[i + 1]) != 0x7F) {
+      out.push_back(p[i]);
+      out.push_back(p[++i]);
+    } else if (c < 0x20 || c == 0x7F || c >= 0x80) {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  if (i < n) out += "...";
+  return out;
+}
+
+void CMETokenFile::PassOver() {
+  if (TokLength() == 1 && TokFirst() == ';') return;
+  ReportNote("\"" + Shown(Tok(), m_strToken.size()) + "\" を読み飛ばしました");
+}
+
+BOOL CMETokenFile::TokKey(const char* pszKeyword) {
+  if (!TokIs(pszKeyword)) return 0;
+  if (m_strToken.size() > std::strlen(pszKeyword))
+    ReportNote("\"" + Shown(Tok(), m_strToken.size()) + "\" を " + pszKeyword + " として読みました");
+  return 1;
+}
+
+void CMETokenFile::ReportNumber(int iKind, const char* p, const char* pEnd) {
+  if (iKind == MENUMBER_OK) return;
+  const std::string strShown = "\"" + Shown(p, static_cast<size_t>(pEnd - p)) + "\"";
+  if (iKind == MENUMBER_JUNK)
+    ReportNote("数値 " + strShown + " の後ろを読み飛ばしました");
+  else if (iKind == MENUMBER_FORM)
+    ReportNote("数値 " + strShown + " に小数点の前の桁がありません");
+  else if (iKind == MENUMBER_RANGE)
+    ReportDamage("数値 " + strShown + " が扱える範囲を超えています (nan、無限大、桁あふれ)");
+  else
+    ReportDamage("数値のあるべきところに " + strShown + " があります");
+}
+
+int CMETokenFile::TakeInt(const char* p, const char* pEnd) {
+  int iValue;
+  ReportNumber(MEParseIntChecked(p, pEnd, iValue), p, pEnd);
+  return iValue;
+}
+
+float CMETokenFile::TakeFloat(const char* p, const char* pEnd) {
+  float fValue;
+  ReportNumber(MEParseFloatChecked(p, pEnd, fValue), p, pEnd);
+  return fValue;
+}
+
+int CMETokenFile::TokInt() { return TakeInt(m_strToken.data(), m_strToken.data() + m_strToken.size()); }
+
+float CMETokenFile::TokFloat() { return TakeFloat(m_strToken.data(), m_strToken.data() + m_strToken.size()); }
+
+void CMETokenFile::TokName(const char*& rpText, int& riLength) {
+  MEUnquote(rpText, riLength, Tok(), TokLength());
+  if (TokFirst() != '"' || TokLength() < 2 || m_strToken.back() != '"') {
+    ReportNote("名前のあるべきところに \"" + Shown(Tok(), m_strToken.size()) + "\" があります");
+    return;
+  }
+  for (int i = 0; i < riLength; ++i) {
+    const unsigned char c = static_cast<unsigned char>(rpText[i]);
+    if (c < 0x20 || c == 0x7F) {
+      ReportNote("名前 \"" + Shown(rpText, static_cast<size_t>(riLength)) + "\" に制御文字があります");
+      return;
+    }
+    if (IsCp932LeadByte(c)) ++i;
+  }
 }
 
 void CMETokenFile::ReportEarlyEnd() { ReportDamage("ファイルが途中で終わっています"); }
@@ -187,6 +387,11 @@ void CMETokenFile::ReportBadCount(const char* pszKeyword, long long llCount) {
 void CMETokenFile::ClearPushBack() { m_iPushBack = 0; }
 
 int CMETokenFile::Refill() {
+  if (m_bStopped) {
+    m_iInPos = m_iInLength;
+    m_bHitEnd = 1;
+    return -1;
+  }
   if (m_pIn == nullptr) {
     m_pIn = static_cast<BYTE*>(std::malloc(kInBufferSize));
     if (m_pIn == nullptr) return -1;
@@ -311,9 +516,21 @@ MESTOPBYTES::MESTOPBYTES(const bool* abStopBytes) : wanted{}, bVector(1), abStop
   for (int i = n; i < MAX; ++i) wanted[i] = wanted[0];
 }
 
+int CMETokenFile::StopAtLongToken() {
+  // No field holds such a run: the rest of the file is not read.
+  ReportDamage(std::to_string(METOKEN_MAX_LENGTH) + " バイトを超える語があります (区切りのない長い並び)");
+  m_strToken.resize(METOKEN_MAX_LENGTH);
+  m_iPushBack = 0;
+  m_bStopped = 1;
+  m_iInPos = m_iInLength;
+  m_bHitEnd = 1;
+  return 0;
+}
+
 int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
   m_strToken.clear();
   m_iTerminator = -1;
+  if (m_bStopped) return 0;
   if (m_iPushBack == 1) {
     m_iPushBack = 0;
     m_strToken.push_back(static_cast<char>(m_byPushBack));
@@ -362,6 +579,7 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
       m_strToken.append(reinterpret_cast<const char*>(m_pIn + iRunStart), static_cast<size_t>(p - iRunStart));
       m_iInPos = p + 1;
       m_iTerminator = b;
+      if (m_strToken.size() > static_cast<size_t>(METOKEN_MAX_LENGTH)) return StopAtLongToken();
       if (cls == CLASS_BRACKET) {
         m_iPushBack = 1;
         m_byPushBack = b;
@@ -370,6 +588,7 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
     }
     m_strToken.append(reinterpret_cast<const char*>(m_pIn + iRunStart), static_cast<size_t>(p - iRunStart));
     m_iInPos = p;
+    if (m_strToken.size() > static_cast<size_t>(METOKEN_MAX_LENGTH)) return StopAtLongToken();
     if (Refill() < 0) return 0;
     p = 0;
   }
@@ -399,6 +618,7 @@ int CMETokenFile::NextNumberWord(BOOL bSemicolonAlone, STORE store) {
       while (p < m_iInLength && kClasses.aClass[m_pIn[p]] == CLASS_WORD) ++p;
       if (p < m_iInLength && kClasses.aClass[m_pIn[p]] != CLASS_QUOTE) {
         const BYTE b = m_pIn[p];
+        m_iTerminator = -1;  // a fault of the word is placed at its start
         store(reinterpret_cast<const char*>(m_pIn + m_iInPos), reinterpret_cast<const char*>(m_pIn + p));
         m_strToken.clear();
         m_iInPos = p + 1;
@@ -454,11 +674,11 @@ void CMETokenFile::SkipLine(const char* pEnd) {
 }
 
 int CMETokenFile::NextInt(int& riValue, BOOL bSemicolonAlone) {
-  return NextNumberWord(bSemicolonAlone, [&](const char* p, const char* pEnd) { riValue = MEParseInt(p, pEnd); });
+  return NextNumberWord(bSemicolonAlone, [&](const char* p, const char* pEnd) { riValue = TakeInt(p, pEnd); });
 }
 
 int CMETokenFile::NextFloat(float& rfValue, BOOL bSemicolonAlone) {
-  return NextNumberWord(bSemicolonAlone, [&](const char* p, const char* pEnd) { rfValue = MEParseFloat(p, pEnd); });
+  return NextNumberWord(bSemicolonAlone, [&](const char* p, const char* pEnd) { rfValue = TakeFloat(p, pEnd); });
 }
 
 int CMETokenFile::NextWord(BOOL bSemicolonAlone) {
@@ -493,17 +713,31 @@ int CMETokenFile::SeekKeyword(int n, const char* pszKeyword) {
 int CMETokenFile::SeekKeyword(int n, const CTextString& strKeyword) { return SeekKeyword(n, strKeyword.GetPtr()); }
 
 int CMETokenFile::ReadFloats(float* pfOut, int n) {
+  // The group is read by position; one of another form (a parenthesis
+  // damaged, a number missing or added) would take the wrong tokens.
+  auto misshapen = [&] {
+    ReportDamage("\"(\" と \")\" の間に数値が " + std::to_string(n) + " 個ありません (\"" +
+                 Shown(Tok(), m_strToken.size()) + "\")");
+  };
   if (!Next()) return 0;  // "("
+  BOOL bShaped = TokLength() == 1 && TokFirst() == '(';
+  if (!bShaped) misshapen();
   for (int i = 0; i < n; ++i) {
-    if (!Next()) return 0;
-    pfOut[i] = MEAtoF(Tok());
+    const int iGot = NextFloat(pfOut[i], 1);
+    if (iGot == 0) return 0;
+    if (iGot < 0 && bShaped) {
+      misshapen();
+      bShaped = 0;
+    }
   }
-  return Next();  // ")"
+  if (!Next()) return 0;  // ")"
+  if (bShaped && !(TokLength() == 1 && TokFirst() == ')')) misshapen();
+  return 1;
 }
 
 int CMETokenFile::ReadInt(int& riOut) {
   if (!Next()) return 0;
-  riOut = MEAtoI(Tok());
+  riOut = TokInt();
   return 1;
 }
 
@@ -547,7 +781,7 @@ constexpr long long kMinKeyEntryBytes = 4;
 int CMETokenFile::ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile) {
   const char* const* names = kKeyFieldNames[bMotionFile ? 1 : 0];
   if (!Next()) return 0;
-  const int iCount = MEAtoI(Tok());
+  const int iCount = TokInt();
   const BOOL bSound = iCount >= 0 && iCount <= RemainingBytes() / kMinKeyEntryBytes;
   keys.SetSize(bSound ? iCount : 0);
   ME_KEYFRAME dummy{};
@@ -555,10 +789,12 @@ int CMETokenFile::ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile) {
   // The first frame outside what the program can handle.
   BOOL bFrameFault = 0;
   int iFrameFault = 0;
-  // The count token is examined like the tokens after it.
+  // The list's "{", then the records.
+  if (!Next()) return 0;
+  if (TokFirst() == '{' && !Next()) return 0;
   while (TokFirst() != '}') {
     int field = MEKEY_REPEAT;
-    while (field < MEKEY_NONE && !TokIs(names[field])) ++field;
+    while (field < MEKEY_NONE && !TokKey(names[field])) ++field;
     if (field == MEKEY_ID) ++iCurrent;
     ME_KEYFRAME& k = (iCurrent >= 0 && iCurrent < keys.GetSize()) ? keys[iCurrent] : dummy;
     int iGoOn = 1;
@@ -584,11 +820,18 @@ int CMETokenFile::ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile) {
         iGoOn = Next();
         const char* pText;
         int iLength;
-        MEUnquote(pText, iLength, Tok(), TokLength());
+        TokName(pText, iLength);
         MECopyName(k.FNM, sizeof(k.FNM), pText, iLength);
         break;
       }
-      default: break;
+      default:
+        if (TokFirst() == '{') {
+          PassOver();
+          iGoOn = SkipGroup();
+        } else {
+          PassOver();
+        }
+        break;
     }
     if (!iGoOn || !Next()) return 0;
   }
@@ -618,7 +861,7 @@ const char* const kJointFieldNames[2][MEJOINT_NONE] = {
 int CMETokenFile::ReadJointField(const MEJOINTFIELDS& fields, BOOL bJointFile, int& riField) {
   const char* const* names = kJointFieldNames[bJointFile ? 1 : 0];
   int field = fields.piId != nullptr ? MEJOINT_ID : MEJOINT_NAME;
-  while (field < MEJOINT_NONE && !TokIs(names[field])) ++field;
+  while (field < MEJOINT_NONE && !TokKey(names[field])) ++field;
   riField = field;
   switch (field) {
     case MEJOINT_ID: return ReadInt(*fields.piId);
@@ -626,13 +869,16 @@ int CMETokenFile::ReadJointField(const MEJOINTFIELDS& fields, BOOL bJointFile, i
       if (!Next()) return 0;
       const char* pText;
       int iLength;
-      MEUnquote(pText, iLength, Tok(), TokLength());
+      TokName(pText, iLength);
       fields.pName->Assign(pText, iLength);
       return 1;
     }
     case MEJOINT_JOINTTYPE:
       if (!Next()) return 0;
       *fields.pbyJointType = MEMatchKeyword(Tok(), "Skin") ? 1 : 0;
+      // A type the program does not know is written as nothing: the ';' is
+      // then read as the word.
+      if (!MEIsKeyword(Tok(), "Skin") && !MEIsKeyword(Tok(), "Bone") && !MEIsKeyword(Tok(), ";")) PassOver();
       return 1;
     case MEJOINT_BONERANGE: return ReadFloats(fields.pfBoneRange, 1);
     case MEJOINT_SKINRANGE: return ReadFloats(fields.pfSkinRange, 1);
@@ -645,6 +891,14 @@ int CMETokenFile::ReadJointField(const MEJOINTFIELDS& fields, BOOL bJointFile, i
                            : MEMatchKeyword(Tok(), "AxisY") ? 2
                            : MEMatchKeyword(Tok(), "AxisZ") ? 3
                                                             : 0;
+      {
+        // The word as written, with its semicolon glued or apart.
+        std::string strWord = m_strToken;
+        if (!strWord.empty() && strWord.back() == ';') strWord.pop_back();
+        if (!MEIsKeyword(strWord.c_str(), "Ball") && !MEIsKeyword(strWord.c_str(), "AxisX") &&
+            !MEIsKeyword(strWord.c_str(), "AxisY") && !MEIsKeyword(strWord.c_str(), "AxisZ") && !strWord.empty())
+          PassOver();
+      }
       return 1;
     case MEJOINT_USERID: return ReadInt(*fields.piUserId);
     case MEJOINT_PARENTID: return ReadInt(*fields.piParentId);
@@ -679,7 +933,7 @@ int CMETokenFile::ReadJointField(const MEJOINTFIELDS& fields, BOOL bJointFile, i
           bAfterPosition = 1;
           continue;
         } else if (bAfterPosition && c != '(' && c != ';') {
-          fields.pChildIds->AddTail(static_cast<DWORD>(MEAtoI(Tok())));
+          fields.pChildIds->AddTail(static_cast<DWORD>(TokInt()));
         }
         bAfterPosition = 0;
       }
@@ -702,6 +956,10 @@ void CMETokenFile::PutInt(int iValue) {
 }
 
 void CMETokenFile::PutFloat(float fValue) {
+  // No reader takes nan or infinity: a value that became one is written as
+  // the nearest number a file can hold.
+  if (!std::isfinite(fValue))
+    fValue = std::isnan(fValue) ? 0.0f : std::copysign(std::numeric_limits<float>::max(), fValue);
   char sz[64];
   const std::to_chars_result r =
       std::to_chars(sz, sz + sizeof(sz), static_cast<double>(fValue), std::chars_format::fixed, 6);

@@ -58,6 +58,20 @@ constexpr int MEKEY_FRAME_LAST = 65535;
 
 // Size a reader's token buffer starts with.
 constexpr int METOKEN_BUFFER_SIZE = 2024;
+// The longest token any field of the formats can hold (the longest names are
+// 255 bytes; a Metasequoia header line of a thumbnail is under 800). A longer
+// run is never gathered: the file is damaged, and reading stops there, so a
+// file that is one run of gigabytes is refused at once with bounded memory.
+constexpr int METOKEN_MAX_LENGTH = 4096;
+
+// How a number token converted (MEParseIntChecked, MEParseFloatChecked).
+enum {
+  MENUMBER_OK,     // the whole token is the number
+  MENUMBER_JUNK,   // a number followed by other bytes; the value is the number's
+  MENUMBER_NONE,   // no number at all; the value is 0
+  MENUMBER_RANGE,  // nan, infinity, or beyond a 32-bit integer or a float
+  MENUMBER_FORM,   // a number no writer gives (no digit before the point); the value is the number's
+};
 
 // Blank bits of the tokenizer's skip mask: a blank whose bit is set is skipped
 // where a token begins; one whose bit is clear is delivered as a token.
@@ -83,6 +97,11 @@ float MEAtoF(const char* psz);
 // The same over the bytes from p up to pEnd.
 int MEParseInt(const char* p, const char* pEnd);
 float MEParseFloat(const char* p, const char* pEnd);
+// A whole token as a number, telling what else it holds (MENUMBER_*). The
+// value is that of MEParseInt or MEParseFloat, except that a number out of
+// range gives 0: nan and infinity never leave the readers.
+int MEParseIntChecked(const char* p, const char* pEnd, int& riValue);
+int MEParseFloatChecked(const char* p, const char* pEnd, float& rfValue);
 // The value of a decimal number of at most 15 digits without exponent, the
 // form the files write, given its digits as an integer and how many of them
 // follow the point: the digits below 2^53 and the power of ten up to 10^22
@@ -187,6 +206,18 @@ class CMETokenFile : public CStdFile {
   // block, so a caller that must not take a damaged file asks here.
   BOOL IsDamaged() const { return !m_strDamage.empty(); }
   const char* GetDamage() const { return m_strDamage.c_str(); }
+  // What the readers passed over inside a block they know since the file was
+  // opened: a word that is no keyword of its level, a keyword or number
+  // with bytes that belong to neither, a control byte in a name, an entry
+  // naming what does not exist. Such a file is read (files of other
+  // versions may carry words this one does not know), but the user is told:
+  // the first place with its line, and how many places there were.
+  int GetNoteCount() const { return m_iNotes; }
+  // Every fault reported, and the text of the last one (GetDamage keeps the
+  // first), for a reader that refuses a part of a file and goes on.
+  int GetDamageCount() const { return m_iDamages; }
+  const char* GetLastDamage() const { return m_strLastDamage.c_str(); }
+  const char* GetNote() const { return m_strNote.c_str(); }
 
   int m_iPushBack;
   BYTE m_byPushBack;
@@ -257,9 +288,44 @@ class CMETokenFile : public CStdFile {
   // the file has ended. Skipping blanks changes nothing the next token read
   // would deliver.
   BOOL PeekNextBytes(const char*& rpBegin, const char*& rpEnd);
+  // The bytes in the buffer from the read position on (reading them first
+  // when none are); 0 at the end of the file.
+  BOOL PeekBuffer(const char*& rpBegin, const char*& rpEnd) {
+    if (GetByte() < 0) return 0;
+    UngetByte();
+    rpBegin = reinterpret_cast<const char*>(m_pIn + m_iInPos);
+    rpEnd = reinterpret_cast<const char*>(m_pIn + m_iInLength);
+    return 1;
+  }
 
-  // Keeps the first fault found (see GetDamage).
+  // Keeps the first fault found (see GetDamage), with the line reading
+  // stands on.
   void ReportDamage(const std::string& strWhat);
+  // Counts a place passed over and keeps the first (see GetNote).
+  void ReportNote(const std::string& strWhat);
+  // The current token is no keyword of its level: noted, unless it is the
+  // ';' that ends the formats' entries.
+  void PassOver();
+  // TokIs, noting a token that carries bytes behind the keyword (a glued
+  // blank that was damaged, for example).
+  BOOL TokKey(const char* pszKeyword);
+  // The current token as a number: a number out of range, or no number at
+  // all, is damage; a number with other bytes behind it is noted.
+  int TokInt();
+  float TokFloat();
+  int TakeInt(const char* p, const char* pEnd);
+  float TakeFloat(const char* p, const char* pEnd);
+  // Notes or reports a number token by how it converted (MENUMBER_*).
+  void ReportNumber(int iKind, const char* p, const char* pEnd);
+  // The text between the quotes of the current token, noting control bytes
+  // (which no name of code page 932 holds).
+  void TokName(const char*& rpText, int& riLength);
+  // A token as it may be shown in a message: cut to a few dozen bytes
+  // between characters, bytes that cannot be shown written as \xNN.
+  static std::string Shown(const char* p, size_t n);
+  // 1-based line of the byte at the offset (counted from the file, the read
+  // position kept).
+  long long LineAt(long long llPos);
   // The file ended inside a block.
   void ReportEarlyEnd();
   // A block that every file of its kind holds is missing: the file ended
@@ -276,9 +342,10 @@ class CMETokenFile : public CStdFile {
   BOOL HitEnd() const { return m_bHitEnd; }
 
   // Reads n + 2 tokens, "(", n numbers, ")", and takes the numbers by
-  // position; 0 when the file ends first.
+  // position; 0 when the file ends first. A group of another form is
+  // damage.
   int ReadFloats(float* pfOut, int n);
-  // An integer token; 0 when the file ends first.
+  // An integer token (TokInt); 0 when the file ends first.
   int ReadInt(int& riOut);
   // A key list of the document or motion file, the stream standing behind
   // its keyword: the count, then the key fields ("Id", "Val", "Pos", "Rot",
@@ -380,6 +447,9 @@ class CMETokenFile : public CStdFile {
 
  private:
   int Refill();
+  int StopAtLongToken();
+  // Where a fault of the token just read is placed.
+  long long FaultPos() const;
   template <class STORE>
   int NextNumberWord(BOOL bSemicolonAlone, STORE store);
 
@@ -391,8 +461,15 @@ class CMETokenFile : public CStdFile {
   long long m_llBytesRead;
   int m_iTerminator;
   BOOL m_bHitEnd;
+  // A token longer than METOKEN_MAX_LENGTH ended reading: every later read
+  // finds the end of the file.
+  BOOL m_bStopped;
   std::string m_strOut;
   std::string m_strDamage;
+  std::string m_strNote;
+  int m_iNotes;
+  std::string m_strLastDamage;
+  int m_iDamages;
 };
 
 // The reader of the system's formats with the block writer of the joint and

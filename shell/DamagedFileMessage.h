@@ -1,7 +1,7 @@
-// The message of a file that was opened but proved damaged (it ends early,
-// or holds a count, index or frame it cannot hold): the program's read
-// failure, the file, and what is wrong with it, so that the user knows which
-// file to look at.
+// The messages of a file that was opened but proved damaged: refused (it ends
+// early, or holds a count, index, frame or number it cannot hold), or read
+// with places passed over. Each names the file and the first place, so that
+// the user knows which file to look at.
 #pragma once
 
 #include <string>
@@ -13,6 +13,16 @@ namespace file_command {
 
 inline void ShowDamagedFile(const char* path, const char* damage) {
   AfxMessageBox((std::string(kReadFailed) + "\n" + path + "\n" + damage).c_str());
+}
+
+// A file read whole whose reader passed over what it did not understand
+// inside the blocks it knows: told once, after the read, with the first
+// place and how many more there were.
+inline void ShowPassedOver(const char* path, const char* firstPlace, int places) {
+  if (places <= 0) return;
+  std::string text = std::string("ファイルの読めないところを読み飛ばしました。内容を確かめてください\n") + path + "\n" + firstPlace;
+  if (places > 1) text += "\nほかに " + std::to_string(places - 1) + " か所あります";
+  AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
 }
 
 }  // namespace file_command

@@ -1,7 +1,9 @@
 // Metasequoia import: the chosen objects of an .mqo file become new meshes
 // of the document, with one undo step for all of them.
 #include <cstring>
+#include <string>
 
+#include "DamagedFileMessage.h"
 #include "DGImportOption.h"
 #include "DGMeshSelectList.h"
 #include "DGWorkProgress.h"
@@ -143,11 +145,24 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
     return 0;
   }
   const int materialCount = work.file.GetMaterialCount();
+  // A file the reader stopped in (a run too long for any field, lines that
+  // end in carriage returns alone) is named with its true fault, not taken
+  // for a file without materials.
+  if (work.file.IsDamaged()) {
+    file_command::ShowDamagedFile(path, work.file.GetDamage());
+    return 0;
+  }
   if (materialCount < 1) {
     AfxMessageBox("ファイル内に材質が存在しません");
     return 0;
   }
   work.file.ReadMaterial(work.materials);
+  // A material line holding a number no material can have (nan, infinity)
+  // refuses the file: every object's colours would come from it.
+  if (work.file.IsDamaged()) {
+    file_command::ShowDamagedFile(path, work.file.GetDamage());
+    return 0;
+  }
 
   const int objectCount = work.file.GetObjectCount();
   if (objectCount < 1) {
@@ -202,7 +217,11 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
       // The box would stand behind the progress window.
       if (progressShown) progress.ShowWindow(SW_HIDE);
       progressShown = 0;
-      AfxMessageBox((CTextString(fault) + object.m_szName).GetPtr());
+      std::string text = std::string(fault) + object.m_szName;
+      // Where the reader can say what made it refuse the object, the file
+      // and the line are named.
+      if (work.file.GetObjectFault()[0] != '\0') text += std::string("\n") + path + "\n" + work.file.GetObjectFault();
+      AfxMessageBox(text.c_str());
       return;
     }
     for (int i = 0; i < used.GetSize(); ++i) used[i] = 0, materialMap[i] = 0;
@@ -238,6 +257,8 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
     progress.SetRate(rate);
   });
 
+  if (progressShown) progress.ShowWindow(SW_HIDE);
+  file_command::ShowPassedOver(path, work.file.GetNote(), work.file.GetNoteCount());
   // Every object refused: nothing changed, so there is nothing to undo and
   // the document stays as unmodified as it was.
   if (work.added.GetSize() == 0) return 0;

@@ -75,14 +75,11 @@ int CVeskDoc::SaveVkj(LPCSTR path) {
 
 int CVeskDoc::LoadVkj(LPCSTR path) {
   AddRunState("CVeskDoc::LoadVkj");
-  if (AfxMessageBox(kLoseBindings, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return 0;
-  CDGOpJointOpen option(nullptr);
-  if (option.DoModal() != IDOK) return 0;
-
-  // The whole file is read and checked before the document is touched: a
-  // file that ends early, holds what it cannot hold or cannot be built
-  // leaves the document as it was. The reader hands over a tree: following
-  // the child ids from the root visits every record once.
+  // The whole file is read and checked before the document is touched, and
+  // before the user is asked to give up the bindings: a file that cannot be
+  // read, ends early, holds what it cannot hold or cannot be built is
+  // refused at once and leaves the document as it was. The reader hands over
+  // a tree: following the child ids from the root visits every record once.
   CMEVKJJointArray records;
   {
     CMEVKJFile file;
@@ -95,7 +92,11 @@ int CVeskDoc::LoadVkj(LPCSTR path) {
       file_command::ShowDamagedFile(path, file.GetDamage());
       return 0;
     }
+    file_command::ShowPassedOver(path, file.GetNote(), file.GetNoteCount());
   }
+  if (AfxMessageBox(kLoseBindings, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return 0;
+  CDGOpJointOpen option(nullptr);
+  if (option.DoModal() != IDOK) return 0;
 
   StockDeleteWork();
   const int add = CDGOpJointOpen::IsAddJoint();

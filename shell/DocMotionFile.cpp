@@ -30,6 +30,7 @@ int ReadVkmContent(LPCSTR path, CMEVKMContent& content) {
     file_command::ShowDamagedFile(path, file.GetDamage());
     return 0;
   }
+  file_command::ShowPassedOver(path, file.GetNote(), file.GetNoteCount());
   return 1;
 }
 

@@ -156,6 +156,8 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   m_pJointCont->UpdatePose(-1, 0);
   m_pJointCont->ResolveWeightDllIds();
   UpdateMesh();
+  progress.ShowWindow(SW_HIDE);
+  file_command::ShowPassedOver(path, file.GetNote(), file.GetNoteCount());
   return 1;
 }
 

@@ -159,7 +159,9 @@ TEST_F(ModalDialogProgramTest, OptionDialogsWithoutAParentBelongToTheMainWindow)
   CVeskDoc* doc = ActiveDoc();
   ASSERT_NE(doc, nullptr);
   doc->MenuExportTo((dir_ + "/Export/none.DLL").c_str(), (dir_ + "/work/out.x").c_str());
-  doc->LoadVkj((dir_ + "/work/none.vkj").c_str());
+  // The joint file is read before its options are asked for.
+  ASSERT_EQ(doc->SaveVkj((dir_ + "/work/joints.vkj").c_str()), 1);
+  doc->LoadVkj((dir_ + "/work/joints.vkj").c_str());
   ASSERT_EQ(seen_.size(), 2u);
   EXPECT_EQ(seen_[0].caption, "エクスポートオプション");
   EXPECT_EQ(seen_[1].caption, "オプション");

@@ -12,6 +12,7 @@
 #include "KeyFrame.h"
 #include "Mesh.h"
 #include "Motion.h"
+#include "ObjectFile.h"
 
 namespace formats_test {
 
@@ -135,6 +136,18 @@ inline void BuildRichDocument(Document& doc) {
   auto hidden = NewTriangle("hidden");
   hidden->m_iVisible = 0;
   doc.meshes.push_back(std::move(hidden));
+}
+
+// Writes the document file in the document's order: header, joints, meshes,
+// motions, key frames.
+inline void WriteDocumentFile(Document& doc, const std::string& path) {
+  CMEVKOFile file;
+  file.Open(path.c_str(), "wb");
+  file.WriteHeader();
+  file.WriteJoint(doc.joints.GetJointList());
+  for (auto& mesh : doc.meshes) file.WriteMesh(*mesh);
+  file.WriteMotionData(doc.joints.GetMotionDataList());
+  file.WriteJointMotion(doc.joints.GetJointList());
 }
 
 }  // namespace formats_test

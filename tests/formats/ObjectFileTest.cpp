@@ -23,15 +23,7 @@ namespace {
 // Saves in the document's order: header, joints, meshes, motions, key frames.
 std::string Save(Document& doc) {
   const std::string path = TempPath("save.vko");
-  {
-    CMEVKOFile file;
-    EXPECT_EQ(1, file.Open(path.c_str(), "wb"));
-    file.WriteHeader();
-    file.WriteJoint(doc.joints.GetJointList());
-    for (auto& mesh : doc.meshes) file.WriteMesh(*mesh);
-    file.WriteMotionData(doc.joints.GetMotionDataList());
-    file.WriteJointMotion(doc.joints.GetJointList());
-  }
+  formats_test::WriteDocumentFile(doc, path);
   return ReadAll(path);
 }
 

@@ -98,17 +98,29 @@ TEST(TokenStream, LastTokenWithoutBlankComesWithTheEndOfFile) {
 }
 
 TEST(TokenStream, BufferGrowsToTheLongestTokenAndNeverShrinks) {
-  const std::string longToken(5000, 'x');
+  const std::string longToken(METOKEN_MAX_LENGTH, 'x');
   CMETokenFile file;
   ASSERT_EQ(1, file.OpenRead(WriteTemp("long.txt", longToken + " y ").c_str()));
   CArrayBuffer<BYTE> buffer;
   buffer.SetSize(METOKEN_BUFFER_SIZE);
   EXPECT_EQ(1, file.ReadToken(buffer, 0));
-  EXPECT_EQ(5001, buffer.GetSize());
+  EXPECT_EQ(METOKEN_MAX_LENGTH + 1, buffer.GetSize());
   EXPECT_EQ(longToken, BufferText(buffer));
   EXPECT_EQ(1, file.ReadToken(buffer, 0));
-  EXPECT_EQ(5001, buffer.GetSize());
+  EXPECT_EQ(METOKEN_MAX_LENGTH + 1, buffer.GetSize());
   EXPECT_EQ("y", BufferText(buffer));
+  EXPECT_FALSE(file.IsDamaged());
+}
+
+// No field holds a longer token: it is not gathered, and reading ends there.
+TEST(TokenStream, ATokenLongerThanAnyFieldEndsReadingAsDamage) {
+  CMETokenFile file;
+  ASSERT_EQ(1, file.OpenRead(WriteTemp("longer.txt", "a\n" + std::string(METOKEN_MAX_LENGTH + 1, 'x') + " y ").c_str()));
+  CArrayBuffer<BYTE> buffer;
+  EXPECT_EQ(1, file.ReadToken(buffer, 0));
+  EXPECT_EQ(0, file.ReadToken(buffer, 0));
+  EXPECT_EQ(0, file.ReadToken(buffer, 0));
+  EXPECT_STREQ(file.GetDamage(), "2 行目: 4096 バイトを超える語があります (区切りのない長い並び)");
 }
 
 TEST(TokenStream, SeekKeywordCountsCaseInsensitivePrefixMatchesFromTheStart) {

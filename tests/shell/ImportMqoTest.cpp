@@ -297,3 +297,50 @@ TEST_F(ImportMqoTest, NamesOfAUtf8FileArriveInTheProgramsCodePage) {
   ASSERT_NE(OnlyMesh(doc), nullptr);
   EXPECT_STREQ(OnlyMesh(doc)->m_txMeshName.GetPtr(), "顔");
 }
+
+// Lines ended by carriage returns alone ran the materials together, and the
+// import said the file had no materials: it names the line ends instead.
+TEST_F(ImportMqoTest, AFileOfCarriageReturnsAloneIsRefusedForItsLineEnds) {
+  std::string crOnly;
+  for (char c : MakeMqo(kThreeMaterials, {kQuad})) crOnly += c == '\n' ? '\r' : c;
+  const std::string path = Write(crOnly);
+  CVeskDoc doc;
+  EXPECT_EQ(doc.LoadMesh(path.c_str()), 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].rfind("ファイルの読み込みに失敗しました\n" + path + "\n1 行目: 行の終わりが CR (復帰) だけです", 0), 0u)
+      << boxes_[0];
+  EXPECT_EQ(doc.GetMeshContainer()->GetMeshList().GetSize(), 0);
+}
+
+// A vertex of nan or beyond a float refuses its object, naming the file and
+// the line; the object beside it is imported. A word the format does not
+// have is told once, after the import.
+TEST_F(ImportMqoTest, NonFiniteVerticesRefuseTheirObjectWithTheLineAndUnknownWordsAreTold) {
+  MqoObject bad = kQuad;
+  bad.name = "bad";
+  bad.vertices[2] = "1 1e400 0";
+  MqoObject good = kQuad;
+  good.name = "good";
+  const std::string text = Replace(MakeMqo(kThreeMaterials, {bad, good}), "\tvisible 15\n", "\tvisible 15\n\tglitter 3\n");
+  const std::string path = Write(text);
+  onDialog_ = [&](const VeskModalRequest& request) -> INT_PTR {
+    if (std::string(request.caption) == "メッシュリスト") {
+      HWND list = ::GetDlgItem(request.hwnd, IDC_LIST_MESHSELECT);
+      SetListCheck(list, 0, true);
+      SetListCheck(list, 1, true);
+    }
+    return IDOK;
+  };
+  CVeskDoc doc;
+  EXPECT_EQ(doc.LoadMesh(path.c_str()), 1);
+  ASSERT_NE(OnlyMesh(doc), nullptr);
+  EXPECT_STREQ(OnlyMesh(doc)->m_txMeshName.GetPtr(), "good");
+  ASSERT_EQ(boxes_.size(), 3u);
+  EXPECT_EQ(boxes_[0], "複数のオブジェクトが存在します");
+  // The line of the vertex: the header's three lines, the material chunk's
+  // five, the object's first three, the vertex's own.
+  EXPECT_EQ(boxes_[1], "オブジェクトのデータが壊れているか、途中で終わっています bad\n" + path +
+                           "\n15 行目: 数値 \"1e400\" が扱える範囲を超えています (nan、無限大、桁あふれ)");
+  EXPECT_EQ(boxes_[2], "ファイルの読めないところを読み飛ばしました。内容を確かめてください\n" + path +
+                           "\n11 行目: \"glitter\" を読み飛ばしました");
+}

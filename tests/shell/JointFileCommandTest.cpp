@@ -177,9 +177,11 @@ TEST_F(FileCommandTest, AJointFileThatCannotBeBuiltLeavesTheDocumentAsItWas) {
 TEST_F(FileCommandTest, TheJointCommandsAskForTheirFilesAndReportWhatFailed) {
   CVeskDoc doc;
   doc.SetPathName((dir_ + "/hero.vko").c_str(), FALSE);
-  // Declining the warning: only the command's own message.
+  // Declining the warning, asked once the file has been read: only the
+  // command's own message follows.
+  ASSERT_EQ(doc.SaveVkj((dir_ + "/hero.vkj").c_str()), 1);
   boxAnswer_ = IDCANCEL;
-  fileAnswer_ = dir_ + "/missing.vkj";
+  fileAnswer_ = dir_ + "/hero.vkj";
   doc.OnMenuJointopen();
   ASSERT_EQ(fileDialogs_.size(), 1u);
   EXPECT_TRUE(fileDialogs_[0].open);
@@ -189,13 +191,13 @@ TEST_F(FileCommandTest, TheJointCommandsAskForTheirFilesAndReportWhatFailed) {
                         "メッシュの頂点に割り当てているジョイントの情報が失われますが、宜しいですか？",
                         "ファイル入力に失敗しました"}));
 
-  // A file that is not there: two messages after the question.
+  // A file that is not there is refused before the question is asked: the
+  // bindings are not given up for a file that cannot be read.
   boxAnswer_ = IDOK;
   boxes_.clear();
+  fileAnswer_ = dir_ + "/missing.vkj";
   doc.OnMenuJointopen();
-  EXPECT_EQ(boxes_.size(), 3u);
-  EXPECT_EQ(boxes_[1], "ファイルの読み込みに失敗しました");
-  EXPECT_EQ(boxes_[2], "ファイル入力に失敗しました");
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"ファイルの読み込みに失敗しました", "ファイル入力に失敗しました"}));
 
   // Saving over a file in a folder that is not there fails; the save dialog
   // starts from the title with the joint file's extension.
@@ -231,9 +233,12 @@ TEST_F(FileCommandTest, ADamagedJointFileIsNamedAndChangesNothing) {
     boxes_.clear();
     fileAnswer_ = path;
     doc.OnMenuJointopen();
-    ASSERT_EQ(boxes_.size(), 3u);
-    EXPECT_EQ(boxes_[1].rfind("ファイルの読み込みに失敗しました\n" + path + "\n", 0), 0u) << boxes_[1];
-    EXPECT_EQ(boxes_[2], "ファイル入力に失敗しました");
+    // Refused before the question about the bindings, and without the
+    // options dialog.
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].rfind("ファイルの読み込みに失敗しました\n" + path + "\n", 0), 0u) << boxes_[0];
+    EXPECT_EQ(boxes_[1], "ファイル入力に失敗しました");
+    EXPECT_TRUE(dialogs_.empty());
     EXPECT_EQ(doc.GetJointContainer()->GetJointList().GetSize(), 2);
     EXPECT_NE(doc.GetJointContainer()->GetJoint(4), nullptr);
     EXPECT_EQ(doc.GetDTUndo()->IsUndo(), 0);

@@ -1,0 +1,381 @@
+// What the readers of the four formats tell about a damaged file: numbers no
+// file holds (nan, infinity, overflow) are refused with their line; a run
+// too long for any field stops reading at once; what is passed over inside
+// a known block is noted with its first line and the number of places; and
+// a damage that loses what the document needs (a parent, a key list, a
+// motion) is refused, never read as a smaller whole.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "DocumentFixtures.h"
+#include "FormatsTestUtil.h"
+#include "JointFile.h"
+#include "MotionFile.h"
+#include "MqoReader.h"
+#include "ObjectFile.h"
+
+using formats_test::ReadAll;
+using formats_test::TempPath;
+using formats_test::WriteTemp;
+
+namespace {
+
+// What a reader told after reading a whole file.
+struct Told {
+  std::string damage;
+  std::string note;
+  int notes = 0;
+  long long bytesRead = 0;
+};
+
+Told ReadVko(const std::string& path) {
+  CMEVKOFile file;
+  EXPECT_EQ(1, file.OpenRead(path.c_str()));
+  Told told;
+  if (file.CheckHeader()) {
+    CMEJointContainer joints;
+    file.ReadMotionData(joints.GetMotionDataList());
+    file.ReadJoint(joints.GetJointList());
+    file.ReadJointMotion(joints.GetJointList());
+    for (int i = 0; i < file.GetMeshCount(); ++i) {
+      CMEMesh mesh;
+      file.ReadMesh(mesh, i, i);
+    }
+  }
+  told.damage = file.GetDamage();
+  told.note = file.GetNote();
+  told.notes = file.GetNoteCount();
+  told.bytesRead = file.GetBytesRead();
+  return told;
+}
+
+Told ReadVkj(const std::string& path) {
+  CMEVKJFile file;
+  EXPECT_EQ(1, file.OpenRead(path.c_str()));
+  CMEVKJJointArray joints;
+  file.ReadJoints(joints);
+  return {file.GetDamage(), file.GetNote(), file.GetNoteCount(), file.GetBytesRead()};
+}
+
+Told ReadVkm(const std::string& path) {
+  CMEVKMFile file;
+  EXPECT_EQ(1, file.OpenRead(path.c_str()));
+  CMEVKMContent content;
+  file.Read(content);
+  return {file.GetDamage(), file.GetNote(), file.GetNoteCount(), file.GetBytesRead()};
+}
+
+// The material count and every object with its arrays; the object faults
+// are told as damage.
+Told ReadMqo(const std::string& path) {
+  CMQOFile file;
+  EXPECT_EQ(1, file.OpenRead(path.c_str()));
+  Told told;
+  if (file.GetMaterialCount() > 0) {
+    CArrayBuffer<MQO_MATERIAL> materials;
+    file.ReadMaterial(materials);
+  }
+  for (int i = 0; i < file.GetObjectCount(); ++i) {
+    MQO_OBJECT object;
+    CArrayBuffer<CVector3> positions;
+    CArrayBuffer<MQO_FACE> faces;
+    file.ReadObject(object, &positions, &faces, i);
+    if (told.damage.empty()) told.damage = file.GetObjectFault();
+  }
+  if (told.damage.empty()) told.damage = file.GetDamage();
+  told.note = file.GetNote();
+  told.notes = file.GetNoteCount();
+  told.bytesRead = file.GetBytesRead();
+  return told;
+}
+
+// The files the writers give for the rich test character.
+std::string WrittenVko() {
+  formats_test::Document doc;
+  formats_test::BuildRichDocument(doc);
+  const std::string path = TempPath("written.vko");
+  formats_test::WriteDocumentFile(doc, path);
+  return ReadAll(path);
+}
+
+std::string WrittenVkj() {
+  CMEVKJJointArray records;
+  records.SetSize(3);
+  for (int i = 0; i < 3; ++i) {
+    records[i]->m_iId = i;
+    records[i]->m_txName = ("j" + std::to_string(i)).c_str();
+  }
+  records[0]->m_lstChildIds.AddTail(1);
+  records[1]->m_lstChildIds.AddTail(2);
+  records[2]->m_iParentId = 1;
+  records[1]->m_vOriginPos = {1.0f, 2.0f, 3.0f};
+  const std::string path = TempPath("written.vkj");
+  {
+    CMEVKJFile file;
+    EXPECT_EQ(1, file.Open(path.c_str(), "wb"));
+    file.WriteHeader();
+    file.WriteJoints(records);
+  }
+  return ReadAll(path);
+}
+
+std::string WrittenVkm() {
+  CMEVKMContent content;
+  content.m_pMotionData->SetSize(2);
+  for (int i = 0; i < 2; ++i) {
+    (*content.m_pMotionData)[i]->m_iId = i * 2;
+    (*content.m_pMotionData)[i]->m_txName = i ? "run" : "walk";
+  }
+  content.m_pJointMotions->SetSize(1);
+  CMEVKMJointMotion& joint = *(*content.m_pJointMotions)[0];
+  joint.m_txJointName = "Root";
+  joint.m_pMotionFrames->SetSize(2);
+  for (int i = 0; i < 2; ++i) {
+    CMEVKMMotionFrame& frame = *(*joint.m_pMotionFrames)[i];
+    frame.m_iMotionId = i * 2;
+    frame.m_pKeyFrames->SetSize(1);
+    InitKeyFrame((*frame.m_pKeyFrames)[0]);
+    (*frame.m_pKeyFrames)[0].FVAL = 5 + i;
+  }
+  const std::string path = TempPath("written.vkm");
+  {
+    CMEVKMFile file;
+    EXPECT_EQ(1, file.Open(path.c_str(), "wb"));
+    file.WriteHeader();
+    file.Write(content);
+  }
+  return ReadAll(path);
+}
+
+const std::string kMqo =
+    "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n"
+    "Material 2 {\r\n\t\"a\" col(1.000 1.000 1.000 1.000) dif(0.800)\r\n\t\"b\" col(1.000 0.000 0.000 1.000) "
+    "dif(1.000)\r\n}\r\n"
+    "Object \"tri\" {\r\n\tvisible 15\r\n\tvertex 3 {\r\n\t\t0.0000 0.0000 0.0000\r\n\t\t1.0000 0.0000 0.0000\r\n"
+    "\t\t0.0000 1.0000 0.0000\r\n\t}\r\n\tface 1 {\r\n\t\t3 V(0 1 2) M(1) UV(0 0 1 0 0 1)\r\n\t}\r\n}\r\nEof\r\n";
+
+// The text with the first occurrence of a piece replaced.
+std::string Replaced(const std::string& text, const std::string& piece, const std::string& by) {
+  const size_t at = text.find(piece);
+  EXPECT_NE(at, std::string::npos) << piece;
+  if (at == std::string::npos) return text;
+  return text.substr(0, at) + by + text.substr(at + piece.size());
+}
+
+// The 1-based line of the first occurrence of a piece.
+std::string LineOf(const std::string& text, const std::string& piece) {
+  const size_t at = text.find(piece);
+  EXPECT_NE(at, std::string::npos) << piece;
+  size_t line = 1;
+  for (size_t i = 0; i < at && i < text.size(); ++i) line += text[i] == '\n';
+  return std::to_string(line) + " 行目: ";
+}
+
+struct Format {
+  const char* name;
+  std::function<std::string()> written;
+  std::function<Told(const std::string&)> read;
+};
+
+const Format kFormats[] = {
+    {"vko", WrittenVko, ReadVko},
+    {"vkj", WrittenVkj, ReadVkj},
+    {"vkm", WrittenVkm, ReadVkm},
+    {"mqo", [] { return kMqo; }, ReadMqo},
+};
+
+}  // namespace
+
+TEST(DamageReport, NumbersConvertWholeOrTellWhatElseTheTokenHolds) {
+  struct Case {
+    const char* token;
+    int intKind;
+    int floatKind;
+    float value;
+  };
+  const Case cases[] = {
+      {"12", MENUMBER_OK, MENUMBER_OK, 12.0f},
+      {"-0.500000", MENUMBER_JUNK, MENUMBER_OK, -0.5f},
+      {"7x", MENUMBER_JUNK, MENUMBER_JUNK, 7.0f},
+      {"1.0.0", MENUMBER_JUNK, MENUMBER_JUNK, 1.0f},
+      {"x7", MENUMBER_NONE, MENUMBER_NONE, 0.0f},
+      {"\x01", MENUMBER_NONE, MENUMBER_NONE, 0.0f},
+      {"-", MENUMBER_NONE, MENUMBER_NONE, 0.0f},
+      {"nan", MENUMBER_NONE, MENUMBER_RANGE, 0.0f},
+      {"-inf", MENUMBER_NONE, MENUMBER_RANGE, 0.0f},
+      {"Infinity", MENUMBER_NONE, MENUMBER_RANGE, 0.0f},
+      {"1e400", MENUMBER_JUNK, MENUMBER_RANGE, 0.0f},
+      {"1e39", MENUMBER_JUNK, MENUMBER_RANGE, 0.0f},
+      {"3.5e38", MENUMBER_JUNK, MENUMBER_RANGE, 0.0f},
+      {"1e-400", MENUMBER_JUNK, MENUMBER_OK, 0.0f},
+      {"2147483647", MENUMBER_OK, MENUMBER_OK, 2147483647.0f},
+      {"2147483648", MENUMBER_RANGE, MENUMBER_OK, 2147483648.0f},
+      {"-2147483649", MENUMBER_RANGE, MENUMBER_OK, -2147483649.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token);
+    const char* end = c.token + std::strlen(c.token);
+    int i = -1;
+    float f = -1.0f;
+    EXPECT_EQ(MEParseIntChecked(c.token, end, i), c.intKind);
+    EXPECT_EQ(MEParseFloatChecked(c.token, end, f), c.floatKind);
+    if (c.floatKind == MENUMBER_RANGE) {
+      EXPECT_EQ(f, 0.0f);  // nan and infinity never leave the readers
+    } else {
+      EXPECT_EQ(f, c.value);
+    }
+  }
+}
+
+// truncate -s 2G: no token of that length is gathered; each reader stops at
+// once, having read a few kilobytes, and names the reason.
+TEST(DamageReport, AFileThatIsOneLongRunIsRefusedAfterAFewKilobytes) {
+  const std::string path = TempPath("run.bin");
+  { std::ofstream(path, std::ios::binary); }
+  std::filesystem::resize_file(path, 2LL << 30);
+  for (const Format& format : kFormats) {
+    SCOPED_TRACE(format.name);
+    const Told told = format.read(path);
+    EXPECT_NE(told.damage.find("4096 バイトを超える語"), std::string::npos) << told.damage;
+    EXPECT_EQ(told.damage.rfind("1 行目: ", 0), 0u) << told.damage;
+    EXPECT_LT(told.bytesRead, 1LL << 20);
+  }
+  std::filesystem::remove(path);
+  // A long run behind a sound beginning stops there too.
+  const std::string text = std::string("Joint Object format V00.70 ASCII \n\nT_Jointes 1 {\n\tT_Joint {\n\t\tT_Name \"") +
+                           std::string(100000, 'a') + "\" ;\n";
+  const Told told = ReadVkj(WriteTemp("long.vkj", text));
+  EXPECT_EQ(told.damage.rfind("5 行目: 4096 バイトを超える語", 0), 0u) << told.damage;
+}
+
+// nan, infinity and numbers beyond a float are refused in every format with
+// the line they stand on.
+TEST(DamageReport, NonFiniteNumbersAreRefusedWithTheirLine) {
+  struct Case {
+    const Format& format;
+    std::string piece, by;
+  };
+  const Case cases[] = {
+      {kFormats[0], "OriginPos(0.000000 10.000000", "OriginPos(nan 10.000000"},
+      {kFormats[0], "Vec (1.000000 0.000000", "Vec (1e400 0.000000"},
+      {kFormats[0], "Pos(0.000000 2.000000", "Pos(0.000000 inf"},
+      {kFormats[0], "Diffuse(0.500000", "Diffuse(1e39"},
+      {kFormats[0], "UV(1.000000", "UV(-inf"},
+      {kFormats[1], "T_OriginPos(1.000000", "T_OriginPos(nan"},
+      {kFormats[2], "T_Sca(1.000000", "T_Sca(1e400"},
+      {kFormats[3], "1.0000 0.0000 0.0000", "1.0000 nan 0.0000"},
+      {kFormats[3], "UV(0 0 1 0", "UV(0 0 1e39 0"},
+      {kFormats[3], "dif(1.000)", "dif(inf)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format.name) + ": " + c.by);
+    const std::string written = c.format.written();
+    const std::string text = Replaced(written, c.piece, c.by);
+    const Told told = c.format.read(WriteTemp(std::string("number.") + c.format.name, text));
+    EXPECT_EQ(told.damage.rfind(LineOf(written, c.piece), 0), 0u) << told.damage;
+    EXPECT_NE(told.damage.find("扱える範囲を超えています"), std::string::npos) << told.damage;
+  }
+}
+
+TEST(DamageReport, WritersNeverWriteNanOrInfinity) {
+  formats_test::Document doc;
+  formats_test::BuildTriangleDocument(doc);
+  doc.joints.GetJoint(0)->OPOS = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity()};
+  const std::string path = TempPath("nan.vko");
+  formats_test::WriteDocumentFile(doc, path);
+  const std::string text = ReadAll(path);
+  EXPECT_EQ(text.find("nan"), std::string::npos);
+  EXPECT_EQ(text.find("inf"), std::string::npos);
+  EXPECT_NE(text.find("OriginPos(0.000000 340282346638528859811704183484516925440.000000 "
+                      "-340282346638528859811704183484516925440.000000)"),
+            std::string::npos);
+  const Told told = ReadVko(path);
+  EXPECT_EQ(told.damage, "");
+  EXPECT_EQ(told.notes, 0);
+}
+
+// Words of other versions are read past, but the user learns where the first
+// was and how many there were.
+TEST(DamageReport, WhatIsPassedOverInsideAKnownBlockIsNotedWithItsLineAndCount) {
+  struct Case {
+    const Format& format;
+    std::string piece, by;
+    const char* where;  // what the first note points at
+    const char* note;
+    int notes;
+  };
+  const Case cases[] = {
+      {kFormats[0], "\t\tUserID 7 ; ", "\t\tColour 5 ; \n\t\tUserID 7 ; ", "Colour", "\"Colour\" を読み飛ばしました", 2},
+      {kFormats[0], "Export ; ", "Exportx ; ", "Exportx", "\"Exportx\" を Export として読みました", 1},
+      {kFormats[0], "Mat(1) ;", "Mat(1) Glow ;", "Glow", "\"Glow\" を読み飛ばしました", 1},
+      {kFormats[0], "WType 2 ", "WType 2q ", "2q", "数値 \"2q\" の後ろを読み飛ばしました", 1},
+      {kFormats[0], "Name \"a b\"", "Name \"a\x02" "b\"", "\x02", "に制御文字があります", 1},
+      {kFormats[1], "T_UserID 0 ; ", "T_UserID 0 ; T_Layer 3 ; ", "T_Layer", "\"T_Layer\" を読み飛ばしました", 2},
+      {kFormats[2], "T_Name \"walk\" ;", "T_Name \"walk\" ; T_Speed 2 ;", "T_Speed", "\"T_Speed\" を読み飛ばしました", 2},
+      {kFormats[3], "\tvisible 15", "\tvisible 15\r\n\tsparkle on", "sparkle", "\"sparkle\" を読み飛ばしました", 2},
+      {kFormats[3], "dif(0.800)", "dif(0.800) glow(0.5)", "glow", "\"glow\" を読み飛ばしました", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format.name) + ": " + c.by);
+    const std::string written = c.format.written();
+    const Told sound = c.format.read(WriteTemp(std::string("sound.") + c.format.name, written));
+    EXPECT_EQ(sound.damage, "");
+    EXPECT_EQ(sound.notes, 0) << sound.note;
+    const std::string text = Replaced(written, c.piece, c.by);
+    const Told told = c.format.read(WriteTemp(std::string("noted.") + c.format.name, text));
+    EXPECT_EQ(told.damage, "");
+    EXPECT_EQ(told.notes, c.notes) << told.note;
+    EXPECT_EQ(told.note.rfind(LineOf(text, c.where), 0), 0u) << told.note;
+    EXPECT_NE(told.note.find(c.note), std::string::npos) << told.note;
+  }
+}
+
+// Damage that takes away what the document needs is refused: opened, the
+// file would give a smaller character that the next save makes permanent.
+TEST(DamageReport, DamageThatLosesAPartOfTheCharacterIsRefused) {
+  struct Case {
+    const Format& format;
+    std::string piece, by;
+    const char* damage;
+  };
+  const Case cases[] = {
+      // joint 3 would move under the root
+      {kFormats[0], "ParentID 1", "PaJentID 1", "ParentID がありません"},
+      // joint 1 would lose its keys in both motions
+      {kFormats[0], "\tJoint 1 {\n\t\tMotionId", "\tJoint \xB0" "1 {\n\t\tMotionId", "数値のあるべきところに"},
+      {kFormats[0], "\tJoint 2 {\n\t\tMotionId", "\tJoint 9 {\n\t\tMotionId", "ジョイント 2 のキーフレームがありません"},
+      // a corner index would become 0
+      {kFormats[0], "FNum 4 (3 3) (2 2)", "FNum 4 (3 3) (\x01 2)", "数値のあるべきところに"},
+      // the motion "走る run" would disappear
+      {kFormats[0], "Motion 2 {", "Motion -7 {", "モーション番号 -7 が負です"},
+      {kFormats[0], "keyFrames 2 {", "keyFrqmes 2 {", "keyFrames) がありません"},
+      {kFormats[1], "T_ParentID 1", "T_PaJentID 1", "T_ParentID がありません"},
+      {kFormats[2], "T_Motiones", "T_Motiqnes", "T_Motiones がありません"},
+      {kFormats[2], "T_Id 2 ;", "T_Id -7 ;", "モーション番号 -7 が負です"},
+      {kFormats[3], "V(0 1 2)", "V(0 \x01 2)", "数値のあるべきところに"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format.name) + ": " + c.by);
+    const std::string written = c.format.written();
+    const Told told = c.format.read(WriteTemp(std::string("lost.") + c.format.name, Replaced(written, c.piece, c.by)));
+    EXPECT_NE(told.damage.find(c.damage), std::string::npos) << told.damage;
+    EXPECT_NE(told.damage.find(" 行目: "), std::string::npos) << told.damage;
+  }
+}
+
+// Line ends of carriage returns alone made the whole file one line, so that
+// the materials ran together and the objects named materials that seemed
+// missing; the reader names the true cause.
+TEST(DamageReport, AMetasequoiaFileWithCarriageReturnsAloneIsRefusedForThat) {
+  std::string text = kMqo;
+  std::string crOnly;
+  for (char c : text)
+    if (c != '\n') crOnly += c;
+  const Told told = ReadMqo(WriteTemp("cr.mqo", crOnly));
+  EXPECT_NE(told.damage.find("CR (復帰) だけです"), std::string::npos) << told.damage;
+}
