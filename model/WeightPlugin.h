@@ -4,6 +4,8 @@
 // number of that library).
 #pragma once
 
+#include <cmath>
+
 #include "ArrayBuffer.h"
 #include "ObjectBase.h"
 #include "ObjectPool.h"
@@ -25,6 +27,11 @@ inline constexpr int kMaxCurvesPerPlugin = 64;
 // and through the joint tree out of the float range: they mean "unknown",
 // as -1 does.
 inline constexpr float kMaxCurveValue = 2.0f;
+
+// Whether a curve's answer is one a pose takes: -1 is the plug-in's "unknown
+// curve", and NaN, an infinity or an answer beyond kMaxCurveValue is no
+// answer either.
+inline bool IsCurveAnswer(float r) { return r != -1.0f && std::isfinite(r) && r <= kMaxCurveValue; }
 
 // Load state of one plug-in.
 struct ME_DLLWEIGHT {

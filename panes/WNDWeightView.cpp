@@ -7,12 +7,13 @@
 
 namespace {
 
-// A plug-in's value is held to a few heights of the cell before it becomes
-// pixels, so a wild value cannot overflow the coordinates; NaN draws as the
-// straight line.
+// The cell draws the curve the poses take: an answer they treat as unknown
+// (NaN, an infinity, one past the largest overshoot) draws as the straight
+// line; an undershoot is held to a few heights of the cell before it becomes
+// pixels, so a wild value cannot overflow the coordinates.
 float SafeWeight(float w, float t) {
-  if (std::isnan(w)) return t;
-  return std::clamp(w, -4.0f, 5.0f);
+  if (w != -1.0f && !IsCurveAnswer(w)) return t;
+  return std::max(w, -4.0f);
 }
 
 const char* WeightViewClass() {

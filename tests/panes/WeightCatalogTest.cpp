@@ -76,7 +76,16 @@ TEST_F(WeightCatalogTest, WildCurveValuesStayOnTheCellAndNaNDrawsStraight) {
   POINT points[kWeightSamples + 2];
   ASSERT_EQ(MakeWeightPolygon(*plugins.GetAt(0), 0, CRect(0, 0, 100, 100), points), 22);  // NaN
   EXPECT_NEAR(points[9].y, 50, 1);
-  for (int type : {4, 5}) {  // +inf, -inf
+  // What the poses take as unknown draws as they move, straight: +inf, 1e30,
+  // FLT_MAX and 2.5, past the largest overshoot.
+  for (int type : {4, 6, 7, 9}) {
+    ASSERT_EQ(MakeWeightPolygon(*plugins.GetAt(0), type, CRect(0, 0, 100, 100), points), 22);
+    EXPECT_NEAR(points[9].y, 50, 1) << type;
+  }
+  // An overshoot the poses keep is drawn as answered: 2 is one cell above.
+  ASSERT_EQ(MakeWeightPolygon(*plugins.GetAt(0), 8, CRect(0, 0, 100, 100), points), 22);
+  EXPECT_EQ(points[9].y, -100);
+  for (int type : {5, 10}) {  // -inf, -1e30: held below the cell
     ASSERT_EQ(MakeWeightPolygon(*plugins.GetAt(0), type, CRect(0, 0, 100, 100), points), 22);
     for (const POINT& p : points) EXPECT_LE(std::abs(p.y), 1000) << type;
   }
