@@ -2,7 +2,10 @@
 #include "window_input.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -233,6 +236,43 @@ BOOL VeskGetModalButtonRect(LPCSTR label, RECT* screen) {
     QPoint origin = button->mapToGlobal(QPoint(0, 0));
     *screen = RECT{origin.x(), origin.y(), origin.x() + button->width(), origin.y() + button->height()};
     return TRUE;
+  }
+  return FALSE;
+}
+
+namespace {
+
+// The texts a widget shows of its own: a button's, a label's, a menu's
+// items, a view's column headers and first-column rows.
+QStringList ShownTexts(QWidget* widget) {
+  QStringList texts;
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts << button->text();
+  if (auto* label = qobject_cast<QLabel*>(widget)) texts << label->text();
+  if (auto* menu = qobject_cast<QMenu*>(widget))
+    for (QAction* action : menu->actions()) texts << action->text();
+  if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model()) {
+    QAbstractItemModel* model = view->model();
+    QModelIndex root = view->rootIndex();
+    for (int c = 0; c < model->columnCount(root); ++c) texts << model->headerData(c, Qt::Horizontal).toString();
+    for (int r = 0; r < model->rowCount(root); ++r) texts << model->index(r, 0, root).data().toString();
+  }
+  return texts;
+}
+
+}  // namespace
+
+BOOL VeskIsTextShown(LPCSTR text) {
+  if (!text || !*text) return FALSE;
+  QString wanted = WithoutMnemonic(vesk::qt::FromCp932(text));
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    widgets.prepend(top);
+    for (QWidget* widget : widgets) {
+      if (!widget->isVisible()) continue;
+      for (const QString& shown : ShownTexts(widget))
+        if (WithoutMnemonic(shown).startsWith(wanted)) return TRUE;
+    }
   }
   return FALSE;
 }
