@@ -51,7 +51,7 @@ void CMainFrame::OnWindowPosChanged(WINDOWPOS* pos) {
 // The panel is a window of its own on the screen: left alone it would stay
 // behind when the frame moves, and outside it when the frame shrinks.
 void CMainFrame::KeepModePanelInside() {
-  if (!m_bIsCreatePanes || !::IsWindow(m_pWNDModePanel->m_hWnd) || IsIconic()) return;
+  if (!m_bIsCreatePanes || !::IsWindow(m_pWNDModePanel->m_hWnd) || (GetStyle() & WS_MINIMIZE)) return;
   CRect frame;
   GetWindowRect(&frame);
   CRect panel;

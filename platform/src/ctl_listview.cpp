@@ -480,6 +480,26 @@ void EndLabelEdit(ListViewWidget* v, bool keep) {
 
 // Mouse -----------------------------------------------------------------------
 
+// The state image a click on it gives.
+UINT ToggledCheck(UINT state) {
+  return INDEXTOSTATEIMAGEMASK(((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 2);
+}
+
+// Space ticks the focused row as a click on its box does; the selected rows
+// of a multiple-selection list follow it.
+bool KeyToggle(ListViewWidget* v, WPARAM key) {
+  if (key != VK_SPACE || !(v->exStyle & LVS_EX_CHECKBOXES)) return false;
+  int focused = NextItem(v, -1, LVNI_FOCUSED);
+  if (focused < 0) return true;
+  UINT check = ToggledCheck(v->State(focused));
+  bool withSelection = v->State(focused) & LVIS_SELECTED;
+  v->SetState(focused, check, LVIS_STATEIMAGEMASK);
+  if (withSelection)
+    for (int i = 0; i < v->Count(); ++i)
+      if (i != focused && (v->State(i) & LVIS_SELECTED)) v->SetState(i, check, LVIS_STATEIMAGEMASK);
+  return true;
+}
+
 void ButtonDown(ListViewWidget* v, HWND hwnd, UINT msg, WPARAM keys, LPARAM lParam) {
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   int sub = -1;
@@ -499,26 +519,6 @@ void ButtonDown(ListViewWidget* v, HWND hwnd, UINT msg, WPARAM keys, LPARAM lPar
     return;
   }
   v->ClickSelect(row, !right && (keys & MK_CONTROL), false);
-}
-
-// The state image a click on it gives.
-UINT ToggledCheck(UINT state) {
-  return INDEXTOSTATEIMAGEMASK(((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 2);
-}
-
-// Space ticks the focused row as a click on its box does; the selected rows
-// of a multiple-selection list follow it.
-bool KeyToggle(ListViewWidget* v, WPARAM key) {
-  if (key != VK_SPACE || !(v->exStyle & LVS_EX_CHECKBOXES)) return false;
-  int focused = NextItem(v, -1, LVNI_FOCUSED);
-  if (focused < 0) return true;
-  UINT check = ToggledCheck(v->State(focused));
-  bool withSelection = v->State(focused) & LVIS_SELECTED;
-  v->SetState(focused, check, LVIS_STATEIMAGEMASK);
-  if (withSelection)
-    for (int i = 0; i < v->Count(); ++i)
-      if (i != focused && (v->State(i) & LVIS_SELECTED)) v->SetState(i, check, LVIS_STATEIMAGEMASK);
-  return true;
 }
 
 void ButtonUp(ListViewWidget* v, HWND hwnd, UINT msg, LPARAM lParam) {

@@ -87,10 +87,8 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
   }
   // IsDialogMessage keeps every key of the dialog's controls, so a page
   // inside a frame (a docked pane's dialog) lets the frames above translate
-  // their accelerators first, as MFC's control bars and form views do. A
-  // text field keeps its own clipboard keys.
-  if ((GetStyle() & WS_CHILD) && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) &&
-      !vesk::afx::IsFieldClipboardKey(::GetFocus(), msg))
+  // their accelerators first, as MFC's control bars and form views do.
+  if ((GetStyle() & WS_CHILD) && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN))
     for (CFrameWnd* frame = vesk::afx::FrameAbove(m_hWnd); frame; frame = vesk::afx::FrameAbove(frame->m_hWnd))
       if (frame->PreTranslateMessage(msg)) return TRUE;
   return ::IsDialogMessageA(m_hWnd, msg);

@@ -19,7 +19,8 @@ LPCSTR BarClassName();
 CFrameWnd* FrameAbove(HWND hwnd);
 
 // A clipboard key (cut, copy, paste and their Shift/Ctrl forms) pressed in a
-// text field: the field's own, before any accelerator of the frames.
+// text field: the field's own, never a frame's accelerator (the frames'
+// commands for them do nothing).
 bool IsFieldClipboardKey(HWND focus, const MSG* msg);
 
 // Opens the guide at a help context, else at the topic of the window's own

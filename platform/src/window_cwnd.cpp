@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "afx_frame.h"
 #include "afxwin.h"
 #include "window_core.h"
 

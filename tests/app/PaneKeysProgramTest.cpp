@@ -186,6 +186,10 @@ bool IsClipboardKey(const ACCEL& entry) {
 // field keeps the clipboard keys for itself.
 TEST_F(ProgramTest, EveryAcceleratorWorksFromEveryPaneAndView) {
   ASSERT_TRUE(Start({Sample()}));
+  // A joint chosen, so the edit pane's fields and buttons take the keyboard.
+  ActiveDoc()->SetSelJointId(3);
+  ActiveDoc()->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_SELECT);
+  VeskPumpMessages();
   ACCEL table[64];
   HACCEL handle = LoadAcceleratorsA(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));
   ASSERT_NE(handle, nullptr);
@@ -204,7 +208,7 @@ TEST_F(ProgramTest, EveryAcceleratorWorksFromEveryPaneAndView) {
   gather("key-frame", Main()->m_pDockTimeTableView);
   gather("mode panel", Main()->m_pWNDModePanel);
   places["view"] = Main()->GetActiveFrame()->GetActiveView()->m_hWnd;
-  for (const char* kind : {"information BUTTON", "information SysTreeView32", "edit EDIT", "edit BUTTON",
+  for (const char* kind : {"information SysTabControl32", "information SysTreeView32", "edit EDIT", "edit BUTTON",
                            "key-frame EDIT", "mode panel BUTTON"})
     EXPECT_TRUE(places.count(kind)) << kind;
 

@@ -213,7 +213,7 @@ TEST_F(UserInputTest, QtsOwnTextsInAFieldsMenuAndTheFileDialogAreJapanese) {
   std::vector<std::string> missing;
   testsupport::ActInNextModalLoop([&missing] {
     VeskPumpMessages();
-    for (const char* text : {"コンピュータ", "名前", "サイズ", "種類"})
+    for (const char* text : {"コンピュータ", "名前", "サイズ", "タイプ"})
       if (!VeskIsTextShown(text)) missing.push_back(text);
     if (VeskIsTextShown("Computer")) missing.push_back("(English) Computer");
     PressKey(VK_ESCAPE, "\x1b");
