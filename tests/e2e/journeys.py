@@ -196,6 +196,11 @@ def import_model(j, model, objects, space_rows=()):
         how = " (Space on rows %s)" % ", ".join(map(str, space_rows)) if space_rows else ""
         with j.step("メッシュリスト: tick every object%s and 決定" % how):
             wid = p.wait_window("メッシュリスト", 10)
+            if len(objects) > 5:
+                # Tall enough for every row: the dialog sizes its list with it.
+                j.display.x("windowsize", "--sync", wid, 260, 27 + 14 * len(objects) + 70, check=False)
+                Display.wait_until(lambda: p.geometry(wid)[3] >= 27 + 14 * len(objects) + 60, 5,
+                                   "the object list grows")
             for row in range(len(objects)):
                 if row in space_rows:
                     lay.mesh_list_tick(wid, row, key=True)
@@ -360,17 +365,17 @@ def journey_input(j):
     undone = os.path.join(files, "undone.vko")
     with j.step("名前を付けて保存 writes the document"):
         save_as(j, undone)
-    with j.step("F1 with the keyboard in the main window says the guide cannot open"):
-        help_box(j, "in the main window")
-    with j.step("F1 again, in the key-frame pane, says so too"):
-        p.click_at(*lay.timetable_row(1))
-        help_box(j, "in the key-frame pane")
     with j.step("割り当て again binds the band's vertices"):
         lay.click_pane("edit", lay.BIND_ASSIGN)
         p.only_windows()
     bound = os.path.join(files, "bound.vko")
     with j.step("名前を付けて保存 writes the bound document"):
         save_as(j, bound)
+    with j.step("F1 with the keyboard in the main window says the guide cannot open"):
+        help_box(j, "in the main window")
+    with j.step("F1 again, in the key-frame pane's frame field, says so too"):
+        p.click_at(*lay.pane_point("keys", *lay.TIMETABLE["frame_field"]))
+        help_box(j, "in the key-frame pane")
     s, t = fixtures.vko_summary(undone), fixtures.vko_summary(bound)
     with j.step("every part is imported, the one ticked with Space too", soft=True):
         names = [m["name"] for m in s["meshes"]]

@@ -315,13 +315,15 @@ class Layout:
         self.p.click_at(x + w - 11, y - 11)
 
     def mesh_list_tick(self, wid, row, key=False):
-        """CCTLISTMeshSelect: the check box of a row, under the header; or,
-        with key, a click on the row's name and the Space key."""
+        """CCTLISTMeshSelect: the check box of a row (rows 14 pixels high
+        under the header); or, with key, a click on the row's name and the
+        Space key."""
         x, y, w, h = self.p.geometry(wid)
-        if 27 + 15 * row > h - 40:
+        middle = 27 + 14 * row
+        if middle > h - 40:
             raise StepFailed("row %d lies below the list (%d pixels high)" % (row, h))
         if key:
-            self.p.click(wid, 70, 27 + 15 * row)
+            self.p.click(wid, 70, middle)
             self.p.key("space")
         else:
-            self.p.click(wid, 12, 27 + 15 * row)
+            self.p.click(wid, 12, middle)
