@@ -256,20 +256,7 @@ def journey_model(j):
     files = os.path.join(j.folder, "files")
     os.makedirs(files, exist_ok=True)
     model, objects = fixtures.write_mqo(files)
-    with j.step("start on the sample"):
-        p = j.start(os.path.abspath(SAMPLE))
-        lay = j.layout
-    import_model(j, model, objects)
-    add_joint(j)
-    with j.step("the joint is posed by typing its base rotation"):
-        lay.type_into(lay.pane_field("edit", lay.JOINT_MOVE_TOP, lay.JOINT_ROT_X), "30")
-        p.only_windows()
-    with j.step("頂点割付: a band in the view selects vertices, 割り当て binds them"):
-        lay.mode("bind")
-        time.sleep(0.5)
-        p.drag(*lay.view_band())
-        lay.click_pane("edit", lay.BIND_ASSIGN)
-        p.only_windows()
+    p, lay = import_pose_and_bind(j, model, objects, "30")
     saved = os.path.join(files, "model.vko")
     with j.step("名前を付けて保存 writes the document"):
         save_as(j, saved)
@@ -323,6 +310,31 @@ def add_joint(j):
         p.only_windows()
 
 
+def import_pose_and_bind(j, model, objects, rotation, space_rows=(), undo=False):
+    """Sample → the model imported → a joint added, renamed and posed by
+    typing its base rotation (over the field's text) → 頂点割付: a band in the
+    view, 割り当て (and with undo, Ctrl+Z right after it, the keyboard still
+    on the pane's button)."""
+    with j.step("start on the sample"):
+        p = j.start(os.path.abspath(SAMPLE))
+        lay = j.layout
+    import_model(j, model, objects, space_rows)
+    add_joint(j)
+    with j.step("the joint is posed by typing its base rotation %s over the field's text" % rotation):
+        lay.type_into(lay.pane_field("edit", lay.JOINT_MOVE_TOP, lay.JOINT_ROT_X), rotation)
+        p.only_windows()
+    with j.step("頂点割付: a band in the view selects vertices, 割り当て binds them%s"
+                % (", Ctrl+Z at once undoes it" if undo else "")):
+        lay.mode("bind")
+        time.sleep(0.5)
+        p.drag(*lay.view_band())
+        lay.click_pane("edit", lay.BIND_ASSIGN)
+        if undo:
+            p.key("ctrl+z")
+        p.only_windows()
+    return p, lay
+
+
 def bound_to(summary, joint):
     return sum(m["binds"].count(joint) for m in summary["meshes"])
 
@@ -347,21 +359,7 @@ def journey_input(j):
     files = os.path.join(j.folder, "files")
     os.makedirs(files, exist_ok=True)
     model, objects = fixtures.write_mqo(files, "parts.mqo", fixtures.many_objects(PARTS))
-    with j.step("start on the sample"):
-        p = j.start(os.path.abspath(SAMPLE))
-        lay = j.layout
-    import_model(j, model, objects, space_rows=SPACE_ROWS)
-    add_joint(j)
-    with j.step("a negative base rotation typed over the field's text"):
-        lay.type_into(lay.pane_field("edit", lay.JOINT_MOVE_TOP, lay.JOINT_ROT_X), "-30")
-        p.only_windows()
-    with j.step("頂点割付: a band and 割り当て, then Ctrl+Z with the keyboard on the button"):
-        lay.mode("bind")
-        time.sleep(0.5)
-        p.drag(*lay.view_band())
-        lay.click_pane("edit", lay.BIND_ASSIGN)
-        p.key("ctrl+z")
-        p.only_windows()
+    p, lay = import_pose_and_bind(j, model, objects, "-30", SPACE_ROWS, undo=True)
     undone = os.path.join(files, "undone.vko")
     with j.step("名前を付けて保存 writes the document"):
         save_as(j, undone)
