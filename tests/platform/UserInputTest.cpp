@@ -222,6 +222,29 @@ TEST_F(UserInputTest, QtsOwnTextsInAFieldsMenuAndTheFileDialogAreJapanese) {
   EXPECT_TRUE(missing.empty()) << missing.front();
 }
 
+// A message naming a path draws it in one Japanese font, the dialogs' own:
+// each backslash of the path looks the same, between kana as after "C:".
+TEST_F(UserInputTest, AMessageShowsAPathInOneFont) {
+  HWND top = Keep(MakeTopLevel("path"));
+  VeskPumpMessages();
+  const char* text = "C:\\素材\\存在しない\\欠品.bmp\nテクスチャピクチャーが見つかりません";
+  char family[128] = "";
+  char dialogs[128] = "";
+  testsupport::ActInNextModalLoop([&] {
+    VeskPumpMessages();
+    VeskGetShownTextFont(text, family, sizeof family);
+    PressKey(VK_RETURN, "\r");
+  });
+  EXPECT_EQ(MessageBoxA(top, text, "Vesk", MB_OK), IDOK);
+  // The family the dialogs' font (ＭＳ Ｐゴシック) stands for.
+  HWND edit = CreateWindowExA(0, "EDIT", "ＭＳ Ｐゴシック", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, top, nullptr, nullptr,
+                              nullptr);
+  ::SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+  VeskPumpMessages();
+  ASSERT_TRUE(VeskGetShownTextFont("ＭＳ Ｐゴシック", dialogs, sizeof dialogs));
+  EXPECT_STREQ(family, dialogs);
+}
+
 // A dialog template: an edit, OK (the default button) and Cancel.
 class TemplateBytes {
  public:
