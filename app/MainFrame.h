@@ -75,8 +75,12 @@ class CMainFrame : public CMDIFrameWnd, public CProgramHost {
   // Sets the floating mode panel over the empty lower part of the
   // information pane, below the menus and toolbars.
   void PlaceModePanel();
-  // Follows the frame's rectangle while it is not maximised.
+  // Follows the frame's rectangle while it is not maximised, and takes the
+  // mode panel along.
   void OnWindowPosChanged(WINDOWPOS* pos) override;
+  // Moves the mode panel by the frame's own move and keeps it inside the
+  // frame's client area.
+  void KeepModePanelInside();
 
   // --- copy buffers ---
   void SetCpKeyFrame(const ME_KEYFRAME& key) override;
@@ -139,6 +143,8 @@ class CMainFrame : public CMDIFrameWnd, public CProgramHost {
   CVeskDoc* m_pDyingDoc = nullptr;
   // The frame's last rectangle while not maximised (screen coordinates).
   RECT m_rectNormal{};
+  // The frame's rectangle the mode panel was last kept inside.
+  RECT m_rectPanelFrame{};
 };
 
 extern CMainFrame* gpMainFrame;

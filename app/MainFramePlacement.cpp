@@ -45,6 +45,33 @@ int CMainFrame::RestorePlacement(int showCmd) {
 void CMainFrame::OnWindowPosChanged(WINDOWPOS* pos) {
   CMDIFrameWnd::OnWindowPosChanged(pos);
   if (!(GetStyle() & WS_MAXIMIZE)) ::GetWindowRect(m_hWnd, &m_rectNormal);
+  KeepModePanelInside();
+}
+
+// The panel is a window of its own on the screen: left alone it would stay
+// behind when the frame moves, and outside it when the frame shrinks.
+void CMainFrame::KeepModePanelInside() {
+  if (!m_bIsCreatePanes || !::IsWindow(m_pWNDModePanel->m_hWnd) || (GetStyle() & WS_MINIMIZE)) return;
+  CRect frame;
+  GetWindowRect(&frame);
+  CRect panel;
+  m_pWNDModePanel->GetWindowRect(&panel);
+  const CRect last(m_rectPanelFrame);
+  m_rectPanelFrame = frame;
+  if (!last.IsRectEmpty()) panel.OffsetRect(frame.left - last.left, frame.top - last.top);
+  CRect area;
+  GetClientRect(&area);
+  ClientToScreen(&area);
+  // The right and bottom edges first, so a panel larger than the area keeps
+  // its caption in reach at the top left.
+  if (panel.right > area.right) panel.OffsetRect(area.right - panel.right, 0);
+  if (panel.bottom > area.bottom) panel.OffsetRect(0, area.bottom - panel.bottom);
+  if (panel.left < area.left) panel.OffsetRect(area.left - panel.left, 0);
+  if (panel.top < area.top) panel.OffsetRect(0, area.top - panel.top);
+  CRect now;
+  m_pWNDModePanel->GetWindowRect(&now);
+  if (panel.TopLeft() != now.TopLeft())
+    m_pWNDModePanel->SetWindowPos(nullptr, panel.left, panel.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMainFrame::SavePlacement() {

@@ -22,6 +22,13 @@ constexpr DWORD kBackground = 0xFF37611E;
 // at its left.
 constexpr int kPaneSize = 32;
 constexpr int kLeftMargin = 32;
+// The strip holds ten slots right of the option button. A view too narrow
+// for eleven full buttons shrinks them all alike (down to a size still
+// worth clicking), so none covers or cuts off another.
+constexpr int kStripSlots = 11;
+constexpr int kSmallestPane = 12;
+
+int ButtonSizeFor(int width) { return std::clamp(width / kStripSlots, kSmallestPane, kPaneSize); }
 constexpr float kDegree = 3.14159265f / 180.0f;
 
 enum { MOUSE_LDOWN, MOUSE_MOVE, MOUSE_LUP, MOUSE_RUP };
@@ -129,6 +136,9 @@ void CVeskView::OnInitialUpdate() {
   m_pMatrixCon->Create(this, state);
 
   m_bIsInitialized = 1;
+  CRect client;
+  GetClientRect(&client);
+  LayOutButtons(client.Width());
   UpdateDocData(nullptr, UPDDOC_EDIT);
 }
 
@@ -172,7 +182,21 @@ BOOL CVeskView::OnEraseBkgnd(CDC* dc) {
 void CVeskView::OnSize(UINT type, int cx, int cy) {
   AddRunState("CVeskView::OnSize");
   CView::OnSize(type, cx, cy);
+  LayOutButtons(cx);
   SizeUpdate();
+}
+
+void CVeskView::LayOutButtons(int cx) {
+  if (!m_bIsInitialized || !::IsWindow(m_btOption.m_hWnd)) return;
+  const int size = ButtonSizeFor(cx);
+  CRect now;
+  m_btOption.GetWindowRect(&now);
+  if (now.Width() == size && now.Height() == size) return;
+  m_btOption.MoveWindow(0, 0, size, size);
+  MATRIX_CONTROLLER_STATE state;
+  state.SetLeftMargin(size);
+  state.SetPaneSize(size);
+  m_pMatrixCon->SetState(state);
 }
 
 void CVeskView::SizeUpdate() {

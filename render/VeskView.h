@@ -90,6 +90,8 @@ class CVeskView : public CView {
   void CursorHide(const CIntPoint& client);
   void CursorShow(BOOL bRestore);
   void SizeUpdate();
+  // The option button and the controller strip fitted to the view's width.
+  void LayOutButtons(int cx);
 
   BOOL IsDrawMesh() const { return m_dtOption.IsDrawMesh(); }
   BOOL IsDrawJoint() const { return m_dtOption.IsDrawJoint(); }

@@ -841,6 +841,12 @@ VESK_PLATFORM_API BOOL VeskSendDeviceKeyInput(UINT virtualKey, BOOL down, LPCSTR
 // The screen rectangle of the button labelled `label` (code page 932, '&'
 // marks ignored) in the modal window on top, such as a message box's.
 VESK_PLATFORM_API BOOL VeskGetModalButtonRect(LPCSTR label, RECT* screen);
+// TRUE when a shown window of the process (a dialog, a pop-up menu) shows a
+// text that begins with `text` (code page 932, '&' marks ignored): a button,
+// a label, a field, a menu item, a column header or a row of a list.
+VESK_PLATFORM_API BOOL VeskIsTextShown(LPCSTR text);
+// The font family (UTF-8) Qt draws that text in; FALSE when it is not shown.
+VESK_PLATFORM_API BOOL VeskGetShownTextFont(LPCSTR text, LPSTR family, int size);
 // Saves what the window shows now (children included) as a PNG file.
 VESK_PLATFORM_API BOOL VeskSaveWindowImage(HWND hwnd, LPCSTR path);
 // Draws what the window shows, its frame and children included, into the

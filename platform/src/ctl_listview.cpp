@@ -321,7 +321,9 @@ int InsertItem(ListViewWidget* v, const LVITEMA* it) {
   }
   auto* item = new QTreeWidgetItem;
   AlignCells(v, item);
-  item->setFlags(Qt::ItemIsEnabled | ((v->exStyle & LVS_EX_CHECKBOXES) ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
+  // Never user-checkable for Qt: its own toggles (Space, Select) would
+  // change the tick without the item state, and no one would be told.
+  item->setFlags(Qt::ItemIsEnabled);
   item->setData(0, kParamRole, QVariant::fromValue<qlonglong>((it->mask & LVIF_PARAM) ? it->lParam : 0));
   item->setData(0, kStateRole, 0u);
   {
@@ -478,6 +480,26 @@ void EndLabelEdit(ListViewWidget* v, bool keep) {
 
 // Mouse -----------------------------------------------------------------------
 
+// The state image a click on it gives.
+UINT ToggledCheck(UINT state) {
+  return INDEXTOSTATEIMAGEMASK(((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 2);
+}
+
+// Space ticks the focused row as a click on its box does; the selected rows
+// of a multiple-selection list follow it.
+bool KeyToggle(ListViewWidget* v, WPARAM key) {
+  if (key != VK_SPACE || !(v->exStyle & LVS_EX_CHECKBOXES)) return false;
+  int focused = NextItem(v, -1, LVNI_FOCUSED);
+  if (focused < 0) return true;
+  UINT check = ToggledCheck(v->State(focused));
+  bool withSelection = v->State(focused) & LVIS_SELECTED;
+  v->SetState(focused, check, LVIS_STATEIMAGEMASK);
+  if (withSelection)
+    for (int i = 0; i < v->Count(); ++i)
+      if (i != focused && (v->State(i) & LVIS_SELECTED)) v->SetState(i, check, LVIS_STATEIMAGEMASK);
+  return true;
+}
+
 void ButtonDown(ListViewWidget* v, HWND hwnd, UINT msg, WPARAM keys, LPARAM lParam) {
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   int sub = -1;
@@ -488,8 +510,7 @@ void ButtonDown(ListViewWidget* v, HWND hwnd, UINT msg, WPARAM keys, LPARAM lPar
   v->pressPoint = pt;
   v->pressedWasSelected = row >= 0 && (v->State(row) & LVIS_SELECTED) && (v->State(row) & LVIS_FOCUSED);
   if (msg == WM_LBUTTONDOWN && row >= 0 && flags == LVHT_ONITEMSTATEICON) {
-    UINT image = (v->State(row) & LVIS_STATEIMAGEMASK) >> 12;
-    v->SetState(row, INDEXTOSTATEIMAGEMASK(image == 2 ? 1 : 2), LVIS_STATEIMAGEMASK);
+    v->SetState(row, ToggledCheck(v->State(row)), LVIS_STATEIMAGEMASK);
     return;
   }
   bool right = msg == WM_RBUTTONDOWN;
@@ -535,6 +556,12 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     case WM_MOUSEMOVE: return 0;
+    case WM_KEYDOWN:
+      if (KeyToggle(v, wParam)) return 0;
+      return ControlDefault(hwnd, msg, wParam, lParam);
+    case WM_CHAR:
+      if (wParam == ' ' && (v->exStyle & LVS_EX_CHECKBOXES)) return 0;  // the key-down ticked
+      return ControlDefault(hwnd, msg, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS: {
       NMHDR nm{};
@@ -588,11 +615,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       v->exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
       if ((v->exStyle ^ old) & LVS_EX_CHECKBOXES) {
         for (int i = 0; i < v->Count(); ++i) {
-          QTreeWidgetItem* item = v->Row(i);
-          item->setFlags((v->exStyle & LVS_EX_CHECKBOXES) ? item->flags() | Qt::ItemIsUserCheckable
-                                                          : item->flags() & ~Qt::ItemIsUserCheckable);
           if (v->exStyle & LVS_EX_CHECKBOXES) v->SetState(i, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK);
-          else item->setData(0, Qt::CheckStateRole, QVariant());
+          else v->Row(i)->setData(0, Qt::CheckStateRole, QVariant());
         }
       }
       v->setAllColumnsShowFocus(v->exStyle & LVS_EX_FULLROWSELECT);

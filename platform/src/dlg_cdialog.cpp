@@ -85,6 +85,12 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
     vesk::afx::OpenHelp(::IsChild(m_hWnd, ::GetFocus()) ? VeskHelpContextOf(::GetFocus()) : 0, m_nIDHelp);
     return TRUE;
   }
+  // IsDialogMessage keeps every key of the dialog's controls, so a page
+  // inside a frame (a docked pane's dialog) lets the frames above translate
+  // their accelerators first, as MFC's control bars and form views do.
+  if ((GetStyle() & WS_CHILD) && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN))
+    for (CFrameWnd* frame = vesk::afx::FrameAbove(m_hWnd); frame; frame = vesk::afx::FrameAbove(frame->m_hWnd))
+      if (frame->PreTranslateMessage(msg)) return TRUE;
   return ::IsDialogMessageA(m_hWnd, msg);
 }
 

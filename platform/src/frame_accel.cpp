@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "afx_frame.h"
+#include "frame_internal.h"
 #include "vesk_resource_data.h"
+#include "windlg.h"
 
 namespace {
 
@@ -96,4 +98,16 @@ int TranslateAcceleratorA(HWND hwnd, HACCEL handle, LPMSG msg) {
     return 1;
   }
   return 0;
+}
+
+bool vesk::afx::IsFieldClipboardKey(HWND focus, const MSG* msg) {
+  if (!focus || !msg || msg->message != WM_KEYDOWN) return false;
+  if (!(::SendMessageA(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) return false;
+  bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  switch (msg->wParam) {
+    case 'X': case 'C': case 'V': return control && !shift;
+    case VK_INSERT: return control != shift;
+    case VK_DELETE: return shift && !control;
+    default: return false;
+  }
 }

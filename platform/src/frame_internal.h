@@ -18,6 +18,11 @@ LPCSTR BarClassName();
 // (a view's frame, the frame of a splitter's panes); NULL when none.
 CFrameWnd* FrameAbove(HWND hwnd);
 
+// A clipboard key (cut, copy, paste and their Shift/Ctrl forms) pressed in a
+// text field: the field's own, never a frame's accelerator (the frames'
+// commands for them do nothing).
+bool IsFieldClipboardKey(HWND focus, const MSG* msg);
+
 // Opens the guide at a help context, else at the topic of the window's own
 // resource (a frame's or a dialog's m_nIDHelp).
 void OpenHelp(DWORD context, UINT idHelp);

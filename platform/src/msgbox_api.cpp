@@ -1,10 +1,12 @@
 // MessageBox over QMessageBox, answered by the test hook when one is set.
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "ctl_common.h"
 #include "dlg_template.h"
+#include "gdi_objects.h"
 #include "qt_app.h"
 #include "window_core.h"
 #include "window_widgets.h"
@@ -56,6 +58,11 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   QMessageBox box(IconOf(type), caption ? vesk::ctl::ToQt(caption) : QString::fromUtf8("エラー"),
                   vesk::ctl::ToQt(text), QMessageBox::NoButton, nullptr);
   vesk::win::SetTransientOwner(&box, parent);
+  // The text in the dialogs' Japanese font, whole: left to Qt's fallback,
+  // each script run takes a font of its own, and a '\' between kana is drawn
+  // by a font that shows it as '¥' while the one after "C:" shows '\'.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+    label->setFont(vesk::gdi::QFontOf(GetStockObject(DEFAULT_GUI_FONT)));
   std::vector<Choice> choices = ChoicesOf(type);
   std::vector<QPushButton*> buttons;
   for (const Choice& c : choices) buttons.push_back(box.addButton(QString::fromUtf8(c.label), QMessageBox::AcceptRole));

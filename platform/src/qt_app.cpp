@@ -1,7 +1,9 @@
 #include "qt_app.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QThread>
+#include <QTranslator>
 #include <cstring>
 #include <string_view>
 
@@ -32,6 +34,11 @@ void EnsureApp() {
   static char name[] = "Vesk";
   static char* argv[] = {name, nullptr};
   new Application(argc, argv);
+  // The interface is Japanese whatever the user's locale: the texts Qt draws
+  // itself (file dialogs, a field's context menu, standard buttons) too.
+  auto* translator = new QTranslator(qApp);
+  if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(translator);
 }
 
 bool OnUiThread() {

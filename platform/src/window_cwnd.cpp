@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "afx_frame.h"
 #include "afxwin.h"
 #include "window_core.h"
 
@@ -59,7 +60,18 @@ class CWndRouting {
     permanent().erase(it);
   }
 
-  static BOOL Filter(MSG* msg) { return CWnd::WalkPreTranslateTree(vesk::win::TopLevelOf(msg->hwnd), msg); }
+  static BOOL Filter(MSG* msg) {
+    HWND top = vesk::win::TopLevelOf(msg->hwnd);
+    if (CWnd::WalkPreTranslateTree(top, msg)) return TRUE;
+    // A modeless window the main window owns (a floating tool window) gets
+    // the main window's accelerators last, as MFC's message pump gives them;
+    // while a modal loop holds the main window disabled, it gets none.
+    CWnd* main = AfxGetMainWnd();
+    if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST || !main || !::IsWindow(main->m_hWnd) ||
+        top == main->m_hWnd || ::GetWindow(top, GW_OWNER) != main->m_hWnd || !::IsWindowEnabled(main->m_hWnd))
+      return FALSE;
+    return main->PreTranslateMessage(msg);
+  }
 
   static void SetSuper(CWnd* wnd, WNDPROC proc) { wnd->m_pfnSuper = proc; }
   static WNDPROC Super(CWnd* wnd) { return wnd->m_pfnSuper; }

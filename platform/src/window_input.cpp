@@ -2,11 +2,18 @@
 #include "window_input.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "qt_app.h"
@@ -235,4 +242,53 @@ BOOL VeskGetModalButtonRect(LPCSTR label, RECT* screen) {
     return TRUE;
   }
   return FALSE;
+}
+
+namespace {
+
+// The texts a widget shows of its own: a button's, a label's, a field's, a
+// menu's items, a view's column headers and first-column rows.
+QStringList ShownTexts(QWidget* widget) {
+  QStringList texts;
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts << button->text();
+  if (auto* label = qobject_cast<QLabel*>(widget)) texts << label->text();
+  if (auto* field = qobject_cast<QLineEdit*>(widget)) texts << field->text();
+  if (auto* menu = qobject_cast<QMenu*>(widget))
+    for (QAction* action : menu->actions()) texts << action->text();
+  if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model()) {
+    QAbstractItemModel* model = view->model();
+    QModelIndex root = view->rootIndex();
+    for (int c = 0; c < model->columnCount(root); ++c) texts << model->headerData(c, Qt::Horizontal).toString();
+    for (int r = 0; r < model->rowCount(root); ++r) texts << model->index(r, 0, root).data().toString();
+  }
+  return texts;
+}
+
+// The shown widget whose text begins with `text`.
+QWidget* WidgetShowing(LPCSTR text) {
+  if (!text || !*text) return nullptr;
+  QString wanted = WithoutMnemonic(vesk::qt::FromCp932(text));
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    widgets.prepend(top);
+    for (QWidget* widget : widgets) {
+      if (!widget->isVisible()) continue;
+      for (const QString& shown : ShownTexts(widget))
+        if (WithoutMnemonic(shown).startsWith(wanted)) return widget;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+BOOL VeskIsTextShown(LPCSTR text) { return WidgetShowing(text) ? TRUE : FALSE; }
+
+BOOL VeskGetShownTextFont(LPCSTR text, LPSTR family, int size) {
+  QWidget* widget = WidgetShowing(text);
+  if (!widget || !family || size <= 0) return FALSE;
+  std::string name = QFontInfo(widget->font()).family().toStdString();
+  std::snprintf(family, static_cast<size_t>(size), "%s", name.c_str());
+  return TRUE;
 }

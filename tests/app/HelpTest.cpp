@@ -1,6 +1,8 @@
 // The help commands: every command and window of the program has a page in
 // the user's guide, the four help commands are live, and F1, the help
 // menu and context help open the right page through the help entry point.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -199,4 +201,44 @@ TEST_F(HelpTest, F1InADialogOpensTheDialogsPage) {
   Key(VK_F1);
   EXPECT_EQ(LastPage(), "dlg-about.html");
   about.DestroyWindow();
+}
+
+// Where no program opens the guide, every help command says so: F1 (in the
+// main window and in a pane) as the help menu and Shift+F1 do.
+TEST_F(HelpTest, EveryHelpCommandSaysSoWhenNoProgramOpensTheGuide) {
+  ASSERT_TRUE(Start({Sample()}));
+  VeskSetHelpHook(nullptr);
+  // Nothing to launch: no browser named, nothing on the search path.
+  const char* path = std::getenv("PATH");
+  const std::string savedPath = path ? path : "";
+  const char* browser = std::getenv("BROWSER");
+  const std::string savedBrowser = browser ? browser : "";
+  setenv("PATH", dir_.c_str(), 1);
+  unsetenv("BROWSER");
+  const std::string message = "ヘルプを起動できませんでした。";
+  auto said = [&](const char* how) {
+    VeskPumpMessages();
+    bool found = std::count(boxes_.begin(), boxes_.end(), message) == 1;
+    boxes_.clear();
+    EXPECT_TRUE(found) << how;
+  };
+
+  Main()->GetActiveFrame()->GetActiveView()->SetFocus();
+  Key(VK_F1);
+  said("F1 in a view");
+  Main()->m_pDockTimeTableView->SetFocus();
+  Key(VK_F1);
+  said("F1 in the key-frame pane");
+  Key(VK_F1);
+  said("a second F1 there");
+  Main()->SendMessage(WM_COMMAND, ID_HELP_FINDER);
+  said("ヘルプ, トピックの検索");
+  Key(VK_F1, true);
+  CRect rect;
+  Main()->m_pDockEditView->GetClientRect(&rect);
+  Click(Main()->m_pDockEditView->m_hWnd, rect.Width() / 2, rect.Height() / 2);
+  said("Shift+F1 and a click on a pane");
+
+  setenv("PATH", savedPath.c_str(), 1);
+  if (!savedBrowser.empty()) setenv("BROWSER", savedBrowser.c_str(), 1);
 }

@@ -42,9 +42,27 @@ def box(centre, half):
     return vertices, faces
 
 
-def write_mqo(folder, name="model.mqo"):
-    """Writes the model and its texture into folder; returns the model's
-    path and what the import must make of it."""
+# Parts of a generated character: a Japanese name each, laid out on a grid
+# so that every part is a box of its own.
+PART_NAMES = ["頭", "首", "胸", "腹", "腰", "右上腕", "右前腕", "右手", "左上腕", "左前腕", "左手",
+              "右太腿", "右脛", "右足", "左太腿", "左脛", "左足", "髪飾り", "外套", "帯"]
+
+
+def many_objects(count):
+    """count boxes with Japanese names (a number added when the names run
+    out), side by side in rows of five."""
+    objects = []
+    for i in range(count):
+        name = PART_NAMES[i % len(PART_NAMES)] + ("%d" % (i // len(PART_NAMES) + 1) if i >= len(PART_NAMES) else "")
+        centre = (-40.0 + 20.0 * (i % 5), 160.0 - 25.0 * (i // 5), 0.0)
+        objects.append((name, centre, (6.0, 8.0, 5.0)))
+    return objects
+
+
+def write_mqo(folder, name="model.mqo", objects=None):
+    """Writes the model (OBJECTS unless given) and its texture into folder;
+    returns the model's path and what the import must make of it."""
+    objects = OBJECTS if objects is None else objects
     os.makedirs(os.path.join(folder, TEXTURE_FOLDER), exist_ok=True)
     write_bmp(os.path.join(folder, TEXTURE_FOLDER, TEXTURE_NAME))
     texture = ' tex("%s\\%s")' % (TEXTURE_FOLDER, TEXTURE_NAME)
@@ -57,7 +75,7 @@ def write_mqo(folder, name="model.mqo"):
              '%s' % (MATERIALS[1], texture),
              "}"]
     expected = []
-    for index, (object_name, centre, half) in enumerate(OBJECTS):
+    for index, (object_name, centre, half) in enumerate(objects):
         vertices, faces = box(centre, half)
         lines += ['Object "%s" {' % object_name, "\tvisible 15", "\tfacet 59.5",
                   "\tvertex %d {" % len(vertices)]

@@ -24,7 +24,7 @@ sys.path.insert(0, HERE)
 
 import fixtures  # noqa: E402
 from layout import Layout  # noqa: E402
-from xsession import BOX_TITLE, MAIN_TITLE, Display, Program, StepFailed, missing_tools  # noqa: E402
+from xsession import BOX_TITLE, MAIN_TITLE, MODE_PANEL_TITLE, Display, Program, StepFailed, missing_tools  # noqa: E402
 
 # Steps still failing on a fault of the program: journey -> {step title:
 # the fault}. A journey that fails only at its listed steps does not fail the
@@ -174,9 +174,11 @@ def answer_unexpected_boxes(j, timeout):
     return seen
 
 
-def import_model(j, model, objects):
+def import_model(j, model, objects, space_rows=()):
     """メッシュ tab → 追加 → the model → (several objects: the message and the
-    object list, every object ticked) → import options OK."""
+    object list, every object ticked: with the mouse on its box, or for the
+    rows in space_rows a click on the name and the Space key) → import
+    options OK."""
     p, lay = j.program, j.layout
     with j.step("メッシュ tab, 追加 opens the file dialog"):
         lay.info_tab(2)
@@ -191,10 +193,19 @@ def import_model(j, model, objects):
             p.only_windows(BOX_TITLE)
             lay.answer_box(box, "ok")
             p.wait_closed(box)
-        with j.step("メッシュリスト: tick every object and 決定"):
+        how = " (Space on rows %s)" % ", ".join(map(str, space_rows)) if space_rows else ""
+        with j.step("メッシュリスト: tick every object%s and 決定" % how):
             wid = p.wait_window("メッシュリスト", 10)
+            if len(objects) > 5:
+                # Tall enough for every row: the dialog sizes its list with it.
+                j.display.x("windowsize", "--sync", wid, 260, 27 + 14 * len(objects) + 70, check=False)
+                Display.wait_until(lambda: p.geometry(wid)[3] >= 27 + 14 * len(objects) + 60, 5,
+                                   "the object list grows")
             for row in range(len(objects)):
-                lay.mesh_list_tick(wid, row)
+                if row in space_rows:
+                    lay.mesh_list_tick(wid, row, key=True)
+                else:
+                    lay.mesh_list_tick(wid, row)
             lay.mesh_list(wid, "ok")
             p.wait_closed(wid)
     with j.step("インポートオプション answered with OK"):
@@ -231,6 +242,11 @@ def same_document(a, b):
 
 # -- the journeys -------------------------------------------------------------
 NEW_JOINT = "腕関節"
+# The generated character of the input journey, the rows of its object list
+# ticked with Space, and the small main window.
+PARTS = 8
+SPACE_ROWS = (2, 5)
+SMALL = (880, 590)
 
 
 def journey_model(j):
@@ -240,31 +256,7 @@ def journey_model(j):
     files = os.path.join(j.folder, "files")
     os.makedirs(files, exist_ok=True)
     model, objects = fixtures.write_mqo(files)
-    with j.step("start on the sample"):
-        p = j.start(os.path.abspath(SAMPLE))
-        lay = j.layout
-    import_model(j, model, objects)
-    with j.step("ジョイント tab: Root's menu 追加 adds a joint"):
-        lay.info_tab(0)
-        root = lay.pane_point("info", *lay.JOINT_TREE_ROOT)
-        # A click on the selected Root would start its label edit: the
-        # right button alone selects the item and opens its menu.
-        p.click_at(*root, button=3)
-        time.sleep(0.3)
-        p.click_at(root[0] + 40, root[1] + 10)
-        p.only_windows()
-    with j.step("the joint is renamed by typing in the edit pane"):
-        lay.type_into(lay.pane_field("edit", 0, lay.JOINT_NAME), NEW_JOINT)
-        p.only_windows()
-    with j.step("the joint is posed by typing its base rotation"):
-        lay.type_into(lay.pane_field("edit", lay.JOINT_MOVE_TOP, lay.JOINT_ROT_X), "30")
-        p.only_windows()
-    with j.step("頂点割付: a band in the view selects vertices, 割り当て binds them"):
-        lay.mode("bind")
-        time.sleep(0.5)
-        p.drag(*lay.view_band())
-        lay.click_pane("edit", lay.BIND_ASSIGN)
-        p.only_windows()
+    p, lay = import_pose_and_bind(j, model, objects, "30")
     saved = os.path.join(files, "model.vko")
     with j.step("名前を付けて保存 writes the document"):
         save_as(j, saved)
@@ -298,6 +290,116 @@ def journey_model(j):
     with j.step("the reopened document saves the same"):
         save_as(j, again)
         same_document(s, fixtures.vko_summary(again))
+    with j.step("the program ends through its close button"):
+        j.close_program()
+
+
+def add_joint(j):
+    p, lay = j.program, j.layout
+    with j.step("ジョイント tab: Root's menu 追加 adds a joint"):
+        lay.info_tab(0)
+        root = lay.pane_point("info", *lay.JOINT_TREE_ROOT)
+        # A click on the selected Root would start its label edit: the
+        # right button alone selects the item and opens its menu.
+        p.click_at(*root, button=3)
+        time.sleep(0.3)
+        p.click_at(root[0] + 40, root[1] + 10)
+        p.only_windows()
+    with j.step("the joint is renamed by typing in the edit pane"):
+        lay.type_into(lay.pane_field("edit", 0, lay.JOINT_NAME), NEW_JOINT)
+        p.only_windows()
+
+
+def import_pose_and_bind(j, model, objects, rotation, space_rows=(), undo=False):
+    """Sample → the model imported → a joint added, renamed and posed by
+    typing its base rotation (over the field's text) → 頂点割付: a band in the
+    view, 割り当て (and with undo, Ctrl+Z right after it, the keyboard still
+    on the pane's button)."""
+    with j.step("start on the sample"):
+        p = j.start(os.path.abspath(SAMPLE))
+        lay = j.layout
+    import_model(j, model, objects, space_rows)
+    add_joint(j)
+    with j.step("the joint is posed by typing its base rotation %s over the field's text" % rotation):
+        lay.type_into(lay.pane_field("edit", lay.JOINT_MOVE_TOP, lay.JOINT_ROT_X), rotation)
+        p.only_windows()
+    with j.step("頂点割付: a band in the view selects vertices, 割り当て binds them%s"
+                % (", Ctrl+Z at once undoes it" if undo else "")):
+        lay.mode("bind")
+        time.sleep(0.5)
+        p.drag(*lay.view_band())
+        lay.click_pane("edit", lay.BIND_ASSIGN)
+        if undo:
+            p.key("ctrl+z")
+        p.only_windows()
+    return p, lay
+
+
+def bound_to(summary, joint):
+    return sum(m["binds"].count(joint) for m in summary["meshes"])
+
+
+def help_box(j, what):
+    """F1 where no program opens the guide: the message says so."""
+    p, lay = j.program, j.layout
+    p.key("F1")
+    box = p.wait_window(BOX_TITLE, 10, what="the help message after F1 %s" % what)
+    p.only_windows(BOX_TITLE)
+    lay.answer_box(box, "ok")
+    p.wait_closed(box)
+    p.only_windows()
+
+
+def journey_input(j):
+    """A generated character of many parts with Japanese names, driven the
+    other ways a user takes: a row ticked with Space among mouse ticks, a
+    negative number typed over a field's text, Ctrl+Z right after 割り当て
+    with the keyboard on the pane's button, F1 without a browser, a small
+    main window."""
+    files = os.path.join(j.folder, "files")
+    os.makedirs(files, exist_ok=True)
+    model, objects = fixtures.write_mqo(files, "parts.mqo", fixtures.many_objects(PARTS))
+    p, lay = import_pose_and_bind(j, model, objects, "-30", SPACE_ROWS, undo=True)
+    undone = os.path.join(files, "undone.vko")
+    with j.step("名前を付けて保存 writes the document"):
+        save_as(j, undone)
+    with j.step("割り当て again binds the band's vertices"):
+        lay.click_pane("edit", lay.BIND_ASSIGN)
+        p.only_windows()
+    bound = os.path.join(files, "bound.vko")
+    with j.step("名前を付けて保存 writes the bound document"):
+        save_as(j, bound)
+    with j.step("F1 with the keyboard in the main window says the guide cannot open"):
+        help_box(j, "in the main window")
+    with j.step("F1 again, in the key-frame pane's frame field, says so too"):
+        p.click_at(*lay.pane_point("keys", *lay.TIMETABLE["frame_field"]))
+        help_box(j, "in the key-frame pane")
+    s, t = fixtures.vko_summary(undone), fixtures.vko_summary(bound)
+    with j.step("every part is imported, the one ticked with Space too", soft=True):
+        names = [m["name"] for m in s["meshes"]]
+        missing = [o["name"] for o in objects if o["name"] not in names]
+        expect(not missing, "parts missing: %s" % missing)
+    new = [i for i, joint in s["joints"].items() if joint["name"] == NEW_JOINT]
+    with j.step("the typed negative rotation is saved", soft=True):
+        expect(new, "no joint named '%s'" % NEW_JOINT)
+        rot = s["joints"][new[0]]["rot"]
+        expect(rot and rot[0] < -0.2, "the joint's rotation %s is not -30 degrees about X" % (rot,))
+    with j.step("Ctrl+Z undid the binding, which 割り当て then made again", soft=True):
+        expect(new and bound_to(s, new[0]) == 0, "vertices stay bound to the joint after Ctrl+Z")
+        expect(new and bound_to(t, new[0]) > 0, "the band selected no vertex to bind")
+    with j.step("a small main window keeps the mode panel inside it"):
+        main = lay.main
+        j.display.x("windowsize", "--sync", main, SMALL[0], SMALL[1], check=False)
+        j.display.x("windowmove", "--sync", main, 300, 200, check=False)
+        panel = p.find(MODE_PANEL_TITLE)
+
+        def inside():
+            mx, my, mw, mh = p.geometry(main)
+            x, y, w, h = p.geometry(panel)
+            return (mw, mh) == SMALL and mx <= x and my <= y and x + w <= mx + mw and y + h <= my + mh
+        Display.wait_until(inside, 10, "the mode panel lies inside the %dx%d main window (main %s, panel %s)"
+                           % (SMALL + (p.geometry(main), p.geometry(panel))))
+        p.only_windows()
     with j.step("the program ends through its close button"):
         j.close_program()
 
@@ -473,7 +575,8 @@ def read_x(j, path):
     return facts
 
 
-JOURNEYS = [("model", journey_model), ("motion", journey_motion), ("export", journey_export)]
+JOURNEYS = [("model", journey_model), ("motion", journey_motion), ("export", journey_export),
+            ("input", journey_input)]
 
 
 def run_journey(name, function, display, bin_dir, shots, root):

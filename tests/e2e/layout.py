@@ -314,6 +314,16 @@ class Layout:
         x, y, w, h = self.p.geometry(wid)
         self.p.click_at(x + w - 11, y - 11)
 
-    def mesh_list_tick(self, wid, row):
-        """CCTLISTMeshSelect: the check box of a row, under the header."""
-        self.p.click(wid, 12, 27 + 15 * row)
+    def mesh_list_tick(self, wid, row, key=False):
+        """CCTLISTMeshSelect: the check box of a row (rows 14 pixels high
+        under the header); or, with key, a click on the row's name and the
+        Space key."""
+        x, y, w, h = self.p.geometry(wid)
+        middle = 27 + 14 * row
+        if middle > h - 40:
+            raise StepFailed("row %d lies below the list (%d pixels high)" % (row, h))
+        if key:
+            self.p.click(wid, 70, middle)
+            self.p.key("space")
+        else:
+            self.p.click(wid, 12, middle)

@@ -162,6 +162,12 @@ class Program:
         # The reports go to the run's Log/ whatever the caller's environment
         # names (the program honours VESK_LOG_FOLDER).
         env = dict(display.env, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", VESK_LOG_FOLDER=self.log)
+        # No program opens the guide here, whatever the machine has: no
+        # browser named and nothing on the search path (the program needs
+        # none), so the help commands must say they could not.
+        for name in ("BROWSER", "DEFAULT_BROWSER"):
+            env.pop(name, None)
+        env["PATH"] = self.prog
         self.proc = subprocess.Popen([binary] + list(args), cwd=self.work, env=env, stdout=self.out,
                                      stderr=self.out)
         self.main = None
@@ -271,7 +277,8 @@ class Program:
         time.sleep(0.2)
 
     def type(self, text):
-        self.display.x("type", "--delay", 40, text)
+        # "--" ends the options: a text such as "-15" is typed, not read as one.
+        self.display.x("type", "--delay", 40, "--", text)
         time.sleep(0.2)
 
     def key(self, *keys):

@@ -71,7 +71,7 @@ class LayoutTest : public ProgramTest {
         if (!::IsWindowVisible(control)) continue;  // the rotation pane outside perspective
         EXPECT_GE(c.left, inView.left);
         EXPECT_LE(c.right, inView.right);
-        EXPECT_GE(c.Width(), 16);
+        EXPECT_GE(c.Width(), 12);
       }
     }
   }
@@ -116,14 +116,12 @@ TEST_F(LayoutTest, AtFirstStartTheFrameFillsTheScreenWithEveryPaneInReach) {
   ExpectFourEqualViews(true);
 }
 
-// (A view narrower than its controller strip shows the strip's right part:
-// the controller library's own rule.)
 TEST_F(LayoutTest, TheViewsStayEqualWhenTheFrameIsResizedOrMaximised) {
   ASSERT_TRUE(Start({Sample()}));
   CMainFrame* frame = Main();
   frame->MoveWindow(20, 10, 1000, 700);
   VeskPumpMessages();
-  ExpectFourEqualViews(false);
+  ExpectFourEqualViews(true);
   frame->ShowWindow(SW_SHOWMAXIMIZED);
   VeskPumpMessages();
   ExpectFourEqualViews(true);
@@ -131,6 +129,60 @@ TEST_F(LayoutTest, TheViewsStayEqualWhenTheFrameIsResizedOrMaximised) {
   frame->MoveWindow(0, 0, 1300, 880);
   VeskPumpMessages();
   ExpectFourEqualViews(true);
+}
+
+// A small main window: each view's buttons (the option gear, the
+// controller's panes and presets) share its top strip without covering one
+// another, and a click on a preset reaches it; the mode panel goes along
+// when the frame moves and stays inside it when it shrinks.
+TEST_F(LayoutTest, ASmallMainWindowKeepsEveryViewButtonFreeAndTheModePanelInside) {
+  ASSERT_TRUE(Start({Sample()}));
+  CMainFrame* frame = Main();
+  frame->MoveWindow(100, 60, 1200, 800);
+  VeskPumpMessages();
+  CRect panel = WindowRect(frame->m_pWNDModePanel);
+  frame->MoveWindow(300, 200, 1200, 800);
+  VeskPumpMessages();
+  panel.OffsetRect(200, 140);
+  EXPECT_EQ(WindowRect(frame->m_pWNDModePanel), panel) << "the mode panel stays behind";
+  frame->MoveWindow(300, 200, 880, 590);
+  VeskPumpMessages();
+  CRect client;
+  frame->GetClientRect(&client);
+  frame->ClientToScreen(&client);
+  panel = WindowRect(frame->m_pWNDModePanel);
+  CRect inside;
+  inside.IntersectRect(&client, &panel);
+  EXPECT_EQ(inside, panel) << "the mode panel leaves the frame";
+
+  for (CVeskView* view : Views()) {
+    HWND strip = view->m_pMatrixCon->GetConWnd();
+    ASSERT_NE(strip, nullptr);
+    std::vector<std::pair<int, CRect>> buttons{{0, WindowRect(::GetWindow(view->m_hWnd, GW_CHILD))}};
+    for (int id : {21002, 21003, 21004, 21008, 21013, 21015, 21016, 21017})
+      if (::IsWindowVisible(::GetDlgItem(strip, id))) buttons.emplace_back(id, WindowRect(::GetDlgItem(strip, id)));
+    const CRect inView = WindowRect(view);
+    for (size_t a = 0; a < buttons.size(); ++a) {
+      EXPECT_GE(buttons[a].second.left, inView.left) << buttons[a].first;
+      EXPECT_LE(buttons[a].second.right, inView.right) << buttons[a].first;
+      for (size_t b = a + 1; b < buttons.size(); ++b) {
+        CRect overlap;
+        EXPECT_FALSE(overlap.IntersectRect(&buttons[a].second, &buttons[b].second))
+            << buttons[a].first << " covers " << buttons[b].first;
+      }
+    }
+  }
+  // L (the left preset) of the first view, clicked.
+  CVeskView* view = Views().front();
+  HWND left = ::GetDlgItem(view->m_pMatrixCon->GetConWnd(), 21015);
+  CRect r;
+  ::GetClientRect(left, &r);
+  VeskSendDeviceMouseInput(left, WM_LBUTTONDOWN, r.Width() / 2, r.Height() / 2, MK_LBUTTON);
+  VeskSendDeviceMouseInput(left, WM_LBUTTONUP, r.Width() / 2, r.Height() / 2, 0);
+  VeskPumpMessages();
+  MATRIX_CONTROLLER_STATE state;
+  view->m_pMatrixCon->GetState(state);
+  EXPECT_EQ(state.GetViewMode(), 3);  // left
 }
 
 TEST_F(LayoutTest, LabelsOfTheBindPanelAndTheVertexListFitTheirText) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "afxcmn.h"
+#include "afxdlgs.h"
 #include "ModalAct.h"
 #include "framework_app/FrameworkTestSupport.h"
 #include "vesk_resource_table.h"
@@ -35,11 +36,14 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 // What a button of the host does when it is clicked.
 std::function<void(int id)> g_command;
+// What the host hears of its controls' notifications.
+std::function<void(const NMHDR*)> g_notify;
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_COMMAND && g_command) {
     g_command(LOWORD(wParam));
     return 0;
   }
+  if (msg == WM_NOTIFY && g_notify) g_notify(reinterpret_cast<const NMHDR*>(lParam));
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
@@ -88,6 +92,7 @@ class UserInputTest : public ::testing::Test {
   void TearDown() override {
     testsupport::ForgetModalAct();
     g_command = nullptr;
+    g_notify = nullptr;
     for (HWND w : windows_)
       if (IsWindow(w)) DestroyWindow(w);
     VeskPumpMessages();
@@ -125,6 +130,119 @@ TEST_F(UserInputTest, KeyInATreeInsideAChildInsideATopLevelWindowArrivesOnce) {
     EXPECT_EQ(g_keys.keyDowns, 1);
     EXPECT_EQ(g_keys.chars, c.chars);
   }
+}
+
+// Space on a row of a check-box list ticks it as a click on its box does:
+// the item state changes and the parent hears it; the mouse and the key
+// take turns on the same rows.
+TEST_F(UserInputTest, SpaceTicksTheFocusedRowOfACheckBoxListAsAClickDoes) {
+  HWND top = Keep(MakeTopLevel("ticks"));
+  HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL,
+                              5, 5, 300, 200, top, reinterpret_cast<HMENU>(100), nullptr, nullptr);
+  ASSERT_TRUE(list);
+  ::SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  LVCOLUMNA column{};
+  column.mask = LVCF_WIDTH;
+  column.cx = 200;
+  ::SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  for (const char* name : {"本体", "髪", "服"}) {
+    LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = 99;
+    item.pszText = const_cast<char*>(name);
+    ::SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  VeskPumpMessages();
+  std::vector<std::pair<int, UINT>> ticks;  // row and new state image of each change heard
+  g_notify = [&](const NMHDR* h) {
+    auto* nm = reinterpret_cast<const NMLISTVIEW*>(h);
+    if (h->code == LVN_ITEMCHANGED && ((nm->uOldState ^ nm->uNewState) & LVIS_STATEIMAGEMASK))
+      ticks.emplace_back(nm->iItem, (nm->uNewState & LVIS_STATEIMAGEMASK) >> 12);
+  };
+  auto checked = [&](int row) {
+    return (::SendMessageA(list, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK) >> 12) == 2;
+  };
+  auto rowAt = [&](int row, int left) {
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    ::SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+    return POINT{r.left + left, (r.top + r.bottom) / 2};
+  };
+
+  Click(list, rowAt(0, 60));  // the name, not the box
+  VeskPumpMessages();
+  ASSERT_EQ(::GetFocus(), list);
+  EXPECT_FALSE(checked(0));
+  PressKey(VK_SPACE, " ");
+  VeskPumpMessages();
+  EXPECT_TRUE(checked(0));
+  Click(list, rowAt(2, 8));  // the box
+  VeskPumpMessages();
+  EXPECT_TRUE(checked(2));
+  PressKey(VK_DOWN, nullptr);  // the focus moves to the middle row
+  PressKey(VK_SPACE, " ");
+  VeskPumpMessages();
+  EXPECT_TRUE(checked(1));
+  PressKey(VK_SPACE, " ");  // and a second Space takes the tick away
+  VeskPumpMessages();
+  EXPECT_FALSE(checked(1));
+  EXPECT_TRUE(checked(0));
+  EXPECT_TRUE(checked(2));
+  const std::vector<std::pair<int, UINT>> heard{{0, 2}, {2, 2}, {1, 2}, {1, 1}};
+  EXPECT_EQ(ticks, heard);
+}
+
+// What Qt draws itself speaks Japanese too: a text field's right-click menu
+// and the file dialog's places and columns.
+TEST_F(UserInputTest, QtsOwnTextsInAFieldsMenuAndTheFileDialogAreJapanese) {
+  HWND top = Keep(MakeTopLevel("texts"));
+  HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "本体", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 200, 24,
+                              top, reinterpret_cast<HMENU>(101), nullptr, nullptr);
+  VeskPumpMessages();
+  POINT at = ClientCentre(edit);
+  VeskSendDeviceMouseInput(edit, WM_RBUTTONDOWN, at.x, at.y, MK_RBUTTON);
+  VeskSendDeviceMouseInput(edit, WM_RBUTTONUP, at.x, at.y, 0);
+  VeskPumpMessages();
+  for (const char* item : {"元に戻す", "やり直す", "切り取り", "コピー", "貼り付け", "すべてを選択"})
+    EXPECT_TRUE(VeskIsTextShown(item)) << item;
+  EXPECT_FALSE(VeskIsTextShown("Undo"));
+  PressKey(VK_ESCAPE, "\x1b");
+  VeskPumpMessages();
+  EXPECT_FALSE(VeskIsTextShown("元に戻す"));
+
+  CFileDialog dialog(TRUE, "vko", nullptr, OFN_FILEMUSTEXIST, "Veskｵﾌﾞｼﾞｪｸﾄ (*.vko)|*.vko||", CWnd::FromHandle(top));
+  std::vector<std::string> missing;
+  testsupport::ActInNextModalLoop([&missing] {
+    VeskPumpMessages();
+    for (const char* text : {"コンピュータ", "名前", "サイズ", "タイプ"})
+      if (!VeskIsTextShown(text)) missing.push_back(text);
+    if (VeskIsTextShown("Computer")) missing.push_back("(English) Computer");
+    PressKey(VK_ESCAPE, "\x1b");
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
+// A message naming a path draws it in one Japanese font, the dialogs' own:
+// each backslash of the path looks the same, between kana as after "C:".
+TEST_F(UserInputTest, AMessageShowsAPathInOneFont) {
+  HWND top = Keep(MakeTopLevel("path"));
+  VeskPumpMessages();
+  const char* text = "C:\\素材\\存在しない\\欠品.bmp\nテクスチャピクチャーが見つかりません";
+  char family[128] = "";
+  char dialogs[128] = "";
+  testsupport::ActInNextModalLoop([&] {
+    VeskPumpMessages();
+    VeskGetShownTextFont(text, family, sizeof family);
+    PressKey(VK_RETURN, "\r");
+  });
+  EXPECT_EQ(MessageBoxA(top, text, "Vesk", MB_OK), IDOK);
+  // The family the dialogs' font (ＭＳ Ｐゴシック) stands for.
+  HWND edit = CreateWindowExA(0, "EDIT", "ＭＳ Ｐゴシック", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, top, nullptr, nullptr,
+                              nullptr);
+  ::SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+  VeskPumpMessages();
+  ASSERT_TRUE(VeskGetShownTextFont("ＭＳ Ｐゴシック", dialogs, sizeof dialogs));
+  EXPECT_STREQ(family, dialogs);
 }
 
 // A dialog template: an edit, OK (the default button) and Cancel.

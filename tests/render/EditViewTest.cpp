@@ -14,9 +14,10 @@ TEST_F(EditViewTest, TheSquareFitsBelowTheStripAndPointsMapOntoTheTarget) {
     BOOL ok;
     CIntRect rect;
   };
+  // A view narrower than eleven full buttons (300 / 11) has a lower strip.
   const Case cases[] = {{600, 400, 1, {116, 32, 484, 400}},
-                        {300, 600, 1, {0, 166, 300, 466}},
-                        {300, 32, 0, {}},
+                        {300, 600, 1, {0, 163, 300, 463}},
+                        {300, 27, 0, {}},
                         {300, 20, 0, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -348,8 +349,11 @@ TEST_F(EditViewTest, TheOptionButtonRunsTheRenderOptionsAndRedrawsOnOk) {
     dialogs_.clear();
     dialogAnswer_ = c.answer;
     const int frames = v->m_iFrameCount;
-    VeskSendMouseInput(v->m_btOption.m_hWnd, WM_LBUTTONDOWN, 16, 16, MK_LBUTTON, 0);
-    VeskSendMouseInput(v->m_btOption.m_hWnd, WM_LBUTTONUP, 16, 16, 0, 0);
+    CRect button;
+    v->m_btOption.GetClientRect(&button);
+    const CPoint centre = button.CenterPoint();
+    VeskSendMouseInput(v->m_btOption.m_hWnd, WM_LBUTTONDOWN, centre.x, centre.y, MK_LBUTTON, 0);
+    VeskSendMouseInput(v->m_btOption.m_hWnd, WM_LBUTTONUP, centre.x, centre.y, 0, 0);
     VeskPumpMessages();
     ASSERT_EQ(dialogs_, std::vector<std::string>{"描画オプション"});
     EXPECT_EQ(v->m_iFrameCount - frames, c.redraws);
