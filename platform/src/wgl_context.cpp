@@ -426,22 +426,33 @@ vesk::gl::Context TakeContext() {
   return context;
 }
 
+bool SpareRoom() {
+  std::lock_guard<std::mutex> lock(gSparesMutex);
+  return gSpares.size() < kSpareContexts;
+}
+
 // A deleted context's framebuffers go, and the context waits for the next
-// wglCreateContext, or is destroyed when enough wait already.
+// wglCreateContext, or is destroyed when enough wait already. It is reset
+// current on this thread, and joins the spares only after this thread has
+// let go of it: EGL refuses a context still current on another thread, so a
+// spare taken earlier would fail the taker's wglMakeCurrent.
 void GiveBack(RenderingContext* rc) {
-  bool kept = false;
+  bool reset = false;
   {
     vesk::gl::ScopedContext scope(rc->context);
     if (scope.ok()) {
       for (const Target& t : rc->targets) DeleteStorage(t);
-      std::lock_guard<std::mutex> lock(gSparesMutex);
-      if (gSpares.size() < kSpareContexts && ResetState()) {
-        gSpares.push_back(rc->context);
-        kept = true;
-      }
+      reset = SpareRoom() && ResetState();
     }
   }
-  if (!kept) vesk::gl::DestroyContext(rc->context);  // frees its framebuffers too
+  if (reset) {
+    std::lock_guard<std::mutex> lock(gSparesMutex);
+    if (gSpares.size() < kSpareContexts) {
+      gSpares.push_back(rc->context);
+      return;
+    }
+  }
+  vesk::gl::DestroyContext(rc->context);  // frees its framebuffers too
 }
 
 }  // namespace

@@ -643,4 +643,35 @@ TEST(WglContext, Direct3DScenesInterleaveWithEachOtherAndWithOpenGL) {
   d3d->Release();
 }
 
+// Threads that each make a context per scene and delete it afterwards, as
+// the render workers' OpenGL devices do, hand the spare contexts on to one
+// another: a context deleted on one thread is taken by another for its next
+// scene, and every scene must get its context made current and drawn.
+TEST(WglContext, ContextsDeletedOnOneThreadServeTheNextSceneOnAnother) {
+  constexpr int kThreads = 4, kScenes = 200;
+  std::vector<std::thread> threads;
+  std::vector<int> drawn(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &drawn] {
+      Gl gl;
+      SceneBitmap bitmap(8, 8, 32);
+      for (int scene = 0; scene < kScenes; ++scene) {
+        HGLRC rc = CreateSceneContext(bitmap.dc(), 32);
+        if (!rc) continue;
+        const float green = float((t * kScenes + scene) % 200 + 1) / 255.0f;
+        if (wglMakeCurrent(bitmap.dc(), rc)) {
+          gl.glClearColor(0.0f, green, 1.0f, 1.0f);
+          gl.glClear(GL_COLOR_BUFFER_BIT);
+          gl.glFinish();
+          wglMakeCurrent(nullptr, nullptr);
+          if (bitmap.GlPixel(2, 6) == (uint32_t(std::lround(green * 255.0f)) << 8 | 0xFFu)) ++drawn[size_t(t)];
+        }
+        wglDeleteContext(rc);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(drawn, std::vector<int>(kThreads, kScenes));
+}
+
 }  // namespace
