@@ -338,14 +338,23 @@ RenderingContext* FromHandle(HGLRC handle) { return reinterpret_cast<RenderingCo
 // for them at every scene (twice the frame's time), where new ones cost
 // little once their pictures go in and out without conversion.
 constexpr size_t kSpareContexts = 4;
+// The most object names a reset searches; a context that has handed out more
+// is destroyed instead of kept.
+constexpr GLuint kMaxSearchedName = 16384;
 std::mutex gSparesMutex;
 std::vector<vesk::gl::Context> gSpares;
 
-// Deletes the objects of one kind a program left behind: names come from 1
-// upwards, so the search stops after a run of unused ones.
-template <typename IsName, typename Delete>
-void DeleteLeftovers(IsName isName, Delete remove) {
-  for (GLuint name = 1, misses = 0; misses < 64 && name < 65536; ++name) {
+// Deletes the objects of one kind a program left behind; false when there
+// are too many names to search, and the context is better destroyed. Names
+// come from 1 upwards, but llvmpipe goes on handing out higher ones after
+// objects are deleted, so a run of unused names proves nothing below the name
+// a fresh object gets: the search runs at least up to that one.
+template <typename Generate, typename IsName, typename Delete>
+bool DeleteLeftovers(Generate generate, IsName isName, Delete remove) {
+  const GLuint fresh = generate();
+  if (fresh != 0) remove(fresh);
+  if (fresh > kMaxSearchedName) return false;
+  for (GLuint name = 1, misses = 0; name < fresh || (misses < 64 && name < kMaxSearchedName); ++name) {
     if (!isName(name)) {
       ++misses;
       continue;
@@ -353,6 +362,7 @@ void DeleteLeftovers(IsName isName, Delete remove) {
     misses = 0;
     remove(name);
   }
+  return true;
 }
 
 void ResetMatrices() {
@@ -391,16 +401,20 @@ bool ResetState() {
   glUseProgram(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  DeleteLeftovers([](GLuint n) { return glIsTexture(n); }, [](GLuint n) { glDeleteTextures(1, &n); });
-  DeleteLeftovers([](GLuint n) { return glIsList(n); }, [](GLuint n) { glDeleteLists(n, 1); });
-  DeleteLeftovers([](GLuint n) { return glIsBuffer(n); }, [](GLuint n) { glDeleteBuffers(1, &n); });
+  const bool bSearched =
+      DeleteLeftovers([] { GLuint n = 0; glGenTextures(1, &n); return n; }, [](GLuint n) { return glIsTexture(n); },
+                      [](GLuint n) { glDeleteTextures(1, &n); }) &&
+      DeleteLeftovers([] { return glGenLists(1); }, [](GLuint n) { return glIsList(n); },
+                      [](GLuint n) { glDeleteLists(n, 1); }) &&
+      DeleteLeftovers([] { GLuint n = 0; glGenBuffers(1, &n); return n; }, [](GLuint n) { return glIsBuffer(n); },
+                      [](GLuint n) { glDeleteBuffers(1, &n); });
   for (; attribDepth > 0; --attribDepth) glPopAttrib();
   for (; clientDepth > 0; --clientDepth) glPopClientAttrib();
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
   while (glGetError() != GL_NO_ERROR) {
   }
-  return true;
+  return bSearched;
 }
 
 // A context with OpenGL's initial state: a spare one, or a new one whose

@@ -50,6 +50,7 @@ struct Gl {
   VESK_GL_CALL(glCullFace)
   VESK_GL_CALL(glGenTextures)
   VESK_GL_CALL(glBindTexture)
+  VESK_GL_CALL(glDeleteTextures)
   VESK_GL_CALL(glTexImage2D)
   VESK_GL_CALL(glTexParameteri)
   VESK_GL_CALL(glGetFloatv)
@@ -373,6 +374,21 @@ TEST(WglContext, ThreadsMakeAndDrawWithContextsOfTheirOwnAtOnce) {
 TEST(WglContext, DeletedContextLeavesNothingToTheNextOne) {
   SceneBitmap bitmap(8, 8, 32);
   Gl gl;
+  // A context that has handed out many names already, as one does after a
+  // few hundred scenes: what is left behind lies far above the first names.
+  {
+    HGLRC rc = CreateSceneContext(bitmap.dc(), 32);
+    ASSERT_TRUE(rc);
+    ASSERT_TRUE(wglMakeCurrent(bitmap.dc(), rc));
+    for (int i = 0; i < 300; ++i) {
+      GLuint name = 0;
+      gl.glGenTextures(1, &name);
+      gl.glBindTexture(GL_TEXTURE_2D, name);
+      gl.glDeleteTextures(1, &name);
+    }
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(rc);
+  }
   GLuint texture = 0;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
