@@ -340,7 +340,7 @@ RenderingContext* FromHandle(HGLRC handle) { return reinterpret_cast<RenderingCo
 constexpr size_t kSpareContexts = 4;
 // The most object names a reset searches; a context that has handed out more
 // is destroyed instead of kept.
-constexpr GLuint kMaxSearchedName = 16384;
+constexpr GLuint kMaxSearchedName = 4096;
 std::mutex gSparesMutex;
 std::vector<vesk::gl::Context> gSpares;
 
