@@ -264,6 +264,61 @@ TEST_F(DeviceGLTest, TheDepthSceneIs256SquareAndReadsBackAsTheRaster) {
   EXPECT_EQ(z.GetDepthVal(CIntPoint(200, 200)), 255);
 }
 
+// The device keeps its rendering contexts from scene to scene: whatever a
+// scene leaves in one (a texture, 4-pixel points, client arrays, the depth
+// pass's other context and size) must not show in the next scene's pixels.
+TEST_F(DeviceGLTest, AScenesPixelsDoNotDependOnTheScenesDrawnBefore) {
+  CMEMaterial textured;
+  textured.m_mtMaterial = ME_MATERIAL{};
+  textured.m_mtMaterial.m_byTexture = 1;
+  auto* picture = new CPixelImage;
+  CPixelFormat8888 format;
+  format.SetSize(2, 2);
+  ASSERT_TRUE(picture->Create(format, format));
+  const DWORD texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+  for (int i = 0; i < 4; ++i) std::memcpy(picture->Format().GetPixel(i % 2, i / 2), &texels[i], 4);
+  textured.SetTextureImage(picture);
+  auto others = [&] {
+    const float e = 2.0f;
+    const DT_DEVVERTEX1 quad[4] = {{-e, e, 0, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0},
+                                   {e, e, 0, 0, 0, -1, 0xFFFFFFFF, 0, 1, 0},
+                                   {e, -e, 0, 0, 0, -1, 0xFFFFFFFF, 0, 1, 1},
+                                   {-e, -e, 0, 0, 0, -1, 0xFFFFFFFF, 0, 0, 1}};
+    device.AddDrawVertex(DEVVERTYPE_1, DEVPT_FACE, quad, &textured);
+    const DT_DEVVERTEX6 mark[4] = {{3, 3, 0xFF00FF00}, {9, 3, 0xFF00FF00}, {9, 9, 0xFF00FF00}, {3, 9, 0xFF00FF00}};
+    device.AddDrawVertex(DEVVERTYPE_6, DEVPT_FACE2D, mark, nullptr);
+  };
+  auto scene = [&] {
+    AddFrontTriangle(device, DEVVERTYPE_0, 0xFFC86432, {0, 0, -1}, nullptr);
+    AddFrontTriangle(device, DEVVERTYPE_2, 0xFF3080F0, {}, nullptr, 1.0f, 0.5f);
+  };
+  auto grab = [&] {
+    const BYTE* first = target.GetGLTarget()->GetRow(0);
+    return std::vector<BYTE>(first, first + kSize * kSize * 3);
+  };
+  // Twice, so that both grabs start from the record the scene itself leaves.
+  ASSERT_TRUE(Frame(scene));
+  ASSERT_TRUE(Frame(scene));
+  const std::vector<BYTE> alone = grab();
+  ASSERT_TRUE(Frame(others, 0xFF204060));
+  device.SetRenderTarget(&target);
+  device.m_byRendMode = RENDTYPE_ZBUFF;
+  ASSERT_TRUE(device.BeginScene_ZBuff());
+  device.SetTargetDevice(&device);
+  device.StartDraw();
+  device.ClearRenderTarget(0xFF000000);
+  device.ClearZBuffer(0.5f);
+  device.SetCameraState(&camera);
+  AddFrontTriangle(device, DEVVERTYPE_2, 0xFF000064, {}, nullptr, 0.0f, 2.0f);
+  device.EndDraw();
+  device.EndScene();
+  ASSERT_TRUE(Frame(others, 0xFF204060));
+  ASSERT_TRUE(Frame(scene));
+  ASSERT_TRUE(Frame(scene));
+  EXPECT_TRUE(grab() == alone);
+  EXPECT_THAT(At(kSize / 2 - 8, kSize / 2 - 8), IsRgb(240, 120, 60));
+}
+
 TEST_F(DeviceGLTest, ScenesWithoutTargetOrBeforeTheFirstSceneAreReportedAndDrawNothing) {
   CheckCounter checks;
   CDeviceGL fresh;
