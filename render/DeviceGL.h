@@ -1,7 +1,8 @@
 // The OpenGL render device (device type 1). It draws into the OpenGL half of
-// a render target, a DIB section selected into a memory DC, with a fresh
-// rendering context for each scene; the recorded state of its CGLContext
-// carries over from scene to scene.
+// a render target, a DIB section selected into a memory DC, with a
+// rendering context per pixel format kept from scene to scene (made at the
+// first scene of that format); the recorded state of its CGLContext carries
+// over from scene to scene and is pushed whole with every batch.
 //
 // Cost of a batch: one state push (about forty state calls) and one draw.
 // Vertices go to OpenGL as client vertex arrays straight from the server's

@@ -73,7 +73,11 @@ CGLRenderState::CGLRenderState()
 
 CGLContext::CGLContext() : m_bOwnsContext(0), m_hGLRC(nullptr), m_hDC(nullptr), m_bInBegin(0), m_bCreated(0) {}
 
-CGLContext::~CGLContext() { Release(); }
+CGLContext::~CGLContext() {
+  Release();
+  for (KEPT_CONTEXT& kept : m_Kept)
+    if (kept.hGLRC != nullptr) wglDeleteContext(kept.hGLRC);
+}
 
 BOOL CGLContext::Create(HDC hdc, const CGLPixelFormat& format) {
   Release();
@@ -82,11 +86,30 @@ BOOL CGLContext::Create(HDC hdc, const CGLPixelFormat& format) {
   const int index = ChoosePixelFormat(hdc, &pfd);
   if (index == 0) return 0;
   if (!SetPixelFormat(hdc, index, &pfd)) return 0;
-  HGLRC hglrc = wglCreateContext(hdc);
-  if (hglrc == nullptr) return 0;
-  m_hGLRC = hglrc;
+  KEPT_CONTEXT* pSlot = nullptr;
+  for (KEPT_CONTEXT& kept : m_Kept) {
+    if (kept.hGLRC != nullptr && kept.iFormat == index) {
+      pSlot = &kept;
+      break;
+    }
+    if (pSlot == nullptr && kept.hGLRC == nullptr) pSlot = &kept;
+  }
+  if (pSlot == nullptr || pSlot->hGLRC == nullptr) {
+    HGLRC hglrc = wglCreateContext(hdc);
+    if (hglrc == nullptr) return 0;
+    if (pSlot == nullptr) {
+      // A third format: this scene's context is its own.
+      m_hGLRC = hglrc;
+      m_hDC = hdc;
+      m_bOwnsContext = 1;
+      m_bCreated = 1;
+      return 1;
+    }
+    *pSlot = KEPT_CONTEXT{index, hglrc};
+  }
+  m_hGLRC = pSlot->hGLRC;
   m_hDC = hdc;
-  m_bOwnsContext = 1;
+  m_bOwnsContext = 0;
   m_bCreated = 1;
   return 1;
 }

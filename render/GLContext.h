@@ -214,6 +214,15 @@ class CGLContext : public CObjectBase {
 
   BOOL m_bOwnsContext;
   HGLRC m_hGLRC;
+  // The rendering contexts made so far, one per pixel format (the scene's
+  // and the depth pass's), kept from scene to scene: a context made afresh
+  // for every scene made its framebuffer's storage afresh too, a fixed cost
+  // of every view's frame.
+  struct KEPT_CONTEXT {
+    int iFormat;
+    HGLRC hGLRC;
+  };
+  KEPT_CONTEXT m_Kept[2] = {{0, nullptr}, {0, nullptr}};
   HDC m_hDC;
   BOOL m_bInBegin;
   BOOL m_bCreated;

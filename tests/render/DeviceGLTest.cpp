@@ -59,6 +59,22 @@ class DeviceGLTest : public ::testing::Test {
     return 1;
   }
 
+  // One depth-pass scene, as the views run it.
+  BOOL DepthFrame(const std::function<void()>& draw, float depth = 1.0f) {
+    device.SetRenderTarget(&target);
+    device.m_byRendMode = RENDTYPE_ZBUFF;
+    if (!device.BeginScene_ZBuff()) return 0;
+    device.SetTargetDevice(&device);
+    device.StartDraw();
+    device.ClearRenderTarget(0xFF000000);
+    device.ClearZBuffer(depth);
+    device.SetCameraState(&camera);
+    draw();
+    device.EndDraw();
+    device.EndScene();
+    return 1;
+  }
+
   // The pixel at (x, y) of the image as seen, y from the top. OpenGL's
   // bottom row is the bitmap's first row.
   Rgb At(int x, int y) const {
@@ -91,6 +107,37 @@ void AddFrontTriangle(CDeviceGL& device, BYTE verType, DWORD color, const CVecto
     for (int i = 0; i < 3; ++i) v[i] = DT_DEVVERTEX0{xs[i], ys[i], z, normal.x, normal.y, normal.z, color, 0};
     device.AddDrawVertex(verType, DEVPT_TRI, v, material);
   }
+}
+
+// A white material textured with a 2 x 2 picture: red, green on top, blue,
+// yellow below.
+BOOL MakeQuadrantTexture(CMEMaterial& material) {
+  material.m_mtMaterial = ME_MATERIAL{};
+  material.m_mtMaterial.m_byTexture = 1;
+  auto* picture = new CPixelImage;
+  CPixelFormat8888 format;
+  format.SetSize(2, 2);
+  if (!picture->Create(format, format)) {
+    delete picture;
+    return 0;
+  }
+  // B, G, R, A per pixel; rows from the top of the picture.
+  const DWORD texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+  for (int i = 0; i < 4; ++i) std::memcpy(picture->Format().GetPixel(i % 2, i / 2), &texels[i], 4);
+  material.SetTextureImage(picture);
+  const float white[4] = {1, 1, 1, 1};
+  std::memcpy(material.m_mtMaterial.DEF, white, sizeof white);
+  std::memcpy(material.m_mtMaterial.AMB, white, sizeof white);
+  return 1;
+}
+
+// A textured quad from -e to e at z 0, (u, v) from (0, 0) at the top left.
+void AddTexturedQuad(CDeviceGL& device, CMEMaterial& material, float e) {
+  const DT_DEVVERTEX1 quad[4] = {{-e, e, 0, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0},
+                                 {e, e, 0, 0, 0, -1, 0xFFFFFFFF, 0, 1, 0},
+                                 {e, -e, 0, 0, 0, -1, 0xFFFFFFFF, 0, 1, 1},
+                                 {-e, -e, 0, 0, 0, -1, 0xFFFFFFFF, 0, 0, 1}};
+  device.AddDrawVertex(DEVVERTYPE_1, DEVPT_FACE, quad, &material);
 }
 
 TEST_F(DeviceGLTest, ScreenMarksUsePixelCentresWithYDownAndLandUpsideDownInTheBitmap) {
@@ -209,29 +256,9 @@ TEST_F(DeviceGLTest, VertexArraysGiveTheSamePixelsAsOneCallPerVertex) {
 
 TEST_F(DeviceGLTest, ATexturedQuadShowsItsPicture) {
   CMEMaterial material;
-  material.m_mtMaterial = ME_MATERIAL{};
-  material.m_mtMaterial.m_byTexture = 1;
-  auto* picture = new CPixelImage;
-  CPixelFormat8888 format;
-  format.SetSize(2, 2);
-  ASSERT_TRUE(picture->Create(format, format));
-  // B, G, R, A per pixel; rows from the top of the picture.
-  const DWORD texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
-  for (int i = 0; i < 4; ++i) std::memcpy(picture->Format().GetPixel(i % 2, i / 2), &texels[i], 4);
-  material.SetTextureImage(picture);
-  const float white[4] = {1, 1, 1, 1};
-  std::memcpy(material.m_mtMaterial.DEF, white, sizeof white);
-  std::memcpy(material.m_mtMaterial.AMB, white, sizeof white);
-  ASSERT_TRUE(Frame([&] {
-    // A quad filling the view (the camera sees +-2.887 at z 0), (u, v) from
-    // (0, 0) at the top left.
-    const float e = 2.887f;
-    const DT_DEVVERTEX1 quad[4] = {{-e, e, 0, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0},
-                                   {e, e, 0, 0, 0, -1, 0xFFFFFFFF, 0, 1, 0},
-                                   {e, -e, 0, 0, 0, -1, 0xFFFFFFFF, 0, 1, 1},
-                                   {-e, -e, 0, 0, 0, -1, 0xFFFFFFFF, 0, 0, 1}};
-    device.AddDrawVertex(DEVVERTYPE_1, DEVPT_FACE, quad, &material);
-  }));
+  ASSERT_TRUE(MakeQuadrantTexture(material));
+  // A quad filling the view (the camera sees +-2.887 at z 0).
+  ASSERT_TRUE(Frame([&] { AddTexturedQuad(device, material, 2.887f); }));
   // Texel centres, give or take the linear magnification.
   EXPECT_THAT(At(kSize / 4, kSize / 4), IsRgbWithin(255, 0, 0, 12));
   EXPECT_THAT(At(3 * kSize / 4, kSize / 4), IsRgbWithin(0, 255, 0, 12));
@@ -240,20 +267,12 @@ TEST_F(DeviceGLTest, ATexturedQuadShowsItsPicture) {
 }
 
 TEST_F(DeviceGLTest, TheDepthSceneIs256SquareAndReadsBackAsTheRaster) {
-  device.SetRenderTarget(&target);
-  device.m_byRendMode = RENDTYPE_ZBUFF;
-  ASSERT_TRUE(device.BeginScene_ZBuff());
-  device.SetTargetDevice(&device);
-  device.StartDraw();
-  device.ClearRenderTarget(0xFF000000);
-  device.ClearZBuffer(1.0f);
-  device.SetCameraState(&camera);
   // Two overlapping faces coded by distance: the nearer one (blue 50)
   // hides the farther one (blue 100) where they overlap.
-  AddFrontTriangle(device, DEVVERTYPE_2, 0xFF000064, {}, nullptr, 0.0f, 2.0f);
-  AddFrontTriangle(device, DEVVERTYPE_2, 0xFF000032, {}, nullptr, 1.0f, 0.5f);
-  device.EndDraw();
-  device.EndScene();
+  ASSERT_TRUE(DepthFrame([&] {
+    AddFrontTriangle(device, DEVVERTYPE_2, 0xFF000064, {}, nullptr, 0.0f, 2.0f);
+    AddFrontTriangle(device, DEVVERTYPE_2, 0xFF000032, {}, nullptr, 1.0f, 0.5f);
+  }));
   CZBuffer z;
   device.ZBuff_GetZBuffer(&z);
   ASSERT_EQ(z.GetZBuffSize().x, 256);
@@ -262,6 +281,38 @@ TEST_F(DeviceGLTest, TheDepthSceneIs256SquareAndReadsBackAsTheRaster) {
   EXPECT_EQ(z.GetDepthVal(CIntPoint(120, 120)), 50);
   EXPECT_EQ(z.GetDepthVal(CIntPoint(60, 60)), 100);
   EXPECT_EQ(z.GetDepthVal(CIntPoint(200, 200)), 255);
+}
+
+// The device keeps its rendering contexts from scene to scene: whatever a
+// scene leaves in one (a texture, screen marks, client arrays, the depth
+// pass's other context and size) must not show in the next scene's pixels.
+TEST_F(DeviceGLTest, AScenesPixelsDoNotDependOnTheScenesDrawnBefore) {
+  CMEMaterial textured;
+  ASSERT_TRUE(MakeQuadrantTexture(textured));
+  auto others = [&] {
+    AddTexturedQuad(device, textured, 2.0f);
+    const DT_DEVVERTEX6 mark[4] = {{3, 3, 0xFF00FF00}, {9, 3, 0xFF00FF00}, {9, 9, 0xFF00FF00}, {3, 9, 0xFF00FF00}};
+    device.AddDrawVertex(DEVVERTYPE_6, DEVPT_FACE2D, mark, nullptr);
+  };
+  auto scene = [&] {
+    AddFrontTriangle(device, DEVVERTYPE_0, 0xFFC86432, {0, 0, -1}, nullptr);
+    AddFrontTriangle(device, DEVVERTYPE_2, 0xFF3080F0, {}, nullptr, 1.0f, 0.5f);
+  };
+  auto grab = [&] {
+    const BYTE* first = target.GetGLTarget()->GetRow(0);
+    return std::vector<BYTE>(first, first + kSize * kSize * 3);
+  };
+  // Twice, so that both grabs start from the record the scene itself leaves.
+  ASSERT_TRUE(Frame(scene));
+  ASSERT_TRUE(Frame(scene));
+  const std::vector<BYTE> alone = grab();
+  ASSERT_TRUE(Frame(others, 0xFF204060));
+  ASSERT_TRUE(DepthFrame([&] { AddFrontTriangle(device, DEVVERTYPE_2, 0xFF000064, {}, nullptr, 0.0f, 2.0f); }, 0.5f));
+  ASSERT_TRUE(Frame(others, 0xFF204060));
+  ASSERT_TRUE(Frame(scene));
+  ASSERT_TRUE(Frame(scene));
+  EXPECT_TRUE(grab() == alone);
+  EXPECT_THAT(At(kSize / 2 - 8, kSize / 2 - 8), IsRgb(240, 120, 60));
 }
 
 TEST_F(DeviceGLTest, ScenesWithoutTargetOrBeforeTheFirstSceneAreReportedAndDrawNothing) {
