@@ -63,11 +63,11 @@ class CExportTreeLedger {
     if (EXPORT_VERTEXARRAY* pVertices = mesh.m_pdtVertexArray) {
       m_counts.emplace_back(&pVertices->m_iNum, pVertices->m_iNum);
       KeepPointer(pVertices->m_pdtVertex);
-      if (pVertices->m_pdtVertex != nullptr) {
-        for (int i = 0; i < pVertices->m_iNum; ++i) {
-          KeepPointer(pVertices->m_pdtVertex[i].m_piJointId);
-          KeepPointer(pVertices->m_pdtVertex[i].m_pfWeight);
-        }
+      // The array's influences stand in two blocks headed by its first
+      // vertex; freeing reads nothing else of the vertices.
+      if (pVertices->m_pdtVertex != nullptr && pVertices->m_iNum > 0) {
+        KeepPointer(pVertices->m_pdtVertex[0].m_piJointId);
+        KeepPointer(pVertices->m_pdtVertex[0].m_pfWeight);
       }
     }
     if (EXPORT_TEXUVARRAY* pTexUV = mesh.m_pdtTexUVArray) {
