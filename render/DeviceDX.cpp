@@ -321,7 +321,7 @@ void CDeviceDX::ApplyNormalState(const DEV_DRAW_BATCH& batch) {
   device.SetMaterial(material);
   device.SetRenderState(D3DRS_COLORVERTEX, 0, 0);
   auto* pTexture = static_cast<CDXTexture*>(pMaterial->GetDXTexture());
-  if (m_bLikeAnother && pTexture != nullptr) {
+  if (m_bLikeAnother && pTexture != nullptr && m.m_byTexture == 1) {
     // The material's texture belongs to the device that made it; a worker's
     // device makes its own from the picture for the batch, as the OpenGL
     // device does for every batch.
