@@ -175,7 +175,8 @@ BOOL CCTFloatEdit::IsChanged() {
 }
 
 void CCTFloatEdit::SetValue(float fValue, BOOL bForce) {
-  if (!bForce && fValue == GetValue()) return;
+  // An empty field reads as 0, so 0 is written into it all the same.
+  if (!bForce && GetWindowTextLength() > 0 && fValue == GetValue()) return;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.5f", static_cast<double>(fValue));
   SetWindowTextRaw(buffer);

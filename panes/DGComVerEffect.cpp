@@ -35,9 +35,6 @@ BOOL CDG_COM_Joint_VerEffect_Base::Create(CWnd* pParent) {
   AddRunState((std::string(m_pszClass) + "::Create").c_str());
   if (!CreateChild(pParent)) return 0;
   m_edRange.SetRange(0.0f, 10.0f);
-  // An empty field already reads as 0, so a joint of range 0 (every new
-  // joint) would never be written into it: it starts with that 0 shown.
-  m_edRange.SetValue(0.0f, TRUE);
   m_edRange.SetNotify(this, WM_CHANGERANGE, IDC_ED_RANGE);
   m_slRange.SetRange(0, 10000, FALSE);
   m_bIsCreate = 1;
