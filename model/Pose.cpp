@@ -120,8 +120,7 @@ float ShapeInterpolation(const CMEDLLWeightArray& plugins, int iGWID, int iWType
   // any overshoot is no answer either. An answer up to kMaxCurveValue is
   // kept: a curve may overshoot past the next key, and Lerp and Slerp carry
   // the pose on beyond it.
-  const float t = IsCurveAnswer(r) ? r : u;
-  return t < 0.0f ? 0.0f : t;
+  return CurveShare(r, u);
 }
 
 int EvalJointAtFrame(const CMEJoint& joint, CVector3& pos, CQuaternion& rot, CVector3& scale, int motionId, int frame,

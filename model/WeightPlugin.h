@@ -33,6 +33,13 @@ inline constexpr float kMaxCurveValue = 2.0f;
 // answer either.
 inline bool IsCurveAnswer(float r) { return r != -1.0f && std::isfinite(r) && r <= kMaxCurveValue; }
 
+// The share of the way a pose covers at u for a curve's answer r: u itself
+// when the answer is none, never below 0.
+inline float CurveShare(float r, float u) {
+  const float t = IsCurveAnswer(r) ? r : u;
+  return t < 0.0f ? 0.0f : t;
+}
+
 // Load state of one plug-in.
 struct ME_DLLWEIGHT {
   int SET;                // 1 while the library is loaded

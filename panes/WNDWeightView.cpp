@@ -1,20 +1,13 @@
 #include "WNDWeightView.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "PaneDoc.h"
 
 namespace {
 
-// The cell draws the curve the poses take: an answer they treat as unknown
-// (NaN, an infinity, one past the largest overshoot) draws as the straight
-// line; an undershoot is held to a few heights of the cell before it becomes
-// pixels, so a wild value cannot overflow the coordinates.
-float SafeWeight(float w, float t) {
-  if (w != -1.0f && !IsCurveAnswer(w)) return t;
-  return std::max(w, -4.0f);
-}
+// The cell draws the curve the poses take (an answer they treat as unknown
+// draws as the straight line), which also keeps a wild answer from
+// overflowing the coordinates.
+float SafeWeight(float w, float t) { return CurveShare(w, t); }
 
 const char* WeightViewClass() {
   static const char* const pszName = [] {

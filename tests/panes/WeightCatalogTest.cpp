@@ -85,9 +85,13 @@ TEST_F(WeightCatalogTest, WildCurveValuesStayOnTheCellAndNaNDrawsStraight) {
   // An overshoot the poses keep is drawn as answered: 2 is one cell above.
   ASSERT_EQ(MakeWeightPolygon(*plugins.GetAt(0), 8, CRect(0, 0, 100, 100), points), 22);
   EXPECT_EQ(points[9].y, -100);
-  for (int type : {5, 10}) {  // -inf, -1e30: held below the cell
+  // -inf is no answer; -0.5 and -1e30 are held at the start, as the poses
+  // hold them.
+  ASSERT_EQ(MakeWeightPolygon(*plugins.GetAt(0), 5, CRect(0, 0, 100, 100), points), 22);
+  EXPECT_NEAR(points[9].y, 50, 1);
+  for (int type : {2, 10}) {
     ASSERT_EQ(MakeWeightPolygon(*plugins.GetAt(0), type, CRect(0, 0, 100, 100), points), 22);
-    for (const POINT& p : points) EXPECT_LE(std::abs(p.y), 1000) << type;
+    EXPECT_EQ(points[9].y, 100) << type;
   }
 }
 
