@@ -12,7 +12,6 @@
 
 namespace {
 
-const char kPassedOver[] = "ファイルの読めないところを読み飛ばしました";
 const char kLoseBindings[] = "メッシュの頂点に割り当てているジョイントの情報が失われますが、宜しいですか？";
 
 struct Damage {
@@ -188,6 +187,7 @@ class DamagedFilesTableTest : public FileCommandTest {
     WriteText(path, original);
     const Load whole = load(path);
     EXPECT_TRUE(whole.loaded && whole.messages.empty()) << format << ": the undamaged file";
+    EXPECT_FALSE(whole.content.empty()) << format << ": the undamaged file saved again";
     Tally tally;
     for (const Damage& damage : damages) {
       WriteText(path, damage.text);
@@ -211,7 +211,7 @@ class DamagedFilesTableTest : public FileCommandTest {
   }
 
   // The messages a load showed, without the question a joint file asks
-  // before it replaces the joints, and the commands' own failure line.
+  // before it replaces the joints.
   std::vector<std::string> Messages() const {
     std::vector<std::string> out;
     for (const std::string& box : boxes_)
