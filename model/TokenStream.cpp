@@ -243,6 +243,8 @@ int CMETokenFile::OpenRead(const char* pszPath) {
   m_iNotes = 0;
   m_strLastDamage.clear();
   m_iDamages = 0;
+  m_llCountedPos = 0;
+  m_llCountedLine = 1;
   return 1;
 }
 
@@ -250,9 +252,13 @@ long long CMETokenFile::LineAt(long long llPos) {
   FILE* pStream = GetStream();
   if (pStream == nullptr) return 0;
   const long lSaved = std::ftell(pStream);
-  if (lSaved < 0 || std::fseek(pStream, 0, SEEK_SET) != 0) return 0;
-  long long llLine = 1;
-  long long llDone = 0;
+  if (llPos < m_llCountedPos) {
+    m_llCountedPos = 0;
+    m_llCountedLine = 1;
+  }
+  if (lSaved < 0 || std::fseek(pStream, static_cast<long>(m_llCountedPos), SEEK_SET) != 0) return 0;
+  long long llLine = m_llCountedLine;
+  long long llDone = m_llCountedPos;
   char aChunk[1 << 14];
   while (llDone < llPos) {
     const size_t iWant = static_cast<size_t>(llPos - llDone < static_cast<long long>(sizeof(aChunk)) ? llPos - llDone
@@ -264,6 +270,8 @@ long long CMETokenFile::LineAt(long long llPos) {
   }
   std::clearerr(pStream);
   std::fseek(pStream, lSaved, SEEK_SET);
+  m_llCountedPos = llDone;
+  m_llCountedLine = llLine;
   return llLine;
 }
 

@@ -470,6 +470,10 @@ class CMETokenFile : public CStdFile {
   int m_iNotes;
   std::string m_strLastDamage;
   int m_iDamages;
+  // The last line counted: faults come in file order, so each count goes on
+  // from the one before instead of from the start of the file.
+  long long m_llCountedPos = 0;
+  long long m_llCountedLine = 1;
 };
 
 // The reader of the system's formats with the block writer of the joint and
