@@ -16,10 +16,27 @@ namespace {
 
 int Sign(int a, int b) { return a < b ? -1 : a > b ? 1 : 0; }
 
-// The list control spends some ten microseconds on a row; from this many
-// rows on a refill takes about a second or more, and the progress window
-// shows that the program is at work.
+// From this many rows on a refill may take a noticeable moment, and the
+// progress window shows that the program is at work.
 constexpr int kRowsWithProgress = 50000;
+
+// Every vertex of every mesh, visible or not, whose Select is set, in mesh
+// order and then vertex order.
+void GetSelectedPairs(CMEMeshList& meshes, CArrayBuffer<ME_VERTEXID>& pairs) {
+  int iCount = 0;
+  ForEachElement(meshes, [&](CMEMesh* pMesh) {
+    for (int i = 0; i < pMesh->m_aVertices.m_iCount; ++i) iCount += pMesh->m_aVertices.m_pData[i].Select ? 1 : 0;
+  });
+  pairs.SetSize(0);
+  pairs.SetSize(iCount);
+  int iPair = 0;
+  ForEachElement(meshes, [&](CMEMesh* pMesh) {
+    for (int i = 0; i < pMesh->m_aVertices.m_iCount && iPair < iCount; ++i) {
+      const ME_VERTEX& rVertex = pMesh->m_aVertices.m_pData[i];
+      if (rVertex.Select) pairs.m_pData[iPair++] = ME_VERTEXID{pMesh->GetMeshId(), rVertex.ID};
+    }
+  });
+}
 
 }  // namespace
 
@@ -54,17 +71,14 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
   AddRunState("CCTLISTVertex::UpdateDocData");
   if (!m_pDoc) {
     DeleteAllItems();
-    m_lstSelected.RemoveAll();
-    m_aRowPairs.SetSize(0);
+    m_lstSelected.SetSize(0);
     return;
   }
   m_bIsUpdateFinish = 0;
   SendMessage(WM_SETREDRAW, FALSE);
-  m_lstSelected.RemoveAll();
   CMEMeshList& meshes = PaneMeshes(m_pDoc)->GetMeshList();
-  meshes.GetSelectedVertices(m_lstSelected, 0);
-  m_lstSelected.GetArray(m_aRowPairs);
-  const CArrayBuffer<ME_VERTEXID>& pairs = m_aRowPairs;
+  GetSelectedPairs(meshes, m_lstSelected);
+  const CArrayBuffer<ME_VERTEXID>& pairs = m_lstSelected;
   // Rows of the same count stay in their (possibly sorted) order.
   std::unique_ptr<CDGWorkProgress> pProgress;
   // Emptying a long list costs as much as filling it.
@@ -88,9 +102,16 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
   CMEMesh* pMesh = nullptr;
   const CMEJoint* pJoint = nullptr;
   int iJointId = -1;
-  for (int iItem = 0; iItem < GetItemCount(); ++iItem) {
+  const int iRows = GetItemCount();
+  for (int iItem = 0; iItem < iRows; ++iItem) {
     if (pProgress && iItem % iStep == 0) pProgress->SetRate(50 + iItem / iStep);
-    const int iPair = static_cast<int>(GetItemData(iItem));
+    // The row's pair and check box in one question to the list.
+    LVITEMA row{};
+    row.mask = LVIF_PARAM | LVIF_STATE;
+    row.iItem = iItem;
+    row.stateMask = LVIS_STATEIMAGEMASK;
+    if (!GetItem(&row)) continue;
+    const int iPair = static_cast<int>(row.lParam);
     if (iPair < 0 || iPair >= pairs.m_iCount) continue;
     const ME_VERTEXID& rPair = pairs.m_pData[iPair];
     if (!pMesh || pMesh->GetMeshId() != rPair.MID) pMesh = meshes.GetMesh(rPair.MID);
@@ -100,7 +121,8 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
       iJointId = pVertex->JIT[0];
       pJoint = joints.GetJoint(iJointId);
     }
-    if ((GetCheck(iItem) ? 1 : 0) != (pVertex->Lock == 1)) SetCheck(iItem, pVertex->Lock == 1);
+    const bool bChecked = ((row.state & LVIS_STATEIMAGEMASK) >> 12) == 2;
+    if (bChecked != (pVertex->Lock == 1)) SetCheck(iItem, pVertex->Lock == 1);
     char szText[32];
     std::snprintf(szText, sizeof szText, "%02d", pVertex->ID);
     SetListItemTextIfChanged(*this, iItem, COL_ID, szText);
@@ -116,15 +138,15 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
 
 ME_VERTEX* CCTLISTVertex::GetRowVertex(int iItem) {
   const int iPair = static_cast<int>(GetItemData(iItem));
-  if (iPair < 0 || iPair >= m_aRowPairs.m_iCount) return nullptr;
-  const ME_VERTEXID& rPair = m_aRowPairs.m_pData[iPair];
+  if (iPair < 0 || iPair >= m_lstSelected.m_iCount) return nullptr;
+  const ME_VERTEXID& rPair = m_lstSelected.m_pData[iPair];
   CMEMesh* pMesh = PaneMeshes(m_pDoc)->GetMeshList().GetMesh(rPair.MID);
   return pMesh ? pMesh->m_aVertices.FindVertex(rPair.VID) : nullptr;
 }
 
 void CCTLISTVertex::Assignment() {
   AddRunState("CCTLISTVertex::Assignment");
-  if (!m_pDoc || m_lstSelected.GetSize() == 0) return;
+  if (!m_pDoc || m_lstSelected.m_iCount == 0) return;
   m_pDoc->StockMeshVertex(0);
   const int iJointId = m_pDoc->m_iSelJointId;
   for (int iItem = 0; iItem < GetItemCount(); ++iItem) {
@@ -249,7 +271,7 @@ int CALLBACK CCTLISTVertex::CompareFuncMesh(LPARAM lParam1, LPARAM lParam2, LPAR
 
 LRESULT CCTLISTVertex::OnColumnclick(NMLISTVIEW* pNotify) {
   AddRunState("CCTLISTVertex::OnColumnclick");
-  if (!m_pDoc || m_lstSelected.GetSize() == 0) return 0;
+  if (!m_pDoc || m_lstSelected.m_iCount == 0) return 0;
   PFNLVCOMPARE pCompare = nullptr;
   switch (pNotify->iSubItem) {
     case COL_LOCK: pCompare = CompareFuncLock; break;
@@ -259,7 +281,7 @@ LRESULT CCTLISTVertex::OnColumnclick(NMLISTVIEW* pNotify) {
     case COL_MESHNAME: pCompare = CompareFuncMesh; break;
     default: return 0;  // the joint name column does not sort
   }
-  m_lstSelected.GetArray(m_aSort);
+  m_aSort = m_lstSelected;
   SortItems(pCompare, reinterpret_cast<DWORD_PTR>(this));
   m_aSort.SetSize(0);
   return 0;
@@ -272,6 +294,9 @@ BOOL CCTLISTVertex::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
       case LVN_ITEMCHANGED: *pResult = OnItemchanged(reinterpret_cast<NMLISTVIEW*>(lParam)); return TRUE;
       case LVN_COLUMNCLICK: *pResult = OnColumnclick(reinterpret_cast<NMLISTVIEW*>(lParam)); return TRUE;
       case NM_RCLICK: *pResult = OnRclick(pHeader); return TRUE;
+      // The rows need no word of their own when they all go: a selection
+      // of a million vertices is emptied at once.
+      case LVN_DELETEALLITEMS: *pResult = TRUE; return TRUE;
       case NM_CLICK:
       case HDN_BEGINTRACKA:
       case LVN_ENDLABELEDITA: *pResult = 0; return TRUE;

@@ -46,11 +46,11 @@ class CCTLISTVertex : public CListCtrl {
   int m_bIsUpdateFinish;  // 0 while the list refills itself
   int m_bIsInit;
   CMyFont m_Font;
-  CMEVertexIdList m_lstSelected;
-  // The same pairs as an array, indexed by the rows' item data: a row's
-  // vertex is found in one step (copying the list for each row made
-  // binding tens of thousands of vertices take a minute).
-  CArrayBuffer<ME_VERTEXID> m_aRowPairs;
+  // The selected vertices as (MeshId, vertex ID) pairs, indexed by the rows'
+  // item data: a row's vertex is found in one step, and a selection of a
+  // million vertices costs eight bytes a vertex here (a pooled list took
+  // sixty-four and kept them after the selection was gone).
+  CArrayBuffer<ME_VERTEXID> m_lstSelected;
   CArrayBuffer<ME_VERTEXID> m_aSort;
 
  private:

@@ -39,6 +39,9 @@ VESK_PLATFORM_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 // Layer extension: the same, called by the layer itself before it makes
 // controls (registration happens once).
 VESK_PLATFORM_API void VeskRegisterControlClasses();
+// Layer extension: the bytes a list view holds for its rows and their texts
+// (0 for a window that is no list view).
+VESK_PLATFORM_API SIZE_T VeskListViewMemory(HWND list);
 
 // ---------------------------------------------------------------------------
 // Common notifications

@@ -1,34 +1,216 @@
-// The "SysListView32" control in report mode over a QTreeWidget. The item
-// states (selected, focused, state image) live in the items' data and are
-// the control's own; Qt's selection only shows them. Every state change
-// goes through one road that asks LVN_ITEMCHANGING and tells
-// LVN_ITEMCHANGED, whether the user or the program made it, as Windows does.
+// The "SysListView32" control in report mode over a QTableView. The rows
+// live in the control's own compact store (listview_store.h); the view reads
+// them through a table model that answers for the rows Qt draws, so a row
+// costs what its data costs whatever the list's length (a table view keeps
+// eight bytes a row of its own, a tree view some seventy). Rows appended
+// one after the other reach the view together, when the program next asks
+// the view something or the event loop runs: one insertion for Qt instead
+// of a million. The item states
+// (selected, focused, state image) are the control's own; Qt only shows
+// them. Every state change goes through one road that asks LVN_ITEMCHANGING
+// and tells LVN_ITEMCHANGED, whether the user or the program made it, as
+// Windows does.
+#include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTreeWidget>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <numeric>
 
 #include "ctl_common.h"
+#include "listview_store.h"
 #include "qt_app.h"
 
 namespace vesk::ctl {
 namespace {
 
-constexpr int kParamRole = Qt::UserRole;
-constexpr int kStateRole = Qt::UserRole + 1;
-constexpr int kImageRole = Qt::UserRole + 2;
 constexpr UINT kStateBits = LVIS_FOCUSED | LVIS_SELECTED | LVIS_CUT | LVIS_DROPHILITED | LVIS_STATEIMAGEMASK;
 
-class ListViewWidget : public QTreeWidget {
+bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+struct ListColumn {
+  QString text;
+  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// What the view shows of the control: the rows, the columns and how the
+// states look.
+struct ListData {
+  ListRows rows;
+  std::vector<ListColumn> columns;
+  DWORD exStyle = 0;
+  HIMAGELIST images[3] = {nullptr, nullptr, nullptr};
+  std::map<int, QIcon> icons;  // pictures of the small image list, by index
+};
+
+class ListModel : public QAbstractTableModel {
+ public:
+  ListModel(ListData& data, QWidget* view) : QAbstractTableModel(view), d_(data), view_(view) {}
+
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : shown_; }
+  int columnCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(d_.columns.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  // Never user-checkable for Qt: its own toggles (Space, Select) would
+  // change the tick without the item state, and no one would be told.
+  Qt::ItemFlags flags(const QModelIndex&) const override { return Qt::ItemIsEnabled; }
+
+  // The rows appended since the view last heard of rows reach it now.
+  void Publish() {
+    if (shown_ >= d_.rows.Count()) return;
+    const bool first = shown_ == 0;
+    beginInsertRows(QModelIndex(), shown_, d_.rows.Count() - 1);
+    shown_ = d_.rows.Count();
+    endInsertRows();
+    if (first && firstRows) firstRows();
+  }
+  // Told when rows come to an empty view (the row height follows them).
+  std::function<void()> firstRows;
+  void InsertRow(int at, const ListRow& row) {
+    if (at == d_.rows.Count()) {
+      d_.rows.Insert(at, row);
+      if (!publishing_) {
+        publishing_ = true;
+        QTimer::singleShot(0, this, [this] {
+          publishing_ = false;
+          Publish();
+        });
+      }
+      return;
+    }
+    Publish();
+    beginInsertRows(QModelIndex(), at, at);
+    d_.rows.Insert(at, row);
+    ++shown_;
+    endInsertRows();
+  }
+  void RemoveRow(int at) {
+    Publish();
+    beginRemoveRows(QModelIndex(), at, at);
+    d_.rows.Erase(at);
+    --shown_;
+    endRemoveRows();
+  }
+  void RemoveAll() {
+    beginResetModel();
+    d_.rows.Clear();
+    shown_ = 0;
+    endResetModel();
+  }
+  void InsertColumn(int at) {
+    Publish();
+    beginInsertColumns(QModelIndex(), at, at);
+    d_.columns.insert(d_.columns.begin() + at, ListColumn{});
+    d_.rows.InsertSubItem(at);
+    endInsertColumns();
+  }
+  void RemoveColumn(int at) {
+    Publish();
+    beginRemoveColumns(QModelIndex(), at, at);
+    d_.columns.erase(d_.columns.begin() + at);
+    d_.rows.EraseSubItem(at);
+    endRemoveColumns();
+  }
+  void ColumnChanged(int column) { emit headerDataChanged(Qt::Horizontal, column, column); }
+  void RowChanged(int row) {
+    if (row < shown_ && !d_.columns.empty()) emit dataChanged(index(row, 0), index(row, columnCount(QModelIndex()) - 1));
+  }
+  void AllChanged() {
+    if (shown_ > 0 && !d_.columns.empty()) emit dataChanged(index(0, 0), index(shown_ - 1, columnCount(QModelIndex()) - 1));
+  }
+  // Rows rearranged: row k is the old row order[k]; what the view keeps
+  // (its current row) moves with its row.
+  void Rearrange(const std::vector<int>& order) {
+    Publish();
+    emit layoutAboutToBeChanged();
+    std::vector<int> where(order.size());
+    for (size_t k = 0; k < order.size(); ++k) where[static_cast<size_t>(order[k])] = static_cast<int>(k);
+    d_.rows.Permute(order);
+    const QModelIndexList kept = persistentIndexList();
+    QModelIndexList moved;
+    for (const QModelIndex& i : kept)
+      moved << index(i.row() < static_cast<int>(where.size()) ? where[static_cast<size_t>(i.row())] : i.row(),
+                     i.column());
+    changePersistentIndexList(kept, moved);
+    emit layoutChanged();
+  }
+
+ private:
+  ListData& d_;
+  QWidget* view_;
+  int shown_ = 0;  // rows the view has heard of
+  bool publishing_ = false;
+};
+
+QVariant ListModel::data(const QModelIndex& index, int role) const {
+  const int row = index.row(), column = index.column();
+  if (row < 0 || row >= shown_ || column < 0 || column >= static_cast<int>(d_.columns.size()))
+    return QVariant();
+  const UINT state = d_.rows.State(row);
+  switch (role) {
+    case Qt::DisplayRole: {
+      std::string_view text = d_.rows.Text(row, column);
+      return text.empty() ? QString() : ToQt(text.data());
+    }
+    case Qt::TextAlignmentRole: return QVariant::fromValue(d_.columns[static_cast<size_t>(column)].align);
+    case Qt::BackgroundRole:
+      if (state & (LVIS_SELECTED | LVIS_DROPHILITED)) return view_->palette().highlight();
+      return QVariant();
+    case Qt::ForegroundRole:
+      if (state & (LVIS_SELECTED | LVIS_DROPHILITED)) return view_->palette().highlightedText();
+      return QVariant();
+    case Qt::CheckStateRole:
+      if (column != 0 || !(d_.exStyle & LVS_EX_CHECKBOXES)) return QVariant();
+      return ((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked;
+    case Qt::DecorationRole: {
+      if (column != 0 || !d_.images[LVSIL_SMALL]) return QVariant();
+      const int image = d_.rows.Image(row);
+      auto found = d_.icons.find(image);
+      if (found == d_.icons.end()) {
+        QImage picture = ImageListPicture(d_.images[LVSIL_SMALL], image);
+        found = d_.icons.emplace(image, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture))).first;
+      }
+      return found->second.isNull() ? QVariant() : QVariant(found->second);
+    }
+    default: return QVariant();
+  }
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(d_.columns.size()))
+    return QVariant();
+  const ListColumn& column = d_.columns[static_cast<size_t>(section)];
+  if (role == Qt::DisplayRole) return column.text;
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(column.align);
+  return QVariant();
+}
+
+class ListViewWidget : public QTableView {
   Q_OBJECT
  public:
-  explicit ListViewWidget(HWND hwnd) : hwnd_(hwnd) {
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setItemsExpandable(false);
+  explicit ListViewWidget(HWND hwnd) : model_(new ListModel(data, this)), hwnd_(hwnd) {
+    setModel(model_);
+    model_->firstRows = [this] { FitRowHeight(); };
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setColumnCount(0);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header()->setHighlightSections(false);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     RouteViewportInput(hwnd, this, viewport());
@@ -39,46 +221,75 @@ class ListViewWidget : public QTreeWidget {
       NotifyParent(hwnd_, &nm.hdr, LVN_COLUMNCLICK);
     });
     header()->viewport()->installEventFilter(this);
-    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
-      if (!quiet && now) ClickSelect(indexOfTopLevelItem(now), false, false);
-    });
+    // Keys the control leaves to Qt (a typed name's first letters) move the
+    // current row; that is the user's choice of a row.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now, const QModelIndex&) {
+              if (!quiet && now.isValid()) ClickSelect(now.row(), false, false);
+            });
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   void paintEvent(QPaintEvent* event) override {
-    QTreeWidget::paintEvent(event);
-    if (exStyle & LVS_EX_GRIDLINES) PaintGrid();
+    QTableView::paintEvent(event);
+    if (data.exStyle & LVS_EX_GRIDLINES) PaintGrid();
   }
 
   // Qt makes the first row current when a view without a current row gains
   // the focus; a Windows list view selects nothing then, so that change is
-  // not taken for the user's choice.
+  // not taken for the user's choice. The row keeps the focus frame, and the
+  // keys start from it (KeyRow).
   void focusInEvent(QFocusEvent* event) override {
     const bool was = quiet;
     quiet = true;
-    QTreeWidget::focusInEvent(event);
+    QTableView::focusInEvent(event);
     quiet = was;
   }
 
+  void changeEvent(QEvent* event) override {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) FitRowHeight();
+  }
+
+  QHeaderView* header() const { return horizontalHeader(); }
+  // Every row takes the height of the first, as a list view's rows do: the
+  // height its texts, check box and picture need.
+  void FitRowHeight();
   HWND hwnd() const { return hwnd_; }
-  int Count() const { return topLevelItemCount(); }
-  QTreeWidgetItem* Row(int i) const { return i >= 0 && i < Count() ? topLevelItem(i) : nullptr; }
-  UINT State(int i) const { return Row(i) ? Row(i)->data(0, kStateRole).toUInt() : 0; }
+  ListModel* model() const { return model_; }
+  int Count() const { return data.rows.Count(); }
+  bool Has(int i) const { return i >= 0 && i < Count(); }
+  UINT State(int i) const { return Has(i) ? data.rows.State(i) : 0; }
+  LPARAM Param(int i) const { return Has(i) ? data.rows.Param(i) : 0; }
+  QString Text(int i, int sub) const {
+    std::string_view text = data.rows.Text(i, sub);
+    return text.empty() ? QString() : ToQt(text.data());
+  }
+  int Columns() const { return static_cast<int>(data.columns.size()); }
+  int FocusedRow() const;
+  // The row the keys act on: the focused one, else the one with the focus
+  // frame, which then takes the focus; -1 when there is neither.
+  int KeyRow();
   void ShowState(int i);
   // The one road of state changes; FALSE when the parent refused it.
   bool SetState(int i, UINT state, UINT mask);
   void ClickSelect(int row, bool control, bool keepOthers);
+  // Rows from the selection mark to `row` selected (the others deselected
+  // unless kept), `row` focused; the mark stays.
+  void RangeSelect(int row, bool keepOthers);
+  // A navigation key; false when the key is not one.
+  bool MoveByKey(WPARAM key);
   int HitTest(POINT pt, int* subItem, UINT* flags) const;
   QRect RowRect(int i) const;
   QRect CellRect(int i, int column) const;
+  int RowHeight() const;
   // LVS_EX_GRIDLINES: a line below every row, the empty space under the
   // last one included, and one right of every column, as Windows draws them.
   void PaintGrid();
 
+  ListData data;
   bool quiet = false;
-  DWORD exStyle = 0;
-  HIMAGELIST images[3] = {nullptr, nullptr, nullptr};
   int selectionMark = -1;
   int pressedRow = -1;
   bool pressedWasSelected = false;
@@ -87,24 +298,52 @@ class ListViewWidget : public QTreeWidget {
   int editRow = -1;
 
  private:
+  ListModel* model_;
   HWND hwnd_;
 };
 
-void ListViewWidget::ShowState(int i) {
-  QTreeWidgetItem* item = Row(i);
-  if (!item) return;
-  QSignalBlocker block(this);
-  quiet = true;
-  UINT s = State(i);
-  bool selected = (s & LVIS_SELECTED) || (s & LVIS_DROPHILITED);
-  for (int c = 0; c < std::max(1, columnCount()); ++c) {
-    item->setBackground(c, selected ? palette().highlight() : QBrush());
-    item->setForeground(c, selected ? palette().highlightedText() : QBrush());
+void ListViewWidget::FitRowHeight() {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  int height = 0;
+  if (Count() > 0) {
+    model_->Publish();
+    for (int c = 0; c < Columns(); ++c)
+      height = std::max(height, itemDelegate()->sizeHint(option, model_->index(0, c)).height());
   }
-  if (exStyle & LVS_EX_CHECKBOXES)
-    item->setCheckState(0, ((s & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
-  if (s & LVIS_FOCUSED) setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-  quiet = false;
+  if (height <= 0) height = fontMetrics().height() + 4;
+  if (verticalHeader()->defaultSectionSize() != height) verticalHeader()->setDefaultSectionSize(height);
+}
+
+int ListViewWidget::FocusedRow() const {
+  // The current row of the view is the focused one whenever one is.
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && (State(current.row()) & LVIS_FOCUSED)) return current.row();
+  for (int k = 0; k < Count(); ++k)
+    if (State(k) & LVIS_FOCUSED) return k;
+  return -1;
+}
+
+int ListViewWidget::KeyRow() {
+  int row = FocusedRow();
+  if (row >= 0) return row;
+  const QModelIndex frame = currentIndex();
+  if (!frame.isValid() || !Has(frame.row())) return -1;
+  row = frame.row();
+  return SetState(row, LVIS_FOCUSED, LVIS_FOCUSED) && Has(row) ? row : -1;
+}
+
+void ListViewWidget::ShowState(int i) {
+  if (!Has(i)) return;
+  model_->RowChanged(i);
+  if (State(i) & LVIS_FOCUSED) {
+    model_->Publish();
+    QSignalBlocker block(this);
+    const bool was = quiet;
+    quiet = true;
+    selectionModel()->setCurrentIndex(model_->index(i, 0), QItemSelectionModel::NoUpdate);
+    quiet = was;
+  }
 }
 
 bool ListViewWidget::SetState(int i, UINT state, UINT mask) {
@@ -113,8 +352,7 @@ bool ListViewWidget::SetState(int i, UINT state, UINT mask) {
     for (int k = 0; k < Count(); ++k) all = SetState(k, state, mask) && all;
     return all;
   }
-  QTreeWidgetItem* item = Row(i);
-  if (!item) return false;
+  if (!Has(i)) return false;
   mask &= kStateBits;
   UINT old = State(i);
   UINT now = (old & ~mask) | (state & mask);
@@ -124,17 +362,19 @@ bool ListViewWidget::SetState(int i, UINT state, UINT mask) {
     for (int k = 0; k < Count(); ++k)
       if (k != i && (State(k) & LVIS_SELECTED)) SetState(k, 0, LVIS_SELECTED);
   if ((now & LVIS_FOCUSED) && !(old & LVIS_FOCUSED))
-    for (int k = 0; k < Count(); ++k)
-      if (k != i && (State(k) & LVIS_FOCUSED)) SetState(k, 0, LVIS_FOCUSED);
+    if (int k = FocusedRow(); k >= 0 && k != i) SetState(k, 0, LVIS_FOCUSED);
+  if (!Has(i)) return false;
+  old = State(i);
+  now = (old & ~mask) | (state & mask);
   NMLISTVIEW nm{};
   nm.iItem = i;
   nm.uChanged = LVIF_STATE;
   nm.uOldState = old;
   nm.uNewState = now;
-  nm.lParam = static_cast<LPARAM>(item->data(0, kParamRole).value<qlonglong>());
+  nm.lParam = Param(i);
   if (NotifyParent(hwnd_, &nm.hdr, LVN_ITEMCHANGING)) return false;
-  if (!(item = Row(i))) return false;
-  item->setData(0, kStateRole, now);
+  if (!Has(i)) return false;
+  data.rows.SetState(i, now);
   ShowState(i);
   NotifyParent(hwnd_, &nm.hdr, LVN_ITEMCHANGED);
   return true;
@@ -159,10 +399,67 @@ void ListViewWidget::ClickSelect(int row, bool control, bool keepOthers) {
   }
 }
 
+void ListViewWidget::RangeSelect(int row, bool keepOthers) {
+  if (!Has(row)) return;
+  if ((GetWindowLongA(hwnd_, GWL_STYLE) & LVS_SINGLESEL) || !Has(selectionMark)) {
+    ClickSelect(row, false, keepOthers);
+    return;
+  }
+  const int mark = selectionMark;
+  const int first = std::min(mark, row), last = std::max(mark, row);
+  if (!keepOthers)
+    for (int k = 0; k < Count(); ++k)
+      if ((k < first || k > last) && (State(k) & LVIS_SELECTED)) SetState(k, 0, LVIS_SELECTED);
+  for (int k = first; k <= last && k < Count(); ++k)
+    if (k != row) SetState(k, LVIS_SELECTED, LVIS_SELECTED);
+  SetState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  selectionMark = mark;
+}
+
+int ListViewWidget::RowHeight() const {
+  QRect first = Count() ? visualRect(model_->index(0, 0)) : QRect();
+  return first.height() > 0 ? first.height() : fontMetrics().height() + 4;
+}
+
+bool ListViewWidget::MoveByKey(WPARAM key) {
+  if (Count() == 0) return key == VK_UP || key == VK_DOWN || key == VK_HOME || key == VK_END || key == VK_PRIOR ||
+                            key == VK_NEXT;
+  const QModelIndex frame = currentIndex();
+  int from = FocusedRow();
+  if (from < 0 && frame.isValid()) from = frame.row();
+  const int page = std::max(1, viewport()->height() / std::max(1, RowHeight()) - 1);
+  int to;
+  switch (key) {
+    case VK_UP: to = from < 0 ? 0 : from - 1; break;
+    case VK_DOWN: to = from < 0 ? 0 : from + 1; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = Count() - 1; break;
+    case VK_PRIOR: to = from - page; break;
+    case VK_NEXT: to = from + page; break;
+    case VK_LEFT:
+    case VK_RIGHT: {
+      // The report scrolls sideways; the rows stay as they are.
+      QScrollBar* bar = horizontalScrollBar();
+      bar->setValue(bar->value() + (key == VK_LEFT ? -1 : 1) * std::max(1, bar->singleStep()));
+      return true;
+    }
+    default: return false;
+  }
+  to = std::clamp(to, 0, Count() - 1);
+  // Ctrl moves the focus alone; Shift stretches the selection from the
+  // mark; a plain key selects the row it lands on.
+  const bool single = GetWindowLongA(hwnd_, GWL_STYLE) & LVS_SINGLESEL;
+  if (Down(VK_CONTROL) && !single) SetState(to, LVIS_FOCUSED, LVIS_FOCUSED);
+  else if (Down(VK_SHIFT) && !single) RangeSelect(to, false);
+  else ClickSelect(to, false, false);
+  if (Has(to)) scrollTo(model_->index(to, 0));
+  return true;
+}
+
 QRect ListViewWidget::RowRect(int i) const {
-  QTreeWidgetItem* item = Row(i);
-  if (!item) return QRect();
-  QRect r = visualItemRect(item).translated(viewport()->pos());
+  if (!Has(i)) return QRect();
+  QRect r = visualRect(model_->index(i, 0)).translated(viewport()->pos());
+  if (r.isNull()) return QRect();
   r.setLeft(viewport()->x() - horizontalOffset());
   r.setWidth(std::max(header()->length(), 1));
   return r;
@@ -170,7 +467,7 @@ QRect ListViewWidget::RowRect(int i) const {
 
 QRect ListViewWidget::CellRect(int i, int column) const {
   QRect row = RowRect(i);
-  if (row.isNull() || column < 0 || column >= columnCount()) return QRect();
+  if (row.isNull() || column < 0 || column >= Columns()) return QRect();
   int x = viewport()->x() + header()->sectionViewportPosition(column);
   return QRect(x, row.top(), header()->sectionSize(column), row.height());
 }
@@ -183,8 +480,8 @@ int ListViewWidget::HitTest(POINT pt, int* subItem, UINT* flags) const {
     *flags = p.y() < area.top() ? LVHT_ABOVE : p.y() >= area.bottom() ? LVHT_BELOW : LVHT_NOWHERE;
     return -1;
   }
-  QTreeWidgetItem* item = itemAt(p - viewport()->pos());
-  int row = item ? indexOfTopLevelItem(item) : -1;
+  QModelIndex at = indexAt(p - viewport()->pos());
+  int row = at.isValid() ? at.row() : -1;
   if (row < 0) {
     *flags = LVHT_NOWHERE;
     return -1;
@@ -197,8 +494,8 @@ int ListViewWidget::HitTest(POINT pt, int* subItem, UINT* flags) const {
   }
   QRect cell = CellRect(row, 0);
   int left = p.x() - cell.left();
-  if (column == 0 && (exStyle & LVS_EX_CHECKBOXES) && left < 18) *flags = LVHT_ONITEMSTATEICON;
-  else if (column == 0 && images[LVSIL_SMALL] && left < ((exStyle & LVS_EX_CHECKBOXES) ? 18 : 0) + 18)
+  if (column == 0 && (data.exStyle & LVS_EX_CHECKBOXES) && left < 18) *flags = LVHT_ONITEMSTATEICON;
+  else if (column == 0 && data.images[LVSIL_SMALL] && left < ((data.exStyle & LVS_EX_CHECKBOXES) ? 18 : 0) + 18)
     *flags = LVHT_ONITEMICON;
   else *flags = LVHT_ONITEMLABEL;
   return row;
@@ -223,19 +520,19 @@ bool ListViewWidget::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
-  return QTreeWidget::eventFilter(watched, event);
+  return QTableView::eventFilter(watched, event);
 }
 
-// Columns -------------------------------------------------------------------
-
-// Cells take their column's alignment, which the header item keeps.
 void ListViewWidget::PaintGrid() {
   QPainter p(viewport());
   p.setPen(vesk::qt::FromColorRef(GetSysColor(COLOR_BTNFACE)));
   int height = viewport()->height(), width = viewport()->width();
-  QRect first = Count() ? visualItemRect(Row(0)) : QRect();
+  QRect first = Count() ? visualRect(model_->index(0, 0)) : QRect();
   int rowHeight = first.height() > 0 ? first.height() : fontMetrics().height() + 4;
-  for (int y = first.isValid() ? first.top() : 0; y < height; y += rowHeight)
+  // From the first row on the screen (the top one when scrolled off).
+  int top = first.isValid() ? first.top() : 0;
+  if (top < 0) top += (-top / rowHeight) * rowHeight;
+  for (int y = top; y < height; y += rowHeight)
     if (y + rowHeight - 1 >= 0) p.drawLine(0, y + rowHeight - 1, width, y + rowHeight - 1);
   for (int column = 0; column < header()->count(); ++column) {
     if (header()->isSectionHidden(column)) continue;
@@ -244,64 +541,49 @@ void ListViewWidget::PaintGrid() {
   }
 }
 
-void AlignCells(ListViewWidget* v, QTreeWidgetItem* item) {
-  QTreeWidgetItem* head = v->headerItem();
-  for (int c = 0; c < v->columnCount(); ++c) item->setTextAlignment(c, Qt::Alignment(head->textAlignment(c)));
-}
+// Columns -------------------------------------------------------------------
 
+// Cells take their column's alignment.
 void SetColumn(ListViewWidget* v, int column, const LVCOLUMNA* col) {
-  QTreeWidgetItem* head = v->headerItem();
-  if (col->mask & LVCF_TEXT) head->setText(column, ToQt(col->pszText));
+  ListColumn& c = v->data.columns[static_cast<size_t>(column)];
+  if (col->mask & LVCF_TEXT) c.text = ToQt(col->pszText);
   if (col->mask & LVCF_FMT) {
     int fmt = col->fmt & LVCFMT_JUSTIFYMASK;
     Qt::Alignment a = fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
-    head->setTextAlignment(column, a | Qt::AlignVCenter);
-    for (int i = 0; i < v->Count(); ++i) v->Row(i)->setTextAlignment(column, a | Qt::AlignVCenter);
+    c.align = a | Qt::AlignVCenter;
+    v->model()->AllChanged();
   }
+  v->model()->ColumnChanged(column);
   if (col->mask & LVCF_WIDTH) v->header()->resizeSection(column, std::max(0, col->cx));
 }
 
 int InsertColumn(ListViewWidget* v, int column, const LVCOLUMNA* col) {
-  int count = v->columnCount();
-  if (column < 0) return -1;
-  column = std::min(column, count);
-  v->setColumnCount(count + 1);
+  if (column < 0 || !col) return -1;
+  column = std::min(column, v->Columns());
   // Later columns move one place to the right, texts and widths alike.
-  QTreeWidgetItem* head = v->headerItem();
-  for (int c = count; c > column; --c) {
-    head->setText(c, head->text(c - 1));
-    head->setTextAlignment(c, Qt::Alignment(head->textAlignment(c - 1)));
-    v->header()->resizeSection(c, v->header()->sectionSize(c - 1));
-    for (int i = 0; i < v->Count(); ++i) v->Row(i)->setText(c, v->Row(i)->text(c - 1));
-  }
-  head->setText(column, QString());
-  head->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
+  v->model()->InsertColumn(column);
   v->header()->resizeSection(column, 100);
   SetColumn(v, column, col);
-  for (int i = 0; i < v->Count(); ++i) {
-    v->Row(i)->setText(column, QString());
-    AlignCells(v, v->Row(i));
-  }
   return column;
 }
 
 // Items -----------------------------------------------------------------------
 
-void ApplyImage(ListViewWidget* v, QTreeWidgetItem* item, int image) {
-  item->setData(0, kImageRole, image);
-  QImage picture = ImageListPicture(v->images[LVSIL_SMALL], image);
-  item->setIcon(0, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+void SetText(ListViewWidget* v, int row, int sub, const char* text) {
+  v->data.rows.SetText(row, sub, text ? std::string_view(text) : std::string_view());
+  v->model()->RowChanged(row);
 }
 
 bool SetItem(ListViewWidget* v, const LVITEMA* it) {
-  QTreeWidgetItem* item = v->Row(it->iItem);
-  if (!item || it->iSubItem < 0) return false;
-  if ((it->mask & LVIF_TEXT) && it->pszText != LPSTR_TEXTCALLBACKA) {
-    item->setText(it->iSubItem, ToQt(it->pszText));
-  }
+  if (!v->Has(it->iItem) || it->iSubItem < 0) return false;
+  if ((it->mask & LVIF_TEXT) && it->pszText != LPSTR_TEXTCALLBACKA) SetText(v, it->iItem, it->iSubItem, it->pszText);
   if (it->iSubItem != 0) return true;
-  if (it->mask & LVIF_IMAGE) ApplyImage(v, item, it->iImage);
-  if (it->mask & LVIF_PARAM) item->setData(0, kParamRole, QVariant::fromValue<qlonglong>(it->lParam));
+  if (it->mask & LVIF_IMAGE) {
+    v->data.rows.SetImage(it->iItem, it->iImage);
+    v->model()->RowChanged(it->iItem);
+    if (it->iItem == 0) v->FitRowHeight();
+  }
+  if (it->mask & LVIF_PARAM) v->data.rows.SetParam(it->iItem, it->lParam);
   if (it->mask & LVIF_STATE) return v->SetState(it->iItem, it->state, it->stateMask);
   return true;
 }
@@ -310,38 +592,34 @@ int InsertItem(ListViewWidget* v, const LVITEMA* it) {
   if (!it || it->iSubItem != 0) return -1;
   int index = std::clamp(it->iItem, 0, v->Count());
   DWORD style = GetWindowLongA(v->hwnd(), GWL_STYLE);
+  const char* text = (it->mask & LVIF_TEXT) && it->pszText != LPSTR_TEXTCALLBACKA ? it->pszText : nullptr;
   if (style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
-    QString text = ToQt(it->pszText);
+    QString wanted = ToQt(text ? text : "");
     index = 0;
     while (index < v->Count()) {
-      int cmp = v->Row(index)->text(0).compare(text, Qt::CaseInsensitive);
+      int cmp = v->Text(index, 0).compare(wanted, Qt::CaseInsensitive);
       if ((style & LVS_SORTASCENDING) ? cmp > 0 : cmp < 0) break;
       ++index;
     }
   }
-  auto* item = new QTreeWidgetItem;
-  AlignCells(v, item);
-  // Never user-checkable for Qt: its own toggles (Space, Select) would
-  // change the tick without the item state, and no one would be told.
-  item->setFlags(Qt::ItemIsEnabled);
-  item->setData(0, kParamRole, QVariant::fromValue<qlonglong>((it->mask & LVIF_PARAM) ? it->lParam : 0));
-  item->setData(0, kStateRole, 0u);
+  ListRow row;
+  row.param = (it->mask & LVIF_PARAM) ? it->lParam : 0;
+  row.image = (it->mask & LVIF_IMAGE) ? it->iImage : 0;
   {
     QSignalBlocker block(v);
-    v->insertTopLevelItem(index, item);
+    v->model()->InsertRow(index, row);
   }
   if (v->selectionMark >= index) ++v->selectionMark;
-  if (it->mask & LVIF_TEXT) item->setText(0, ToQt(it->pszText == LPSTR_TEXTCALLBACKA ? "" : it->pszText));
-  if (it->mask & LVIF_IMAGE) ApplyImage(v, item, it->iImage);
+  if (text) v->data.rows.SetText(index, 0, text);
   NMLISTVIEW nm{};
   nm.iItem = index;
-  nm.lParam = static_cast<LPARAM>(item->data(0, kParamRole).value<qlonglong>());
+  nm.lParam = row.param;
   NotifyParent(v->hwnd(), &nm.hdr, LVN_INSERTITEM);
   // A check-box list gives each new row the unchecked state image, which
   // the parent hears as a state change.
   UINT state = (it->mask & LVIF_STATE) ? (it->state & it->stateMask) : 0;
   UINT mask = (it->mask & LVIF_STATE) ? it->stateMask : 0;
-  if ((v->exStyle & LVS_EX_CHECKBOXES) && !(mask & LVIS_STATEIMAGEMASK)) {
+  if ((v->data.exStyle & LVS_EX_CHECKBOXES) && !(mask & LVIS_STATEIMAGEMASK)) {
     state |= INDEXTOSTATEIMAGEMASK(1);
     mask |= LVIS_STATEIMAGEMASK;
   }
@@ -351,15 +629,14 @@ int InsertItem(ListViewWidget* v, const LVITEMA* it) {
 }
 
 bool DeleteItem(ListViewWidget* v, int index) {
-  QTreeWidgetItem* item = v->Row(index);
-  if (!item) return false;
+  if (!v->Has(index)) return false;
   NMLISTVIEW nm{};
   nm.iItem = index;
-  nm.lParam = static_cast<LPARAM>(item->data(0, kParamRole).value<qlonglong>());
+  nm.lParam = v->Param(index);
   NotifyParent(v->hwnd(), &nm.hdr, LVN_DELETEITEM);
-  if (!(item = v->Row(index))) return false;
+  if (!v->Has(index)) return false;
   QSignalBlocker block(v);
-  delete v->takeTopLevelItem(index);
+  v->model()->RemoveRow(index);
   if (v->selectionMark == index) v->selectionMark = -1;
   else if (v->selectionMark > index) --v->selectionMark;
   return true;
@@ -368,14 +645,19 @@ bool DeleteItem(ListViewWidget* v, int index) {
 bool DeleteAll(ListViewWidget* v) {
   NMLISTVIEW nm{};
   nm.iItem = -1;
-  bool quietly = NotifyParent(v->hwnd(), &nm.hdr, LVN_DELETEALLITEMS) != 0;
-  while (v->Count() > 0) {
-    if (quietly) {
-      QSignalBlocker block(v);
-      delete v->takeTopLevelItem(v->Count() - 1);
-    } else {
-      DeleteItem(v, 0);
+  // A parent that answers TRUE hears of no row; else of each, top first,
+  // each as the first row when it goes. The rows go at once.
+  if (NotifyParent(v->hwnd(), &nm.hdr, LVN_DELETEALLITEMS) == 0) {
+    for (int i = 0; i < v->Count(); ++i) {
+      NMLISTVIEW gone{};
+      gone.iItem = 0;
+      gone.lParam = v->Param(i);
+      NotifyParent(v->hwnd(), &gone.hdr, LVN_DELETEITEM);
     }
+  }
+  if (v->Count() > 0) {
+    QSignalBlocker block(v);
+    v->model()->RemoveAll();
   }
   v->selectionMark = -1;
   return true;
@@ -400,30 +682,34 @@ int NextItem(ListViewWidget* v, int start, UINT flags) {
 
 void Sort(ListViewWidget* v, PFNLVCOMPARE compare, LPARAM data) {
   if (!compare) return;
-  std::vector<QTreeWidgetItem*> items;
-  {
-    QSignalBlocker block(v);
-    while (v->Count() > 0) items.push_back(v->takeTopLevelItem(0));
-  }
-  auto param = [](QTreeWidgetItem* i) { return static_cast<LPARAM>(i->data(0, kParamRole).value<qlonglong>()); };
-  std::stable_sort(items.begin(), items.end(),
-                   [&](QTreeWidgetItem* a, QTreeWidgetItem* b) { return compare(param(a), param(b), data) < 0; });
+  std::vector<int> order(static_cast<size_t>(v->Count()));
+  std::iota(order.begin(), order.end(), 0);
+  std::vector<LPARAM> params(order.size());
+  for (size_t k = 0; k < params.size(); ++k) params[k] = v->Param(static_cast<int>(k));
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return compare(params[static_cast<size_t>(a)], params[static_cast<size_t>(b)], data) < 0;
+  });
   QSignalBlocker block(v);
-  for (auto* item : items) v->addTopLevelItem(item);
-  for (int i = 0; i < v->Count(); ++i) v->ShowState(i);
+  const int mark = v->selectionMark;
+  v->model()->Rearrange(order);
+  for (size_t k = 0; k < order.size(); ++k)
+    if (order[k] == mark) v->selectionMark = static_cast<int>(k);
+  const int focused = v->FocusedRow();
+  if (focused >= 0) v->ShowState(focused);
+  v->viewport()->update();
 }
 
 RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 BOOL ItemRect(ListViewWidget* v, int index, int subItem, int code, RECT* out) {
-  if (!out || !v->Row(index)) return FALSE;
+  if (!out || !v->Has(index)) return FALSE;
   QRect r;
   if (subItem == 0 && (code == LVIR_BOUNDS || code == LVIR_SELECTBOUNDS)) {
     r = v->RowRect(index);
   } else {
     r = v->CellRect(index, subItem);
     if (subItem == 0) {
-      int lead = ((v->exStyle & LVS_EX_CHECKBOXES) ? 18 : 0) + (v->images[LVSIL_SMALL] ? 18 : 0);
+      int lead = ((v->data.exStyle & LVS_EX_CHECKBOXES) ? 18 : 0) + (v->data.images[LVSIL_SMALL] ? 18 : 0);
       if (code == LVIR_ICON) r.setWidth(std::min(lead, r.width()));
       else if (code == LVIR_LABEL) r.setLeft(r.left() + lead);
     }
@@ -441,14 +727,14 @@ WNDPROC g_editSuper = nullptr;
 constexpr WNDPROC LabelEditProc = LabelEditorProc<ListViewWidget, &g_editSuper, EndLabelEdit>;
 
 HWND BeginLabelEdit(ListViewWidget* v, int row) {
-  if (!v->Row(row)) return nullptr;
+  if (!v->Has(row)) return nullptr;
   if (v->editor) EndLabelEdit(v, true);
   NMLVDISPINFOA info{};
-  std::string text = FromQt(v->Row(row)->text(0));
+  std::string text(v->data.rows.Text(row, 0));
   info.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
   info.item.iItem = row;
   info.item.pszText = text.data();
-  info.item.lParam = static_cast<LPARAM>(v->Row(row)->data(0, kParamRole).value<qlonglong>());
+  info.item.lParam = v->Param(row);
   if (NotifyParent(v->hwnd(), &info.hdr, LVN_BEGINLABELEDITA)) return nullptr;
   RECT r{};
   ItemRect(v, row, 0, LVIR_LABEL, &r);
@@ -473,8 +759,7 @@ void EndLabelEdit(ListViewWidget* v, bool keep) {
   info.item.pszText = keep ? buffer : nullptr;
   info.item.cchTextMax = sizeof buffer;
   DestroyWindow(edit);
-  if (NotifyParent(v->hwnd(), &info.hdr, LVN_ENDLABELEDITA) && keep && v->Row(row))
-    v->Row(row)->setText(0, ToQt(buffer));
+  if (NotifyParent(v->hwnd(), &info.hdr, LVN_ENDLABELEDITA) && keep && v->Has(row)) SetText(v, row, 0, buffer);
 }
 
 
@@ -486,10 +771,10 @@ UINT ToggledCheck(UINT state) {
 }
 
 // Space ticks the focused row as a click on its box does; the selected rows
-// of a multiple-selection list follow it.
+// of a multiple-selection list follow it, each told once if it changed.
 bool KeyToggle(ListViewWidget* v, WPARAM key) {
-  if (key != VK_SPACE || !(v->exStyle & LVS_EX_CHECKBOXES)) return false;
-  int focused = NextItem(v, -1, LVNI_FOCUSED);
+  if (key != VK_SPACE || !(v->data.exStyle & LVS_EX_CHECKBOXES)) return false;
+  int focused = v->KeyRow();
   if (focused < 0) return true;
   UINT check = ToggledCheck(v->State(focused));
   bool withSelection = v->State(focused) & LVIS_SELECTED;
@@ -518,6 +803,10 @@ void ButtonDown(ListViewWidget* v, HWND hwnd, UINT msg, WPARAM keys, LPARAM lPar
     v->SetState(row, LVIS_FOCUSED, LVIS_FOCUSED);
     return;
   }
+  if (!right && row >= 0 && (keys & MK_SHIFT)) {
+    v->RangeSelect(row, keys & MK_CONTROL);
+    return;
+  }
   v->ClickSelect(row, !right && (keys & MK_CONTROL), false);
 }
 
@@ -540,6 +829,23 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   if (CommonMessage(hwnd, v, msg, wParam, lParam, &result)) return result;
   if (!v) return ControlDefault(hwnd, msg, wParam, lParam);
   int index = static_cast<int>(wParam);
+  // What reads or writes only the rows leaves the appended rows to come to
+  // the view later; everything else sees the view as the rows stand.
+  switch (msg) {
+    case LVM_INSERTITEMA:
+    case LVM_SETITEMA:
+    case LVM_GETITEMA:
+    case LVM_SETITEMTEXTA:
+    case LVM_GETITEMTEXTA:
+    case LVM_SETITEMSTATE:
+    case LVM_GETITEMSTATE:
+    case LVM_GETITEMCOUNT:
+    case LVM_GETNEXTITEM:
+    case LVM_GETSELECTEDCOUNT:
+    case LVM_DELETEALLITEMS:
+    case LVM_FINDITEMA: break;
+    default: v->model()->Publish();
+  }
   switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: ButtonDown(v, hwnd, msg, wParam, lParam); return 0;
@@ -557,10 +863,10 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_MOUSEMOVE: return 0;
     case WM_KEYDOWN:
-      if (KeyToggle(v, wParam)) return 0;
+      if (KeyToggle(v, wParam) || v->MoveByKey(wParam)) return 0;
       return ControlDefault(hwnd, msg, wParam, lParam);
     case WM_CHAR:
-      if (wParam == ' ' && (v->exStyle & LVS_EX_CHECKBOXES)) return 0;  // the key-down ticked
+      if (wParam == ' ' && (v->data.exStyle & LVS_EX_CHECKBOXES)) return 0;  // the key-down ticked
       return ControlDefault(hwnd, msg, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS: {
@@ -577,87 +883,80 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case LVM_GETITEMCOUNT: return v->Count();
     case LVM_INSERTCOLUMNA: return InsertColumn(v, index, reinterpret_cast<const LVCOLUMNA*>(lParam));
     case LVM_SETCOLUMNA:
-      if (index < 0 || index >= v->columnCount() || !lParam) return FALSE;
+      if (index < 0 || index >= v->Columns() || !lParam) return FALSE;
       SetColumn(v, index, reinterpret_cast<const LVCOLUMNA*>(lParam));
       return TRUE;
     case LVM_GETCOLUMNA: {
       auto* col = reinterpret_cast<LVCOLUMNA*>(lParam);
-      if (index < 0 || index >= v->columnCount() || !col) return FALSE;
+      if (index < 0 || index >= v->Columns() || !col) return FALSE;
       if (col->mask & LVCF_WIDTH) col->cx = v->header()->sectionSize(index);
       if ((col->mask & LVCF_TEXT) && col->pszText)
-        CopyOut(FromQt(v->headerItem()->text(index)), col->pszText, static_cast<size_t>(std::max(col->cchTextMax, 0)));
+        CopyOut(FromQt(v->data.columns[static_cast<size_t>(index)].text), col->pszText,
+                static_cast<size_t>(std::max(col->cchTextMax, 0)));
       if (col->mask & LVCF_SUBITEM) col->iSubItem = index;
       return TRUE;
     }
-    case LVM_DELETECOLUMN: {
-      int count = v->columnCount();
-      if (index < 0 || index >= count) return FALSE;
-      QTreeWidgetItem* head = v->headerItem();
-      for (int c = index; c + 1 < count; ++c) {
-        head->setText(c, head->text(c + 1));
-        v->header()->resizeSection(c, v->header()->sectionSize(c + 1));
-        for (int i = 0; i < v->Count(); ++i) v->Row(i)->setText(c, v->Row(i)->text(c + 1));
-      }
-      v->setColumnCount(count - 1);
+    case LVM_DELETECOLUMN:
+      if (index < 0 || index >= v->Columns()) return FALSE;
+      v->model()->RemoveColumn(index);
       return TRUE;
-    }
-    case LVM_GETCOLUMNWIDTH: return index >= 0 && index < v->columnCount() ? v->header()->sectionSize(index) : 0;
+    case LVM_GETCOLUMNWIDTH: return index >= 0 && index < v->Columns() ? v->header()->sectionSize(index) : 0;
     case LVM_SETCOLUMNWIDTH: {
-      if (index < 0 || index >= v->columnCount()) return FALSE;
+      if (index < 0 || index >= v->Columns()) return FALSE;
       int width = static_cast<int>(lParam);
       if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) v->resizeColumnToContents(index);
       else v->header()->resizeSection(index, std::max(0, width));
       return TRUE;
     }
     case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-      DWORD old = v->exStyle;
+      DWORD old = v->data.exStyle;
       DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
-      v->exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
-      if ((v->exStyle ^ old) & LVS_EX_CHECKBOXES) {
-        for (int i = 0; i < v->Count(); ++i) {
-          if (v->exStyle & LVS_EX_CHECKBOXES) v->SetState(i, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK);
-          else v->Row(i)->setData(0, Qt::CheckStateRole, QVariant());
-        }
+      v->data.exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
+      if ((v->data.exStyle ^ old) & LVS_EX_CHECKBOXES) {
+        if (v->data.exStyle & LVS_EX_CHECKBOXES)
+          for (int i = 0; i < v->Count(); ++i) v->SetState(i, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK);
+        v->model()->AllChanged();
       }
-      v->setAllColumnsShowFocus(v->exStyle & LVS_EX_FULLROWSELECT);
-      if ((v->exStyle ^ old) & LVS_EX_GRIDLINES) v->viewport()->update();
+      if ((v->data.exStyle ^ old) & LVS_EX_CHECKBOXES) v->FitRowHeight();
+      if ((v->data.exStyle ^ old) & LVS_EX_GRIDLINES) v->viewport()->update();
       return old;
     }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE: return v->exStyle;
+    case LVM_GETEXTENDEDLISTVIEWSTYLE: return v->data.exStyle;
     case LVM_SETIMAGELIST: {
       if (index < 0 || index > 2) return 0;
-      HIMAGELIST old = v->images[index];
-      v->images[index] = reinterpret_cast<HIMAGELIST>(lParam);
-      if (index == LVSIL_SMALL)
-        for (int i = 0; i < v->Count(); ++i) ApplyImage(v, v->Row(i), v->Row(i)->data(0, kImageRole).toInt());
+      HIMAGELIST old = v->data.images[index];
+      v->data.images[index] = reinterpret_cast<HIMAGELIST>(lParam);
+      if (index == LVSIL_SMALL) {
+        v->data.icons.clear();
+        v->model()->AllChanged();
+        v->FitRowHeight();
+      }
       return reinterpret_cast<LRESULT>(old);
     }
-    case LVM_GETIMAGELIST: return index >= 0 && index <= 2 ? reinterpret_cast<LRESULT>(v->images[index]) : 0;
+    case LVM_GETIMAGELIST: return index >= 0 && index <= 2 ? reinterpret_cast<LRESULT>(v->data.images[index]) : 0;
     case LVM_INSERTITEMA: return InsertItem(v, reinterpret_cast<const LVITEMA*>(lParam));
     case LVM_SETITEMA: return lParam && SetItem(v, reinterpret_cast<const LVITEMA*>(lParam));
     case LVM_GETITEMA: {
       auto* it = reinterpret_cast<LVITEMA*>(lParam);
-      QTreeWidgetItem* item = it ? v->Row(it->iItem) : nullptr;
-      if (!item) return FALSE;
+      if (!it || !v->Has(it->iItem)) return FALSE;
       if ((it->mask & LVIF_TEXT) && it->pszText)
-        CopyOut(FromQt(item->text(it->iSubItem)), it->pszText, static_cast<size_t>(std::max(it->cchTextMax, 0)));
-      if (it->mask & LVIF_PARAM) it->lParam = static_cast<LPARAM>(item->data(0, kParamRole).value<qlonglong>());
+        CopyOut(std::string(v->data.rows.Text(it->iItem, it->iSubItem)), it->pszText,
+                static_cast<size_t>(std::max(it->cchTextMax, 0)));
+      if (it->mask & LVIF_PARAM) it->lParam = v->Param(it->iItem);
       if (it->mask & LVIF_STATE) it->state = v->State(it->iItem) & it->stateMask;
-      if (it->mask & LVIF_IMAGE) it->iImage = item->data(0, kImageRole).toInt();
+      if (it->mask & LVIF_IMAGE) it->iImage = v->data.rows.Image(it->iItem);
       return TRUE;
     }
     case LVM_SETITEMTEXTA: {
       auto* it = reinterpret_cast<const LVITEMA*>(lParam);
-      QTreeWidgetItem* item = v->Row(index);
-      if (!item || !it || it->iSubItem < 0) return FALSE;
-      item->setText(it->iSubItem, ToQt(it->pszText));
+      if (!v->Has(index) || !it || it->iSubItem < 0) return FALSE;
+      SetText(v, index, it->iSubItem, it->pszText);
       return TRUE;
     }
     case LVM_GETITEMTEXTA: {
       auto* it = reinterpret_cast<LVITEMA*>(lParam);
-      QTreeWidgetItem* item = v->Row(index);
       if (!it || !it->pszText) return 0;
-      return CopyOut(item ? FromQt(item->text(it->iSubItem)) : std::string(), it->pszText,
+      return CopyOut(std::string(v->data.rows.Text(index, it->iSubItem)), it->pszText,
                      static_cast<size_t>(std::max(it->cchTextMax, 0)));
     }
     case LVM_SETITEMSTATE: {
@@ -682,11 +981,10 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case LVM_FINDITEMA: {
       auto* find = reinterpret_cast<const LVFINDINFOA*>(lParam);
       if (!find) return -1;
-      for (int i = index + 1; i < v->Count(); ++i) {
-        QTreeWidgetItem* item = v->Row(i);
-        if ((find->flags & LVFI_PARAM) && item->data(0, kParamRole).value<qlonglong>() == find->lParam) return i;
+      for (int i = std::max(index + 1, 0); i < v->Count(); ++i) {
+        if ((find->flags & LVFI_PARAM) && v->Param(i) == find->lParam) return i;
         if (find->flags & LVFI_STRING) {
-          QString t = item->text(0), want = ToQt(find->psz);
+          QString t = v->Text(i, 0), want = ToQt(find->psz);
           if ((find->flags & LVFI_PARTIAL) ? t.startsWith(want, Qt::CaseInsensitive)
                                            : t.compare(want, Qt::CaseInsensitive) == 0)
             return i;
@@ -711,14 +1009,14 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       return r && ItemRect(v, index, r->top, r->left, r);
     }
     case LVM_ENSUREVISIBLE:
-      if (v->Row(index)) v->scrollToItem(v->Row(index));
-      return v->Row(index) != nullptr;
+      if (v->Has(index)) v->scrollTo(v->model()->index(index, 0));
+      return v->Has(index);
     case LVM_GETTOPINDEX: {
-      QTreeWidgetItem* top = v->itemAt(0, 0);
-      return top ? v->indexOfTopLevelItem(top) : 0;
+      QModelIndex top = v->indexAt(QPoint(0, 0));
+      return top.isValid() ? top.row() : 0;
     }
     case LVM_GETCOUNTPERPAGE: {
-      int h = v->Count() > 0 ? v->visualItemRect(v->Row(0)).height() : v->fontMetrics().height() + 4;
+      int h = v->RowHeight();
       return h > 0 ? v->viewport()->height() / h : 0;
     }
     case LVM_REDRAWITEMS:
@@ -740,12 +1038,17 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 void RegisterListViewClass() {
   RegisterControl(WC_LISTVIEWA, ListViewProc, [](vesk::win::Window* w) -> QWidget* {
     auto* v = new ListViewWidget(w->hwnd);
-    v->setHeaderHidden(w->style & LVS_NOCOLUMNHEADER);
+    v->header()->setVisible(!(w->style & LVS_NOCOLUMNHEADER));
     v->header()->setSectionsClickable(!(w->style & LVS_NOSORTHEADER));
     return v;
   }, CS_DBLCLKS);
 }
 
 }  // namespace vesk::ctl
+
+SIZE_T VeskListViewMemory(HWND list) {
+  auto* v = vesk::ctl::WidgetOf<vesk::ctl::ListViewWidget>(list);
+  return v ? static_cast<SIZE_T>(v->data.rows.Bytes()) : 0;
+}
 
 #include "ctl_listview.moc"

@@ -23,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import fixtures  # noqa: E402
+import journey_lists as journey_lists_module  # noqa: E402
 from layout import Layout  # noqa: E402
 from xsession import BOX_TITLE, MAIN_TITLE, MODE_PANEL_TITLE, Display, Program, StepFailed, missing_tools  # noqa: E402
 
@@ -575,8 +576,12 @@ def read_x(j, path):
     return facts
 
 
+def journey_lists(j):
+    journey_lists_module.journey_lists(j, SAMPLE, NEW_JOINT, add_joint)
+
+
 JOURNEYS = [("model", journey_model), ("motion", journey_motion), ("export", journey_export),
-            ("input", journey_input)]
+            ("input", journey_input), ("lists", journey_lists)]
 
 
 def run_journey(name, function, display, bin_dir, shots, root):

@@ -5,6 +5,12 @@
 #include "PaneTestSupport.h"
 #include "DGVertexList.h"
 
+#include <malloc.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
 class VertexListTest : public PaneTest {
  protected:
   void SetUp() override {
@@ -184,4 +190,75 @@ TEST_F(VertexListTest, ButtonsSitInTheStripUnderTheList) {
   EXPECT_EQ(cancel.right, client.right - 5);
   EXPECT_GT(assign.top, list.bottom - 1);
   EXPECT_LE(assign.bottom, client.bottom);
+}
+
+// The first mesh grown to n vertex records, every one of them selected
+// (the hidden mesh's selected vertex dropped).
+class LongVertexListTest : public VertexListTest {
+ protected:
+  void SelectMany(int n) {
+    CMEVertexArray& vertices = Meshes().GetMesh(0)->m_aVertices;
+    vertices.SetSize(n);
+    for (int i = 0; i < n; ++i) {
+      vertices[i] = ME_VERTEX{};
+      vertices[i].ID = i;
+      vertices[i].JIT[0] = i % 3;
+      vertices[i].Select = 1;
+    }
+    Vertex(1, 0).Select = 0;
+  }
+  static size_t HeapBytes() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+};
+
+// From 50,000 rows on, a refill shows the progress window ("---" is its
+// work name) while the rows go, emptying as well as filling; one row fewer
+// shows none.
+TEST_F(LongVertexListTest, ALongRefillShowsItsProgressFromFiftyThousandRowsOn) {
+  static bool s_progressSeen;
+  static WNDPROC s_dialogProc;
+  s_dialogProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      dialog_.GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) {
+        if (m == WM_NOTIFY && reinterpret_cast<const NMHDR*>(l)->code == LVN_DELETEALLITEMS)
+          s_progressSeen = VeskIsTextShown("---") != FALSE;
+        return CallWindowProcA(s_dialogProc, h, m, w, l);
+      })));
+  for (auto [rows, shown] : {std::pair{49999, false}, std::pair{50000, true}}) {
+    SCOPED_TRACE(rows);
+    SelectMany(rows);
+    s_progressSeen = !shown;
+    dialog_.SetActiveDoc(doc_.get());
+    ASSERT_EQ(List().GetItemCount(), rows);
+    EXPECT_EQ(s_progressSeen, shown);
+    EXPECT_EQ(ItemText(List(), rows - 1, 1), std::to_string(rows - 1));
+    EXPECT_EQ(ItemText(List(), rows - 1, 2), std::to_string((rows - 1) % 3));
+    s_progressSeen = !shown;
+    ClickCenter(dialog_.m_btSelCancel);
+    EXPECT_EQ(List().GetItemCount(), 0);
+    EXPECT_EQ(s_progressSeen, shown);
+    EXPECT_FALSE(VeskIsTextShown("---"));
+  }
+  SetWindowLongPtrA(dialog_.GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_dialogProc));
+}
+
+// A selection of 100,000 vertices: the list holds a few tens of bytes a
+// row, and the whole refill (the pane's lists of the selection, the rows,
+// what Qt keeps for them) stays under 160 bytes a vertex, which keeps a
+// full selection of a character of 800,000 positions under 200 MB. The
+// allocator's count is read where the allocator keeps one (not under the
+// address sanitizer).
+TEST_F(LongVertexListTest, ASelectionOfAHundredThousandVerticesKeepsTheListSmall) {
+  constexpr int kVertices = 100000;
+  SelectMany(kVertices);
+  const size_t before = HeapBytes();
+  dialog_.SetActiveDoc(doc_.get());
+  Pump();
+  const size_t after = HeapBytes();
+  ASSERT_EQ(List().GetItemCount(), kVertices);
+  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 48);
+  if (after > before) EXPECT_LE(after - before, static_cast<size_t>(kVertices) * 160);
+  // 割り当て on all of them leaves the list as small.
+  doc_->SetSelJointId(2);
+  ClickCenter(dialog_.m_btAssign);
+  EXPECT_EQ(ItemText(List(), kVertices - 1, 2), "2");
+  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 48);
 }

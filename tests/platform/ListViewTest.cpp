@@ -1,0 +1,415 @@
+// The report list view as the program and the user drive it: rows keep their
+// texts, data and states through inserts, deletions, column changes and
+// sorts; a long list costs what its rows' data costs; the keys and the
+// mouse select, stretch and tick rows as on Windows, each change told once.
+// Input goes through Qt's window-system queue, as a device's does.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "afxcmn.h"
+#include "windlg.h"
+
+namespace {
+
+std::vector<std::pair<int, std::string>> g_heard;  // row and what changed, of each LVN_ITEMCHANGED
+
+std::string Change(const NMLISTVIEW* nm) {
+  std::string what;
+  const UINT changed = nm->uOldState ^ nm->uNewState;
+  if (changed & LVIS_STATEIMAGEMASK) what += ((nm->uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2 ? "+tick" : "-tick";
+  if (changed & LVIS_SELECTED) what += (nm->uNewState & LVIS_SELECTED) ? "+sel" : "-sel";
+  if (changed & LVIS_FOCUSED) what += (nm->uNewState & LVIS_FOCUSED) ? "+focus" : "-focus";
+  return what;
+}
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NOTIFY) {
+    auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
+    if (nm->hdr.code == LVN_ITEMCHANGED) g_heard.emplace_back(nm->iItem, Change(nm));
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+HWND MakeHost() {
+  static const bool registered = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = HostProc;
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.lpszClassName = "VeskListHost";
+    return RegisterClassA(&wc) != 0;
+  }();
+  (void)registered;
+  return CreateWindowExA(0, "VeskListHost", "list", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 420, 320, nullptr,
+                         nullptr, nullptr, nullptr);
+}
+
+void PressKey(UINT vk, const char* text = nullptr) {
+  VeskSendDeviceKeyInput(vk, TRUE, text);
+  VeskSendDeviceKeyInput(vk, FALSE, nullptr);
+  VeskPumpMessages();
+}
+
+// A key pressed while a modifier is held.
+void PressWith(UINT modifier, UINT vk) {
+  VeskSendDeviceKeyInput(modifier, TRUE, nullptr);
+  PressKey(vk);
+  VeskSendDeviceKeyInput(modifier, FALSE, nullptr);
+  VeskPumpMessages();
+}
+
+class ListViewTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (IsWindow(host_)) DestroyWindow(host_);
+    VeskPumpMessages();
+    g_heard.clear();
+  }
+
+  // A report list of `rows` rows named "r0", "r1", ... with item data 100 + i.
+  HWND MakeList(DWORD style, DWORD exStyle, int rows) {
+    host_ = MakeHost();
+    list_ = CreateWindowExA(WS_EX_CLIENTEDGE, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT | style, 5, 5,
+                            300, 240, host_, reinterpret_cast<HMENU>(100), nullptr, nullptr);
+    ::SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, exStyle);
+    for (int c = 0; c < 2; ++c) {
+      LVCOLUMNA column{};
+      column.mask = LVCF_WIDTH;
+      column.cx = 120;
+      ::SendMessageA(list_, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
+    }
+    for (int i = 0; i < rows; ++i) Insert(i, ("r" + std::to_string(i)).c_str(), 100 + i);
+    VeskPumpMessages();
+    g_heard.clear();
+    return list_;
+  }
+  int Insert(int at, const char* text, LPARAM param) {
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = at;
+    item.pszText = const_cast<char*>(text);
+    item.lParam = param;
+    return static_cast<int>(::SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  }
+  std::string Text(int row, int sub = 0) {
+    char buffer[256] = "?";
+    LVITEMA item{};
+    item.iSubItem = sub;
+    item.pszText = buffer;
+    item.cchTextMax = sizeof buffer;
+    ::SendMessageA(list_, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    return buffer;
+  }
+  void SetText(int row, int sub, const char* text) {
+    LVITEMA item{};
+    item.iSubItem = sub;
+    item.pszText = const_cast<char*>(text);
+    ::SendMessageA(list_, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+  }
+  LPARAM Param(int row) {
+    LVITEMA item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    item.lParam = -1;
+    return ::SendMessageA(list_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) ? item.lParam : -1;
+  }
+  UINT State(int row, UINT mask) { return static_cast<UINT>(::SendMessageA(list_, LVM_GETITEMSTATE, row, mask)); }
+  bool SetState(int row, UINT state, UINT mask) {
+    LVITEMA item{};
+    item.state = state;
+    item.stateMask = mask;
+    return ::SendMessageA(list_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item)) != 0;
+  }
+  bool Ticked(int row) { return (State(row, LVIS_STATEIMAGEMASK) >> 12) == 2; }
+  std::vector<int> Rows(UINT flag) {
+    std::vector<int> rows;
+    for (int i = -1; (i = static_cast<int>(::SendMessageA(list_, LVM_GETNEXTITEM, i, flag))) >= 0;) rows.push_back(i);
+    return rows;
+  }
+  POINT RowPoint(int row, int left = 60) {
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    ::SendMessageA(list_, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+    return POINT{r.left + left, (r.top + r.bottom) / 2};
+  }
+  void Click(int row) {
+    const POINT at = RowPoint(row);
+    VeskSendDeviceMouseInput(list_, WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
+    VeskSendDeviceMouseInput(list_, WM_LBUTTONUP, at.x, at.y, 0);
+    VeskPumpMessages();
+  }
+  // A click while Shift or Ctrl is held down.
+  void ClickWith(UINT modifier, int row) {
+    const POINT at = RowPoint(row);
+    const UINT keys = modifier == VK_SHIFT ? MK_SHIFT : MK_CONTROL;
+    VeskSendDeviceKeyInput(modifier, TRUE, nullptr);
+    VeskSendDeviceMouseInput(list_, WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON | keys);
+    VeskSendDeviceMouseInput(list_, WM_LBUTTONUP, at.x, at.y, keys);
+    VeskSendDeviceKeyInput(modifier, FALSE, nullptr);
+    VeskPumpMessages();
+  }
+
+  HWND host_ = nullptr;
+  HWND list_ = nullptr;
+};
+
+// Texts stay with their rows wherever rows and columns go; a text reads back
+// byte for byte (code page 932, longer than a short string's buffer).
+TEST_F(ListViewTest, RowsKeepTheirTextsAndDataThroughInsertsDeletionsAndColumns) {
+  MakeList(0, 0, 3);
+  EXPECT_EQ(Insert(0, "first", 7), 0);
+  EXPECT_EQ(Insert(99, "last", 8), 4);  // past the end: appended
+  EXPECT_EQ(Insert(2, "middle", 9), 2);
+  const std::vector<std::string> names{"first", "r0", "middle", "r1", "r2", "last"};
+  const std::vector<LPARAM> params{7, 100, 9, 101, 102, 8};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(Text(i), names[static_cast<size_t>(i)]);
+    EXPECT_EQ(Param(i), params[static_cast<size_t>(i)]);
+  }
+  const char* long_japanese = "\x83\x57\x83\x87\x83\x43\x83\x93\x83\x67\x96\xbc\x82\xcc\x92\xb7\x82\xa2\x96\xbc\x91\x4f";
+  SetText(2, 1, long_japanese);
+  SetText(3, 1, "b");
+  EXPECT_EQ(Text(2, 1), long_japanese);
+  EXPECT_EQ(Text(2, 4), "");  // a column the row never had
+
+  // A column put in front moves every text one column to the right; taking
+  // it away moves them back.
+  LVCOLUMNA column{};
+  column.mask = LVCF_WIDTH;
+  column.cx = 40;
+  ASSERT_EQ(::SendMessageA(list_, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column)), 0);
+  EXPECT_EQ(Text(2, 0), "");
+  EXPECT_EQ(Text(2, 1), "middle");
+  EXPECT_EQ(Text(2, 2), long_japanese);
+  EXPECT_TRUE(::SendMessageA(list_, LVM_DELETECOLUMN, 0, 0));
+  EXPECT_EQ(Text(2, 0), "middle");
+  EXPECT_EQ(Text(2, 1), long_japanese);
+
+  EXPECT_TRUE(::SendMessageA(list_, LVM_DELETEITEM, 2, 0));
+  EXPECT_EQ(Text(2), "r1");
+  EXPECT_EQ(Text(2, 1), "b");
+  EXPECT_EQ(Param(2), 101);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), 5);
+}
+
+// The last row and column are taken, the first past them refused; so are
+// negative ones.
+TEST_F(ListViewTest, RowAndColumnNumbersAreCheckedOnBothSides) {
+  MakeList(0, 0, 3);
+  EXPECT_EQ(Param(2), 102);
+  EXPECT_EQ(Param(3), -1);
+  EXPECT_EQ(Param(-1), -1);
+  EXPECT_TRUE(SetState(2, LVIS_CUT, LVIS_CUT));
+  EXPECT_FALSE(SetState(3, LVIS_CUT, LVIS_CUT));
+  EXPECT_EQ(State(3, LVIS_CUT), 0u);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETCOLUMNWIDTH, 1, 0), 120);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETCOLUMNWIDTH, 2, 0), 0);
+  EXPECT_TRUE(::SendMessageA(list_, LVM_SETCOLUMNWIDTH, 1, 50));
+  EXPECT_FALSE(::SendMessageA(list_, LVM_SETCOLUMNWIDTH, 2, 50));
+  EXPECT_FALSE(::SendMessageA(list_, LVM_SETCOLUMNWIDTH, -1, 50));
+  LVCOLUMNA column{};
+  column.mask = LVCF_WIDTH;
+  EXPECT_TRUE(::SendMessageA(list_, LVM_GETCOLUMNA, 1, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_EQ(column.cx, 50);
+  EXPECT_FALSE(::SendMessageA(list_, LVM_GETCOLUMNA, 2, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_FALSE(::SendMessageA(list_, LVM_SETCOLUMNA, 2, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_EQ(::SendMessageA(list_, LVM_INSERTCOLUMNA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&column)), -1);
+  EXPECT_FALSE(::SendMessageA(list_, LVM_DELETECOLUMN, 2, 0));
+  EXPECT_FALSE(::SendMessageA(list_, LVM_DELETEITEM, 3, 0));
+  EXPECT_TRUE(::SendMessageA(list_, LVM_DELETEITEM, 2, 0));
+  EXPECT_FALSE(::SendMessageA(list_, LVM_ENSUREVISIBLE, 2, 0));
+  EXPECT_TRUE(::SendMessageA(list_, LVM_ENSUREVISIBLE, 1, 0));
+  // A search starts after the given row; -1 searches from the top.
+  LVFINDINFOA find{};
+  find.flags = LVFI_PARAM;
+  find.lParam = 100;
+  EXPECT_EQ(::SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 0);
+  EXPECT_EQ(::SendMessageA(list_, LVM_FINDITEMA, 0, reinterpret_cast<LPARAM>(&find)), -1);
+  find.flags = LVFI_STRING | LVFI_PARTIAL;
+  find.psz = "R";
+  EXPECT_EQ(::SendMessageA(list_, LVM_FINDITEMA, 0, reinterpret_cast<LPARAM>(&find)), 1);
+}
+
+// A click at the left edge of the first column hits the check box up to
+// its width, the label from there.
+TEST_F(ListViewTest, TheCheckBoxTakesTheFirstEighteenPixelsOfARow) {
+  MakeList(0, LVS_EX_CHECKBOXES, 2);
+  for (auto [left, flags] : {std::pair{17, LVHT_ONITEMSTATEICON}, std::pair{18, LVHT_ONITEMLABEL}}) {
+    LVHITTESTINFO hit{};
+    hit.pt = RowPoint(1, left);
+    EXPECT_EQ(::SendMessageA(list_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1) << left;
+    EXPECT_EQ(hit.flags, static_cast<UINT>(flags)) << left;
+  }
+}
+
+// Sorting moves the whole row: texts, data, states; the focused and marked
+// row stay the same item.
+TEST_F(ListViewTest, SortingMovesWholeRowsAndTheFocusAndMarkGoWithThem) {
+  MakeList(0, LVS_EX_CHECKBOXES, 4);
+  SetText(0, 1, "zero");
+  SetState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  SetState(0, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
+  ::SendMessageA(list_, LVM_SETSELECTIONMARK, 0, 1);
+  auto descending = [](LPARAM a, LPARAM b, LPARAM) -> int { return a > b ? -1 : a < b ? 1 : 0; };
+  ::SendMessageA(list_, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(static_cast<PFNLVCOMPARE>(descending)));
+  EXPECT_EQ(Text(0), "r3");
+  EXPECT_EQ(Text(3), "r0");
+  EXPECT_EQ(Text(3, 1), "zero");
+  EXPECT_TRUE(Ticked(3));
+  EXPECT_FALSE(Ticked(0));
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{2});
+  EXPECT_EQ(Rows(LVNI_FOCUSED), std::vector<int>{2});
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETSELECTIONMARK, 0, 0), 2);
+  // The keys go on from the focused row where it now stands.
+  SetFocus(list_);
+  VeskPumpMessages();
+  PressKey(VK_DOWN);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{3});
+}
+
+// A row whose text changes over and over keeps one text: the list does not
+// grow with the texts it once held, and every row still reads its own.
+TEST_F(ListViewTest, TextsNoRowHoldsAnyLongerAreLetGo) {
+  MakeList(0, 0, 50);
+  const SIZE_T before = VeskListViewMemory(list_);
+  char text[32];
+  for (int i = 0; i < 100000; ++i) {
+    std::snprintf(text, sizeof text, "value %d", i);
+    SetText(7, 1, text);
+  }
+  EXPECT_EQ(Text(7, 1), "value 99999");
+  EXPECT_EQ(Text(8), "r8");
+  EXPECT_EQ(Text(49), "r49");
+  EXPECT_LT(VeskListViewMemory(list_), before + 200000);
+  EXPECT_EQ(VeskListViewMemory(host_), 0u);  // no list view
+}
+
+// A list of a hundred thousand rows of the vertex list's shape (check
+// boxes, an ID of its own and three repeated texts a row) holds a few tens
+// of bytes a row, what Qt keeps for it included. The allocator's count is
+// read where the allocator keeps one (not under the address sanitizer).
+TEST_F(ListViewTest, AHundredThousandRowsCostWhatTheirDataCosts) {
+  MakeList(LVS_SHOWSELALWAYS, LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT, 0);
+  for (int c = 2; c < 5; ++c) {
+    LVCOLUMNA column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = 50;
+    ::SendMessageA(list_, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
+  }
+  constexpr int kRows = 100000;
+  const size_t heapBefore = mallinfo2().uordblks + mallinfo2().hblkhd;
+  char text[32];
+  for (int i = 0; i < kRows; ++i) {
+    Insert(i, "", i);
+    std::snprintf(text, sizeof text, "%02d", i);
+    SetText(i, 1, text);
+    SetText(i, 2, "3");
+    SetText(i, 3, "\x83\x57\x83\x87\x83\x43\x83\x93\x83\x67");
+    SetText(i, 4, "body");
+  }
+  const size_t heapMid = mallinfo2().uordblks + mallinfo2().hblkhd;
+  std::printf("EXPERIMENT before layout %zu list %zu\n", (heapMid - heapBefore) / kRows, VeskListViewMemory(list_) / kRows);
+  VeskPumpMessages();  // the view lays the rows out
+  const size_t heapAfter = mallinfo2().uordblks + mallinfo2().hblkhd;
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), kRows);
+  EXPECT_EQ(Text(kRows - 1, 1), "99999");
+  EXPECT_LE(VeskListViewMemory(list_), static_cast<SIZE_T>(kRows) * 64);
+  if (heapAfter > heapBefore) EXPECT_LE(heapAfter - heapBefore, static_cast<size_t>(kRows) * 160);
+}
+
+// The focus comes to a check-box list from the keyboard: the first row
+// shows the focus frame without being selected, and Space ticks that row,
+// which takes the focus.
+TEST_F(ListViewTest, SpaceTicksTheRowWithTheFocusFrameWhenTheFocusCameByKeyboard) {
+  MakeList(LVS_SINGLESEL, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT, 3);
+  SetFocus(list_);
+  VeskPumpMessages();
+  ASSERT_EQ(GetFocus(), list_);
+  EXPECT_TRUE(Rows(LVNI_SELECTED).empty());
+  PressKey(VK_SPACE, " ");
+  EXPECT_TRUE(Ticked(0));
+  EXPECT_FALSE(Ticked(1));
+  EXPECT_EQ(Rows(LVNI_FOCUSED), std::vector<int>{0});
+  EXPECT_TRUE(Rows(LVNI_SELECTED).empty());
+  EXPECT_EQ(g_heard, (std::vector<std::pair<int, std::string>>{{0, "+focus"}, {0, "+tick"}}));
+  // The arrow goes on from there, and Space follows it.
+  PressKey(VK_DOWN);
+  PressKey(VK_SPACE, " ");
+  EXPECT_TRUE(Ticked(1));
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{1});
+}
+
+// A multiple-selection list: Shift and Ctrl clicks select several rows, and
+// Space ticks each of them (one notification a row that changed), keeping
+// the selection; again, Space takes the ticks away.
+TEST_F(ListViewTest, SpaceTicksEverySelectedRowOnceAndKeepsTheSelection) {
+  MakeList(LVS_SHOWSELALWAYS, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT, 7);
+  SetState(2, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);  // ticked already
+  Click(1);
+  ClickWith(VK_SHIFT, 3);
+  ClickWith(VK_CONTROL, 5);
+  const std::vector<int> selected{1, 2, 3, 5};
+  ASSERT_EQ(Rows(LVNI_SELECTED), selected);
+  ASSERT_EQ(Rows(LVNI_FOCUSED), std::vector<int>{5});
+  g_heard.clear();
+  PressKey(VK_SPACE, " ");
+  for (int row : {1, 2, 3, 5}) EXPECT_TRUE(Ticked(row)) << row;
+  for (int row : {0, 4, 6}) EXPECT_FALSE(Ticked(row)) << row;
+  EXPECT_EQ(g_heard, (std::vector<std::pair<int, std::string>>{{5, "+tick"}, {1, "+tick"}, {3, "+tick"}}));
+  EXPECT_EQ(Rows(LVNI_SELECTED), selected);
+  g_heard.clear();
+  PressKey(VK_SPACE, " ");
+  for (int row : {1, 2, 3, 5}) EXPECT_FALSE(Ticked(row)) << row;
+  EXPECT_EQ(g_heard.size(), 4u);
+  EXPECT_EQ(Rows(LVNI_SELECTED), selected);
+}
+
+// The arrows select the row they land on; with Shift they stretch the
+// selection from the mark, with Ctrl they move the focus alone. The ends
+// hold: Up on the first row and Down on the last stay there.
+TEST_F(ListViewTest, ArrowsSelectStretchAndStopAtTheEnds) {
+  MakeList(LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, 6);
+  Click(2);
+  PressWith(VK_SHIFT, VK_DOWN);
+  PressWith(VK_SHIFT, VK_DOWN);
+  EXPECT_EQ(Rows(LVNI_SELECTED), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(Rows(LVNI_FOCUSED), std::vector<int>{4});
+  for (int i = 0; i < 3; ++i) PressWith(VK_SHIFT, VK_UP);
+  EXPECT_EQ(Rows(LVNI_SELECTED), (std::vector<int>{1, 2}));
+  PressWith(VK_CONTROL, VK_DOWN);
+  EXPECT_EQ(Rows(LVNI_SELECTED), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Rows(LVNI_FOCUSED), std::vector<int>{2});
+  PressKey(VK_UP);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{1});
+  PressKey(VK_UP);
+  PressKey(VK_UP);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{0});
+  PressKey(VK_END);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{5});
+  PressKey(VK_DOWN);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{5});
+  PressKey(VK_HOME);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{0});
+  PressKey(VK_NEXT);  // a page down, at most to the last row
+  const std::vector<int> paged = Rows(LVNI_SELECTED);
+  ASSERT_EQ(paged.size(), 1u);
+  EXPECT_GT(paged[0], 1);
+  EXPECT_LE(paged[0], 5);
+}
+
+// A single-selection list keeps one selected row whatever the modifiers.
+TEST_F(ListViewTest, ASingleSelectionListIgnoresShiftAndCtrl) {
+  MakeList(LVS_SINGLESEL, 0, 5);
+  Click(1);
+  ClickWith(VK_SHIFT, 3);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{3});
+  PressWith(VK_SHIFT, VK_DOWN);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{4});
+  PressWith(VK_CONTROL, VK_UP);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{3});
+}
+
+}  // namespace
