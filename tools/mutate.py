@@ -184,8 +184,7 @@ def scopes(masked_lines: list[str], skip: set[int]) -> list[list[str]]:
 
 def _brace_kind(head: str, stack: list[str]) -> str:
     if "code" in stack:
-        inner = head.strip()
-        return "data" if inner.endswith("=") and "data" in stack[-1:] else "code"
+        return "data" if head.strip().endswith("=") or stack[-1] == "data" else "code"
     if stack and stack[-1] == "data":
         return "data"
     h = " ".join(head.split())
@@ -236,7 +235,7 @@ def line_mutants(line: str, code: str, scope: list[str], starts_statement: bool)
         return line[:a] + new + line[b:]
 
     out: list[tuple[str, str]] = []
-    if "operator" in code or "template" in code:
+    if re.search(r"\b(operator|template)\b", code):
         return out
     # Comparisons: spaced on both sides, so template brackets, << and -> are left alone.
     for m in re.finditer(r"(?<=\s)(<=|>=|==|!=|<|>)(?=\s)", code):
