@@ -281,7 +281,9 @@ LRESULT CCTLISTVertex::OnColumnclick(NMLISTVIEW* pNotify) {
     case COL_MESHNAME: pCompare = CompareFuncMesh; break;
     default: return 0;  // the joint name column does not sort
   }
-  m_aSort = m_lstSelected;
+  m_aSort.SetSize(0);
+  m_aSort.SetSize(m_lstSelected.m_iCount);
+  std::copy(m_lstSelected.m_pData, m_lstSelected.m_pData + m_lstSelected.m_iCount, m_aSort.m_pData);
   SortItems(pCompare, reinterpret_cast<DWORD_PTR>(this));
   m_aSort.SetSize(0);
   return 0;

@@ -450,7 +450,11 @@ bool ListViewWidget::MoveByKey(WPARAM key) {
   // mark; a plain key selects the row it lands on.
   const bool single = GetWindowLongA(hwnd_, GWL_STYLE) & LVS_SINGLESEL;
   if (Down(VK_CONTROL) && !single) SetState(to, LVIS_FOCUSED, LVIS_FOCUSED);
-  else if (Down(VK_SHIFT) && !single) RangeSelect(to, false);
+  else if (Down(VK_SHIFT) && !single) {
+    // Without a mark the range starts at the row the keys start from.
+    if (!Has(selectionMark) && from >= 0) selectionMark = from;
+    RangeSelect(to, false);
+  }
   else ClickSelect(to, false, false);
   if (Has(to)) scrollTo(model_->index(to, 0));
   return true;

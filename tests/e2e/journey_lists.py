@@ -1,7 +1,7 @@
 """The check-box lists driven from the keyboard: the import's object list
 ticked with Space after the arrows brought the focus into it, and the
-vertex list's rows, selected with a click and Shift+End, all locked with
-one Space."""
+vertex list's rows, selected with Home and Shift+End, all locked with one
+Space."""
 import os
 import time
 
@@ -74,8 +74,10 @@ def journey_lists(j, sample, new_joint, add_joint):
     bound = os.path.join(files, "bound.vko")
     with j.step("名前を付けて保存 writes the bound document"):
         save_as(j, bound)
-    with j.step("選択中の頂点: a click on the first row, Shift+End to the last, Space locks them all"):
-        p.click_at(*lay.pane_point("edit", *lay.VERTEX_LIST_FIRST_ROW))
+    with j.step("選択中の頂点: a click in the list, Home, Shift+End to the last row, Space locks them all"):
+        # A row just above the button strip (the list is full of the band's rows).
+        p.click_at(*lay.pane_point("edit", lay.BIND_ASSIGN[0], lay.BIND_ASSIGN[1] - 50))
+        p.key("Home")
         p.key("shift+End")
         p.key("space")
         p.only_windows()

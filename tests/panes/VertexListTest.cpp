@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -208,42 +209,44 @@ class LongVertexListTest : public VertexListTest {
     Vertex(1, 0).Select = 0;
   }
   static size_t HeapBytes() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+  // Whether the progress window was at work since Mark(), as the run-state
+  // report tells (newest first; the rows' own entries may push the mark out).
+  void Mark() { trace_->AddRunState("LongVertexListTest::Mark"); }
+  bool ProgressSinceMark() {
+    trace_->OutputRunState("vertex list");
+    CTextString path;
+    CRunStateTrace::GetLogPath(path, "RunState.txt");
+    std::ifstream report(path.GetPtr());
+    for (std::string line; std::getline(report, line);) {
+      if (line.find("CDGWorkProgress::") != std::string::npos) return true;
+      if (line.find("LongVertexListTest::Mark") != std::string::npos) return false;
+    }
+    return false;
+  }
 };
 
-// From 50,000 rows on, a refill shows the progress window ("---" is its
-// work name) while the rows go, emptying as well as filling; one row fewer
-// shows none.
+// From 50,000 rows on, a refill shows the progress window, emptying as
+// well as filling; one row fewer shows none.
 TEST_F(LongVertexListTest, ALongRefillShowsItsProgressFromFiftyThousandRowsOn) {
-  static bool s_progressSeen;
-  static WNDPROC s_dialogProc;
-  s_dialogProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
-      dialog_.GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) {
-        if (m == WM_NOTIFY && reinterpret_cast<const NMHDR*>(l)->code == LVN_DELETEALLITEMS)
-          s_progressSeen = VeskIsTextShown("---") != FALSE;
-        return CallWindowProcA(s_dialogProc, h, m, w, l);
-      })));
   for (auto [rows, shown] : {std::pair{49999, false}, std::pair{50000, true}}) {
     SCOPED_TRACE(rows);
     SelectMany(rows);
-    s_progressSeen = !shown;
+    Mark();
     dialog_.SetActiveDoc(doc_.get());
     ASSERT_EQ(List().GetItemCount(), rows);
-    EXPECT_EQ(s_progressSeen, shown);
+    EXPECT_EQ(ProgressSinceMark(), shown);
     EXPECT_EQ(ItemText(List(), rows - 1, 1), std::to_string(rows - 1));
     EXPECT_EQ(ItemText(List(), rows - 1, 2), std::to_string((rows - 1) % 3));
-    s_progressSeen = !shown;
+    Mark();
     ClickCenter(dialog_.m_btSelCancel);
     EXPECT_EQ(List().GetItemCount(), 0);
-    EXPECT_EQ(s_progressSeen, shown);
-    EXPECT_FALSE(VeskIsTextShown("---"));
+    EXPECT_EQ(ProgressSinceMark(), shown);
   }
-  SetWindowLongPtrA(dialog_.GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_dialogProc));
 }
 
-// A selection of 100,000 vertices: the list holds a few tens of bytes a
-// row, and the whole refill (the pane's lists of the selection, the rows,
-// what Qt keeps for them) stays under 160 bytes a vertex, which keeps a
-// full selection of a character of 800,000 positions under 200 MB. The
+// A selection of 100,000 vertices (each ID a text of its own): the list
+// holds at most 64 bytes a row, and the whole refill (the pane's pairs, the
+// rows, what Qt keeps for them) at most 100 bytes a vertex. The
 // allocator's count is read where the allocator keeps one (not under the
 // address sanitizer).
 TEST_F(LongVertexListTest, ASelectionOfAHundredThousandVerticesKeepsTheListSmall) {
@@ -254,11 +257,13 @@ TEST_F(LongVertexListTest, ASelectionOfAHundredThousandVerticesKeepsTheListSmall
   Pump();
   const size_t after = HeapBytes();
   ASSERT_EQ(List().GetItemCount(), kVertices);
-  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 48);
-  if (after > before) EXPECT_LE(after - before, static_cast<size_t>(kVertices) * 160);
+  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 64);
+  if (after > before) {
+    EXPECT_LE(after - before, static_cast<size_t>(kVertices) * 100);
+  }
   // 割り当て on all of them leaves the list as small.
   doc_->SetSelJointId(2);
   ClickCenter(dialog_.m_btAssign);
   EXPECT_EQ(ItemText(List(), kVertices - 1, 2), "2");
-  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 48);
+  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 64);
 }

@@ -17,6 +17,7 @@
 namespace {
 
 std::vector<std::pair<int, std::string>> g_heard;  // row and what changed, of each LVN_ITEMCHANGED
+bool g_listening = true;
 
 std::string Change(const NMLISTVIEW* nm) {
   std::string what;
@@ -30,7 +31,7 @@ std::string Change(const NMLISTVIEW* nm) {
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NOTIFY) {
     auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
-    if (nm->hdr.code == LVN_ITEMCHANGED) g_heard.emplace_back(nm->iItem, Change(nm));
+    if (nm->hdr.code == LVN_ITEMCHANGED && g_listening) g_heard.emplace_back(nm->iItem, Change(nm));
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -68,6 +69,7 @@ class ListViewTest : public ::testing::Test {
     if (IsWindow(host_)) DestroyWindow(host_);
     VeskPumpMessages();
     g_heard.clear();
+    g_listening = true;
   }
 
   // A report list of `rows` rows named "r0", "r1", ... with item data 100 + i.
@@ -288,8 +290,8 @@ TEST_F(ListViewTest, TextsNoRowHoldsAnyLongerAreLetGo) {
 }
 
 // A list of a hundred thousand rows of the vertex list's shape (check
-// boxes, an ID of its own and three repeated texts a row) holds a few tens
-// of bytes a row, what Qt keeps for it included. The allocator's count is
+// boxes, an ID of its own and three repeated texts a row) holds at most 64
+// bytes a row, and 100 with what Qt keeps for it. The allocator's count is
 // read where the allocator keeps one (not under the address sanitizer).
 TEST_F(ListViewTest, AHundredThousandRowsCostWhatTheirDataCosts) {
   MakeList(LVS_SHOWSELALWAYS, LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT, 0);
@@ -300,6 +302,7 @@ TEST_F(ListViewTest, AHundredThousandRowsCostWhatTheirDataCosts) {
     ::SendMessageA(list_, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
   }
   constexpr int kRows = 100000;
+  g_listening = false;  // the notes of a hundred thousand changes are the test's, not the list's
   const size_t heapBefore = mallinfo2().uordblks + mallinfo2().hblkhd;
   char text[32];
   for (int i = 0; i < kRows; ++i) {
@@ -310,14 +313,15 @@ TEST_F(ListViewTest, AHundredThousandRowsCostWhatTheirDataCosts) {
     SetText(i, 3, "\x83\x57\x83\x87\x83\x43\x83\x93\x83\x67");
     SetText(i, 4, "body");
   }
-  const size_t heapMid = mallinfo2().uordblks + mallinfo2().hblkhd;
-  std::printf("EXPERIMENT before layout %zu list %zu\n", (heapMid - heapBefore) / kRows, VeskListViewMemory(list_) / kRows);
   VeskPumpMessages();  // the view lays the rows out
   const size_t heapAfter = mallinfo2().uordblks + mallinfo2().hblkhd;
+
   EXPECT_EQ(::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), kRows);
   EXPECT_EQ(Text(kRows - 1, 1), "99999");
   EXPECT_LE(VeskListViewMemory(list_), static_cast<SIZE_T>(kRows) * 64);
-  if (heapAfter > heapBefore) EXPECT_LE(heapAfter - heapBefore, static_cast<size_t>(kRows) * 160);
+  if (heapAfter > heapBefore) {
+    EXPECT_LE(heapAfter - heapBefore, static_cast<size_t>(kRows) * 100);
+  }
 }
 
 // The focus comes to a check-box list from the keyboard: the first row
@@ -340,6 +344,19 @@ TEST_F(ListViewTest, SpaceTicksTheRowWithTheFocusFrameWhenTheFocusCameByKeyboard
   PressKey(VK_SPACE, " ");
   EXPECT_TRUE(Ticked(1));
   EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{1});
+}
+
+// Without a click, Shift+End stretches the selection from the row with the
+// focus frame to the last, and one Space ticks them all.
+TEST_F(ListViewTest, ShiftEndFromTheFocusFrameSelectsToTheLastRow) {
+  MakeList(LVS_SHOWSELALWAYS, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT, 4);
+  SetFocus(list_);
+  VeskPumpMessages();
+  PressWith(VK_SHIFT, VK_END);
+  EXPECT_EQ(Rows(LVNI_SELECTED), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(Rows(LVNI_FOCUSED), std::vector<int>{3});
+  PressKey(VK_SPACE, " ");
+  for (int row = 0; row < 4; ++row) EXPECT_TRUE(Ticked(row)) << row;
 }
 
 // A multiple-selection list: Shift and Ctrl clicks select several rows, and
