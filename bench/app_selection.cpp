@@ -12,6 +12,7 @@
 // Run with QT_QPA_PLATFORM=offscreen when no display is at hand.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,12 +44,31 @@ constexpr double kMB = 1024.0 * 1024.0;
 
 using bench_commands::Now;
 
+// Milliseconds of processor time the user-interface thread spent.
+double ThreadCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Wall and processor milliseconds from the command to the last message it
+// left behind: on a loaded machine the wall clock tells the wait, the
+// processor time the work.
+struct Wait {
+  double wall, cpu;
+};
+
 template <class F>
-double Frozen(F command) {
-  const double start = Now();
+Wait Frozen(F command) {
+  const double start = Now(), cpu = ThreadCpu();
   command();
   VeskPumpMessages();
-  return Now() - start;
+  return Wait{Now() - start, ThreadCpu() - cpu};
+}
+
+void Keep(Wait& best, const Wait& now) {
+  best.wall = std::min(best.wall, now.wall);
+  best.cpu = std::min(best.cpu, now.cpu);
 }
 
 // Bytes the allocator has handed out and not had back.
@@ -139,41 +159,44 @@ void BM_Selection(benchmark::State& state) {
     return;
   }
   CDGVertexList& list = VertexList();
-  double bestSelect = 1e30, bestAssign = 1e30, bestDeselect = 1e30;
-  double heapSelection = 0, rssSelection = 0, heapAssign = 0, peakAssign = 0;
+  Wait bestSelect{1e30, 1e30}, bestAssign{1e30, 1e30}, bestDeselect{1e30, 1e30};
+  double heapSelection = 0, rssSelection = 0, heapAssign = 0, peakAssign = 0, listBytes = 0;
   int joint = 1;
   for (auto _ : state) {
     malloc_trim(0);
     const double heap0 = HeapBytes(), rss0 = StatusBytes("VmRSS");
     SelectAll(doc, 1);
-    bestSelect = std::min(bestSelect, Frozen([&] { doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT); }));
+    Keep(bestSelect, Frozen([&] { doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT); }));
     heapSelection = std::max(heapSelection, HeapBytes() - heap0);
     rssSelection = std::max(rssSelection, StatusBytes("VmRSS") - rss0);
     joint = joint % (kJoints - 1) + 1;
     doc->SetSelJointId(joint);
     ResetPeak();
-    bestAssign = std::min(bestAssign, Frozen([&] {
-                            list.SendMessage(WM_COMMAND, MAKEWPARAM(list.m_btAssign.GetDlgCtrlID(), BN_CLICKED),
-                                             reinterpret_cast<LPARAM>(list.m_btAssign.GetSafeHwnd()));
-                          }));
+    Keep(bestAssign, Frozen([&] {
+           list.SendMessage(WM_COMMAND, MAKEWPARAM(list.m_btAssign.GetDlgCtrlID(), BN_CLICKED),
+                            reinterpret_cast<LPARAM>(list.m_btAssign.GetSafeHwnd()));
+         }));
     heapAssign = std::max(heapAssign, HeapBytes() - heap0);
     peakAssign = std::max(peakAssign, StatusBytes("VmHWM") - rss0);
     state.counters["rows"] = list.m_List.GetItemCount();
-    bestDeselect = std::min(bestDeselect, Frozen([&] {
-                              list.SendMessage(WM_COMMAND,
-                                               MAKEWPARAM(list.m_btSelCancel.GetDlgCtrlID(), BN_CLICKED),
-                                               reinterpret_cast<LPARAM>(list.m_btSelCancel.GetSafeHwnd()));
-                            }));
+    listBytes = static_cast<double>(VeskListViewMemory(list.m_List.GetSafeHwnd()));
+    Keep(bestDeselect, Frozen([&] {
+           list.SendMessage(WM_COMMAND, MAKEWPARAM(list.m_btSelCancel.GetDlgCtrlID(), BN_CLICKED),
+                            reinterpret_cast<LPARAM>(list.m_btSelCancel.GetSafeHwnd()));
+         }));
   }
   state.counters["vertices"] = bench_import::SizesOf(*doc->GetMeshContainer()).vertices;
-  state.counters["select_ms"] = bestSelect;
-  state.counters["assign_ms"] = bestAssign;
-  state.counters["deselect_ms"] = bestDeselect;
+  state.counters["select_ms"] = bestSelect.wall;
+  state.counters["select_cpu_ms"] = bestSelect.cpu;
+  state.counters["assign_ms"] = bestAssign.wall;
+  state.counters["assign_cpu_ms"] = bestAssign.cpu;
+  state.counters["deselect_ms"] = bestDeselect.wall;
+  state.counters["deselect_cpu_ms"] = bestDeselect.cpu;
   state.counters["heap_selection_mb"] = heapSelection / kMB;
   state.counters["rss_selection_mb"] = rssSelection / kMB;
   state.counters["heap_assign_mb"] = heapAssign / kMB;
   state.counters["peak_assign_mb"] = peakAssign / kMB;
-  state.counters["list_mb"] = static_cast<double>(VeskListViewMemory(list.m_List.GetSafeHwnd())) / kMB;
+  state.counters["list_mb"] = listBytes / kMB;
   state.counters["load"] = LoadAverage();
   CloseActive();
 }
@@ -187,7 +210,8 @@ void BM_ListFill(benchmark::State& state) {
   static const bool started = (bench_program::Start(), true);
   (void)started;
   CWnd* frame = gpMainFrame;
-  double bestFill = 1e30, bestEmpty = 1e30, heapRows = 0;
+  Wait bestFill{1e30, 1e30}, bestEmpty{1e30, 1e30};
+  double heapRows = 0;
   size_t listBytes = 0;
   for (auto _ : state) {
     CListCtrl list;
@@ -197,7 +221,7 @@ void BM_ListFill(benchmark::State& state) {
     VeskPumpMessages();
     malloc_trim(0);
     const double heap0 = HeapBytes();
-    bestFill = std::min(bestFill, Frozen([&] {
+    Keep(bestFill, Frozen([&] {
                           char text[32];
                           for (int i = 0; i < rows; ++i) {
                             list.InsertItem(LVIF_TEXT | LVIF_PARAM, i, "", 0, 0, 0, i);
@@ -211,11 +235,12 @@ void BM_ListFill(benchmark::State& state) {
                         }));
     heapRows = std::max(heapRows, HeapBytes() - heap0);
     listBytes = VeskListViewMemory(list.GetSafeHwnd());
-    bestEmpty = std::min(bestEmpty, Frozen([&] { list.DeleteAllItems(); }));
+    Keep(bestEmpty, Frozen([&] { list.DeleteAllItems(); }));
     list.DestroyWindow();
   }
-  state.counters["fill_ms"] = bestFill;
-  state.counters["empty_ms"] = bestEmpty;
+  state.counters["fill_ms"] = bestFill.wall;
+  state.counters["fill_cpu_ms"] = bestFill.cpu;
+  state.counters["empty_ms"] = bestEmpty.wall;
   state.counters["heap_bytes_per_row"] = heapRows / rows;
   state.counters["list_bytes_per_row"] = static_cast<double>(listBytes) / rows;
   state.counters["load"] = LoadAverage();
