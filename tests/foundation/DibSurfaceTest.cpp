@@ -77,18 +77,18 @@ TEST(DibImage, StrideIsPaddedToFourBytes) {
 TEST(BmpLoader, ReadsRowsTopFirstInEitherStoredOrder) {
   BmpLayout bottomUp;
   CBMPLoader bmp;
-  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(bottomUp), "p2_bottomup.bmp").c_str()), 1);
+  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(bottomUp), "dib_bottomup.bmp").c_str()), 1);
   EXPECT_EQ(bmp.GetRow(0)[2], 0xFF);  // red: the second stored row is the top
   EXPECT_EQ(bmp.GetRow(1)[0], 0xFF);  // blue
   BmpLayout topDown;
   topDown.height = -2;
-  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(topDown), "p2_topdown.bmp").c_str()), 1);
+  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(topDown), "dib_topdown.bmp").c_str()), 1);
   EXPECT_EQ(bmp.GetRow(0)[0], 0xFF);  // blue stays on top
   EXPECT_EQ(bmp.GetSize().y, 2);
 
   BmpLayout palette;
   palette.bits = 8;
-  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(palette), "p2_pal.bmp").c_str()), 1);
+  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(palette), "dib_pal.bmp").c_str()), 1);
   EXPECT_EQ(bmp.GetPaletteSize(), 256);  // colours used 0 means 256
   DWORD past[2];
   bmp.GetPalette(255, 2, past);
@@ -122,12 +122,12 @@ TEST(BmpLoader, MalformedFilesAreRefusedAndLeaveTheImageEmpty) {
     }
     CBMPLoader bmp;
     BmpLayout good;
-    bmp.LoadFile(WriteTemp(MakeBmp(good), "p2_good.bmp").c_str());
-    EXPECT_EQ(bmp.LoadFile(WriteTemp(file, "p2_bad.bmp").c_str()), 0) << c.what;
+    bmp.LoadFile(WriteTemp(MakeBmp(good), "dib_good.bmp").c_str());
+    EXPECT_EQ(bmp.LoadFile(WriteTemp(file, "dib_bad.bmp").c_str()), 0) << c.what;
     EXPECT_EQ(bmp.GetSize().x, 0) << c.what;
   }
   CBMPLoader bmp;
-  EXPECT_EQ(bmp.LoadFile(WriteTemp(std::vector<BYTE>(30, 0), "p2_short.bmp").c_str()), 0);
+  EXPECT_EQ(bmp.LoadFile(WriteTemp(std::vector<BYTE>(30, 0), "dib_short.bmp").c_str()), 0);
   EXPECT_EQ(bmp.LoadFile("/nonexistent/p2.bmp"), 0);
 }
 
@@ -188,7 +188,7 @@ TEST(DibSurface, PaletteSectionsAndConversions) {
   BmpLayout layout;
   layout.bits = 8;
   CBMPLoader bmp;
-  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(layout), "p2_pal2.bmp").c_str()), 1);
+  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(layout), "dib_pal2.bmp").c_str()), 1);
   CDIBSurface surface;
   ASSERT_EQ(surface.CreateFromDib(bmp), 1);
   CGdiMemoryDC dc(surface);
