@@ -690,6 +690,8 @@ def parse_args(argv: list[str]):
     p.add_argument("--base", help="mutate the C/C++ files changed since this revision (with the files given)")
     p.add_argument("--changed-lines", action="store_true", help="with --base: only the lines changed since it")
     p.add_argument("--only-lines", help="only these lines, e.g. 40-90,120")
+    p.add_argument("--skip-matching", metavar="REGEX",
+                   help="leave alone the lines this matches (e.g. trace or dump calls)")
     p.add_argument("--kinds", help="only these kinds, comma separated: " + ",".join(KINDS))
     p.add_argument("--list", action="store_true", help="print the mutants and stop")
     p.add_argument("--ids", help="only the mutants of these numbers (as --list prints them)")
@@ -728,6 +730,8 @@ def collect(args) -> list[Mutant]:
             wanted = changed if wanted is None else wanted & changed
         mutants += make_mutants(path, Path(path).read_text(encoding="utf-8", errors="surrogateescape"),
                                 wanted, kinds)
+    if args.skip_matching:
+        mutants = [m for m in mutants if not re.search(args.skip_matching, m.before)]
     for number, mutant in enumerate(mutants, 1):
         mutant.ident = number
     if args.ids:
