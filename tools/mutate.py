@@ -641,21 +641,29 @@ def baseline(args) -> float:
 
 class Backups:
     """The files' contents at start, in memory and under the build folder, so
-    even a killed run can be undone: the next run restores what it finds."""
+    even a killed run can be undone: the next run restores what it finds.
+    The folder names the run that owns it; a second run on the same build
+    folder while the first is alive is refused."""
 
     def __init__(self, build: str):
         self.folder = Path(build) / "mutate-backup"
+        self.owner = self.folder / ".owner"
         self.saved: dict[str, bytes] = {}
 
-    def restore_leftovers(self) -> None:
-        if not self.folder.exists():
-            return
-        for copy in self.folder.rglob("*"):
-            if copy.is_file():
-                target = copy.relative_to(self.folder)
-                shutil.copyfile(copy, target)
-                print(f"restored {target} left mutated by an interrupted run", file=sys.stderr)
-        shutil.rmtree(self.folder)
+    def take(self) -> None:
+        if self.owner.exists():
+            pid = int(self.owner.read_text() or 0)
+            if pid and _alive(pid):
+                sys.exit(f"Another run (process {pid}) is mutating with {self.folder.parent}; wait for it.")
+        if self.folder.exists():
+            for copy in self.folder.rglob("*"):
+                if copy.is_file() and copy != self.owner:
+                    target = copy.relative_to(self.folder)
+                    shutil.copyfile(copy, target)
+                    print(f"restored {target} left mutated by an interrupted run", file=sys.stderr)
+            shutil.rmtree(self.folder)
+        self.folder.mkdir(parents=True)
+        self.owner.write_text(str(os.getpid()))
 
     def keep(self, path: str) -> None:
         self.saved[path] = Path(path).read_bytes()
@@ -678,6 +686,16 @@ class Backups:
         if clean and self.folder.exists():
             shutil.rmtree(self.folder)
         return clean
+
+
+def _alive(pid: int) -> bool:
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
 
 
 # ---------------------------------------------------------------------------
@@ -776,8 +794,6 @@ def main(argv: list[str]) -> int:
     args = parse_args(argv)
     top = git("rev-parse", "--show-toplevel").strip()
     os.chdir(top)
-    backups = Backups(args.build)
-    backups.restore_leftovers()
     mutants = collect(args)
     if args.list:
         for m in mutants:
@@ -787,6 +803,8 @@ def main(argv: list[str]) -> int:
     if not mutants:
         print("No mutants.")
         return 0
+    backups = Backups(args.build)
+    backups.take()
     signal.signal(signal.SIGTERM, _interrupt)
     signal.signal(signal.SIGINT, _interrupt)
     results: list[tuple[Mutant, str]] = []
