@@ -61,7 +61,7 @@ TURN = {"<": ">=", "<=": ">", ">": "<=", ">=": "<", "==": "!=", "!=": "=="}
 SHIFT = {"<": "<=", "<=": "<", ">": ">=", ">=": ">"}
 # A statement begins on a line whose previous code line ended with one of these.
 STATEMENT_ENDS = (";", "{", "}", ":", ")", "else")
-DEFAULT_RESULTS = {"{}", "0", "false", "FALSE", "nullptr", "NULL", "0.0", "0.0f", "0.f"}
+DEFAULT_RESULTS = {"{}", "0", "false", "FALSE", "nullptr", "NULL", "std::nullopt", "0.0", "0.0f", "0.f"}
 
 
 @dataclasses.dataclass
@@ -402,12 +402,29 @@ def _swap_mutants(line, code, in_code, edit):
         first, second = line[a0:a1].strip(), line[b0:b1].strip()
         if first == second or not first or not second:
             continue
-        if (first[0] == '"') != (second[0] == '"') or "[" in first[:1] + second[:1]:
-            continue  # a text or a lambda swapped with something else would not build
+        if _unlike(first, second):
+            continue
         swapped = line[:a0] + line[a0:a1].replace(first, second, 1) + line[a1:b0] \
             + line[b0:b1].replace(second, first, 1) + line[b1:]
         out.append(("swap-args", swapped))
     return out
+
+
+def _unlike(a: str, b: str) -> bool:
+    """Whether two arguments are plainly of kinds that do not swap: a text, a
+    lambda or an address against anything else, a number against a pointer."""
+    def kind(arg: str) -> str:
+        if arg[0] == '"':
+            return "text"
+        if arg[0] == "[":
+            return "lambda"
+        if arg[0] == "&" or arg in ("this", "nullptr", "NULL"):
+            return "pointer"
+        if re.fullmatch(r"-?\d+[uUlL]*", arg):
+            return "number"
+        return "other"
+    ka, kb = kind(a), kind(b)
+    return ka != kb and "other" not in (ka, kb) or {ka, kb} & {"text", "lambda"} and ka != kb
 
 
 # Small scanners over one masked line.
