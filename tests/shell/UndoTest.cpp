@@ -372,6 +372,25 @@ TEST_F(UndoTest, UndoingAnAddedMotionDropsASelectionOnItAndMarksThePoseForUpdate
   }
 }
 
+// Undoing an added key: a selection on it goes (to none, not to another key
+// of the joint), a selection on another key stays.
+TEST_F(UndoTest, UndoingAnAddedKeyDropsASelectionOnItOnly) {
+  for (const bool onAdded : {true, false}) {
+    SCOPED_TRACE(onAdded ? "the added key selected" : "the key at frame 0 selected");
+    Fresh();
+    doc_->SetSelMotionId(0);
+    doc_->SetSelJointId(1);
+    CMEKeyFrameList* keys = doc_->GetJointContainer()->GetKeyFrameList(1, 0);
+    const int first = keys->GetKeyFrameAtFrame(0)->ID;
+    ME_KEYFRAME* added = keys->AddKeyFrame(20);
+    doc_->StockKeyFrameAdd(1, 0, added->ID);
+    doc_->SetSelKeyFrameId(onAdded ? added->ID : first);
+    Commit();
+    doc_->OnEditUndo();
+    EXPECT_EQ(doc_->m_iSelKeyFrameId, onAdded ? -1 : first);
+  }
+}
+
 // While motions are edited the views read the pose the container keeps:
 // after an undo it shows what was restored at the same motion and frame.
 TEST_F(UndoTest, AfterAnUndoThePoseShowsWhatWasRestored) {
@@ -452,14 +471,41 @@ TEST_F(UndoTest, UndoingAJointChangeBindsTheVerticesAgain) {
     Fresh();
     // The quad's first vertex (0, 0, 0.25) on bone joint 2, whose origin is
     // 0.25 away: it shares the vertex with its parent.
-    MeshAt(*doc_, 0)->m_aVertices[0].JIT[0] = 2;
+    ME_VERTEX& vertex = MeshAt(*doc_, 0)->m_aVertices[0];
+    vertex.JIT[0] = 2;
     doc_->DoUpdateJoint(-1);
+    ASSERT_EQ(vertex.JIT[1], 1);
+    const float shared = vertex.WEI[1];
+    ASSERT_GT(shared, 0.0f);
     const std::string before = Text();
     c.gesture(*doc_);
     doc_->DoUpdateJoint(-1);
     Commit();
-    ASSERT_NE(Text(), before);
+    ASSERT_NE(MeshAt(*doc_, 0)->m_aVertices[0].JIT[1], 1);
     doc_->OnEditUndo();
+    EXPECT_EQ(MeshAt(*doc_, 0)->m_aVertices[0].JIT[1], 1);
+    EXPECT_EQ(MeshAt(*doc_, 0)->m_aVertices[0].WEI[1], shared);
     EXPECT_EQ(Text(), before);
+  }
+}
+
+// The joint selection after an undo: kept on a joint that is still there,
+// the root's when the selected joint went.
+TEST_F(UndoTest, TheSelectedJointStaysUnlessItWent) {
+  for (const bool onAdded : {true, false}) {
+    SCOPED_TRACE(onAdded ? "the added joint selected" : "joint 1 edited and selected");
+    Fresh();
+    int selected = 1;
+    if (onAdded) {
+      selected = doc_->GetJointContainer()->AddJoint(2, -1);
+      doc_->StockJointAdd(selected);
+    } else {
+      doc_->StockJointData(1);
+      doc_->GetJointContainer()->GetJoint(1)->BRG = 3.0f;
+    }
+    doc_->SetSelJointId(selected);
+    Commit();
+    doc_->OnEditUndo();
+    EXPECT_EQ(doc_->m_iSelJointId, onAdded ? 0 : 1);
   }
 }
