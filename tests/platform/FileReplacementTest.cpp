@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -353,6 +354,70 @@ TEST_F(FileReplacementTest, ASaveRemovesTheTemporariesOfItsTargetThatKilledSaves
   EXPECT_FALSE(fs::exists(running.Temporary()));
   EXPECT_TRUE(fs::exists(live));
   DeleteFileA(live.c_str());
+}
+
+// A live writer whose start cannot be read now (the process has a descriptor
+// for the folder's listing and none to read the start with) may be the one
+// that named the file: the file stays. Once the start is read and differs,
+// the number belongs to a new process and the file goes.
+TEST_F(FileReplacementTest, AWriterWhoseStartCannotBeReadKeepsItsTemporary) {
+  const std::string target = Path("doc.vko");
+  WriteAll(target, "old");
+  std::string first;
+  ASSERT_TRUE(CrtCreateReplacement(target.c_str(), first));  // the process has looked itself up
+  const TemporaryName own = SplitTemporary(first, "doc.vko.");
+  DeleteFileA(first.c_str());
+  const std::string reused = Path("doc.vko." + own.host + "-" + own.pid + "-" + own.start + "1-Ab12Cd.vesktmp");
+  WriteAll(reused, "half");
+
+  const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lowestFree, 0);
+  close(lowestFree);
+  rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  rlimit one = limit;
+  one.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &one), 0);
+  std::string temporary;
+  const BOOL made = CrtCreateReplacement(target.c_str(), temporary);
+  setrlimit(RLIMIT_NOFILE, &limit);
+  ASSERT_TRUE(made);
+  DeleteFileA(temporary.c_str());
+  EXPECT_TRUE(fs::exists(reused));
+
+  ASSERT_TRUE(Replace(target, "new"));
+  EXPECT_FALSE(fs::exists(reused));
+}
+
+// A writer this user may not signal (another user's process, here the
+// machine's first one) still lives: a temporary naming it stays. Run as an
+// ordinary user, in a child when the tests run as the administrator.
+TEST_F(FileReplacementTest, AWriterThatMayNotBeSignalledKeepsItsTemporary) {
+  const std::string target = Path("doc.vko");
+  std::string first;
+  WriteAll(target, "old");
+  ASSERT_TRUE(CrtCreateReplacement(target.c_str(), first));
+  const TemporaryName own = SplitTemporary(first, "doc.vko.");
+  DeleteFileA(first.c_str());
+  fs::remove(target);
+  chmod(m_folder.Path().c_str(), 0777);
+  const std::string other = Path("doc.vko." + own.host + "-1-0-Ab12Cd.vesktmp");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    if (kill(1, 0) == 0 || errno != EPERM) _exit(3);
+    WriteAll(target, "old");
+    WriteAll(other, "half");
+    std::string temporary;
+    if (!CrtCreateReplacement(target.c_str(), temporary)) _exit(4);
+    unlink(temporary.c_str());
+    _exit(fs::exists(other) ? 0 : 5);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "this user may signal the first process";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // Each part of a temporary's name is read up to its limit and no further: a
