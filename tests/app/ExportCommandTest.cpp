@@ -159,7 +159,7 @@ TEST_F(ExportCommandTest, TheRecordsAreMirroredRenumberedSampledAndMerged) {
   EXPECT_FLOAT_EQ(arm.motions[0][0].rot[1], -0.5f);
   EXPECT_FLOAT_EQ(arm.motions[0][0].rot[2], -0.5f);
   EXPECT_FLOAT_EQ(arm.motions[0][0].rot[3], 0.5f);
-  EXPECT_EQ(Frames(hand.motions[0]), (std::vector<int>{0, 1}));
+  EXPECT_EQ(Frames(hand.motions[0]), (std::vector<int>{0}));  // no keys: the rest pose at 0 alone
 
   // Two visible meshes sharing one material (names differ in case only).
   ASSERT_EQ(captured_.meshes.size(), 2u);
@@ -307,7 +307,7 @@ TEST_F(ExportCommandTest, EveryKeysOwnFrameIsSampledBesideTheGrid) {
   ASSERT_EQ(captured_.calls, 1);
   // Every joint with keys is sampled at the same frames: the grid, the last
   // frame and every key of the motion (the root has none and rests).
-  EXPECT_EQ(Frames(captured_.joints[0].motions[0]), (std::vector<int>{0, 1}));
+  EXPECT_EQ(Frames(captured_.joints[0].motions[0]), (std::vector<int>{0}));
   for (const CapturedJoint& joint : {captured_.joints[1], captured_.joints[2]}) {
     SCOPED_TRACE(joint.id);
     ASSERT_EQ(joint.motions.size(), 1u);
@@ -317,6 +317,68 @@ TEST_F(ExportCommandTest, EveryKeysOwnFrameIsSampledBesideTheGrid) {
   EXPECT_NEAR(TurnDegrees(key.rot[3]), 54.0, 1e-3);
   EXPECT_FLOAT_EQ(key.rot[2], -turn.z);  // mirrored
 }
+
+TEST_F(ExportCommandTest, TheDialogProposesAPluginsFileAndANameNoPluginWritesAsksAgain) {
+  CVeskDoc doc;
+  BuildCharacter(doc);
+  const std::string own = dir_ + "/hero.vko";
+  WriteText(own, "document");
+  doc.SetPathName(own.c_str(), FALSE);
+  // The document's own file is answered first, as a user accepting the old
+  // proposal would (and the dialog's overwrite question with yes); then the
+  // proposal of the second dialog.
+  boxAnswer_ = IDYES;
+  AnswerFileDialogsWith({own, dir_ + "/hero.CAP"});
+  doc.OnMenuExport();
+  ASSERT_EQ(fileDialogs_.size(), 2u) << ::testing::PrintToString(boxes_);
+  EXPECT_EQ(fileDialogs_[0].initial, "hero.CAP");
+  EXPECT_EQ(fileDialogs_[0].defExt, "CAP");
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back(), "この拡張子で出力できるプラグインがありません\n出力できるファイル: *.CAP");
+  EXPECT_EQ(CountBoxes(boxes_.back()), 1);
+  EXPECT_EQ(fileDialogs_[1].initial, dir_ + "/hero.CAP");
+  EXPECT_EQ(captured_.calls, 1);
+  EXPECT_EQ(captured_.path, dir_ + "/hero.CAP");
+  EXPECT_EQ(testsupport::ReadAll(own), "document");
+
+  // Cancelling the dialog that comes again ends the command quietly, and the
+  // refused name is not proposed next time.
+  captured_ = CapturedExport();
+  boxes_.clear();
+  AnswerFileDialogsWith({dir_ + "/other.txt"});
+  doc.OnMenuExport();
+  EXPECT_EQ(CountBoxes("この拡張子で出力できるプラグインがありません\n出力できるファイル: *.CAP"), 1);
+  EXPECT_EQ(fileDialogs_.back().initial, dir_ + "/other.CAP");
+  EXPECT_EQ(captured_.calls, 0);
+  doc.OnMenuExport();
+  EXPECT_EQ(fileDialogs_.back().initial, dir_ + "/hero.CAP");
+}
+
+namespace {
+
+// What the editor shows of a joint in a motion at a frame.
+struct EditorPose {
+  CVector3 pos;
+  CQuaternion rot;
+};
+
+EditorPose PoseAt(CVeskDoc& doc, int jointId, int motionId, int frame) {
+  CMEDLLWeightArray plugins;
+  doc.GetJointContainer()->GetWeightDllList().GetArray(plugins);
+  EditorPose pose{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+  CVector3 scale{1.0f, 1.0f, 1.0f};
+  EvalJointAtFrame(*doc.GetJointContainer()->GetJoint(jointId), pose.pos, pose.rot, scale, motionId, frame, plugins);
+  return pose;
+}
+
+const aiNodeAnim* Channel(const aiAnimation* animation, const std::string& node) {
+  for (unsigned c = 0; c < animation->mNumChannels; ++c) {
+    if (node == animation->mChannels[c]->mNodeName.C_Str()) return animation->mChannels[c];
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 // A joint without keys rests at frame 0 alone in both shipped formats, whatever
 // the motion's length and the frame scale: never a key past the motion's end,
@@ -387,68 +449,6 @@ TEST_F(ExportCommandTest, AJointWithoutKeysGetsOneRestKeyAtFrameZeroInBothFormat
     }
   }
 }
-
-TEST_F(ExportCommandTest, TheDialogProposesAPluginsFileAndANameNoPluginWritesAsksAgain) {
-  CVeskDoc doc;
-  BuildCharacter(doc);
-  const std::string own = dir_ + "/hero.vko";
-  WriteText(own, "document");
-  doc.SetPathName(own.c_str(), FALSE);
-  // The document's own file is answered first, as a user accepting the old
-  // proposal would (and the dialog's overwrite question with yes); then the
-  // proposal of the second dialog.
-  boxAnswer_ = IDYES;
-  AnswerFileDialogsWith({own, dir_ + "/hero.CAP"});
-  doc.OnMenuExport();
-  ASSERT_EQ(fileDialogs_.size(), 2u) << ::testing::PrintToString(boxes_);
-  EXPECT_EQ(fileDialogs_[0].initial, "hero.CAP");
-  EXPECT_EQ(fileDialogs_[0].defExt, "CAP");
-  ASSERT_FALSE(boxes_.empty());
-  EXPECT_EQ(boxes_.back(), "この拡張子で出力できるプラグインがありません\n出力できるファイル: *.CAP");
-  EXPECT_EQ(CountBoxes(boxes_.back()), 1);
-  EXPECT_EQ(fileDialogs_[1].initial, dir_ + "/hero.CAP");
-  EXPECT_EQ(captured_.calls, 1);
-  EXPECT_EQ(captured_.path, dir_ + "/hero.CAP");
-  EXPECT_EQ(testsupport::ReadAll(own), "document");
-
-  // Cancelling the dialog that comes again ends the command quietly, and the
-  // refused name is not proposed next time.
-  captured_ = CapturedExport();
-  boxes_.clear();
-  AnswerFileDialogsWith({dir_ + "/other.txt"});
-  doc.OnMenuExport();
-  EXPECT_EQ(CountBoxes("この拡張子で出力できるプラグインがありません\n出力できるファイル: *.CAP"), 1);
-  EXPECT_EQ(fileDialogs_.back().initial, dir_ + "/other.CAP");
-  EXPECT_EQ(captured_.calls, 0);
-  doc.OnMenuExport();
-  EXPECT_EQ(fileDialogs_.back().initial, dir_ + "/hero.CAP");
-}
-
-namespace {
-
-// What the editor shows of a joint in a motion at a frame.
-struct EditorPose {
-  CVector3 pos;
-  CQuaternion rot;
-};
-
-EditorPose PoseAt(CVeskDoc& doc, int jointId, int motionId, int frame) {
-  CMEDLLWeightArray plugins;
-  doc.GetJointContainer()->GetWeightDllList().GetArray(plugins);
-  EditorPose pose{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
-  CVector3 scale{1.0f, 1.0f, 1.0f};
-  EvalJointAtFrame(*doc.GetJointContainer()->GetJoint(jointId), pose.pos, pose.rot, scale, motionId, frame, plugins);
-  return pose;
-}
-
-const aiNodeAnim* Channel(const aiAnimation* animation, const std::string& node) {
-  for (unsigned c = 0; c < animation->mNumChannels; ++c) {
-    if (node == animation->mChannels[c]->mNodeName.C_Str()) return animation->mChannels[c];
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 TEST_F(ExportCommandTest, TheSampleReadsBackInAssimpWithTheNamesKeysTimingAndOpacityTheEditorShows) {
   InstallShippedPlugins();

@@ -50,8 +50,8 @@ class SaveAsTexturesProgramTest : public ProgramTest {
     WriteBmp(dir_ + "/shared/abs.bmp");
     absolute_ = dir_ + "/shared/abs.bmp";
     const std::string mqo = "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 4 {\n"
-                            "\t\"skin\" col(1 1 1 1) dif(1) tex(\"tex\\\\skin.bmp\")\n"
-                            "\t\"flat\" col(1 1 1 1) dif(1) tex(\"C:\\\\素材\\\\flat.bmp\")\n"
+                            "\t\"skin\" col(1 1 1 1) dif(1) tex(\"tex\\skin.bmp\")\n"
+                            "\t\"flat\" col(1 1 1 1) dif(1) tex(\"C:\\素材\\flat.bmp\")\n"
                             "\t\"abs\" col(1 1 1 1) dif(1) tex(\"" + absolute_ + "\")\n"
                             "\t\"gone\" col(1 1 1 1) dif(1) tex(\"gone.bmp\")\n}\n"
                             "Object \"o\" {\n\tvisible 15\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
