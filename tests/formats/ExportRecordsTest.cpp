@@ -108,6 +108,13 @@ TEST(ExportRecords, NegativeCountsBuildEmptyArrays) {
   EXPECT_EQ(1, InitExportVertexArray(&vertices, -1, -2));
   EXPECT_EQ(0, vertices.m_iNum);
   EXPECT_EQ(0, vertices.m_iJointNum);
+  // Vertices without influences point at none.
+  EXPECT_EQ(1, InitExportVertexArray(&vertices, 2, 0));
+  EXPECT_EQ(2, vertices.m_iNum);
+  EXPECT_EQ(nullptr, vertices.m_pdtVertex[1].m_piJointId);
+  EXPECT_EQ(nullptr, vertices.m_pdtVertex[1].m_pfWeight);
+  EXPECT_EQ(static_cast<int>(sizeof(EXPORT_VERTEX)), vertices.m_pdtVertex[1].m_iSize);
+  FreeExportVertexArray(&vertices);
 }
 
 TEST(ExportRecords, TextsAreCutToTheirFieldAndTerminated) {

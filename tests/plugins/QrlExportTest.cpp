@@ -413,10 +413,9 @@ TEST_F(QrlExportTest, CharactersPastALimitOfTheFormatAreRefusedBeforeAnythingIsW
        }},
       {"頂点が65535個を超えています", "", false,
        [](FxCharacter& c) {
-         // 65 536 in all, though each mesh alone would fit.
+         // Past 65 535 in all, though each mesh alone fits (the first just).
          c.meshes.push_back(c.meshes[0]);
-         c.meshes[0].vertices.resize(32768, FxVertex{0, 0, 0});
-         c.meshes[1].vertices.resize(32768, FxVertex{0, 0, 0});
+         c.meshes[0].vertices.resize(65535, FxVertex{0, 0, 0});
        },
        true},
       {"UVが65535個を超えています", "", false,
