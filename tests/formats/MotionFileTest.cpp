@@ -176,14 +176,18 @@ TEST(MotionFile, EveryCutOfAFileReadsWithoutFault) {
   }
 }
 
-TEST(MotionFile, AFileWithoutMotionsOrKeysReadsWithoutDamage) {
+// A file without keys reads; one without motions or joints is refused: a
+// load would delete the document's motions and add none.
+TEST(MotionFile, AFileWithoutKeysReadsAndOneWithoutMotionsIsRefused) {
   CMEVKMContent content;
   content.m_pJointMotions->SetSize(1);
   content.m_pJointMotions->GetAt(0)->m_txJointName = "Root";
-  EXPECT_EQ("", DamageOf(Save(content)));
+  EXPECT_NE(DamageOf(Save(content)).find("T_MotionData にモーションがありません"), std::string::npos);
   content.m_pJointMotions->GetAt(0)->m_pMotionFrames->SetSize(1);
   content.m_pMotionData->SetSize(1);
   EXPECT_EQ("", DamageOf(Save(content)));
+  content.m_pJointMotions->SetSize(0);
+  EXPECT_NE(DamageOf(Save(content)).find("T_JointMotion にジョイントがありません"), std::string::npos);
 }
 
 TEST(MotionFile, EveryCutOfAFileIsReportedAsDamaged) {
