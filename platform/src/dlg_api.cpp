@@ -499,9 +499,10 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
   switch (key) {
     case VK_TAB: {
       if (code & DLGC_WANTTAB) return FALSE;
-      HWND next = GetNextDlgTabItem(TabRoot(dialog), focus, GetKeyState(VK_SHIFT) < 0);
+      const bool backwards = GetKeyState(VK_SHIFT) < 0;
+      HWND next = GetNextDlgTabItem(TabRoot(dialog), focus, backwards);
       if (next) {
-        SetFocus(next);
+        vesk::win::SetFocusFromKeyboard(next, backwards);
         if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
       }
       return TRUE;

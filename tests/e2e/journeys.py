@@ -477,9 +477,14 @@ def journey_input(j):
     with j.step("the small window: the mode panel covers neither the time table nor the other panes", soft=True):
         time.sleep(0.5)
         small = Layout(p)
-        covered = [name for name, rect in small.panes.items() if name != "info" and overlap(p.geometry(panel), rect)]
+        # The time table's pane runs the client's whole width (its caption's
+        # left end may lie under the panel).
+        mx, my, mw, mh = p.geometry(main)
+        kx, ky, kw, kh = small.panes["keys"]
+        panes = dict(small.panes, keys=(mx, ky, mw, kh))
+        covered = [name for name, rect in panes.items() if name != "info" and overlap(p.geometry(panel), rect)]
         expect(not covered, "the mode panel %s covers the %s pane(s) %s"
-               % (p.geometry(panel), covered, [small.panes[n] for n in covered]))
+               % (p.geometry(panel), covered, [panes[n] for n in covered]))
         x, y, w, h = p.geometry(panel)
         ix, iy, iw, ih = small.panes["info"]
         expect(y >= iy + 40 and y + h <= iy + ih - 30,

@@ -3,6 +3,8 @@
 // slider and the range edit convert by truncation, the scrolling host steps
 // as the scroll bar and the wheel ask, and the motion MOVE tab switches
 // pages.
+#include <fstream>
+
 #include "PaneTestSupport.h"
 #include "DGComVerEffect.h"
 #include "DGJointCom.h"
@@ -329,4 +331,26 @@ TEST_F(EditPaneTest, TabReachesEveryFieldOfAPanelInReadingOrder) {
     Pump();
     EXPECT_EQ(Describe(::GetFocus()), wanted[wanted.size() - 2]);
   }
+}
+
+// A combo box reached with Tab shows that it has the keyboard: its picture
+// differs from the one it shows without.
+TEST_F(EditPaneTest, AComboBoxReachedWithTabShowsItsFocus) {
+  pane_->SetActiveDoc(doc_.get());
+  SetCommand(COMMODE_EDITJOINT, 0);
+  SelectJoint(3);
+  CDGJointCom& com = *pane_->m_pJointSel->m_pSub->m_pJointCom;
+  auto picture = [&](CWnd& wnd) {
+    const std::string path = ::testing::TempDir() + "/vesk_combo_focus.png";
+    EXPECT_TRUE(VeskSaveWindowImage(wnd.GetSafeHwnd(), path.c_str()));
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  com.m_edName.SetFocus();
+  Pump();
+  const std::string without = picture(com.m_cbJointType);
+  DeviceKey(VK_TAB, "\t");
+  Pump();
+  ASSERT_EQ(::GetFocus(), com.m_cbJointType.GetSafeHwnd());
+  EXPECT_NE(picture(com.m_cbJointType), without);
 }
