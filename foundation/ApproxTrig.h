@@ -21,7 +21,7 @@ static_assert(std::bit_cast<uint32_t>(kInvTwoPi) == 0x3E22F984u && std::bit_cast
 
 // Taylor terms up to x^8 on the reduced range (-pi, pi]; near +-pi it is off
 // by about 0.024.
-inline float ApproxCos(float x) {
+inline float PolyCos(float x) {
   using namespace approx_trig;
   float e = std::fabs(x);
   e = e - std::trunc(e * kInvTwoPi) * kTwoPi;
@@ -32,7 +32,7 @@ inline float ApproxCos(float x) {
 }
 
 // Taylor terms up to x^9 on the reduced range (-pi, pi].
-inline float ApproxSin(float x) {
+inline float PolySin(float x) {
   using namespace approx_trig;
   float e = x;
   if (x > kPi) {

@@ -170,11 +170,11 @@ void CFrustum::SetPerspective(float fov, float aspect, float zNear, float zFar) 
   m_fNear = zNear;
   m_fFar = zFar;
   const float f = fov / 2.0f;
-  const float sf = ApproxSin(f), cf = ApproxCos(f);
+  const float sf = PolySin(f), cf = PolyCos(f);
   // The horizontal half angle; at a vertical half angle of a quarter turn the
   // cosine is 0 and the tangent's limit is taken instead of dividing.
   const float g = cf != 0.0f ? std::atan2(sf * aspect / cf, 1.0f) : std::atan2(sf * aspect, 0.0f);
-  const float sg = ApproxSin(g), cg = ApproxCos(g);
+  const float sg = PolySin(g), cg = PolyCos(g);
   const float inward = -1e-5f;
   m_ViewPlanes[FRUSTUM_RIGHT] = CPlane{{-cg, 0.0f, sg}, inward};
   m_ViewPlanes[FRUSTUM_TOP] = CPlane{{0.0f, -cf, sf}, inward};

@@ -115,7 +115,7 @@ CMatrix4& CMatrix4::SetAxes(CMatrix4& out, const CVector3& zAxis, const CVector3
 }
 
 CMatrix4& CMatrix4::RotationX(CMatrix4& out, float angle) {
-  const float c = ApproxCos(angle), s = ApproxSin(angle);
+  const float c = PolyCos(angle), s = PolySin(angle);
   Identity(out);
   out.m[5] = c;
   out.m[6] = s;
@@ -125,7 +125,7 @@ CMatrix4& CMatrix4::RotationX(CMatrix4& out, float angle) {
 }
 
 CMatrix4& CMatrix4::RotationY(CMatrix4& out, float angle) {
-  const float c = ApproxCos(angle), s = ApproxSin(angle);
+  const float c = PolyCos(angle), s = PolySin(angle);
   Identity(out);
   out.m[0] = c;
   out.m[2] = -s;
@@ -135,7 +135,7 @@ CMatrix4& CMatrix4::RotationY(CMatrix4& out, float angle) {
 }
 
 CMatrix4& CMatrix4::RotationZ(CMatrix4& out, float angle) {
-  const float c = ApproxCos(angle), s = ApproxSin(angle);
+  const float c = PolyCos(angle), s = PolySin(angle);
   Identity(out);
   out.m[0] = c;
   out.m[1] = s;
@@ -154,9 +154,9 @@ CMatrix4& CMatrix4::RotationYawPitchRoll(CMatrix4& out, const CVector3& angles) 
 }
 
 CMatrix4& CMatrix4::RotationYXZ(CMatrix4& out, float a, float b, float c) {
-  const float ca = ApproxCos(a), sa = ApproxSin(a);
-  const float cb = ApproxCos(b), sb = ApproxSin(b);
-  const float cc = ApproxCos(c), sc = ApproxSin(c);
+  const float ca = PolyCos(a), sa = PolySin(a);
+  const float cb = PolyCos(b), sb = PolySin(b);
+  const float cc = PolyCos(c), sc = PolySin(c);
   Identity(out);
   out.m[0] = ca * cc - sa * sb * sc;
   out.m[1] = ca * sc + sa * sb * cc;

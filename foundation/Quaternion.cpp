@@ -30,14 +30,14 @@ CQuaternion& CQuaternion::FromAxisAngle(CQuaternion& out, const CVector3& axis, 
   CVector3 n;
   CVector3::Normalize(n, axis);
   const float half = angle / 2.0f;
-  const float s = ApproxSin(half);
-  return Set(out, n.x * s, n.y * s, n.z * s, ApproxCos(half));
+  const float s = PolySin(half);
+  return Set(out, n.x * s, n.y * s, n.z * s, PolyCos(half));
 }
 
 CQuaternion& CQuaternion::FromYawPitchRoll(CQuaternion& out, float yaw, float pitch, float roll) {
-  const float sy = ApproxSin(yaw / 2.0f), cy = ApproxCos(yaw / 2.0f);
-  const float sp = ApproxSin(pitch / 2.0f), cp = ApproxCos(pitch / 2.0f);
-  const float sr = ApproxSin(roll / 2.0f), cr = ApproxCos(roll / 2.0f);
+  const float sy = PolySin(yaw / 2.0f), cy = PolyCos(yaw / 2.0f);
+  const float sp = PolySin(pitch / 2.0f), cp = PolyCos(pitch / 2.0f);
+  const float sr = PolySin(roll / 2.0f), cr = PolyCos(roll / 2.0f);
   return Set(out, cy * sp * cr + sy * cp * sr, sy * cp * cr - cy * sp * sr, cy * cp * sr - sy * sp * cr,
              cy * cp * cr + sy * sp * sr);
 }
@@ -90,9 +90,9 @@ CQuaternion& CQuaternion::Slerp(CQuaternion& out, const CQuaternion& a, const CQ
   float k0, k1;
   if (1.0f - d > 0.001f) {
     const float theta = std::acos(d);
-    const float s = ApproxSin(theta);
-    k0 = ApproxSin((1.0f - t) * theta) / s;
-    k1 = ApproxSin(t * theta) / s;
+    const float s = PolySin(theta);
+    k0 = PolySin((1.0f - t) * theta) / s;
+    k1 = PolySin(t * theta) / s;
   } else {
     // Nearly equal rotations: the linear path.
     k0 = 1.0f - t;

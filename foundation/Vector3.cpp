@@ -94,7 +94,7 @@ CVector3& CVector3::PointAtViewDepth(CVector3& out, const CVector3& p, const CMa
   Normalize(d, Subtract(d, p, eye));
   // The cosine polynomial is applied to the dot product itself: that is how
   // the marks were always sized.
-  const float k = ApproxCos(std::fabs(Dot(d, axis)));
+  const float k = PolyCos(std::fabs(Dot(d, axis)));
   Scale(d, d, depth / k);
   return Add(out, eye, d);
 }

@@ -1,6 +1,6 @@
 // The joint basic settings (template 243): name, id, user id, joint type and
 // rotation type of the selected joint, with the two combo boxes that each
-// edit one joint field on their own. Part of every command panel.
+// edit one joint field on their own. Shared by every command panel.
 #pragma once
 
 #include "ColorStatic.h"

@@ -7,9 +7,13 @@
 void CWeightCatalogItemArray::DeleteAt(int index) {
   CWNDWeightCatalogItem*& pItem = m_pData[index];
   if (pItem == nullptr) return;
+  OnDeleteItem(pItem);
+  pItem = nullptr;
+}
+
+void CWeightCatalogItemArray::OnDeleteItem(CWNDWeightCatalogItem* pItem) {
   if (pItem->GetSafeHwnd()) pItem->DestroyWindow();
   delete pItem;
-  pItem = nullptr;
 }
 
 CDGWeightCatalog::CDGWeightCatalog(const CMEDLLWeightList& rList, CWnd* pParent)

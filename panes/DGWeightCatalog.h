@@ -16,8 +16,9 @@ class CWeightCatalogItemArray : public CPtrArrayBuffer<CWNDWeightCatalogItem> {
  public:
   CWeightCatalogItemArray() : CPtrArrayBuffer<CWNDWeightCatalogItem>(TRUE) {}
   ~CWeightCatalogItemArray() override { this->ReleaseAll(); }
-  // Destroys the cell's window with the cell.
   void DeleteAt(int index) override;
+  // Destroys the cell's window with the cell.
+  static void OnDeleteItem(CWNDWeightCatalogItem* pItem);
 };
 
 class CDGWeightCatalog : public CDialog {

@@ -239,33 +239,37 @@ void CWNDModePanel::OnBtMode_Motion() {
   if (m_bIsCreate && m_pDoc) PaneHub(m_pDoc)->SetComMode(PANE_MODE_MOTION);
 }
 
-void CWNDModePanel::OnBtCom(int iButton) {
+void CWNDModePanel::OnBtCom(PFN_BUTTON pfnJoint, PFN_BUTTON pfnMotion) {
   AddRunState("CWNDModePanel::OnBtCom");
   if (!m_bIsCreate || !m_pDoc) return;
   const int iMode = PaneHub(m_pDoc)->GetComMode();
-  if (iMode == PANE_MODE_JOINT) Mode_Joint_Bt(iButton);
-  if (iMode == PANE_MODE_MOTION) Mode_Motion_Bt(iButton);
+  if (iMode == PANE_MODE_JOINT) (this->*pfnJoint)();
+  if (iMode == PANE_MODE_MOTION) (this->*pfnMotion)();
 }
 
-void CWNDModePanel::Mode_Joint_Bt(int iCommand) {
-  AddRunState("CWNDModePanel::Mode_Joint_Bt");
+void CWNDModePanel::Mode_Joint_Bt(int iCommand, LPCSTR pszName) {
+  AddRunState(pszName);
   PaneHub(m_pDoc)->GetEditJointData()->SetEditCommand(static_cast<BYTE>(iCommand));
   PaneNotify(m_pDoc, this, PANE_UPD_SELECT);
   // The hub skipped this panel as the sender.
   UpdateDocData(PANE_UPD_SELECT, nullptr);
 }
 
-void CWNDModePanel::Mode_Motion_Bt(int iCommand) {
-  AddRunState("CWNDModePanel::Mode_Motion_Bt");
-  if (iCommand >= 2) {
-    // Their buttons are disabled in motion editing.
-    CheckError(0, iCommand == 2 ? "CWNDModePanel::Mode_Motion_Bt_2" : "CWNDModePanel::Mode_Motion_Bt_3",
-                           "Null");
-    return;
-  }
+void CWNDModePanel::Mode_Motion_Bt(int iCommand, LPCSTR pszName) {
+  AddRunState(pszName);
   PaneHub(m_pDoc)->GetEditMotionData()->SetEditCommand(static_cast<BYTE>(iCommand));
   PaneNotify(m_pDoc, this, PANE_UPD_SELECT);
   UpdateDocData(PANE_UPD_SELECT, nullptr);
+}
+
+void CWNDModePanel::Mode_Motion_Bt_2() {
+  AddRunState("CWNDModePanel::Mode_Motion_Bt_2");
+  CheckError(0, "CWNDModePanel::Mode_Motion_Bt_2", "Null");
+}
+
+void CWNDModePanel::Mode_Motion_Bt_3() {
+  AddRunState("CWNDModePanel::Mode_Motion_Bt_3");
+  CheckError(0, "CWNDModePanel::Mode_Motion_Bt_3", "Null");
 }
 
 BOOL CWNDModePanel::OnEraseBkgnd(CDC* pDC) {

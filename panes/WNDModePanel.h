@@ -56,20 +56,27 @@ class CWNDModePanel : public CWnd {
 
   void OnBtMode_Joint();
   void OnBtMode_Motion();
-  void OnBtCom_0() { OnBtCom(0); }
-  void OnBtCom_1() { OnBtCom(1); }
-  void OnBtCom_2() { OnBtCom(2); }
-  void OnBtCom_3() { OnBtCom(3); }
+  void OnBtCom_0() { OnBtCom(&CWNDModePanel::Mode_Joint_Bt_0, &CWNDModePanel::Mode_Motion_Bt_0); }
+  void OnBtCom_1() { OnBtCom(&CWNDModePanel::Mode_Joint_Bt_1, &CWNDModePanel::Mode_Motion_Bt_1); }
+  void OnBtCom_2() { OnBtCom(&CWNDModePanel::Mode_Joint_Bt_2, &CWNDModePanel::Mode_Motion_Bt_2); }
+  void OnBtCom_3() { OnBtCom(&CWNDModePanel::Mode_Joint_Bt_3, &CWNDModePanel::Mode_Motion_Bt_3); }
 
   void Mode_Joint_Init();
   // The BIND option pane inside record 30 of the panel's layout.
   void Mode_Joint_Create(const CFrameRectTable& rTable);
   void Mode_Joint_SetActiveDoc();
   void Mode_Joint_UpdateDocData(BYTE byKind, void* pSender);
-  void Mode_Joint_Bt(int iCommand);
+  void Mode_Joint_Bt_0() { Mode_Joint_Bt(0, "CWNDModePanel::Mode_Joint_Bt_0"); }
+  void Mode_Joint_Bt_1() { Mode_Joint_Bt(1, "CWNDModePanel::Mode_Joint_Bt_1"); }
+  void Mode_Joint_Bt_2() { Mode_Joint_Bt(2, "CWNDModePanel::Mode_Joint_Bt_2"); }
+  void Mode_Joint_Bt_3() { Mode_Joint_Bt(3, "CWNDModePanel::Mode_Joint_Bt_3"); }
   void Mode_Motion_Init();
   void Mode_Motion_UpdateDocData(BYTE byKind, void* pSender);
-  void Mode_Motion_Bt(int iCommand);
+  void Mode_Motion_Bt_0() { Mode_Motion_Bt(0, "CWNDModePanel::Mode_Motion_Bt_0"); }
+  void Mode_Motion_Bt_1() { Mode_Motion_Bt(1, "CWNDModePanel::Mode_Motion_Bt_1"); }
+  // Their buttons are disabled in motion editing: reaching them is a fault.
+  void Mode_Motion_Bt_2();
+  void Mode_Motion_Bt_3();
 
   BOOL OnEraseBkgnd(CDC* pDC) override;
   void OnDestroy() override;
@@ -84,7 +91,12 @@ class CWNDModePanel : public CWnd {
   int m_bIsCreate;
 
  private:
-  void OnBtCom(int iButton);
+  typedef void (CWNDModePanel::*PFN_BUTTON)();
+  // The joint mode's or the motion mode's handler of one command button.
+  void OnBtCom(PFN_BUTTON pfnJoint, PFN_BUTTON pfnMotion);
+  // Command iCommand of a mode, traced under the handler's name.
+  void Mode_Joint_Bt(int iCommand, LPCSTR pszName);
+  void Mode_Motion_Bt(int iCommand, LPCSTR pszName);
   // Moves the window to record `index` of the layout, shows it and gives it
   // the panel's font.
   void PlaceControl(CWnd& rWnd, const CFrameRectTable& rTable, int index);

@@ -375,9 +375,11 @@ void CWNDTimeTableItem_KeyFrame::OnCaptureChanged(CWnd* pWnd) {
 }
 
 void CWNDTimeTableItem_KeyFrame::OnRButtonUp(UINT nFlags, CPoint point) {
-  MouseRUp_KeyFrameCur(point);
+  MouseRUp(point);
   CWnd::OnRButtonUp(nFlags, point);
 }
+
+void CWNDTimeTableItem_KeyFrame::MouseRUp(CPoint point) { MouseRUp_KeyFrameCur(point); }
 
 void CWNDTimeTableItem_KeyFrame::MouseLDown(CPoint point) {
   m_byDragMode = TT_DRAG_NONE;

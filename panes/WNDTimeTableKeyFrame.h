@@ -96,6 +96,7 @@ class CWNDTimeTableItem_KeyFrame : public CWnd {
   void _MouseLUp_DragKeyFrameCur_One(CPoint point);
   void _MouseLUp_DragKeyFrameCur_All();
   void _MouseLUp_KeyFrameWeight(CPoint point);
+  void MouseRUp(CPoint point);
   void MouseRUp_KeyFrameCur(CPoint point);
   // Ends a drag whose model changed under it (an undo, another window's edit).
   void CancelDrag();

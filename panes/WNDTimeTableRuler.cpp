@@ -149,27 +149,32 @@ void CWNDTimeTableTitle_KFrame::MouseLWork_MarkerCur(CPoint point) {
   DrawWnd();
 }
 
-void CWNDTimeTableTitle_KFrame::MouseLDUp(CPoint) {}
-
 void CWNDTimeTableTitle_KFrame::MouseLDown(CPoint point) {
   AddRunState("CWNDTimeTableTitle_KFrame::MouseLDown");
   m_byMarkerMode = 0;
-  if (!InGridArea(point)) return;
+  if (InGridArea(point)) _MouseLDown_Marker(point);
+}
+
+void CWNDTimeTableTitle_KFrame::_MouseLDown_Marker(CPoint point) {
   m_byMarkerMode = 1;
   MouseLWork_MarkerCur(point);
   SetCursor(m_hCursorGrab);
 }
 
 void CWNDTimeTableTitle_KFrame::MouseLMove_Drag(CPoint point) {
-  if (m_byMarkerMode == 1) MouseLWork_MarkerCur(point);
+  if (m_byMarkerMode == 1) _MouseLMove_DragMarkerCur(point);
 }
 
+void CWNDTimeTableTitle_KFrame::_MouseLMove_DragMarkerCur(CPoint point) { MouseLWork_MarkerCur(point); }
+
 void CWNDTimeTableTitle_KFrame::MouseLUp(CPoint point) {
-  if (m_byMarkerMode == 1) {
-    MouseLWork_MarkerCur(point);
-    SetCursor(LoadCursorA(NULL, IDC_ARROW));
-  }
+  if (m_byMarkerMode == 1) _MouseLUp_MarkerCur(point);
   m_byMarkerMode = 0;
+}
+
+void CWNDTimeTableTitle_KFrame::_MouseLUp_MarkerCur(CPoint point) {
+  MouseLWork_MarkerCur(point);
+  SetCursor(LoadCursorA(NULL, IDC_ARROW));
 }
 
 BOOL CWNDTimeTableTitle_KFrame::OnEraseBkgnd(CDC* pDC) {
@@ -204,15 +209,18 @@ void CWNDTimeTableTitle_KFrame::OnLButtonUp(UINT nFlags, CPoint point) {
   CWnd::OnLButtonUp(nFlags, point);
 }
 
+BOOL CWNDTimeTableTitle_KFrame::_SetCursor_MarkerCur(CPoint point) {
+  if (!m_pDoc || m_pView->CalHitFrame(point) != m_pDoc->m_iFrameTimeVal) return 0;
+  SetCursor(m_hCursorHand);
+  return 1;
+}
+
 BOOL CWNDTimeTableTitle_KFrame::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
   const DWORD dwPos = GetMessagePos();
   CPoint point(static_cast<short>(LOWORD(dwPos)), static_cast<short>(HIWORD(dwPos)));
   ScreenToClient(&point);
   if ((m_byMarkerMode == 0 && InGridArea(point)) || m_byMarkerMode == 1) {
-    if (m_pDoc && m_pView->CalHitFrame(point) == m_pDoc->m_iFrameTimeVal) {
-      SetCursor(m_hCursorHand);
-      return 1;
-    }
+    if (_SetCursor_MarkerCur(point)) return 1;
   }
   return CWnd::OnSetCursor(pWnd, nHitTest, message);
 }

@@ -19,7 +19,6 @@ class CWNDTimeTableTitle_KFrame : public CWnd {
   CWNDTimeTableTitle_KFrame();
   ~CWNDTimeTableTitle_KFrame() override;
 
-  virtual void MouseLDUp(CPoint point);
   virtual void MouseLMove_Drag(CPoint point);
   virtual void MouseLUp(CPoint point);
   virtual void MouseLDown(CPoint point);
@@ -51,6 +50,11 @@ class CWNDTimeTableTitle_KFrame : public CWnd {
  private:
   BOOL InGridArea(CPoint point) const;
   void MouseLWork_MarkerCur(CPoint point);
+  void _MouseLDown_Marker(CPoint point);
+  void _MouseLMove_DragMarkerCur(CPoint point);
+  void _MouseLUp_MarkerCur(CPoint point);
+  // 1 when it set the hover cursor.
+  BOOL _SetCursor_MarkerCur(CPoint point);
 };
 
 class CWNDTimeTableTitle_JName : public CWnd {

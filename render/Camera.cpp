@@ -95,9 +95,9 @@ void MakeGLViewMatrix(CMatrix4& out, const CMatrix4& camera) {
 
 void MakeGLPerspectiveMatrix(float* pOut16, float fovy, float aspect, float zn, float zf) {
   const float half = fovy * 3.14159265358979f / 360.0f;
-  const float sine = ApproxSin(half);
+  const float sine = PolySin(half);
   if (zf == zn || sine == 0.0f || aspect == 0.0f) return;
-  const float cotangent = ApproxCos(half) / sine;
+  const float cotangent = PolyCos(half) / sine;
   CMatrix4 m;
   CMatrix4::Identity(m);
   m.m[0] = cotangent / aspect;

@@ -6,26 +6,26 @@
 
 #include "Camera.h"
 
-const GLenum g_GLCapabilityTable[GLCAP_COUNT] = {GL_LIGHTING,       GL_DEPTH_TEST, GL_CULL_FACE,
-                                                 GL_COLOR_MATERIAL, GL_TEXTURE_2D, GL_BLEND};
+const GLenum CGLCapabilityTable::m_aEntry[GLCAP_COUNT] = {GL_LIGHTING,       GL_DEPTH_TEST, GL_CULL_FACE,
+                                                         GL_COLOR_MATERIAL, GL_TEXTURE_2D, GL_BLEND};
 
-const GLTEXPARAM_ENTRY g_GLTexParamTable[GLTEXPARAM_COUNT] = {
+const GLTEXPARAM_ENTRY CGLTexParamTable::m_aEntry[GLTEXPARAM_COUNT] = {
     {GL_TEXTURE_WRAP_S, GL_CLAMP},
     {GL_TEXTURE_WRAP_T, GL_CLAMP},
     {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
     {GL_TEXTURE_MIN_FILTER, GL_LINEAR},
 };
 
-int FindGLCapability(GLenum capability) {
+int CGLCapabilityTable::Find(GLenum capability) {
   for (int i = 0; i < GLCAP_COUNT; ++i) {
-    if (g_GLCapabilityTable[i] == capability) return i;
+    if (m_aEntry[i] == capability) return i;
   }
   return -1;
 }
 
-int FindGLTexParam(GLenum name) {
+int CGLTexParamTable::Find(GLenum name) {
   for (int i = 0; i < GLTEXPARAM_COUNT; ++i) {
-    if (g_GLTexParamTable[i].name == name) return i;
+    if (m_aEntry[i].name == name) return i;
   }
   return -1;
 }
@@ -57,7 +57,7 @@ CGLLight::CGLLight() {
 }
 
 CGLTexParams::CGLTexParams() {
-  for (int i = 0; i < GLTEXPARAM_COUNT; ++i) m_Values[i] = g_GLTexParamTable[i].defaultValue;
+  for (int i = 0; i < GLTEXPARAM_COUNT; ++i) m_Values[i] = CGLTexParamTable::m_aEntry[i].defaultValue;
 }
 
 CGLRenderState::CGLRenderState()
@@ -133,7 +133,7 @@ void CGLContext::Clear(GLbitfield flags, const CColorRGBA& color, float depth) {
 }
 
 void CGLContext::SetCapability(GLenum capability, BOOL bEnable) {
-  const int index = FindGLCapability(capability);
+  const int index = CGLCapabilityTable::Find(capability);
   if (index >= 0) {
     m_State.m_bCapability[index] = bEnable;
   } else if (capability >= GL_LIGHT0 && capability < GL_LIGHT0 + GLLIGHT_COUNT) {
@@ -170,26 +170,26 @@ void CGLContext::SetColor(const CColorRGBA& color) {
 
 void CGLContext::SetTexParameter(GLenum target, GLenum name, GLint value) {
   CGLTexParams* params = target == GL_TEXTURE_2D ? &m_TexParams2D : target == GL_TEXTURE_1D ? &m_TexParams1D : nullptr;
-  const int index = FindGLTexParam(name);
+  const int index = CGLTexParamTable::Find(name);
   if (params != nullptr && index >= 0) params->m_Values[index] = value;
 }
 
 void CGLContext::PushState(int projection) {
   for (int i = 0; i < GLCAP_COUNT; ++i) {
     if (m_State.m_bCapability[i]) {
-      glEnable(g_GLCapabilityTable[i]);
+      glEnable(CGLCapabilityTable::m_aEntry[i]);
     } else {
-      glDisable(g_GLCapabilityTable[i]);
+      glDisable(CGLCapabilityTable::m_aEntry[i]);
     }
   }
   glFrontFace(m_State.m_FrontFace);
   glCullFace(m_State.m_CullFace);
   glDepthFunc(m_State.m_DepthFunc);
   for (int i = 0; i < GLTEXPARAM_COUNT; ++i) {
-    glTexParameteri(GL_TEXTURE_2D, g_GLTexParamTable[i].name, m_TexParams2D.m_Values[i]);
+    glTexParameteri(GL_TEXTURE_2D, CGLTexParamTable::m_aEntry[i].name, m_TexParams2D.m_Values[i]);
   }
   for (int i = 0; i < GLTEXPARAM_COUNT; ++i) {
-    glTexParameteri(GL_TEXTURE_1D, g_GLTexParamTable[i].name, m_TexParams1D.m_Values[i]);
+    glTexParameteri(GL_TEXTURE_1D, CGLTexParamTable::m_aEntry[i].name, m_TexParams1D.m_Values[i]);
   }
   if (projection == GLPROJ_PERSPECTIVE) {
     SetupPerspective();

@@ -116,15 +116,22 @@ class CGLLight : public CObjectBase {
 // The capabilities and texture parameters the record knows, in the order
 // the record keeps them.
 enum { GLCAP_COUNT = 6, GLTEXPARAM_COUNT = 4, GLLIGHT_COUNT = 4 };
-extern const GLenum g_GLCapabilityTable[GLCAP_COUNT];
 struct GLTEXPARAM_ENTRY {
   GLenum name;
   GLint defaultValue;
 };
-extern const GLTEXPARAM_ENTRY g_GLTexParamTable[GLTEXPARAM_COUNT];
-// Index of the entry, -1 when the table does not hold it.
-int FindGLCapability(GLenum capability);
-int FindGLTexParam(GLenum name);
+class CGLCapabilityTable {
+ public:
+  static const GLenum m_aEntry[GLCAP_COUNT];
+  // Index of the capability, -1 when the table does not hold it.
+  static int Find(GLenum capability);
+};
+class CGLTexParamTable {
+ public:
+  static const GLTEXPARAM_ENTRY m_aEntry[GLTEXPARAM_COUNT];
+  // Index of the parameter, -1 when the table does not hold it.
+  static int Find(GLenum name);
+};
 
 class CGLTexParams : public CObjectBase {
  public:

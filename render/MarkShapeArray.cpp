@@ -14,10 +14,10 @@ struct SphereRings {
   SphereRings(int n, float radius) : n(n), r(radius), step(6.283185f / n) {}
   CVector3 Point(int k, int i) const {
     const float p = k * step;
-    const float y = r * ApproxCos(p);
-    const float q = std::fabs(r * ApproxSin(p));
+    const float y = r * PolyCos(p);
+    const float q = std::fabs(r * PolySin(p));
     const float a = i * step;
-    return CVector3{q * ApproxSin(a), y, q * ApproxCos(a)};
+    return CVector3{q * PolySin(a), y, q * PolyCos(a)};
   }
   int n;
   float r;
@@ -52,8 +52,8 @@ int CMarkShapeArray::MakeRingBand(int axis, int n, float radiusA, float radiusB,
   const float step = 360.0f / n;
   auto corner = [axis](float degrees, float radius, float height) {
     const float t = degrees * kDegToRad;
-    const float c = radius * ApproxCos(t);
-    const float s = radius * ApproxSin(t);
+    const float c = radius * PolyCos(t);
+    const float s = radius * PolySin(t);
     switch (axis) {
       case 0: return CVector3{height, c, s};
       case 1: return CVector3{s, height, c};

@@ -86,7 +86,7 @@ void CJointMarkVertex::Calc(const CVector3& position, const CQuaternion& rotatio
   for (int ring = 0; ring < 3; ++ring) {
     auto point = [&](int k) {
       const float a = (k % 8) * 45.0f * (3.14159265358979f / 180.0f);
-      const float s = r * ApproxSin(a), co = r * ApproxCos(a);
+      const float s = r * PolySin(a), co = r * PolyCos(a);
       switch (ring) {
         case 0: return CVector3{c.x, c.y + s, c.z + co};
         case 1: return CVector3{c.x + s, c.y, c.z + co};

@@ -81,7 +81,7 @@ HWND CreateReportWindow(CRunStateTrace* trace) {
 
 // The whole history is allocated here: tracing never allocates.
 CRunStateTrace::CRunStateTrace()
-    : m_aHistory(new DT_RUNSTATE[kMaxRunState]),
+    : m_LISTRunState(new DT_RUNSTATE[kMaxRunState]),
       m_pMutexRunState(new CNamedMutex(FALSE, "CMainFrame", nullptr)),
       m_dwUiThread(GetCurrentThreadId()) {
   m_hReportWnd = CreateReportWindow(this);
@@ -116,7 +116,7 @@ void CRunStateTrace::AddRunState(LPCSTR name) {
   const size_t length = name ? (end ? static_cast<size_t>(static_cast<const char*>(end) - name) : kLongest) : 0;
   std::lock_guard<CHistoryLock> lock(m_HistoryLock);
   m_iNewest = m_iNewest + 1 < kMaxRunState ? m_iNewest + 1 : 0;
-  DT_RUNSTATE& record = m_aHistory[m_iNewest];
+  DT_RUNSTATE& record = m_LISTRunState[m_iNewest];
   record.RunCnt = 1;
   std::memcpy(record.name, name ? name : "", length);
   record.name[length] = '\0';
@@ -256,7 +256,7 @@ int CRunStateTrace::OutputRunState(LPCSTR reason) {
       std::lock_guard<CHistoryLock> lock(m_HistoryLock);
       records.reserve(static_cast<size_t>(m_iCount));
       for (int i = 0, slot = m_iNewest; i < m_iCount; ++i, slot = slot > 0 ? slot - 1 : kMaxRunState - 1) {
-        records.push_back(m_aHistory[slot]);
+        records.push_back(m_LISTRunState[slot]);
       }
     }
     WriteLine(file, "STATE:", reason);

@@ -85,9 +85,10 @@ class CRunStateTrace : public CObjectBase {
     std::atomic<bool> m_bHeld{false};
   };
 
-  // The history: a ring of kMaxRunState records, m_iNewest the slot of the
-  // newest one, m_iCount how many are filled.
-  std::unique_ptr<DT_RUNSTATE[]> m_aHistory;
+  // The history, newest first: a ring of kMaxRunState records allocated with
+  // the trace rather than a pooled list, so tracing allocates nothing;
+  // m_iNewest is the slot of the newest one, m_iCount how many are filled.
+  std::unique_ptr<DT_RUNSTATE[]> m_LISTRunState;
   int m_iNewest = -1;
   int m_iCount = 0;
   CHistoryLock m_HistoryLock;

@@ -61,7 +61,7 @@ TURN = {"<": ">=", "<=": ">", ">": "<=", ">=": "<", "==": "!=", "!=": "=="}
 SHIFT = {"<": "<=", "<=": "<", ">": ">=", ">=": ">"}
 # A statement begins on a line whose previous code line ended with one of these.
 STATEMENT_ENDS = (";", "{", "}", ":", ")", "else")
-DEFAULT_RESULTS = {"{}", "0", "false", "FALSE", "nullptr", "NULL", "0.0", "0.0f", "0.f"}
+DEFAULT_RESULTS = {"{}", "0", "false", "FALSE", "nullptr", "NULL", "std::nullopt", "0.0", "0.0f", "0.f"}
 
 
 @dataclasses.dataclass
@@ -402,12 +402,29 @@ def _swap_mutants(line, code, in_code, edit):
         first, second = line[a0:a1].strip(), line[b0:b1].strip()
         if first == second or not first or not second:
             continue
-        if (first[0] == '"') != (second[0] == '"') or "[" in first[:1] + second[:1]:
-            continue  # a text or a lambda swapped with something else would not build
+        if _unlike(first, second):
+            continue
         swapped = line[:a0] + line[a0:a1].replace(first, second, 1) + line[a1:b0] \
             + line[b0:b1].replace(second, first, 1) + line[b1:]
         out.append(("swap-args", swapped))
     return out
+
+
+def _unlike(a: str, b: str) -> bool:
+    """Whether two arguments are plainly of kinds that do not swap: a text, a
+    lambda or an address against anything else, a number against a pointer."""
+    def kind(arg: str) -> str:
+        if arg[0] == '"':
+            return "text"
+        if arg[0] == "[":
+            return "lambda"
+        if arg[0] == "&" or arg in ("this", "nullptr", "NULL"):
+            return "pointer"
+        if re.fullmatch(r"-?\d+[uUlL]*", arg):
+            return "number"
+        return "other"
+    ka, kb = kind(a), kind(b)
+    return ka != kb and "other" not in (ka, kb) or {ka, kb} & {"text", "lambda"} and ka != kb
 
 
 # Small scanners over one masked line.
@@ -641,21 +658,29 @@ def baseline(args) -> float:
 
 class Backups:
     """The files' contents at start, in memory and under the build folder, so
-    even a killed run can be undone: the next run restores what it finds."""
+    even a killed run can be undone: the next run restores what it finds.
+    The folder names the run that owns it; a second run on the same build
+    folder while the first is alive is refused."""
 
     def __init__(self, build: str):
         self.folder = Path(build) / "mutate-backup"
+        self.owner = self.folder / ".owner"
         self.saved: dict[str, bytes] = {}
 
-    def restore_leftovers(self) -> None:
-        if not self.folder.exists():
-            return
-        for copy in self.folder.rglob("*"):
-            if copy.is_file():
-                target = copy.relative_to(self.folder)
-                shutil.copyfile(copy, target)
-                print(f"restored {target} left mutated by an interrupted run", file=sys.stderr)
-        shutil.rmtree(self.folder)
+    def take(self) -> None:
+        if self.owner.exists():
+            pid = int(self.owner.read_text() or 0)
+            if pid and _alive(pid):
+                sys.exit(f"Another run (process {pid}) is mutating with {self.folder.parent}; wait for it.")
+        if self.folder.exists():
+            for copy in self.folder.rglob("*"):
+                if copy.is_file() and copy != self.owner:
+                    target = copy.relative_to(self.folder)
+                    shutil.copyfile(copy, target)
+                    print(f"restored {target} left mutated by an interrupted run", file=sys.stderr)
+            shutil.rmtree(self.folder)
+        self.folder.mkdir(parents=True)
+        self.owner.write_text(str(os.getpid()))
 
     def keep(self, path: str) -> None:
         self.saved[path] = Path(path).read_bytes()
@@ -680,6 +705,16 @@ class Backups:
         return clean
 
 
+def _alive(pid: int) -> bool:
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
+
+
 # ---------------------------------------------------------------------------
 # The run
 # ---------------------------------------------------------------------------
@@ -690,6 +725,8 @@ def parse_args(argv: list[str]):
     p.add_argument("--base", help="mutate the C/C++ files changed since this revision (with the files given)")
     p.add_argument("--changed-lines", action="store_true", help="with --base: only the lines changed since it")
     p.add_argument("--only-lines", help="only these lines, e.g. 40-90,120")
+    p.add_argument("--skip-matching", metavar="REGEX",
+                   help="leave alone the lines this matches (e.g. trace or dump calls)")
     p.add_argument("--kinds", help="only these kinds, comma separated: " + ",".join(KINDS))
     p.add_argument("--list", action="store_true", help="print the mutants and stop")
     p.add_argument("--ids", help="only the mutants of these numbers (as --list prints them)")
@@ -728,6 +765,8 @@ def collect(args) -> list[Mutant]:
             wanted = changed if wanted is None else wanted & changed
         mutants += make_mutants(path, Path(path).read_text(encoding="utf-8", errors="surrogateescape"),
                                 wanted, kinds)
+    if args.skip_matching:
+        mutants = [m for m in mutants if not re.search(args.skip_matching, m.before)]
     for number, mutant in enumerate(mutants, 1):
         mutant.ident = number
     if args.ids:
@@ -772,8 +811,6 @@ def main(argv: list[str]) -> int:
     args = parse_args(argv)
     top = git("rev-parse", "--show-toplevel").strip()
     os.chdir(top)
-    backups = Backups(args.build)
-    backups.restore_leftovers()
     mutants = collect(args)
     if args.list:
         for m in mutants:
@@ -783,6 +820,8 @@ def main(argv: list[str]) -> int:
     if not mutants:
         print("No mutants.")
         return 0
+    backups = Backups(args.build)
+    backups.take()
     signal.signal(signal.SIGTERM, _interrupt)
     signal.signal(signal.SIGINT, _interrupt)
     results: list[tuple[Mutant, str]] = []

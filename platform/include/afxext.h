@@ -251,7 +251,7 @@ class VESK_PLATFORM_API CSplitterWnd : public CWnd {
     int idealSize = 0;
     int minSize = 10;
     int currentSize = 0;
-    // Part of the splitter's width (height) the pane takes, once known; a
+    // Share of the splitter's width (height) the pane takes, once known; a
     // resize of the splitter keeps it. Negative: not yet known.
     double share = -1.0;
   };

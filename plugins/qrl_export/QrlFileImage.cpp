@@ -76,18 +76,35 @@ void PutInfo(CQrlRecordBytes r, const QRL_INFO& info) {
   r.PutBytes(120, info.szMeshName, sizeof(info.szMeshName));
 }
 
+void PutHeader(CQrlRecordBytes r, const QRL_HEADER& header) {
+  r.PutWord(6, header.wFormat);
+  r.PutWord(8, header.wVertexNum);
+  r.PutWord(10, header.wUVNum);
+  r.PutWord(12, header.wFaceNum);
+  r.PutByte(14, header.byMaterialNum);
+  r.PutByte(15, header.byJointNum);
+  r.PutByte(16, header.byMotionNum);
+  r.PutByte(17, header.byExtraNum);
+}
+
 void PutMotion(CQrlRecordBytes r, const CQrlMotion& motion) {
-  r.PutByte(0, static_cast<BYTE>(motion.m_aTrack.GetSize()));
-  r.PutWord(2, motion.m_wLength);
-  char szName[kQrlMotionNameField];
-  CopyQrlText(szName, sizeof(szName), motion.m_strName);
-  r.PutBytes(4, szName, sizeof(szName));
+  QRL_MOTION record{};
+  record.byTrackNum = static_cast<BYTE>(motion.m_aTrack.GetSize());
+  record.wLength = motion.m_wLength;
+  CopyQrlText(record.szName, sizeof(record.szName), motion.m_strName);
+  r.PutByte(0, record.byTrackNum);
+  r.PutWord(2, record.wLength);
+  r.PutBytes(4, record.szName, sizeof(record.szName));
 }
 
 void PutTrack(CQrlRecordBytes r, const CQrlMotionTrack& track) {
-  r.PutByte(0, track.m_byJointId);
-  r.PutWord(2, static_cast<WORD>(track.m_aKey.GetSize()));
-  r.PutWord(4, static_cast<WORD>(track.m_aItem.GetSize()));
+  QRL_TRACK record{};
+  record.byJointId = track.m_byJointId;
+  record.wKeyNum = static_cast<WORD>(track.m_aKey.GetSize());
+  record.wItemNum = static_cast<WORD>(track.m_aItem.GetSize());
+  r.PutByte(0, record.byJointId);
+  r.PutWord(2, record.wKeyNum);
+  r.PutWord(4, record.wItemNum);
 }
 
 void PutKey(CQrlRecordBytes r, const QRL_KEY& key) {
@@ -149,15 +166,16 @@ int CQrlFileImage::BuildBytes(CArrayBuffer<BYTE>& rBytes) const {
   rBytes.SetSize(static_cast<int>(total));
   BYTE* pAt = rBytes.GetData();
 
-  CQrlRecordBytes header(pAt);
-  header.PutWord(6, kQrlFormatNumber);
-  header.PutWord(8, static_cast<WORD>(m_aVertex.GetSize()));
-  header.PutWord(10, static_cast<WORD>(m_aUV.GetSize()));
-  header.PutWord(12, static_cast<WORD>(m_aFace.GetSize()));
-  header.PutByte(14, static_cast<BYTE>(m_aMaterial.GetSize()));
-  header.PutByte(15, static_cast<BYTE>(m_aJoint.GetSize()));
-  header.PutByte(16, static_cast<BYTE>(m_aMotion.GetSize()));
-  header.PutByte(17, static_cast<BYTE>(m_aExtra.GetSize()));
+  QRL_HEADER header{};
+  header.wFormat = kQrlFormatNumber;
+  header.wVertexNum = static_cast<WORD>(m_aVertex.GetSize());
+  header.wUVNum = static_cast<WORD>(m_aUV.GetSize());
+  header.wFaceNum = static_cast<WORD>(m_aFace.GetSize());
+  header.byMaterialNum = static_cast<BYTE>(m_aMaterial.GetSize());
+  header.byJointNum = static_cast<BYTE>(m_aJoint.GetSize());
+  header.byMotionNum = static_cast<BYTE>(m_aMotion.GetSize());
+  header.byExtraNum = static_cast<BYTE>(m_aExtra.GetSize());
+  PutHeader(CQrlRecordBytes(pAt), header);
   pAt += kQrlHeaderSize;
 
   PutInfo(CQrlRecordBytes(pAt), m_dtInfo);

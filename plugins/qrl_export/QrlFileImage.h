@@ -38,6 +38,18 @@ inline constexpr int kQrlTrackSize = 8;
 inline constexpr int kQrlTrackItemSize = 16;
 inline constexpr int kQrlKeySize = 68;
 
+// The file's first record: the format number and the count of each section.
+struct QRL_HEADER {
+  WORD wFormat;  // kQrlFormatNumber
+  WORD wVertexNum;
+  WORD wUVNum;
+  WORD wFaceNum;
+  BYTE byMaterialNum;
+  BYTE byJointNum;
+  BYTE byMotionNum;
+  BYTE byExtraNum;
+};
+
 struct QRL_VERTEX {
   float fPos[3];
   BYTE byJointId[2];
@@ -81,6 +93,20 @@ struct QRL_JOINT {
 struct QRL_KEY {
   WORD wFrame;
   float fMatrix[16];  // S x R x T, row by row
+};
+
+// Opens a motion; its tracks follow.
+struct QRL_MOTION {
+  BYTE byTrackNum;
+  WORD wLength;  // the largest key frame number
+  char szName[kQrlMotionNameField];
+};
+
+// Opens a track; its items, then its keys follow.
+struct QRL_TRACK {
+  BYTE byJointId;
+  WORD wKeyNum;
+  WORD wItemNum;
 };
 
 // A per-track record kind of the format that this writer never produces.

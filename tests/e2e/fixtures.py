@@ -42,7 +42,7 @@ def box(centre, half):
     return vertices, faces
 
 
-# Parts of a generated character: a Japanese name each, laid out on a grid
+# The pieces of a generated character: a Japanese name each, laid out on a grid
 # so that every part is a box of its own.
 PART_NAMES = ["頭", "首", "胸", "腹", "腰", "右上腕", "右前腕", "右手", "左上腕", "左前腕", "左手",
               "右太腿", "右脛", "右足", "左太腿", "左脛", "左足", "髪飾り", "外套", "帯"]

@@ -23,7 +23,7 @@ void Put32(std::vector<BYTE>& v, size_t at, uint32_t x) {
   for (int i = 0; i < 4; ++i) v[at + i] = (x >> (8 * i)) & 0xFF;
 }
 
-struct BmpSpec {
+struct BmpLayout {
   int32_t width = 2, height = 2;
   uint16_t bits = 24;
   uint32_t compression = 0, colorsUsed = 0;
@@ -32,7 +32,7 @@ struct BmpSpec {
 };
 
 // A BMP file whose stored rows are: first blue, then red (each whole row).
-std::vector<BYTE> MakeBmp(const BmpSpec& s) {
+std::vector<BYTE> MakeBmp(const BmpLayout& s) {
   size_t table = s.bits == 8 ? (s.colorsUsed ? s.colorsUsed : 256) * 4 : 0;
   int rows = s.height < 0 ? -s.height : s.height;
   size_t stride = ((static_cast<size_t>(s.width) * s.bits + 31) / 32) * 4;
@@ -75,20 +75,20 @@ TEST(DibImage, StrideIsPaddedToFourBytes) {
 }
 
 TEST(BmpLoader, ReadsRowsTopFirstInEitherStoredOrder) {
-  BmpSpec bottomUp;
+  BmpLayout bottomUp;
   CBMPLoader bmp;
-  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(bottomUp), "p2_bottomup.bmp").c_str()), 1);
+  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(bottomUp), "dib_bottomup.bmp").c_str()), 1);
   EXPECT_EQ(bmp.GetRow(0)[2], 0xFF);  // red: the second stored row is the top
   EXPECT_EQ(bmp.GetRow(1)[0], 0xFF);  // blue
-  BmpSpec topDown;
+  BmpLayout topDown;
   topDown.height = -2;
-  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(topDown), "p2_topdown.bmp").c_str()), 1);
+  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(topDown), "dib_topdown.bmp").c_str()), 1);
   EXPECT_EQ(bmp.GetRow(0)[0], 0xFF);  // blue stays on top
   EXPECT_EQ(bmp.GetSize().y, 2);
 
-  BmpSpec palette;
+  BmpLayout palette;
   palette.bits = 8;
-  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(palette), "p2_pal.bmp").c_str()), 1);
+  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(palette), "dib_pal.bmp").c_str()), 1);
   EXPECT_EQ(bmp.GetPaletteSize(), 256);  // colours used 0 means 256
   DWORD past[2];
   bmp.GetPalette(255, 2, past);
@@ -98,7 +98,7 @@ TEST(BmpLoader, ReadsRowsTopFirstInEitherStoredOrder) {
 TEST(BmpLoader, MalformedFilesAreRefusedAndLeaveTheImageEmpty) {
   struct Case {
     const char* what;
-    BmpSpec spec;
+    BmpLayout layout;
   } cases[] = {
       {"four bits", {2, 2, 4, 0, 0, 0, 0}},
       {"compressed", {2, 2, 24, 1, 0, 0, 0}},
@@ -110,10 +110,10 @@ TEST(BmpLoader, MalformedFilesAreRefusedAndLeaveTheImageEmpty) {
       {"huge picture", {1 << 20, 1 << 20, 24, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    BmpSpec s = c.spec;
+    BmpLayout s = c.layout;
     std::vector<BYTE> file;
     if (s.height == INT32_MIN || s.width == (1 << 20)) {
-      BmpSpec small;
+      BmpLayout small;
       file = MakeBmp(small);
       Put32(file, 18, static_cast<uint32_t>(s.width));
       Put32(file, 22, static_cast<uint32_t>(s.height));
@@ -121,13 +121,13 @@ TEST(BmpLoader, MalformedFilesAreRefusedAndLeaveTheImageEmpty) {
       file = MakeBmp(s);
     }
     CBMPLoader bmp;
-    BmpSpec good;
-    bmp.LoadFile(WriteTemp(MakeBmp(good), "p2_good.bmp").c_str());
-    EXPECT_EQ(bmp.LoadFile(WriteTemp(file, "p2_bad.bmp").c_str()), 0) << c.what;
+    BmpLayout good;
+    bmp.LoadFile(WriteTemp(MakeBmp(good), "dib_good.bmp").c_str());
+    EXPECT_EQ(bmp.LoadFile(WriteTemp(file, "dib_bad.bmp").c_str()), 0) << c.what;
     EXPECT_EQ(bmp.GetSize().x, 0) << c.what;
   }
   CBMPLoader bmp;
-  EXPECT_EQ(bmp.LoadFile(WriteTemp(std::vector<BYTE>(30, 0), "p2_short.bmp").c_str()), 0);
+  EXPECT_EQ(bmp.LoadFile(WriteTemp(std::vector<BYTE>(30, 0), "dib_short.bmp").c_str()), 0);
   EXPECT_EQ(bmp.LoadFile("/nonexistent/p2.bmp"), 0);
 }
 
@@ -185,10 +185,10 @@ TEST(DibSurface, DrawFlipVerticalPutsTheTopRowAtTheBottom) {
 }
 
 TEST(DibSurface, PaletteSectionsAndConversions) {
-  BmpSpec spec;
-  spec.bits = 8;
+  BmpLayout layout;
+  layout.bits = 8;
   CBMPLoader bmp;
-  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(spec), "p2_pal2.bmp").c_str()), 1);
+  ASSERT_EQ(bmp.LoadFile(WriteTemp(MakeBmp(layout), "dib_pal2.bmp").c_str()), 1);
   CDIBSurface surface;
   ASSERT_EQ(surface.CreateFromDib(bmp), 1);
   CGdiMemoryDC dc(surface);

@@ -48,20 +48,20 @@ CMatrix4 Perspective(float fovY, float aspect, float zn, float zf) {
 
 TEST(ApproxTrig, MatchesThePlatformFunctionsWhereTheTaylorTermsSuffice) {
   for (float x = -1.5f; x <= 1.5f; x += 0.125f) {
-    EXPECT_NEAR(ApproxSin(x), std::sin(x), 2e-5f) << x;
-    EXPECT_NEAR(ApproxCos(x), std::cos(x), 2e-4f) << x;
+    EXPECT_NEAR(PolySin(x), std::sin(x), 2e-5f) << x;
+    EXPECT_NEAR(PolyCos(x), std::cos(x), 2e-4f) << x;
   }
-  EXPECT_EQ(ApproxSin(0.0f), 0.0f);
-  EXPECT_EQ(ApproxCos(0.0f), 1.0f);
+  EXPECT_EQ(PolySin(0.0f), 0.0f);
+  EXPECT_EQ(PolyCos(0.0f), 1.0f);
 }
 
 TEST(ApproxTrig, KeepsTheTruncationErrorNearPi) {
   // The system computed with these values; an exact sine or cosine here
   // would move every pose that uses a half turn.
-  EXPECT_NEAR(ApproxCos(kPi), -0.976f, 0.001f);
-  EXPECT_NEAR(ApproxSin(kPi / 2.0f), 1.0f, 0.0001f);
-  EXPECT_NEAR(ApproxSin(3.1f), std::sin(3.1f) + 0.0069f, 0.001f);
-  EXPECT_GT(std::fabs(ApproxSin(3.1f) - std::sin(3.1f)), 0.005f);
+  EXPECT_NEAR(PolyCos(kPi), -0.976f, 0.001f);
+  EXPECT_NEAR(PolySin(kPi / 2.0f), 1.0f, 0.0001f);
+  EXPECT_NEAR(PolySin(3.1f), std::sin(3.1f) + 0.0069f, 0.001f);
+  EXPECT_GT(std::fabs(PolySin(3.1f) - std::sin(3.1f)), 0.005f);
 }
 
 TEST(ApproxTrig, ReducesWholeTurnsForEitherSign) {
@@ -69,11 +69,11 @@ TEST(ApproxTrig, ReducesWholeTurnsForEitherSign) {
   for (float x : {-20.0f, -7.0f, -3.5f, 0.3f, 2.0f, 4.0f, 9.0f, 40.0f}) {
     for (int turns = 1; turns <= 3; ++turns) {
       const float shifted = x + static_cast<float>(turns) * turn;
-      EXPECT_NEAR(ApproxSin(shifted), ApproxSin(x), 2e-5f) << x << " + " << turns << " turns";
-      EXPECT_NEAR(ApproxCos(shifted), ApproxCos(x), 2e-5f) << x << " + " << turns << " turns";
+      EXPECT_NEAR(PolySin(shifted), PolySin(x), 2e-5f) << x << " + " << turns << " turns";
+      EXPECT_NEAR(PolyCos(shifted), PolyCos(x), 2e-5f) << x << " + " << turns << " turns";
     }
-    EXPECT_NEAR(ApproxSin(x), std::sin(x), 0.008f) << x;
-    EXPECT_NEAR(ApproxCos(x), std::cos(x), 0.025f) << x;
+    EXPECT_NEAR(PolySin(x), std::sin(x), 0.008f) << x;
+    EXPECT_NEAR(PolyCos(x), std::cos(x), 0.025f) << x;
   }
 }
 
@@ -154,7 +154,7 @@ TEST(Vector3, PointAtViewDepthTakesTheCosineOfTheDotProduct) {
   CVector3 out;
   CVector3::PointAtViewDepth(out, CVector3{1.0f, 2.0f, 13.0f}, camera, 1.5f);
   // Straight ahead the dot product is 1, so the depth is divided by cos(1).
-  ExpectVectorNear(out, CVector3{1.0f, 2.0f, 3.0f + 1.5f / ApproxCos(1.0f)}, 1e-5f);
+  ExpectVectorNear(out, CVector3{1.0f, 2.0f, 3.0f + 1.5f / PolyCos(1.0f)}, 1e-5f);
 }
 
 TEST(Vector3, DirectionToAnglesTurnsPlusZIntoTheDirection) {

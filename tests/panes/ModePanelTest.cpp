@@ -2,6 +2,10 @@
 // document's hub, the command buttons are relabelled per mode, the BIND
 // option pane shows only where it applies and the panel only with a
 // document.
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "PaneTestSupport.h"
 #include "CheckBox.h"
 #include "IntGeometry.h"
@@ -95,6 +99,35 @@ TEST_F(ModePanelTest, CommandButtonsAreRelabelledPerMode) {
   panel_->OnBtCom_3();
   EXPECT_EQ(Hub().GetEditMotionData()->GetEditCommand(), EDCOMMAND_MOVE);
   EXPECT_EQ(boxes_.size(), 1u);  // the failed check
+}
+
+// Each command button reaches its own mode's handler of the same number;
+// the motion mode's third and fourth report their own name and change nothing.
+TEST_F(ModePanelTest, EachCommandButtonSetsItsOwnCommand) {
+  panel_->SetActiveDoc(doc_.get());
+  void (CWNDModePanel::*const buttons[4])() = {&CWNDModePanel::OnBtCom_0, &CWNDModePanel::OnBtCom_1,
+                                                &CWNDModePanel::OnBtCom_2, &CWNDModePanel::OnBtCom_3};
+  for (int k = 0; k < 4; ++k) {
+    SetCommand(COMMODE_EDITJOINT, k == 1 ? EDCOMMAND_SEL : EDCOMMAND_MOVE);
+    (panel_.get()->*buttons[k])();
+    EXPECT_EQ(Hub().GetEditJointData()->GetEditCommand(), k) << "joint button " << k;
+    EXPECT_EQ(CommandChecks(), 1 << k) << "joint button " << k;
+  }
+  for (int k = 0; k < 2; ++k) {
+    SetCommand(COMMODE_EDITMOTION, k == 1 ? EDCOMMAND_SEL : EDCOMMAND_MOVE);
+    (panel_.get()->*buttons[k])();
+    EXPECT_EQ(Hub().GetEditMotionData()->GetEditCommand(), k) << "motion button " << k;
+  }
+  EXPECT_TRUE(boxes_.empty());
+  for (int k = 2; k < 4; ++k) {
+    SetCommand(COMMODE_EDITMOTION, EDCOMMAND_MOVE);
+    (panel_.get()->*buttons[k])();
+    EXPECT_EQ(Hub().GetEditMotionData()->GetEditCommand(), EDCOMMAND_MOVE);
+    std::ifstream in(dir_ + "/Log/Error.txt", std::ios::binary);
+    const std::string error(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(error.rfind("MESS1:CWNDModePanel::Mode_Motion_Bt_" + std::to_string(k), 0), 0u) << error;
+  }
+  EXPECT_EQ(boxes_.size(), 2u);
 }
 
 TEST_F(ModePanelTest, BindOptionPaneShowsOnlyInJointBindAndKeepsItsState) {

@@ -2,16 +2,20 @@
 // libraries checked before the loader maps them.
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/KilledSave.h"
@@ -45,6 +49,10 @@ class FileReplacementTest : public ::testing::Test {
     const bool done = CrtCommitReplacement(temporary.c_str(), target.c_str());
     if (!done) DeleteFileA(temporary.c_str());
     return done;
+  }
+
+  static size_t OpenDescriptors() {
+    return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
   }
 
   static mode_t ModeOf(const std::string& path) {
@@ -94,6 +102,99 @@ TEST_F(FileReplacementTest, TargetsThatMayNotBeReplacedAreRefusedBeforeAnythingI
   chmod(Path("shut").c_str(), 0755);
 }
 
+// No name, or none a file can have: refused, and nothing is looked at.
+TEST_F(FileReplacementTest, AMissingNameIsRefused) {
+  std::string temporary = "left over";
+  errno = 0;
+  EXPECT_FALSE(CrtCreateReplacement(nullptr, temporary));
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_TRUE(temporary.empty());
+  errno = 0;
+  EXPECT_FALSE(CrtCreateReplacement("", temporary));
+  EXPECT_EQ(errno, EINVAL);
+
+  const std::string target = Path("doc.vko");
+  WriteAll(target, "old");
+  ASSERT_TRUE(CrtCreateReplacement(target.c_str(), temporary));
+  for (const auto& [from, to] : {std::pair<const char*, const char*>{nullptr, target.c_str()},
+                                 std::pair<const char*, const char*>{temporary.c_str(), nullptr}}) {
+    errno = 0;
+    EXPECT_FALSE(CrtCommitReplacement(from, to));
+    EXPECT_EQ(errno, EINVAL);
+  }
+  EXPECT_EQ(ReadAll(target), "old");
+  DeleteFileA(temporary.c_str());
+}
+
+// The new file cannot be put in place (a folder took the target's name in
+// the meantime): the save fails and the target is left as it is.
+TEST_F(FileReplacementTest, ANewFileThatCannotBePutInPlaceFailsTheSave) {
+  const std::string target = Path("doc.vko");
+  WriteAll(target, "old");
+  std::string temporary;
+  ASSERT_TRUE(CrtCreateReplacement(target.c_str(), temporary));
+  WriteAll(temporary, "new");
+  fs::remove(target);
+  fs::create_directories(Path("doc.vko/inside"));
+  EXPECT_FALSE(CrtCommitReplacement(temporary.c_str(), target.c_str()));
+  EXPECT_TRUE(fs::is_directory(Path("doc.vko/inside")));
+  EXPECT_EQ(ReadAll(temporary), "new");
+  DeleteFileA(temporary.c_str());
+}
+
+// The new file cannot be made although the folder allows it (the process has
+// no descriptor left): the save fails and leaves nothing behind.
+TEST_F(FileReplacementTest, ANewFileThatCannotBeMadeFailsTheSave) {
+  const std::string target = Path("doc.vko");
+  WriteAll(target, "old");
+  // One file made and dropped first: the process has looked itself up.
+  std::string first;
+  ASSERT_TRUE(CrtCreateReplacement(target.c_str(), first));
+  DeleteFileA(first.c_str());
+  const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lowestFree, 0);
+  close(lowestFree);
+  rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  rlimit none = limit;
+  none.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  std::string temporary = "left over";
+  errno = 0;
+  const BOOL made = CrtCreateReplacement(target.c_str(), temporary);
+  const int reason = errno;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  EXPECT_FALSE(made);
+  EXPECT_EQ(reason, EMFILE);
+  EXPECT_TRUE(temporary.empty());
+  EXPECT_EQ(Names(m_folder.Path()), std::vector<std::string>{"doc.vko"});
+}
+
+// The replacement keeps the owner and the group of the file it replaces;
+// only the administrator may give a file away, so only it can see this.
+TEST_F(FileReplacementTest, TheNewFileKeepsTheOwnerAndTheGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the administrator may give a file away";
+  const uid_t uid = getuid();
+  const gid_t gid = getgid();
+  struct Case {
+    uid_t owner;
+    gid_t group;
+  };
+  for (const Case c : {Case{uid, gid}, Case{4321, gid}, Case{uid, 4322}, Case{4321, 4322}}) {
+    SCOPED_TRACE(std::to_string(c.owner) + ":" + std::to_string(c.group));
+    const std::string target = Path("doc.vko");
+    WriteAll(target, "old");
+    ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+    chmod(target.c_str(), 0640);
+    ASSERT_TRUE(Replace(target, "new"));
+    struct stat info;
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.owner);
+    EXPECT_EQ(info.st_gid, c.group);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+  }
+}
+
 TEST_F(FileReplacementTest, ALinkIsSavedThroughAndStaysALink) {
   fs::create_directories(Path("real"));
   WriteAll(Path("real/doc.vko"), "old");
@@ -112,6 +213,32 @@ TEST_F(FileReplacementTest, ALinkIsSavedThroughAndStaysALink) {
   std::string temporary;
   EXPECT_FALSE(CrtCreateReplacement(Path("link.vko").c_str(), temporary));
   EXPECT_EQ(ReadAll(Path("real/doc.vko")), "new");
+}
+
+// A chain of 39 links is followed to its file; one link more and the save
+// takes it for a loop, before anything is made.
+TEST_F(FileReplacementTest, AChainOfLinksIsFollowedUpToItsLimit) {
+  WriteAll(Path("end.vko"), "old");
+  for (const int links : {39, 40}) {
+    SCOPED_TRACE(links);
+    std::string next = "end.vko";
+    for (int k = links; k >= 1; --k) {
+      const std::string name = std::to_string(links) + "-" + std::to_string(k);
+      fs::create_symlink(next, Path(name));
+      next = name;
+    }
+    std::string temporary;
+    errno = 0;
+    const bool made = CrtCreateReplacement(Path(next).c_str(), temporary);
+    EXPECT_EQ(made, links == 39);
+    if (!made) EXPECT_EQ(errno, ELOOP);
+    if (made) {
+      WriteAll(temporary, "new");
+      EXPECT_TRUE(CrtCommitReplacement(temporary.c_str(), Path(next).c_str()));
+    }
+  }
+  EXPECT_EQ(ReadAll(Path("end.vko")), "new");
+  EXPECT_TRUE(fs::is_symlink(Path("39-1")));
 }
 
 TEST_F(FileReplacementTest, EverySaveMakesItsOwnNewFileAndNeverOpensAPlantedName) {
@@ -206,7 +333,9 @@ TEST_F(FileReplacementTest, ASaveRemovesTheTemporariesOfItsTargetThatKilledSaves
   fs::create_symlink(Path("victim.txt"), Path("doc.vko." + deadWriter + "Link00.vesktmp"));
   fs::create_directories(Path("doc.vko." + deadWriter + "Fold00.vesktmp"));
 
+  const size_t descriptors = OpenDescriptors();
   ASSERT_TRUE(Replace(target, "new"));
+  EXPECT_EQ(OpenDescriptors(), descriptors);  // every writer's start is read and closed
   EXPECT_EQ(ReadAll(target), "new");
   EXPECT_FALSE(fs::exists(killed));
   EXPECT_FALSE(fs::exists(Path(reused)));
@@ -223,6 +352,65 @@ TEST_F(FileReplacementTest, ASaveRemovesTheTemporariesOfItsTargetThatKilledSaves
   ASSERT_TRUE(Replace(target, "newer"));
   EXPECT_FALSE(fs::exists(running.Temporary()));
   EXPECT_TRUE(fs::exists(live));
+  DeleteFileA(live.c_str());
+}
+
+// Each part of a temporary's name is read up to its limit and no further: a
+// name one step past it is not ours and stays. A writer whose start could not
+// be read when it named its file (start 0) is taken as alive while a process
+// has its number: anything uncertain stays.
+TEST_F(FileReplacementTest, OnlyTheExactFormOfADeadWritersTemporaryIsRemoved) {
+  const std::string target = Path("doc.vko");
+  WriteAll(target, "old");
+  std::string live;
+  ASSERT_TRUE(CrtCreateReplacement(target.c_str(), live));
+  const TemporaryName own = SplitTemporary(live, "doc.vko.");
+  const std::string killed = testsupport::KilledSave(Path("gone.vko"));
+  ASSERT_FALSE(killed.empty());
+  const std::string dead = SplitTemporary(killed, "gone.vko.").pid;
+  ASSERT_LE(dead.size(), 9u);
+  const std::string padded10 = std::string(10 - dead.size(), '0') + dead;
+  struct Row {
+    std::string writer;  // what follows "<host>-"
+    bool removed;
+  };
+  const Row rows[] = {
+      {dead + "-" + own.start + "-Ab12Cd", true},
+      {padded10 + "-" + own.start + "-Ab12Cd", true},  // ten digits
+      {"0" + padded10 + "-" + own.start + "-Ab12Cd", false},
+      {"0-" + own.start + "-Ab12Cd", false},  // no process has number 0
+      {"2147483647-" + own.start + "-Ab12Cd", true},  // the largest number, never in use
+      {"2147483648-" + own.start + "-Ab12Cd", false},
+      {dead + "-1" + std::string(19, '0') + "-Ab12Cd", true},  // twenty digits
+      {dead + "-1" + std::string(20, '0') + "-Ab12Cd", false},
+      {dead + "--Ab12Cd", false},
+      {dead + "-0-Ab12Cd", true},       // start unknown, number free
+      {own.pid + "-0-Ab12Cd", false},   // start unknown, number alive
+      {dead + "-" + own.start + "-Ab12C", false},
+      {dead + "-" + own.start + "-Ab12Cde", false},
+      {dead + "-" + own.start + "-09AZaz", true},  // the ends of each range
+      {dead + "-" + own.start + "-_b12Cd", false},
+      {dead + "-" + own.start + "-Ab+2Cd", false},
+      {dead + "-" + own.start + "-Ab@2Cd", false},
+      {dead + "-" + own.start + "-Ab{2Cd", false},
+      {dead + "-" + own.start + "-Ab_2Cd", false},
+      {dead + "-" + own.start + "-Ab12C_", false},
+      {dead + "-" + own.start + "-Ab12Cd-", false},
+      {dead + "-" + own.start + "Ab12Cd", false},
+  };
+  for (const Row& row : rows) WriteAll(Path("doc.vko." + own.host + "-" + row.writer + ".vesktmp"), "half");
+  // This machine's tag in capitals is another machine's (when it has a letter at all).
+  std::string upperHost = own.host;
+  for (char& c : upperHost) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = "doc.vko." + upperHost + "-" + dead + "-" + own.start + "-Ab12Cd.vesktmp";
+  if (upperHost != own.host) WriteAll(Path(upper), "user");
+
+  ASSERT_TRUE(Replace(target, "new"));
+  for (const Row& row : rows)
+    EXPECT_EQ(fs::exists(Path("doc.vko." + own.host + "-" + row.writer + ".vesktmp")), !row.removed) << row.writer;
+  EXPECT_EQ(fs::exists(Path(upper)), upperHost != own.host);
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(killed));  // another target's
   DeleteFileA(live.c_str());
 }
 

@@ -32,6 +32,26 @@ CMEMesh* MeshAt(CVeskDoc& doc, int index) {
   return meshes.FindIndex(pos, index) ? CMEMeshList::GetAt(pos) : nullptr;
 }
 
+// What the undo store still holds; after an undo or a discard nothing: the
+// copies of a skeleton, a joint, a motion's keys and vertices are freed at once.
+std::string HeldStores(const CDTUndo& undo) {
+  std::string held;
+  auto note = [&](bool full, const char* name) {
+    if (full) held += std::string(name) + " ";
+  };
+  note(undo.m_DEL_JointCont.GetJointList().GetSize() > 0, "deleted-work joints");
+  note(undo.m_DEL_LISTVertex.GetSize() > 0, "deleted-work vertices");
+  note(undo.m_DEL_LISTMeshId.GetSize() > 0, "deleted-work meshes");
+  note(undo.m_MSD_LISTMesh.GetSize() > 0, "deleted mesh");
+  note(undo.m_MSA_LISTMeshId.GetSize() > 0, "added meshes");
+  note(undo.m_MEV_LISTVertex.GetSize() > 0, "vertices");
+  note(undo.m_MEV_LISTMeshId.GetSize() > 0, "vertex meshes");
+  note(undo.m_JD_Joint.GetMotionFrames().GetSize() > 0, "joint");
+  note(undo.m_JST_JointCont.GetJointList().GetSize() > 0, "skeleton");
+  note(undo.m_MO_MotionFrame.GetKeyFrameList().GetSize() > 0, "motion frame");
+  return held;
+}
+
 }  // namespace
 
 class UndoTest : public ShellTest {
@@ -61,6 +81,7 @@ TEST_F(UndoTest, EveryKindRestoresItsGestureOnce) {
     const char* name;
     DWORD kind;
     std::function<void(CVeskDoc&)> gesture;  // takes the snapshot, then changes the model
+    const char* held;  // the stores held after it, an earlier vertex snapshot taken first
   };
   const Case cases[] = {
       {"key frame", UTYPE_KF,
@@ -69,53 +90,62 @@ TEST_F(UndoTest, EveryKindRestoresItsGestureOnce) {
          d.StockKeyFrame(1, 0, key->ID);
          key->ROT = 90.0f;
          key->FVAL = 12;
-       }},
+       },
+       ""},
       {"added key frame", UTYPE_KA,
        [](CVeskDoc& d) {
          ME_KEYFRAME* key = d.GetJointContainer()->GetKeyFrameList(1, 0)->AddKeyFrame(20);
          d.StockKeyFrameAdd(1, 0, key->ID);
-       }},
+       },
+       "vertices vertex meshes "},
       {"joint", UTYPE_JD,
        [](CVeskDoc& d) {
          d.StockJointData(1);
          CMEJoint* joint = d.GetJointContainer()->GetJoint(1);
          joint->SetName("renamed");
          joint->OPOS.y = -4.0f;
-       }},
+       },
+       "joint "},
       {"added joint", UTYPE_JA,
        [](CVeskDoc& d) {
          int id = d.GetJointContainer()->AddJoint(2, -1);
          d.StockJointAdd(id);
          d.GetJointContainer()->AddJoint(id, -1);  // its subtree goes too
-       }},
+       },
+       "vertices vertex meshes "},
       {"skeleton", UTYPE_JST,
        [](CVeskDoc& d) {
          d.StockJointStructes();
          d.GetJointContainer()->ChangeParent(3, 2);
          d.GetJointContainer()->GetJoint(2)->BRG = 7.0f;
-       }},
+       },
+       "skeleton "},
       {"motion record", UTYPE_MFD,
        [](CVeskDoc& d) {
          d.StockMotionFrameData(2);
          std::strcpy(d.GetJointContainer()->GetMotionData(2)->NAME, "changed");
          d.GetJointContainer()->GetMotionData(2)->EXPORT = 1;
-       }},
+       },
+       ""},
       {"motion frame", UTYPE_MO,
        [](CVeskDoc& d) {
          d.StockMotionFrame(1, 0);
          d.GetJointContainer()->GetKeyFrameList(1, 0)->DeleteKeyFrameAtFrame(0);
-       }},
+       },
+       "motion frame "},
       {"added motion", UTYPE_MA,
        [](CVeskDoc& d) {
          int id = d.GetJointContainer()->AddMotion(-1);
          d.StockMotionFrameAdd(id);
-       }},
+       },
+       ""},
       {"vertices", UTYPE_MEV,
        [](CVeskDoc& d) {
          d.StockMeshVertex(0);
          MeshAt(d, 0)->m_aVertices[0].POS[0] = 5.0f;
          MeshAt(d, 1)->m_aVertices[1].JIT[0] = 3;  // hidden mesh
-       }},
+       },
+       "vertices vertex meshes "},
       {"added mesh", UTYPE_MSA,
        [](CVeskDoc& d) {
          auto mesh = formats_test::NewTriangle("new");
@@ -125,7 +155,8 @@ TEST_F(UndoTest, EveryKindRestoresItsGestureOnce) {
          CQZListDWORD ids;
          ids.AddTail(static_cast<DWORD>(id));
          d.StockMeshAddWork(ids);
-       }},
+       },
+       "added meshes "},
       {"deleted work", UTYPE_DEL,
        [](CVeskDoc& d) {
          d.StockDeleteWork();
@@ -134,14 +165,18 @@ TEST_F(UndoTest, EveryKindRestoresItsGestureOnce) {
          d.GetJointContainer()->DeleteJoint(deleted, 1, 1);
          d.DoDeleteJoint(deleted);
          MeshAt(d, 1)->m_aVertices[0].JIT[0] = 2;  // hidden meshes are restored too
-       }},
+       },
+       "deleted-work joints deleted-work vertices deleted-work meshes "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
     std::string before = Text();
+    // An earlier snapshot: the next one frees its store, except an id-only one.
+    doc_->StockMeshVertex(0);
     c.gesture(*doc_);
     EXPECT_EQ(doc_->GetDTUndo()->GetLastUpdateType(), c.kind);
+    EXPECT_EQ(HeldStores(*doc_->GetDTUndo()), c.held);
     Commit();
     ASSERT_NE(Text(), before);
     EXPECT_EQ(doc_->GetUpdateCount(), 1);
@@ -150,7 +185,13 @@ TEST_F(UndoTest, EveryKindRestoresItsGestureOnce) {
     EXPECT_EQ(doc_->GetUpdateCount(), 0);
     EXPECT_FALSE(doc_->IsModified());
     EXPECT_EQ(doc_->GetDTUndo()->IsUndo(), 0);
+    EXPECT_EQ(HeldStores(*doc_->GetDTUndo()), "");
     EXPECT_TRUE(boxes_.empty());
+    // A save discards the step the same way.
+    c.gesture(*doc_);
+    doc_->GetDTUndo()->Discard();
+    EXPECT_EQ(doc_->GetDTUndo()->IsUndo(), 0);
+    EXPECT_EQ(HeldStores(*doc_->GetDTUndo()), "");
   }
 }
 
@@ -194,8 +235,10 @@ TEST_F(UndoTest, ASnapshotOfSomethingMissingIsNotTakenAndTheLastEditStaysUndoabl
 }
 
 TEST_F(UndoTest, ADeletedMeshComesBackUnderTheSmallestFreeId) {
+  doc_->StockMeshVertex(0);
   CMEMesh* removed = doc_->GetMeshContainer()->RemoveMesh(0);
   doc_->StockMeshDeleteWork(removed);
+  EXPECT_EQ(HeldStores(*doc_->GetDTUndo()), "deleted mesh ");
   auto newcomer = formats_test::NewTriangle("newcomer");
   newcomer->SetMeshId(0);
   doc_->GetMeshContainer()->AddMesh(newcomer.release());
@@ -208,11 +251,21 @@ TEST_F(UndoTest, ADeletedMeshComesBackUnderTheSmallestFreeId) {
   EXPECT_STREQ(restored->m_txMeshName.GetPtr(), "四角 quad");
   EXPECT_EQ(restored->m_aVertices[0].MID, 2);
   EXPECT_EQ(doc_->GetDTUndo()->IsUndo(), 0);
+  EXPECT_EQ(HeldStores(*doc_->GetDTUndo()), "");
 }
 
 TEST_F(UndoTest, IdOnlySnapshotsLeaveEarlierStoresUntilTheNextCleanUp) {
+  auto storedMeshes = [&] {
+    std::vector<DWORD> ids;
+    ForEachElement(doc_->GetDTUndo()->m_MEV_LISTMeshId, [&](const DWORD& id) { ids.push_back(id); });
+    return ids;
+  };
+  doc_->StockMeshVertex(0);
+  EXPECT_EQ(storedMeshes(), (std::vector<DWORD>{0, 1}));
+  // Only the shown meshes: the hidden one is left out.
   doc_->StockMeshVertex(1);
-  EXPECT_GT(doc_->GetDTUndo()->m_MEV_LISTVertex.GetSize(), 0);
+  EXPECT_EQ(storedMeshes(), std::vector<DWORD>{0});
+  EXPECT_EQ(doc_->GetDTUndo()->m_MEV_LISTVertex.GetSize(), MeshAt(*doc_, 0)->m_aVertices.GetSize());
   EXPECT_EQ(doc_->GetDTUndo()->m_bMEV_Visible, 1);
   ME_KEYFRAME* key = doc_->GetJointContainer()->GetKeyFrameList(2, 2)->AddKeyFrame(40);
   doc_->StockKeyFrameAdd(2, 2, key->ID);
@@ -241,6 +294,20 @@ TEST_F(UndoTest, AMeshThatLostVerticesIsLeftAloneAndTheOthersAreRestored) {
   EXPECT_NE(MeshAt(*doc_, 0)->m_aVertices[0].POS[0], 8.0f);
 }
 
+// A mesh taken away without a snapshot of its own: it is reported, and the
+// others get their vertices back.
+TEST_F(UndoTest, AMeshThatIsGoneIsReportedAndTheOthersAreRestored) {
+  doc_->StockMeshVertex(0);
+  delete doc_->GetMeshContainer()->RemoveMesh(1);
+  const float original = MeshAt(*doc_, 0)->m_aVertices[0].POS[0];
+  MeshAt(*doc_, 0)->m_aVertices[0].POS[0] = 8.0f;
+  doc_->OnEditUndo();
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(ReadFile(LogPath("Error.txt")), "MESS:pMesh\r\nPARAM1:1\r\nPARAM2:-1\r\nPARAM3:-1\r\n");
+  EXPECT_EQ(MeshAt(*doc_, 0)->m_aVertices[0].POS[0], original);
+  EXPECT_EQ(doc_->GetMeshContainer()->GetMeshList().GetSize(), 1);
+}
+
 TEST_F(UndoTest, RestoringTheWholeSkeletonRevalidatesTheSelection) {
   doc_->StockDeleteWork();
   int added = doc_->GetJointContainer()->AddJoint(0, -1);
@@ -248,15 +315,17 @@ TEST_F(UndoTest, RestoringTheWholeSkeletonRevalidatesTheSelection) {
   doc_->SetSelMotionId(motion);
   doc_->SetSelJointId(added);
   doc_->SetSelKeyFrameId(doc_->GetJointContainer()->GetKeyFrameList(added, motion)->AddKeyFrame(0)->ID);
+  ASSERT_EQ(doc_->GetJointContainer()->GetUpdate(), 0);
   doc_->OnEditUndo();
   EXPECT_EQ(doc_->m_iSelJointId, 0);
   EXPECT_EQ(doc_->m_iSelMotionFrame, -1);
   EXPECT_EQ(doc_->m_iSelKeyFrameId, -1);
+  EXPECT_EQ(doc_->GetJointContainer()->GetUpdate(), 1);
 }
 
 TEST_F(UndoTest, AnUnknownKindIsReportedAndStillCountsAsAnUndo) {
   Commit();
-  doc_->GetDTUndo()->Undo(doc_.get());
+  EXPECT_EQ(doc_->GetDTUndo()->Undo(doc_.get()), 1);
   EXPECT_EQ(ReadFile(LogPath("Error.txt")), "MESS:UTYPE_:m_dwLastUpdateType\r\nPARAM1:0\r\nPARAM2:-1\r\nPARAM3:-1\r\n");
   EXPECT_EQ(doc_->GetUpdateCount(), 0);
 }
@@ -275,4 +344,168 @@ TEST_F(UndoTest, TheUndoCommandIsEnabledExactlyWhileASnapshotIsHeld) {
   doc_->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
   doc_->OnCmdMsg(ID_EDIT_UNDO, CN_UPDATE_COMMAND_UI, &probe, nullptr);
   EXPECT_EQ(probe.enabled, 0);
+}
+
+// Undoing an added motion: a selection on it goes, the key frame's with it,
+// and the pose is marked to be computed again; a selection elsewhere stays.
+TEST_F(UndoTest, UndoingAnAddedMotionDropsASelectionOnItAndMarksThePoseForUpdate) {
+  for (const bool onAdded : {true, false}) {
+    SCOPED_TRACE(onAdded ? "the added motion selected" : "motion 0 selected");
+    Fresh();
+    CMEJointContainer* joints = doc_->GetJointContainer();
+    const int added = joints->AddMotion(-1);
+    doc_->StockMotionFrameAdd(added);
+    const int motion = onAdded ? added : 0;
+    const int key = onAdded ? joints->GetKeyFrameList(1, added)->AddKeyFrame(0)->ID
+                            : joints->GetKeyFrameAtFrame(1, 0, 10)->ID;
+    doc_->SetSelMotionId(motion);  // computes the pose: nothing is pending
+    doc_->SetSelJointId(1);
+    doc_->SetSelKeyFrameId(key);
+    Commit();
+    ASSERT_EQ(joints->GetUpdate(), 0);
+    doc_->OnEditUndo();
+    EXPECT_EQ(joints->GetMotionData(added), nullptr);
+    EXPECT_EQ(doc_->m_iSelMotionFrame, onAdded ? -1 : 0);
+    EXPECT_EQ(doc_->m_iSelKeyFrameId, onAdded ? -1 : key);
+    EXPECT_EQ(doc_->m_iSelJointId, 1);
+    EXPECT_EQ(joints->GetUpdate(), 1);
+  }
+}
+
+// Undoing an added key: a selection on it goes (to none, not to another key
+// of the joint), a selection on another key stays.
+TEST_F(UndoTest, UndoingAnAddedKeyDropsASelectionOnItOnly) {
+  for (const bool onAdded : {true, false}) {
+    SCOPED_TRACE(onAdded ? "the added key selected" : "the key at frame 0 selected");
+    Fresh();
+    doc_->SetSelMotionId(0);
+    doc_->SetSelJointId(1);
+    CMEKeyFrameList* keys = doc_->GetJointContainer()->GetKeyFrameList(1, 0);
+    const int first = keys->GetKeyFrameAtFrame(0)->ID;
+    ME_KEYFRAME* added = keys->AddKeyFrame(20);
+    doc_->StockKeyFrameAdd(1, 0, added->ID);
+    doc_->SetSelKeyFrameId(onAdded ? added->ID : first);
+    Commit();
+    doc_->OnEditUndo();
+    EXPECT_EQ(doc_->m_iSelKeyFrameId, onAdded ? -1 : first);
+  }
+}
+
+// While motions are edited the views read the pose the container keeps:
+// after an undo it shows what was restored at the same motion and frame.
+TEST_F(UndoTest, AfterAnUndoThePoseShowsWhatWasRestored) {
+  struct Case {
+    const char* name;
+    std::function<void(CVeskDoc&)> gesture;  // seen at joint 1, motion 0, frame 5 (keys at 0 and 10)
+  };
+  const Case cases[] = {
+      {"edited key",
+       [](CVeskDoc& d) {
+         ME_KEYFRAME* key = d.GetJointContainer()->GetKeyFrameAtFrame(1, 0, 10);
+         d.StockKeyFrame(1, 0, key->ID);
+         key->ROT = 90.0f;
+       }},
+      {"added key",
+       [](CVeskDoc& d) {
+         ME_KEYFRAME* key = d.GetJointContainer()->GetKeyFrameList(1, 0)->AddKeyFrame(5);
+         key->ROT = 90.0f;
+         d.StockKeyFrameAdd(1, 0, key->ID);
+       }},
+      {"deleted key",
+       [](CVeskDoc& d) {
+         d.StockMotionFrame(1, 0);
+         d.GetJointContainer()->GetKeyFrameList(1, 0)->DeleteKeyFrameAtFrame(10);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    doc_->GetComMode()->SetComMode(COMMODE_EDITMOTION);
+    doc_->SetSelMotionId(0);
+    doc_->SetFrameTimeVal(5);
+    doc_->SetSelJointId(1);
+    CMEJointContainer* joints = doc_->GetJointContainer();
+    auto rotation = [&] {
+      CMEJointAbsoluteArray pose;
+      joints->GetJointAbsoluteArray(pose);
+      const CQuaternion& q = pose.GetJointAbsolute(1)->ROT;
+      return std::vector<float>{q.x, q.y, q.z, q.w};
+    };
+    c.gesture(*doc_);
+    doc_->DoUpdateKeyFrame();
+    Commit();
+    const std::vector<float> edited = rotation();
+    doc_->OnEditUndo();
+    const std::vector<float> restored = rotation();
+    EXPECT_NE(restored, edited);
+    // The pose computed afresh, as a second reading.
+    joints->SetUpdate();
+    EXPECT_EQ(restored, rotation());
+  }
+}
+
+// Taking a joint away or restoring the skeleton binds the vertices again:
+// a vertex its bone shared with the bone's new child goes back to the parent.
+TEST_F(UndoTest, UndoingAJointChangeBindsTheVerticesAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(CVeskDoc&)> gesture;
+  };
+  const Case cases[] = {
+      {"added joint",
+       [](CVeskDoc& d) {
+         const int id = d.GetJointContainer()->AddJoint(2, -1);
+         d.StockJointAdd(id);
+         CMEJoint* child = d.GetJointContainer()->GetJoint(id);
+         CVector3::Set(child->OPOS, 0.0f, 0.0f, 0.3f);
+         child->BRG = 5.0f;
+       }},
+      {"skeleton",
+       [](CVeskDoc& d) {
+         d.StockJointStructes();
+         d.GetJointContainer()->GetJoint(2)->BRG = 0.2f;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    // The quad's first vertex (0, 0, 0.25) on bone joint 2, whose origin is
+    // 0.25 away: it shares the vertex with its parent.
+    ME_VERTEX& vertex = MeshAt(*doc_, 0)->m_aVertices[0];
+    vertex.JIT[0] = 2;
+    doc_->DoUpdateJoint(-1);
+    ASSERT_EQ(vertex.JIT[1], 1);
+    const float shared = vertex.WEI[1];
+    ASSERT_GT(shared, 0.0f);
+    const std::string before = Text();
+    c.gesture(*doc_);
+    doc_->DoUpdateJoint(-1);
+    Commit();
+    ASSERT_NE(MeshAt(*doc_, 0)->m_aVertices[0].JIT[1], 1);
+    doc_->OnEditUndo();
+    EXPECT_EQ(MeshAt(*doc_, 0)->m_aVertices[0].JIT[1], 1);
+    EXPECT_EQ(MeshAt(*doc_, 0)->m_aVertices[0].WEI[1], shared);
+    EXPECT_EQ(Text(), before);
+  }
+}
+
+// The joint selection after an undo: kept on a joint that is still there,
+// the root's when the selected joint went.
+TEST_F(UndoTest, TheSelectedJointStaysUnlessItWent) {
+  for (const bool onAdded : {true, false}) {
+    SCOPED_TRACE(onAdded ? "the added joint selected" : "joint 1 edited and selected");
+    Fresh();
+    int selected = 1;
+    if (onAdded) {
+      selected = doc_->GetJointContainer()->AddJoint(2, -1);
+      doc_->StockJointAdd(selected);
+    } else {
+      doc_->StockJointData(1);
+      doc_->GetJointContainer()->GetJoint(1)->BRG = 3.0f;
+    }
+    doc_->SetSelJointId(selected);
+    Commit();
+    doc_->OnEditUndo();
+    EXPECT_EQ(doc_->m_iSelJointId, onAdded ? 0 : 1);
+  }
 }
