@@ -61,14 +61,10 @@ class CExportTreeLedger {
     KeepPointer(mesh.m_pdtTexUVArray);
     KeepArray(mesh.m_pdtFaceArray);
     if (EXPORT_VERTEXARRAY* pVertices = mesh.m_pdtVertexArray) {
+      // The vertices and their influences stand in one block; freeing reads
+      // nothing the vertices hold.
       m_counts.emplace_back(&pVertices->m_iNum, pVertices->m_iNum);
       KeepPointer(pVertices->m_pdtVertex);
-      // The array's influences stand in two blocks headed by its first
-      // vertex; freeing reads nothing else of the vertices.
-      if (pVertices->m_pdtVertex != nullptr && pVertices->m_iNum > 0) {
-        KeepPointer(pVertices->m_pdtVertex[0].m_piJointId);
-        KeepPointer(pVertices->m_pdtVertex[0].m_pfWeight);
-      }
     }
     if (EXPORT_TEXUVARRAY* pTexUV = mesh.m_pdtTexUVArray) {
       m_counts.emplace_back(&pTexUV->m_iNum, pTexUV->m_iNum);

@@ -1,8 +1,11 @@
 #include "ExportRecords.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 namespace {
 
@@ -58,6 +61,24 @@ EXPORT_ARRAY* NewZeroedHeader() { return static_cast<EXPORT_ARRAY*>(std::calloc(
 
 }  // namespace
 
+std::vector<int> MakeExportSampleFrames(int iLength, int iStep, std::vector<int> keyFrames) {
+  // The grid only approximates the curves between keys; a pose the user
+  // keyed reaches the file as keyed. The last frame ends the animation: a
+  // sample past it would hold the last pose on, and the file would last
+  // longer than the motion.
+  const long long llLength = iLength > 0 ? iLength : 0;
+  const long long llStep = iStep > 0 ? iStep : 1;
+  std::vector<int> frames;
+  frames.reserve(static_cast<size_t>((llLength + llStep - 1) / llStep) + keyFrames.size() + 1);
+  for (long long f = 0; f < llLength; f += llStep) frames.push_back(static_cast<int>(f));
+  frames.push_back(static_cast<int>(llLength));
+  for (int iFrame : keyFrames)
+    if (iFrame >= 0 && iFrame <= llLength) frames.push_back(iFrame);
+  std::sort(frames.begin(), frames.end());
+  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+  return frames;
+}
+
 void SetExportText(char* pszField, int iFieldSize, const char* pszText) {
   if (iFieldSize <= 0) return;
   size_t n = pszText != nullptr ? std::strlen(pszText) : 0;
@@ -91,43 +112,67 @@ int InitExportMeshArray(EXPORT_ARRAY* pArray, int n) {
   return InitRecordArray<EXPORT_MESH>(pArray, n, InitExportMesh);
 }
 
+namespace {
+
+// The influence blocks that InitExportVertex allocated for vertices of their
+// own, by their joint-id block: only these does FreeExportVertex release.
+// The vertices of an array point into the array's block, which its release
+// frees whole; releasing one of them alone must not free from its middle.
+std::mutex g_ownInfluencesLock;
+std::unordered_set<const void*>& OwnInfluences() {
+  static std::unordered_set<const void*> blocks;
+  return blocks;
+}
+
+}  // namespace
+
 int InitExportVertex(EXPORT_VERTEX* pVertex, int iJointNum) {
   ZeroRecord(pVertex);
   if (iJointNum <= 0) return 1;
-  pVertex->m_piJointId = AllocateRecords<int>(iJointNum);
-  pVertex->m_pfWeight = AllocateRecords<float>(iJointNum);
-  return pVertex->m_piJointId != nullptr && pVertex->m_pfWeight != nullptr;
+  int* pJointIds = AllocateRecords<int>(iJointNum);
+  float* pWeights = AllocateRecords<float>(iJointNum);
+  if (pJointIds == nullptr || pWeights == nullptr) {
+    std::free(pJointIds);
+    std::free(pWeights);
+    return 0;
+  }
+  {
+    const std::lock_guard<std::mutex> lock(g_ownInfluencesLock);
+    OwnInfluences().insert(pJointIds);
+  }
+  pVertex->m_piJointId = pJointIds;
+  pVertex->m_pfWeight = pWeights;
+  return 1;
 }
 
-// The influences of all vertices of an array stand in two blocks (joint
-// ids, weights), each vertex pointing at its own k entries: two allocations
-// a vertex cost more than the vertex record itself, and an export of
-// millions of vertices held them twice (each mesh and the merged one).
+// The vertices of an array and their influences (joint ids, then weights,
+// each vertex pointing at its own k entries) stand in one block: two
+// allocations a vertex cost more than the vertex record itself, and an
+// export of millions of vertices held them twice (each mesh and the merged
+// one). The release frees the block and reads nothing the vertices hold.
 int InitExportVertexArray(EXPORT_VERTEXARRAY* pArray, int n, int iJointNum) {
   pArray->m_iSize = static_cast<int>(sizeof(EXPORT_VERTEXARRAY));
   pArray->m_iNum = 0;
   pArray->m_iJointNum = iJointNum > 0 ? iJointNum : 0;
   pArray->m_pdtVertex = nullptr;
   if (n <= 0) return 1;
-  EXPORT_VERTEX* pVertices = AllocateRecords<EXPORT_VERTEX>(n);
-  if (pVertices == nullptr) return 0;
+  const size_t count = static_cast<size_t>(n);
+  const size_t k = static_cast<size_t>(pArray->m_iJointNum);
+  const size_t perVertex = sizeof(EXPORT_VERTEX) + k * (sizeof(int) + sizeof(float));
+  if (count > SIZE_MAX / perVertex) return 0;
+  char* pBlock = static_cast<char*>(std::calloc(count, perVertex));
+  if (pBlock == nullptr) return 0;
+  EXPORT_VERTEX* pVertices = reinterpret_cast<EXPORT_VERTEX*>(pBlock);
+  int* pJointIds = reinterpret_cast<int*>(pBlock + count * sizeof(EXPORT_VERTEX));
+  float* pWeights = reinterpret_cast<float*>(pJointIds + count * k);
+  for (size_t i = 0; i < count; ++i) {
+    ZeroRecord(&pVertices[i]);
+    if (k == 0) continue;
+    pVertices[i].m_piJointId = pJointIds + i * k;
+    pVertices[i].m_pfWeight = pWeights + i * k;
+  }
   pArray->m_pdtVertex = pVertices;
   pArray->m_iNum = n;
-  const int k = pArray->m_iJointNum;
-  for (int i = 0; i < n; ++i) ZeroRecord(&pVertices[i]);
-  if (k == 0) return 1;
-  if (n > INT_MAX / k) return 0;
-  int* pJointIds = AllocateRecords<int>(n * k);
-  float* pWeights = AllocateRecords<float>(n * k);
-  if (pJointIds == nullptr || pWeights == nullptr) {
-    std::free(pJointIds);
-    std::free(pWeights);
-    return 0;
-  }
-  for (int i = 0; i < n; ++i) {
-    pVertices[i].m_piJointId = pJointIds + static_cast<size_t>(i) * k;
-    pVertices[i].m_pfWeight = pWeights + static_cast<size_t>(i) * k;
-  }
   return 1;
 }
 
@@ -236,22 +281,20 @@ void FreeExportMesh(EXPORT_MESH* pMesh) {
 void FreeExportMeshArray(EXPORT_ARRAY* pArray) { FreeRecordArray<EXPORT_MESH>(pArray, FreeExportMesh); }
 
 void FreeExportVertex(EXPORT_VERTEX* pVertex) {
-  std::free(pVertex->m_piJointId);
-  std::free(pVertex->m_pfWeight);
+  bool bOwn = false;
+  if (pVertex->m_piJointId != nullptr) {
+    const std::lock_guard<std::mutex> lock(g_ownInfluencesLock);
+    bOwn = OwnInfluences().erase(pVertex->m_piJointId) != 0;
+  }
+  if (bOwn) {
+    std::free(pVertex->m_piJointId);
+    std::free(pVertex->m_pfWeight);
+  }
   pVertex->m_piJointId = nullptr;
   pVertex->m_pfWeight = nullptr;
 }
 
 void FreeExportVertexArray(EXPORT_VERTEXARRAY* pArray) {
-  if (pArray->m_pdtVertex != nullptr && pArray->m_iNum > 0) {
-    // The first vertex's influences are the heads of the array's blocks.
-    std::free(pArray->m_pdtVertex[0].m_piJointId);
-    std::free(pArray->m_pdtVertex[0].m_pfWeight);
-    for (int i = 0; i < pArray->m_iNum; ++i) {
-      pArray->m_pdtVertex[i].m_piJointId = nullptr;
-      pArray->m_pdtVertex[i].m_pfWeight = nullptr;
-    }
-  }
   std::free(pArray->m_pdtVertex);
   pArray->m_pdtVertex = nullptr;
   pArray->m_iNum = 0;

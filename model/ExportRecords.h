@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "PluginInterfaces.h"
 #include "wintypes.h"
@@ -181,8 +182,9 @@ int InitExportData(EXPORT_DATA* pData);
 int InitExportMesh(EXPORT_MESH* pMesh);
 int InitExportMeshArray(EXPORT_ARRAY* pArray, int n);
 int InitExportVertex(EXPORT_VERTEX* pVertex, int iJointNum);
-// The vertices' influences come in one block per array, released by
-// FreeExportVertexArray only (never FreeExportVertex on an element).
+// An array's vertices and their influences stand in one block, which
+// FreeExportVertexArray releases whole; FreeExportVertex on one of its
+// vertices only drops that vertex's pointers.
 int InitExportVertexArray(EXPORT_VERTEXARRAY* pArray, int n, int iJointNum);
 int InitExportTexUVArray(EXPORT_TEXUVARRAY* pArray, int n);
 int InitExportFace(EXPORT_FACE* pFace);
@@ -217,6 +219,13 @@ void FreeExportIntArray(EXPORT_ARRAY* pArray);
 void FreeExportJointMotion(EXPORT_JOINTMOTION* pJointMotion);
 void FreeExportJointMotionArray(EXPORT_ARRAY* pArray);
 void FreeExportKeyFrameArray(EXPORT_ARRAY* pArray);
+
+// The frames at which the export samples a motion of length iLength (its
+// last key's frame; below 0 for a motion without keys) at the step: the grid
+// 0, step, ... below the length, the length itself, and every frame of
+// keyFrames (the keys of all joints, in any order) from 0 to the length,
+// ascending and each once. Nothing past the length is sampled.
+std::vector<int> MakeExportSampleFrames(int iLength, int iStep, std::vector<int> keyFrames);
 
 // Copies a text into a char[n] field: at most n - 1 bytes, always terminated.
 void SetExportText(char* pszField, int iFieldSize, const char* pszText);

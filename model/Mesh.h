@@ -137,6 +137,9 @@ class CMEMesh : public CObjectBase {
   CMEMaterialArray* m_pMaterials;
   CMETexUVArray m_aTexUVs;
   CTextString m_txFileName;
+  // The folder its materials' relative texture names are found from (that of
+  // the file it was read from); empty: the document's.
+  CTextString m_txTextureFolder;
   CVector3 m_vBoxMin;
   CVector3 m_vBoxMax;
 };

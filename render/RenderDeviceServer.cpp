@@ -11,6 +11,7 @@
 #include "RenderTarget.h"
 #include "RunState.h"
 #include "TextString.h"
+#include "TexturePath.h"
 #include "afx_app.h"
 #include "crtio.h"
 
@@ -25,61 +26,6 @@ void SetRenderDeviceServerOwner(PFN_GETRENDERDEVICESERVER get, void* owner) {
   gpfnGetServer = get;
   gpServerOwner = get ? owner : nullptr;
 }
-
-namespace {
-
-// An existing regular file named exactly by path, its name matched without
-// regard to case as the file system of the texture's author did. Names
-// holding search wildcards name no file, and neither does anything that is
-// not a plain file (a pipe would hold the program until someone writes to
-// it). On success out holds the file's own path.
-BOOL FindTextureFile(CTextString& out, const char* path) {
-  if (path == nullptr || path[0] == '\0' || std::strpbrk(path, "*?") != nullptr) return 0;
-  if (CrtIsRegularFile(path)) {
-    out = path;
-    return 1;
-  }
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA(path, &found);
-  if (find == INVALID_HANDLE_VALUE) return 0;
-  FindClose(find);
-  if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
-  CTextString folder;
-  CTextString given(path);
-  if (given.GetDirectory(folder)) {
-    out = folder;
-    out.Append("/");
-    out.Append(found.cFileName);
-  } else {
-    out = found.cFileName;
-  }
-  return CrtIsRegularFile(out.GetPtr());
-}
-
-// A name that does not start from a root: "tex\skin.bmp", "skin.bmp".
-// "\x", "/x" and "C:\x" are absolute.
-BOOL IsRelativeName(const char* name) {
-  if (name[0] == '\\' || name[0] == '/') return 0;
-  const char letter = static_cast<char>(name[0] | 0x20);
-  return letter >= 'a' && letter <= 'z' && name[1] == ':' ? 0 : 1;
-}
-
-// The texture file a material names. A relative name belongs to the model,
-// so it is looked up in the model's folder first and only then as given
-// (relative to the working folder); last comes the name's file part in the
-// model's folder, for names whose folders are gone. Either separator may
-// stand in the name.
-BOOL FindTexture(CTextString& out, const char* name, const char* folder) {
-  if (name == nullptr || name[0] == '\0') return 0;
-  const CTextString base(folder != nullptr && folder[0] != '\0' ? folder : ".");
-  if (IsRelativeName(name) && FindTextureFile(out, (base + "/" + name).GetPtr())) return 1;
-  if (FindTextureFile(out, name)) return 1;
-  CTextString file;
-  CTextString(name).GetFileName(file);
-  return file.GetLength() > 0 && FindTextureFile(out, (base + "/" + file).GetPtr());
-}
-
-}  // namespace
 
 CRenderDeviceServer::CRenderDeviceServer()
     : m_pDevice{nullptr, nullptr}, m_pWorkerDevice{}, m_bWorkersFailed{0, 0} {}
@@ -191,7 +137,7 @@ BOOL CRenderDeviceServer::LoadPictureFromBMP(CPixelImage* pImage, LPCSTR path) {
 BOOL CRenderDeviceServer::LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCSTR folder) {
   AddRunState("CRenderDeviceServer::LoadPicture");
   CTextString path;
-  if (!FindTexture(path, fileName, folder)) {
+  if (!FindTexturePath(path, fileName, folder)) {
     // Named, since a model may carry many textures.
     CTextString message(fileName != nullptr ? fileName : "");
     message.Append("\n");

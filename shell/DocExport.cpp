@@ -150,42 +150,16 @@ void SetKey(EXPORT_KEYFRAME& key, int frame, const CVector3& pos, const CQuatern
   key.m_fScale[2] = scale.z;
 }
 
-// The sample frames of a motion of length L at the step: the grid 0, step,
-// ... below L, then L itself, so the final pose is exported and nothing
-// after it (a sample past L would hold the last pose on, and the exported
-// animation would last longer than the motion). Every key's own frame is
-// sampled besides the grid: the grid only approximates the curves between
-// keys, and a pose the user keyed must reach the file as keyed. The count
-// follows from the length and the keys alone.
-std::vector<int> SampleFrames(int length, int step, const std::vector<int>& keyFrames) {
-  const long long span = length > 0 ? length : 0;
-  const long long n = (span + step - 1) / step;
-  std::vector<int> frames;
-  frames.reserve(static_cast<size_t>(n) + keyFrames.size() + 1);
-  for (long long k = 0; k < n; ++k) frames.push_back(static_cast<int>(k * step));
-  frames.push_back(static_cast<int>(span));
-  const size_t grid = frames.size();
-  frames.insert(frames.end(), keyFrames.begin(), keyFrames.end());
-  std::inplace_merge(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(grid), frames.end());
-  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-  return frames;
-}
-
-// The frames of the motion's keys over all joints, ascending, each once, from
-// 0 to the motion's length: every joint is sampled at the same frames, so a
-// pose keyed on one joint reaches the file whole.
-std::vector<int> MotionKeyFrames(const CMEJointContainer& container, const CMEJointArray& joints, int motionId,
-                                 int length) {
+// The frames of the motion's keys over all joints, in any order: every joint
+// is sampled at the same frames, so a pose keyed on one joint reaches the
+// file whole.
+std::vector<int> MotionKeyFrames(const CMEJointContainer& container, const CMEJointArray& joints, int motionId) {
   std::vector<int> frames;
   for (int i = 0; i < joints.GetSize(); ++i) {
     const CMEKeyFrameList* keys = container.GetKeyFrameList(joints[i]->ID, motionId);
     if (!keys) continue;
-    ForEachElement(const_cast<CMEKeyFrameList&>(*keys), [&](const ME_KEYFRAME& key) {
-      if (key.FVAL >= 0 && key.FVAL <= length) frames.push_back(key.FVAL);
-    });
+    ForEachElement(const_cast<CMEKeyFrameList&>(*keys), [&](const ME_KEYFRAME& key) { frames.push_back(key.FVAL); });
   }
-  std::sort(frames.begin(), frames.end());
-  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
   return frames;
 }
 
@@ -431,7 +405,7 @@ void CVeskDoc::MenuExportTo_Joint(EXPORT_ARRAY* jointArray, const DT_EXPORTOPTIO
   std::vector<std::vector<int>> motionFrames;
   for (int m = 0; m < motions.GetSize(); ++m) {
     const int length = m_pJointCont->GetMotionLength(motions[m].ID);
-    motionFrames.push_back(SampleFrames(length, step, MotionKeyFrames(*m_pJointCont, joints, motions[m].ID, length)));
+    motionFrames.push_back(MakeExportSampleFrames(length, step, MotionKeyFrames(*m_pJointCont, joints, motions[m].ID)));
   }
 
   InitExportJointArray(jointArray, joints.GetSize());
@@ -466,10 +440,13 @@ void CVeskDoc::MenuExportTo_Joint(EXPORT_ARRAY* jointArray, const DT_EXPORTOPTIO
       const CVector3 zero = {0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f};
       const CQuaternion identity = {0.0f, 0.0f, 0.0f, 1.0f};
       if (!keys || keys->GetSize() == 0) {
-        // A joint without keys holds its rest pose over two frames.
-        InitExportKeyFrameArray(track.m_pdtKeyFrameArray, 2);
-        for (int k = 0; k < track.m_pdtKeyFrameArray->m_iNum; ++k)
-          SetKey(GetExportElements<EXPORT_KEYFRAME>(track.m_pdtKeyFrameArray)[k], k, zero, identity, one, option);
+        // A joint without keys holds its rest pose: one key at frame 0, which
+        // no motion length or frame scale moves (a second key at frame 1 ran
+        // past a motion of length 0 and lagged behind the scaled keys of the
+        // other joints).
+        InitExportKeyFrameArray(track.m_pdtKeyFrameArray, 1);
+        if (track.m_pdtKeyFrameArray->m_iNum == 1)
+          SetKey(GetExportElements<EXPORT_KEYFRAME>(track.m_pdtKeyFrameArray)[0], 0, zero, identity, one, option);
         continue;
       }
       const std::vector<int>& frames = motionFrames[static_cast<size_t>(m)];

@@ -2,16 +2,21 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Cp932Text.h"
 #include "DamagedFileMessage.h"
 #include "DGWorkProgress.h"
 #include "DTUndo.h"
 #include "JointContainer.h"
+#include "ListWalk.h"
 #include "MeshContainer.h"
 #include "ObjectFile.h"
 #include "ProgramHost.h"
 #include "RunState.h"
+#include "TexturePath.h"
 #include "VeskDoc.h"
 #include "afx_app.h"
 
@@ -161,6 +166,58 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   return 1;
 }
 
+namespace {
+
+// The texture names of a document saved to another folder: each texture
+// found from where its mesh's names were found gets the name that finds it
+// from the new folder. Until the save is complete the names are only
+// changed for the writing, and put back when it fails.
+class CTextureNamesForSave {
+ public:
+  CTextureNamesForSave(CMEMeshList& meshes, LPCSTR documentPath, LPCSTR targetPath) : m_meshes(meshes) {
+    CTextString documentFolder;
+    if (!CTextString(documentPath).GetDirectory(documentFolder)) documentFolder = ".";
+    if (!CTextString(targetPath).GetDirectory(m_newFolder)) m_newFolder = ".";
+    ForEachElement(meshes, [&](CMEMesh* mesh) {
+      const CTextString& oldFolder = mesh->m_txTextureFolder.GetLength() > 0 ? mesh->m_txTextureFolder : documentFolder;
+      CMEMaterialArray& materials = mesh->GetMaterials();
+      for (int i = 0; i < materials.GetSize(); ++i) {
+        CMEMaterial* material = materials[i];
+        if (!material || material->m_mtMaterial.m_byTexture != 1) continue;
+        char* name = material->m_mtMaterial.TNM;
+        const std::string stored(name, strnlen(name, sizeof(material->m_mtMaterial.TNM)));
+        CTextString rebased;
+        if (!RebaseTextureName(rebased, stored.c_str(), oldFolder.GetPtr(), m_newFolder.GetPtr(),
+                               sizeof(material->m_mtMaterial.TNM)))
+          continue;
+        m_changed.push_back({material, stored});
+        std::memset(name, 0, sizeof(material->m_mtMaterial.TNM));
+        std::memcpy(name, rebased.GetPtr(), static_cast<size_t>(rebased.GetLength()));
+      }
+    });
+  }
+
+  // The save failed: the document keeps the names it had.
+  void Restore() {
+    for (const auto& [material, name] : m_changed) {
+      std::memset(material->m_mtMaterial.TNM, 0, sizeof(material->m_mtMaterial.TNM));
+      std::memcpy(material->m_mtMaterial.TNM, name.data(), name.size());
+    }
+  }
+
+  // The save is complete: every mesh's names are now found from its folder.
+  void Keep() {
+    ForEachElement(m_meshes, [&](CMEMesh* mesh) { mesh->m_txTextureFolder = m_newFolder; });
+  }
+
+ private:
+  CMEMeshList& m_meshes;
+  CTextString m_newFolder;
+  std::vector<std::pair<CMEMaterial*, std::string>> m_changed;
+};
+
+}  // namespace
+
 int CVeskDoc::FileSave(LPCSTR path) {
   AddRunState("CVeskDoc::FileSave");
   m_pJointCont->StoreWeightDllNames();
@@ -168,15 +225,17 @@ int CVeskDoc::FileSave(LPCSTR path) {
   // Written next to the target, then put in place of it: the old file stays
   // whole until the new one is complete. A target that may not be replaced
   // is refused before anything is written.
+  CMEMeshList& meshes = m_pMeshCont->GetMeshList();
+  CTextureNamesForSave textures(meshes, GetPathName(), path);
   CStdFileReplacement replacement;
   CMEVKOFile file;
   if (!replacement.Begin(path) || !file.Open(replacement.GetTemporaryName(), "wb")) {
+    textures.Restore();
     AfxMessageBox((CTextString(path) + "に書き込めません").GetPtr());
     return 0;
   }
   file.WriteHeader();
   file.WriteJoint(m_pJointCont->GetJointList());
-  CMEMeshList& meshes = m_pMeshCont->GetMeshList();
   for (auto pos = meshes.GetHeadPosition(); pos != nullptr;) {
     file.WriteMesh(*CMEMeshList::GetAt(pos));
     if (!meshes.GetNext(pos, pos)) break;
@@ -189,9 +248,11 @@ int CVeskDoc::FileSave(LPCSTR path) {
   written = file.Close() && written;
   if (!written || !replacement.Commit()) {
     replacement.Discard();
+    textures.Restore();
     AfxMessageBox(kWriteFailed);
     return 0;
   }
+  textures.Keep();
   m_pDTUndo->Discard();
   return 1;
 }
@@ -200,6 +261,7 @@ void CVeskDoc::_LoadMesh_Texture(CMEMesh* mesh, LPCSTR folder) {
   AddRunState("CVeskDoc::_LoadMesh_Texture");
   // Textures are made by the render devices of the program's host; without
   // one the materials keep their texture names for the next save.
+  mesh->m_txTextureFolder = folder;
   if (!gpProgramHost) return;
   CMEMaterialArray& materials = mesh->GetMaterials();
   for (int i = 0; i < materials.GetSize(); ++i) {

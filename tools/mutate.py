@@ -495,7 +495,10 @@ def _operand_start(code: str, op: int) -> int | None:
                 continue
             return _skip_space(code, i + 1)
         i -= 1
-    return None  # the operand began on an earlier line
+    # Back at the line's start: the operand begins after a `return`, or on an
+    # earlier line.
+    returns = list(re.finditer(r"\breturn\b", code[:op]))
+    return _skip_space(code, returns[-1].end()) if returns else None
 
 
 def _operand_end(code: str, op: int) -> int | None:

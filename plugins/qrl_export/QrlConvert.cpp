@@ -17,6 +17,8 @@
 namespace {
 
 const char kErrorCaption[] = "エラー";
+// Names the options dialog's check box by its own label (QrlExport.rc).
+const char kPerMeshHint[] = "「メッシュ毎にファイルを出力」を選ぶと、メッシュ毎のファイルに出力できます";
 
 // The joint's child ids that name joints of the table, in order.
 std::vector<int> KnownChildren(const EXPORT_DATA& data, const EXPORT_JOINT& joint) {
@@ -68,21 +70,22 @@ class CQrlLimitCheck {
   }
 
   // One file's geometry; pszMesh names the mesh in one-file-per-mesh mode.
-  int CheckGeometry(int iVertices, int iUVs, int iFaces, const char* pszMesh) const {
+  // pszHint follows the message (the way to write what one file cannot hold).
+  int CheckGeometry(int iVertices, int iUVs, int iFaces, const char* pszMesh, const char* pszHint = nullptr) const {
     const char* pszLabel = pszMesh != nullptr ? "メッシュ" : nullptr;
-    return CheckCount(iVertices, kQrlMaxCount16, "頂点が65535個を超えています", pszLabel, pszMesh) &&
-           CheckCount(iUVs, kQrlMaxCount16, "UVが65535個を超えています", pszLabel, pszMesh) &&
-           CheckCount(iFaces, kQrlMaxCount16, "面が65535個を超えています", pszLabel, pszMesh);
+    return CheckCount(iVertices, kQrlMaxCount16, "頂点が65535個を超えています", pszLabel, pszMesh, pszHint) &&
+           CheckCount(iUVs, kQrlMaxCount16, "UVが65535個を超えています", pszLabel, pszMesh, pszHint) &&
+           CheckCount(iFaces, kQrlMaxCount16, "面が65535個を超えています", pszLabel, pszMesh, pszHint);
   }
 
  private:
   int CheckCount(int iCount, int iLimit, const char* pszWhat, const char* pszLabel = nullptr,
-                 const char* pszName = nullptr) const {
+                 const char* pszName = nullptr, const char* pszHint = nullptr) const {
     if (iCount <= iLimit) return 1;
     if (pszLabel != nullptr)
       ShowItemError(m_hOwner, pszWhat, pszLabel, pszName);
     else
-      ShowError(m_hOwner, pszWhat, nullptr);
+      ShowError(m_hOwner, pszWhat, pszHint);
     return 0;
   }
 
@@ -417,13 +420,22 @@ int ExportQrlSingleFile(const EXPORT_DATA* pData, const char* pszPath, HWND hOwn
   if (!limits.CheckShared()) return 0;
   const EXPORT_MESH* pMeshes = ElementsOf<EXPORT_MESH>(pData->m_pdtMeshArray);
   const int iMeshes = CountOf(pData->m_pdtMeshArray);
+  // A character whose meshes each fit a file of their own is told how to
+  // write it; where one mesh alone is too big, that way would fail too.
+  bool bEachMeshFits = true;
+  for (int i = 0; i < iMeshes; ++i) {
+    const EXPORT_MESH& mesh = pMeshes[i];
+    if (VertexCountOf(mesh) > kQrlMaxCount16 || UVCountOf(mesh) > kQrlMaxCount16 || FaceCountOf(mesh) > kQrlMaxCount16)
+      bEachMeshFits = false;
+  }
+  const char* pszHint = bEachMeshFits ? kPerMeshHint : nullptr;
   int iVertices = 0, iUVs = 0, iFaces = 0;
   for (int i = 0; i < iMeshes; ++i) {
     // Checked as they grow, so that no sum runs far past its limit.
     iVertices += VertexCountOf(pMeshes[i]);
     iUVs += UVCountOf(pMeshes[i]);
     iFaces += FaceCountOf(pMeshes[i]);
-    if (!limits.CheckGeometry(iVertices, iUVs, iFaces, nullptr)) return 0;
+    if (!limits.CheckGeometry(iVertices, iUVs, iFaces, nullptr, pszHint)) return 0;
   }
 
   const CQrlJointNames jointNames(*pData);

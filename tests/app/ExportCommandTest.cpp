@@ -159,7 +159,7 @@ TEST_F(ExportCommandTest, TheRecordsAreMirroredRenumberedSampledAndMerged) {
   EXPECT_FLOAT_EQ(arm.motions[0][0].rot[1], -0.5f);
   EXPECT_FLOAT_EQ(arm.motions[0][0].rot[2], -0.5f);
   EXPECT_FLOAT_EQ(arm.motions[0][0].rot[3], 0.5f);
-  EXPECT_EQ(Frames(hand.motions[0]), (std::vector<int>{0, 1}));
+  EXPECT_EQ(Frames(hand.motions[0]), (std::vector<int>{0}));  // no keys: the rest pose at 0 alone
 
   // Two visible meshes sharing one material (names differ in case only).
   ASSERT_EQ(captured_.meshes.size(), 2u);
@@ -307,7 +307,7 @@ TEST_F(ExportCommandTest, EveryKeysOwnFrameIsSampledBesideTheGrid) {
   ASSERT_EQ(captured_.calls, 1);
   // Every joint with keys is sampled at the same frames: the grid, the last
   // frame and every key of the motion (the root has none and rests).
-  EXPECT_EQ(Frames(captured_.joints[0].motions[0]), (std::vector<int>{0, 1}));
+  EXPECT_EQ(Frames(captured_.joints[0].motions[0]), (std::vector<int>{0}));
   for (const CapturedJoint& joint : {captured_.joints[1], captured_.joints[2]}) {
     SCOPED_TRACE(joint.id);
     ASSERT_EQ(joint.motions.size(), 1u);
@@ -379,6 +379,76 @@ const aiNodeAnim* Channel(const aiAnimation* animation, const std::string& node)
 }
 
 }  // namespace
+
+// A joint without keys rests at frame 0 alone in both shipped formats, whatever
+// the motion's length and the frame scale: never a key past the motion's end,
+// never a key the scale left behind the other joints'.
+TEST_F(ExportCommandTest, AJointWithoutKeysGetsOneRestKeyAtFrameZeroInBothFormats) {
+  InstallShippedPlugins();
+  CVeskDoc doc;
+  BuildCharacter(doc);  // joint 3 keyed at 0 and 10; the root and joint 7 without keys
+  CMEJointContainer* joints = doc.GetJointContainer();
+  onDialog_ = [](const VeskModalRequest& request) {
+    if (std::string(request.caption) == "エクスポートオプション")
+      SetText(request.hwnd, IDC_EXPORT_EDIT_FRAMESCALE, "2");
+    return IDOK;
+  };
+  struct Case {
+    const char* name;
+    std::vector<int> keyed;  // the frames of joint 3's keys
+  };
+  for (const Case& c : {Case{"scale2", {0, 10}}, Case{"length0", {0}}}) {
+    SCOPED_TRACE(c.name);
+    if (c.keyed.size() == 1) joints->GetKeyFrameList(3, 0)->DeleteKeyFrameAtFrame(10);
+    ASSERT_EQ(joints->GetMotionLength(0), c.keyed.back());
+    std::vector<int> scaled;
+    for (int f = 0; f <= c.keyed.back(); f += 2) scaled.push_back(2 * f);
+    const std::string stem = dir_ + "/" + c.name;
+    captured_ = CapturedExport{};
+    AnswerFileDialogsWith({stem + ".cap", stem + ".x", stem + ".qrl"});
+    for (int i = 0; i < 3; ++i) doc.OnMenuExport();
+    EXPECT_TRUE(boxes_.empty()) << ::testing::PrintToString(boxes_);
+
+    // The records.
+    ASSERT_EQ(captured_.calls, 1);
+    for (const CapturedJoint& joint : captured_.joints) {
+      SCOPED_TRACE(joint.id);
+      ASSERT_EQ(joint.motions.size(), 1u);
+      EXPECT_EQ(Frames(joint.motions[0]), joint.id == 1 ? scaled : std::vector<int>{0});
+    }
+    const CapturedKey& rest = captured_.joints[2].motions[0][0];
+    EXPECT_EQ((std::vector<float>(rest.pos, rest.pos + 3)), (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ((std::vector<float>(rest.rot, rest.rot + 4)), (std::vector<float>{0, 0, 0, 1}));
+    EXPECT_EQ((std::vector<float>(rest.scale, rest.scale + 3)), (std::vector<float>{1, 1, 1}));
+
+    // .X through assimp.
+    Assimp::Importer importer;
+    const aiScene* scene = plugintest::LoadX(importer, stem + ".x");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->mNumAnimations, 1u);
+    for (int id : {0, 3, 7}) {
+      SCOPED_TRACE(id);
+      const aiNodeAnim* channel = Channel(scene->mAnimations[0], joints->GetJoint(id)->JNM.GetPtr());
+      ASSERT_NE(channel, nullptr);
+      std::vector<int> times;
+      for (unsigned k = 0; k < channel->mNumRotationKeys; ++k)
+        times.push_back(static_cast<int>(channel->mRotationKeys[k].mTime));
+      EXPECT_EQ(times, id == 3 ? scaled : std::vector<int>{0});
+    }
+
+    // QRL through the format's reader: the motion lasts as long as its keys.
+    const plugintest::QrlFileRead qrl = plugintest::ReadQrl(testsupport::ReadAll(stem + ".qrl"));
+    ASSERT_EQ(qrl.motions.size(), 1u);
+    EXPECT_EQ(qrl.motions[0].length, scaled.back());
+    ASSERT_EQ(qrl.motions[0].tracks.size(), 3u);
+    for (size_t t = 0; t < 3; ++t) {
+      SCOPED_TRACE(t);
+      std::vector<int> frames;
+      for (const auto& key : qrl.motions[0].tracks[t].keys) frames.push_back(key.frame);
+      EXPECT_EQ(frames, t == 1 ? scaled : std::vector<int>{0});
+    }
+  }
+}
 
 TEST_F(ExportCommandTest, TheSampleReadsBackInAssimpWithTheNamesKeysTimingAndOpacityTheEditorShows) {
   InstallShippedPlugins();

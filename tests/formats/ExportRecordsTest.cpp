@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "ExportRecords.h"
 
@@ -107,6 +108,13 @@ TEST(ExportRecords, NegativeCountsBuildEmptyArrays) {
   EXPECT_EQ(1, InitExportVertexArray(&vertices, -1, -2));
   EXPECT_EQ(0, vertices.m_iNum);
   EXPECT_EQ(0, vertices.m_iJointNum);
+  // Vertices without influences point at none.
+  EXPECT_EQ(1, InitExportVertexArray(&vertices, 2, 0));
+  EXPECT_EQ(2, vertices.m_iNum);
+  EXPECT_EQ(nullptr, vertices.m_pdtVertex[1].m_piJointId);
+  EXPECT_EQ(nullptr, vertices.m_pdtVertex[1].m_pfWeight);
+  EXPECT_EQ(static_cast<int>(sizeof(EXPORT_VERTEX)), vertices.m_pdtVertex[1].m_iSize);
+  FreeExportVertexArray(&vertices);
 }
 
 TEST(ExportRecords, TextsAreCutToTheirFieldAndTerminated) {
@@ -115,4 +123,71 @@ TEST(ExportRecords, TextsAreCutToTheirFieldAndTerminated) {
   EXPECT_STREQ("abc", field);
   SetExportText(field, sizeof(field), nullptr);
   EXPECT_STREQ("", field);
+}
+
+// A vertex of an array may be released alone, first or not: its pointers go,
+// the other vertices keep their influences and the array still frees whole.
+// A vertex of its own gets its influences freed, once.
+TEST(ExportRecords, ReleasingOneVertexIsSafeInAnArrayAndAlone) {
+  for (int released : {0, 1, 2}) {
+    SCOPED_TRACE(released);
+    EXPORT_VERTEXARRAY vertices{};
+    ASSERT_EQ(1, InitExportVertexArray(&vertices, 3, 2));
+    for (int i = 0; i < 3; ++i) {
+      vertices.m_pdtVertex[i].m_piJointId[1] = i + 1;
+      vertices.m_pdtVertex[i].m_pfWeight[1] = 0.5f * static_cast<float>(i);
+    }
+    FreeExportVertex(&vertices.m_pdtVertex[released]);
+    EXPECT_EQ(nullptr, vertices.m_pdtVertex[released].m_piJointId);
+    EXPECT_EQ(nullptr, vertices.m_pdtVertex[released].m_pfWeight);
+    for (int i = 0; i < 3; ++i) {
+      if (i == released) continue;
+      EXPECT_EQ(i + 1, vertices.m_pdtVertex[i].m_piJointId[1]);
+      EXPECT_EQ(0.5f * static_cast<float>(i), vertices.m_pdtVertex[i].m_pfWeight[1]);
+    }
+    FreeExportVertexArray(&vertices);
+    EXPECT_EQ(nullptr, vertices.m_pdtVertex);
+    EXPECT_EQ(0, vertices.m_iNum);
+  }
+
+  EXPORT_VERTEX alone;
+  ASSERT_EQ(1, InitExportVertex(&alone, 2));
+  alone.m_piJointId[1] = 3;
+  FreeExportVertex(&alone);
+  EXPECT_EQ(nullptr, alone.m_piJointId);
+  EXPECT_EQ(nullptr, alone.m_pfWeight);
+  FreeExportVertex(&alone);  // nothing left to free
+}
+
+// Where a motion is sampled: the grid below its length, its length, and the
+// keys of every joint from 0 to its length. Each check on both sides of its
+// boundary: the length on the grid and one past it, a key at 0 and at -1, a
+// key at the length and one past it (left by a shortened motion).
+TEST(ExportRecords, AMotionIsSampledOnTheGridAtItsEndAndAtItsKeysAndNowhereElse) {
+  struct Case {
+    int length, step;
+    std::vector<int> keys;
+    std::vector<int> frames;
+  };
+  const Case cases[] = {
+      {10, 2, {}, {0, 2, 4, 6, 8, 10}},
+      {11, 2, {}, {0, 2, 4, 6, 8, 10, 11}},  // the end is neither a key nor on the grid
+      {1, 2, {}, {0, 1}},
+      {0, 2, {}, {0}},
+      {-1, 2, {}, {0}},  // no keys at all
+      {30, 100, {}, {0, 30}},
+      {99, 100, {}, {0, 99}},
+      {100, 100, {}, {0, 100}},
+      {101, 100, {}, {0, 100, 101}},
+      {3, 1, {}, {0, 1, 2, 3}},
+      {2, 0, {}, {0, 1, 2}},  // a step below 1 is taken as 1
+      {10, 2, {5, 10, 11, -1, 0, 5, 3}, {0, 2, 3, 4, 5, 6, 8, 10}},
+      {10, 4, {12, 10}, {0, 4, 8, 10}},
+      {11, 2, {11}, {0, 2, 4, 6, 8, 10, 11}},
+      {0, 2, {0, 1}, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "length " << c.length << " step " << c.step);
+    EXPECT_EQ(MakeExportSampleFrames(c.length, c.step, c.keys), c.frames);
+  }
 }

@@ -107,25 +107,44 @@ TEST_F(ModePanelTest, EachCommandButtonSetsItsOwnCommand) {
   panel_->SetActiveDoc(doc_.get());
   void (CWNDModePanel::*const buttons[4])() = {&CWNDModePanel::OnBtCom_0, &CWNDModePanel::OnBtCom_1,
                                                 &CWNDModePanel::OnBtCom_2, &CWNDModePanel::OnBtCom_3};
+  auto readLog = [this](const char* name) {
+    std::ifstream in(dir_ + "/Log/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
   for (int k = 0; k < 4; ++k) {
     SetCommand(COMMODE_EDITJOINT, k == 1 ? EDCOMMAND_SEL : EDCOMMAND_MOVE);
     (panel_.get()->*buttons[k])();
     EXPECT_EQ(Hub().GetEditJointData()->GetEditCommand(), k) << "joint button " << k;
     EXPECT_EQ(CommandChecks(), 1 << k) << "joint button " << k;
+    trace_->OutputRunState("OUTPUT");
+    EXPECT_NE(readLog("RunState.txt")
+                  .find("RunCnt:1 CWNDModePanel::Mode_Joint_Bt_" + std::to_string(k) +
+                        "\r\nRunCnt:1 CWNDModePanel::OnBtCom\r\n"),
+              std::string::npos)
+        << "joint button " << k;
   }
   for (int k = 0; k < 2; ++k) {
     SetCommand(COMMODE_EDITMOTION, k == 1 ? EDCOMMAND_SEL : EDCOMMAND_MOVE);
     (panel_.get()->*buttons[k])();
     EXPECT_EQ(Hub().GetEditMotionData()->GetEditCommand(), k) << "motion button " << k;
+    trace_->OutputRunState("OUTPUT");
+    EXPECT_NE(readLog("RunState.txt")
+                  .find("RunCnt:1 CWNDModePanel::Mode_Motion_Bt_" + std::to_string(k) +
+                        "\r\nRunCnt:1 CWNDModePanel::OnBtCom\r\n"),
+              std::string::npos)
+        << "motion button " << k;
   }
   EXPECT_TRUE(boxes_.empty());
   for (int k = 2; k < 4; ++k) {
     SetCommand(COMMODE_EDITMOTION, EDCOMMAND_MOVE);
     (panel_.get()->*buttons[k])();
     EXPECT_EQ(Hub().GetEditMotionData()->GetEditCommand(), EDCOMMAND_MOVE);
-    std::ifstream in(dir_ + "/Log/Error.txt", std::ios::binary);
-    const std::string error(std::istreambuf_iterator<char>(in), {});
-    EXPECT_EQ(error.rfind("MESS1:CWNDModePanel::Mode_Motion_Bt_" + std::to_string(k), 0), 0u) << error;
+    const std::string name = "CWNDModePanel::Mode_Motion_Bt_" + std::to_string(k);
+    const std::string error = readLog("Error.txt");
+    EXPECT_EQ(error.rfind("MESS1:" + name, 0), 0u) << error;
+    const std::string report = readLog("RunState.txt");
+    EXPECT_EQ(report.rfind("STATE:Error\r\nRunCnt:1 " + name + "\r\nRunCnt:1 CWNDModePanel::OnBtCom\r\n", 0), 0u)
+        << report;
   }
   EXPECT_EQ(boxes_.size(), 2u);
 }

@@ -216,9 +216,32 @@ TEST_F(TimeTableTest, TheContextMenuCopiesAddsAndDeletesKeys) {
 
 TEST_F(TimeTableTest, TheRulerSetsTheCurrentFrameAndTheFieldRefusesFrameOffTheTable) {
   CWNDTimeTableTitle_KFrame& ruler = *view_->m_pTitleKFrame;
-  VeskSendMouseInput(ruler.GetSafeHwnd(), WM_LBUTTONDOWN, view_->CalcMemPos(7) + 1, 10, MK_LBUTTON, 0);
-  VeskSendMouseInput(ruler.GetSafeHwnd(), WM_MOUSEMOVE, view_->CalcMemPos(12) + 1, 10, MK_LBUTTON, 0);
-  VeskSendMouseInput(ruler.GetSafeHwnd(), WM_LBUTTONUP, view_->CalcMemPos(12) + 1, 10, 0, 0);
+  const HWND hRuler = ruler.GetSafeHwnd();
+  // The cursor the ruler sets for the pointer at frame f (no button down).
+  auto hoverCursor = [&](int f) {
+    VeskSendMouseInput(hRuler, WM_MOUSEMOVE, view_->CalcMemPos(f) + 1, 10, 0, 0);
+    SetCursor(LoadCursorA(NULL, IDC_WAIT));
+    ::SendMessageA(hRuler, WM_SETCURSOR, reinterpret_cast<WPARAM>(hRuler), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  };
+  VeskSendMouseInput(hRuler, WM_LBUTTONDOWN, view_->CalcMemPos(7) + 1, 10, MK_LBUTTON, 0);
+  EXPECT_EQ(doc_->m_iFrameTimeVal, 7);  // the press moves the frame at once
+  EXPECT_EQ(GetCursor(), ruler.m_hCursorGrab);
+  VeskSendMouseInput(hRuler, WM_MOUSEMOVE, view_->CalcMemPos(12) + 1, 10, MK_LBUTTON, 0);
+  EXPECT_EQ(doc_->m_iFrameTimeVal, 12);  // the drag follows
+  VeskSendMouseInput(hRuler, WM_LBUTTONUP, view_->CalcMemPos(15) + 1, 10, 0, 0);
+  Pump();
+  EXPECT_EQ(doc_->m_iFrameTimeVal, 15);  // and the release has the last word
+  EXPECT_EQ(GetCursor(), LoadCursorA(NULL, IDC_ARROW));
+  // Without a press the pointer moves nothing; over the current frame it
+  // shows the hand, elsewhere not.
+  EXPECT_EQ(hoverCursor(12), LoadCursorA(NULL, IDC_ARROW));
+  EXPECT_EQ(doc_->m_iFrameTimeVal, 15);
+  EXPECT_EQ(hoverCursor(15), ruler.m_hCursorHand);
+  VeskSendMouseInput(hRuler, WM_LBUTTONUP, view_->CalcMemPos(12) + 1, 10, 0, 0);
+  EXPECT_EQ(doc_->m_iFrameTimeVal, 15);  // a release without its press
+  VeskSendMouseInput(hRuler, WM_LBUTTONDOWN, view_->CalcMemPos(12) + 1, 10, MK_LBUTTON, 0);
+  VeskSendMouseInput(hRuler, WM_LBUTTONUP, view_->CalcMemPos(12) + 1, 10, 0, 0);
   Pump();
   EXPECT_EQ(doc_->m_iFrameTimeVal, 12);
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,7 +79,7 @@ TEST_F(FileReplacementTest, TheNewContentReplacesTheFileAndKeepsItsPermissions) 
   // A new file gets the bits of any new file of the process.
   const mode_t mask = umask(027);
   ASSERT_TRUE(Replace(Path("fresh.vko"), "new"));
-  umask(mask);
+  EXPECT_EQ(umask(mask), 027u);  // and the process's mask is left as it was
   EXPECT_EQ(ModeOf(Path("fresh.vko")), 0640u);
 }
 
@@ -140,6 +142,15 @@ TEST_F(FileReplacementTest, ANewFileThatCannotBePutInPlaceFailsTheSave) {
   EXPECT_TRUE(fs::is_directory(Path("doc.vko/inside")));
   EXPECT_EQ(ReadAll(temporary), "new");
   DeleteFileA(temporary.c_str());
+
+  // A new file's name taken by a folder: the folder is not put in place.
+  const std::string fresh = Path("fresh.vko");
+  ASSERT_TRUE(CrtCreateReplacement(fresh.c_str(), temporary));
+  fs::remove(temporary);
+  fs::create_directory(temporary);
+  EXPECT_FALSE(CrtCommitReplacement(temporary.c_str(), fresh.c_str()));
+  EXPECT_FALSE(fs::exists(fresh));
+  fs::remove(temporary);
 }
 
 // The new file cannot be made although the folder allows it (the process has
@@ -277,6 +288,16 @@ struct TemporaryName {
   std::string start;
 };
 
+// When this process started, in clock ticks: the 22nd field of its stat
+// line, the 20th after the command's closing parenthesis.
+std::string StartOfThisProcess() {
+  const std::string line = ReadAll("/proc/self/stat");
+  std::istringstream fields(line.substr(line.rfind(')') + 1));
+  std::string field;
+  for (int i = 0; i < 20; ++i) fields >> field;
+  return field;
+}
+
 TemporaryName SplitTemporary(const std::string& temporary, const std::string& prefix) {
   const std::string name = fs::path(temporary).filename().string();
   EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
@@ -299,6 +320,7 @@ TEST_F(FileReplacementTest, ASaveRemovesTheTemporariesOfItsTargetThatKilledSaves
   ASSERT_TRUE(CrtCreateReplacement(target.c_str(), live));
   const TemporaryName own = SplitTemporary(live, "doc.vko.");
   EXPECT_EQ(own.pid, std::to_string(getpid()));
+  EXPECT_EQ(own.start, StartOfThisProcess());
   // So is another program.
   testsupport::SaveInProgress running(target);
   ASSERT_FALSE(running.Temporary().empty());
@@ -353,6 +375,70 @@ TEST_F(FileReplacementTest, ASaveRemovesTheTemporariesOfItsTargetThatKilledSaves
   EXPECT_FALSE(fs::exists(running.Temporary()));
   EXPECT_TRUE(fs::exists(live));
   DeleteFileA(live.c_str());
+}
+
+// A live writer whose start cannot be read now (the process has a descriptor
+// for the folder's listing and none to read the start with) may be the one
+// that named the file: the file stays. Once the start is read and differs,
+// the number belongs to a new process and the file goes.
+TEST_F(FileReplacementTest, AWriterWhoseStartCannotBeReadKeepsItsTemporary) {
+  const std::string target = Path("doc.vko");
+  WriteAll(target, "old");
+  std::string first;
+  ASSERT_TRUE(CrtCreateReplacement(target.c_str(), first));  // the process has looked itself up
+  const TemporaryName own = SplitTemporary(first, "doc.vko.");
+  DeleteFileA(first.c_str());
+  const std::string reused = Path("doc.vko." + own.host + "-" + own.pid + "-" + own.start + "1-Ab12Cd.vesktmp");
+  WriteAll(reused, "half");
+
+  const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lowestFree, 0);
+  close(lowestFree);
+  rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  rlimit one = limit;
+  one.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &one), 0);
+  std::string temporary;
+  const BOOL made = CrtCreateReplacement(target.c_str(), temporary);
+  setrlimit(RLIMIT_NOFILE, &limit);
+  ASSERT_TRUE(made);
+  DeleteFileA(temporary.c_str());
+  EXPECT_TRUE(fs::exists(reused));
+
+  ASSERT_TRUE(Replace(target, "new"));
+  EXPECT_FALSE(fs::exists(reused));
+}
+
+// A writer this user may not signal (another user's process, here the
+// machine's first one) still lives: a temporary naming it stays. Run as an
+// ordinary user, in a child when the tests run as the administrator.
+TEST_F(FileReplacementTest, AWriterThatMayNotBeSignalledKeepsItsTemporary) {
+  const std::string target = Path("doc.vko");
+  std::string first;
+  WriteAll(target, "old");
+  ASSERT_TRUE(CrtCreateReplacement(target.c_str(), first));
+  const TemporaryName own = SplitTemporary(first, "doc.vko.");
+  DeleteFileA(first.c_str());
+  fs::remove(target);
+  chmod(m_folder.Path().c_str(), 0777);
+  const std::string other = Path("doc.vko." + own.host + "-1-0-Ab12Cd.vesktmp");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    if (kill(1, 0) == 0 || errno != EPERM) _exit(3);
+    WriteAll(target, "old");
+    WriteAll(other, "half");
+    std::string temporary;
+    if (!CrtCreateReplacement(target.c_str(), temporary)) _exit(4);
+    unlink(temporary.c_str());
+    _exit(fs::exists(other) ? 0 : 5);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "this user may signal the first process";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // Each part of a temporary's name is read up to its limit and no further: a

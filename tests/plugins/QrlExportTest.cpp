@@ -378,11 +378,26 @@ TEST_F(QrlExportTest, PerMeshFileNamesComeFromFolderStemAndExtension) {
 }
 
 TEST_F(QrlExportTest, CharactersPastALimitOfTheFormatAreRefusedBeforeAnythingIsWritten) {
+  // The options dialog's own label for one file per mesh, which a refusal
+  // of one file names where that way writes the character.
+  std::string perMeshLabel;
+  {
+    CModalAnswers answers(IDCANCEL);
+    answers.inspectDialog = [&](HWND hDialog) {
+      char szLabel[256] = {};
+      GetDlgItemTextA(hDialog, kPerMeshBox, szLabel, sizeof(szLabel));
+      perMeshLabel = szLabel;
+    };
+    CExportRecords records(SmallCharacter());
+    EXPECT_EQ(RunExport(kQrlPlugin, records.Data(), m_folder / "label.qrl"), 0);
+  }
+  ASSERT_FALSE(perMeshLabel.empty());
   struct Case {
     const char* limit;        // the message's first line
     const char* item;         // what the message must also name, or ""
     bool perMesh;
     std::function<void(FxCharacter&)> change;
+    bool perMeshWrites = false;  // the message points to one file per mesh
   };
   const FxMaterial plain;
   const Case cases[] = {
@@ -398,10 +413,29 @@ TEST_F(QrlExportTest, CharactersPastALimitOfTheFormatAreRefusedBeforeAnythingIsW
        }},
       {"頂点が65535個を超えています", "", false,
        [](FxCharacter& c) {
-         // 65 536 in all, though each mesh alone would fit.
+         // Past 65 535 in all, though each mesh alone fits (the first just).
          c.meshes.push_back(c.meshes[0]);
-         c.meshes[0].vertices.resize(32768, FxVertex{0, 0, 0});
-         c.meshes[1].vertices.resize(32768, FxVertex{0, 0, 0});
+         c.meshes[0].vertices.resize(65535, FxVertex{0, 0, 0});
+       },
+       true},
+      {"UVが65535個を超えています", "", false,
+       [](FxCharacter& c) {
+         c.meshes.push_back(c.meshes[0]);
+         c.meshes[0].uvs.resize(65535, {0.0f, 0.0f});
+         c.meshes[1].uvs.resize(1, {0.0f, 0.0f});
+       },
+       true},
+      {"面が65535個を超えています", "", false,
+       [](FxCharacter& c) {
+         c.meshes.push_back(c.meshes[0]);
+         c.meshes[1].faces.resize(65535, c.meshes[0].faces[0]);
+       },
+       true},
+      // One mesh alone past a limit: one file per mesh cannot write it either.
+      {"頂点が65535個を超えています", "", false,
+       [](FxCharacter& c) {
+         c.meshes.push_back(c.meshes[0]);
+         c.meshes[1].vertices.resize(65536, FxVertex{0, 0, 0});
        }},
       {"頂点が65535個を超えています", "big", true,
        [](FxCharacter& c) {
@@ -449,6 +483,8 @@ TEST_F(QrlExportTest, CharactersPastALimitOfTheFormatAreRefusedBeforeAnythingIsW
     EXPECT_EQ(m_messages[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(m_messages[0].text.rfind(c.limit, 0), 0u) << m_messages[0].text;
     EXPECT_NE(m_messages[0].text.find(c.item), std::string::npos) << m_messages[0].text;
+    EXPECT_EQ(m_messages[0].text.find("「" + perMeshLabel + "」") != std::string::npos, c.perMeshWrites)
+        << m_messages[0].text;
   }
 }
 
@@ -462,7 +498,19 @@ TEST_F(QrlExportTest, LimitsThemselvesStillFit) {
   }
   character.motions = {{0, "walk"}};
   character.joints[0].keys[0] = {FxKey{0}, FxKey{65535}};
+  // 65 535 vertices, UVs and faces in one file, from two meshes.
+  character.meshes.push_back(character.meshes[0]);
+  character.meshes[0].vertices.resize(32768, FxVertex{0, 0, 0});
+  character.meshes[1].vertices.resize(32767, FxVertex{0, 0, 0});
+  character.meshes[0].uvs.resize(32768, {0.0f, 0.0f});
+  character.meshes[1].uvs.resize(32767, {0.0f, 0.0f});
+  character.meshes[0].faces.resize(32768, character.meshes[0].faces[0]);
+  character.meshes[1].faces.resize(32767, character.meshes[0].faces[0]);
   const QrlFileRead file = ExportAndRead(character);
+  EXPECT_TRUE(m_messages.empty());
+  EXPECT_EQ(file.vertexCount, 65535);
+  EXPECT_EQ(file.uvCount, 65535);
+  EXPECT_EQ(file.faceCount, 65535);
   EXPECT_EQ(file.materials.at(0).textureName, std::string(63, 't'));
   EXPECT_EQ(std::vector<int>(file.joints.at(0).children, file.joints.at(0).children + 10),
             (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));

@@ -1,0 +1,26 @@
+// Where a material's texture file is: the rule by which the program finds
+// the picture a texture name stands for, and the name under which a file
+// found from one folder is found from another (a document saved elsewhere).
+#pragma once
+
+#include "TextString.h"
+#include "wintypes.h"
+
+// The texture file the name stands for. A relative name belongs to the
+// model, so it is looked up in the model's folder first and only then as
+// given (relative to the working folder); last comes the name's file part in
+// the model's folder, for names whose folders are gone. Either separator may
+// stand in the name ('\' as the second byte of a double-byte character is
+// none); file names match without regard to case. Names with search
+// wildcards, and anything that is not a plain file, name no texture. On
+// success rOut holds the file's path.
+BOOL FindTexturePath(CTextString& rOut, const char* pszName, const char* pszFolder);
+
+// The name to store for a texture that pszName finds from pszOldFolder, so
+// that it finds the same file from pszNewFolder: 1 with the name in rOut,
+// relative to the new folder where one fits the field of iFieldSize bytes,
+// else the file's absolute path. 0 when the name is to stay as written: it
+// finds nothing from the old folder, it already finds the same file from
+// the new one, or no name that fits finds it.
+BOOL RebaseTextureName(CTextString& rOut, const char* pszName, const char* pszOldFolder, const char* pszNewFolder,
+                       int iFieldSize);
