@@ -5,9 +5,9 @@
 // face corner a vertex of its own: about four vertex records a position),
 // made as the import makes them, standing as tubes along a skeleton of 20
 // joints; filter by size with --benchmark_filter=/200000.
-// BM_Assign is the binding of the issue: a band over a little more than a
-// quarter of the vertices (67,000 of a 240,000-vertex character at 60,000
-// positions), then 割り当て (goal: within 1 s).
+// BM_Assign binds a large part of the character: a band over a little more
+// than a quarter of the vertices (67,000 of a 240,000-vertex character at
+// 60,000 positions), then 割り当て (goal: within 1 s).
 // BM_Commands takes the other commands one after the other on one
 // character: band, assign, its undo, the vertex list's two selection
 // buttons, a joint moved (every mesh weighed again), a joint deleted, a

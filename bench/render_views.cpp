@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -35,8 +36,11 @@
 
 #include "BareGL.h"
 #include "BenchClock.h"
+#include "BenchCommands.h"
 #include "BenchImport.h"
+#include "BenchProgram.h"
 #include "BenchSizes.h"
+#include "ComMode.h"
 #include "DeviceDX.h"
 #include "DeviceGL.h"
 #include "DibSurface.h"
@@ -44,14 +48,18 @@
 #include "JointContainer.h"
 #include "ListWalk.h"
 #include "MarkShapes.h"
+#include "MatrixControllerDll.h"
 #include "MeshContainer.h"
 #include "RenderTarget.h"
 #include "RenderWorkers.h"
 #include "RunStateTrace.h"
 #include "VertexServer.h"
 #include "VertexServerMesh.h"
+#include "VeskDoc.h"
+#include "VeskView.h"
 #include "ViewGeometry.h"
 #include "winbase.h"
+#include "windlg.h"
 #include "wingl.h"
 #include "afxwin.h"
 
@@ -63,6 +71,22 @@ constexpr int kViewSize = 512;
 constexpr int kViews = 4;
 constexpr DWORD kBackground = 0xFF505050;
 constexpr float kMeshColor[4] = {0.8f, 0.7f, 0.6f, 1.0f};
+
+// The skeleton of the benchmarks' character: 100 joints in a column through
+// it, in a tree of three children a joint, every third a skin joint; each
+// vertex bound to a joint by its height, the faces given the mesh colour.
+void AddSkeleton(CMEJointContainer& joints, CMEMeshContainer& meshes, const bench_import::Bounds& bounds) {
+  for (int i = 1; i < kJoints; ++i) {
+    joints.AddJoint((i - 1) / 3, -1);
+    CMEJoint& joint = *joints.GetJoint(i);
+    joint.OPOS = bench_import::ColumnJoint(bounds, static_cast<float>(i) / kJoints);
+    joint.JTP = static_cast<BYTE>(i % 3 == 0 ? JTYPE_SKIN : JTYPE_BONE);
+    joint.BRG = 0.01f * bounds.Height();
+    joint.SRG = 0.008f * bounds.Height();
+  }
+  bench_import::BindByHeight(meshes, kJoints, bounds);
+  bench_import::ColourMaterials(meshes, kMeshColor, false);
+}
 
 struct Character {
   CMEJointContainer joints;
@@ -76,16 +100,7 @@ struct Character {
     bench_import::Import(bench_sizes::CharacterFile(positions, kParts, "vesk_bench_views"), meshes);
     bounds = bench_import::BoundsOf(meshes);
     sizes = bench_import::SizesOf(meshes);
-    for (int i = 1; i < kJoints; ++i) {
-      joints.AddJoint((i - 1) / 3, -1);
-      CMEJoint& joint = *joints.GetJoint(i);
-      joint.OPOS = bench_import::ColumnJoint(bounds, static_cast<float>(i) / kJoints);
-      joint.JTP = static_cast<BYTE>(i % 3 == 0 ? JTYPE_SKIN : JTYPE_BONE);
-      joint.BRG = 0.01f * bounds.Height();
-      joint.SRG = 0.008f * bounds.Height();
-    }
-    bench_import::BindByHeight(meshes, kJoints, bounds);
-    bench_import::ColourMaterials(meshes, kMeshColor, false);
+    AddSkeleton(joints, meshes, bounds);
     joints.UpdatePose(-1, 0);
     ForEachElement(meshes.GetMeshList(), [&](CMEMesh* p) { joints.DeformMesh(*p); });
     std::printf("character: %d positions imported as %d vertex records, %d faces, %d meshes, %d joints\n",
@@ -180,7 +195,7 @@ class EditViewsOn {
     if (m_Drawing == Drawing::Together) {
       const std::vector<CMEMesh*> meshes = MeshesOf(ch);
       ShareMeshRecords(meshes.data(), static_cast<int>(meshes.size()), (m_iParts & PART_FACES) != 0,
-                       (m_iParts & PART_WIRE) != 0);
+                       (m_iParts & PART_WIRE) != 0, (m_iParts & PART_MARKS) != 0, -1);
       RunRenderJobs(kViews, [&](int v) { View(ch, v); });
       EndSharedMeshRecords();
     } else {
@@ -795,4 +810,205 @@ void BM_Anchor4(benchmark::State& state) {
 }
 BENCHMARK(BM_Anchor4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+
+// The drag through the program itself: the character's file imported into a
+// new document of the running program (its LoadMesh, the dialogs answered
+// OK), the same skeleton, joint editing with MOVE, the wire frame on in the
+// four edit views and their device chosen; the gizmo of a joint in the
+// middle of the column pressed in the first view and dragged there with
+// WM_MOUSEMOVE, the button held, as the window receives the user's moves.
+// Each move is timed from the message to the moment every message it left
+// behind has been handled: the view's own handling (the joint placed, the
+// document's update, the change notification, the four views drawn and
+// copied to their windows). In the same round the anchor on four threads
+// takes as many steps of its own (the pose and skinning of a step and its
+// frame). The middle (median) step of each drag and of each anchor round,
+// the best over the rounds, and their ratio.
+constexpr int kDragMoves = 20;
+
+struct DragProgram {
+  DragProgram() {
+    static const bool started = (bench_program::Start(), true);
+    (void)started;
+  }
+  void Command(UINT id) {
+    gpMainFrame->SendMessage(WM_COMMAND, id);
+    VeskPumpMessages();
+  }
+  // A new document of the program holding the character, joint editing
+  // with MOVE, the joint in the middle of the column selected.
+  CVeskDoc* Open(int positions, BYTE device) {
+    Command(ID_FILE_NEW);
+    CVeskDoc* doc = bench_program::ActiveDocument();
+    if (doc == nullptr) return nullptr;
+    VeskSetModalHook([](const VeskModalRequest& request) -> INT_PTR {
+      bench_commands::TickEveryObject(request);
+      return IDOK;
+    });
+    const int loaded = doc->LoadMesh(bench_sizes::CharacterFile(positions, kParts, "vesk_bench_views").c_str());
+    VeskSetModalHook(nullptr);
+    if (loaded != 1) return nullptr;
+    AddSkeleton(*doc->GetJointContainer(), *doc->GetMeshContainer(), bench_import::BoundsOf(*doc->GetMeshContainer()));
+    doc->DoUpdateJoint(-1);
+    CComMode* mode = doc->GetComMode();
+    mode->SetComMode(COMMODE_EDITJOINT);
+    mode->GetEditJointData()->SetEditCommand(EDCOMMAND_MOVE);
+    doc->SetSelJointId(kJoints / 2);
+    // Each view looks at the middle of the character from where its 60-degree
+    // view takes in the character's bounding sphere about as the anchor's
+    // 45-degree views do (its preset angles kept).
+    const bench_import::Bounds bounds = bench_import::BoundsOf(*doc->GetMeshContainer());
+    const CVector3 centre = bounds.Centre();
+    for (CVeskView* view : bench_commands::ViewsOf(doc)) {
+      MATRIX_CONTROLLER_STATE state = {};
+      state.dwSize = sizeof state;
+      state.dwInitFlags = MCS_INIT_DISTANCE;
+      state.fInitDistance = 1.7f * bounds.Radius();
+      view->m_pMatrixCon->SetState(state);
+      // The reset takes the initial distance and puts the pivot at the origin.
+      view->m_pMatrixCon->ResetPos();
+      state.dwInitFlags = 0;
+      state.dwCamFlags = MCS_CAM_PIVOT;
+      state.vPivot[0] = centre.x, state.vPivot[1] = centre.y, state.vPivot[2] = centre.z;
+      view->m_pMatrixCon->SetState(state);
+      view->m_dtOption.m_bDrawWireFrame = 1;
+      if (view->m_dtOption.m_bEnableDevice[device]) view->m_dtOption.m_byRendDevice = device;
+    }
+    mode->UpdateDocDatas(nullptr, UPDDOC_EDIT);
+    VeskPumpMessages();
+    return doc;
+  }
+  void Close() {
+    VeskSetModalHook([](const VeskModalRequest&) -> INT_PTR { return IDNO; });
+    Command(ID_FILE_CLOSE);
+    VeskSetModalHook(nullptr);
+  }
+};
+
+// A point of the view's window on the centre of the selected joint's
+// gizmo; false when none is found.
+bool GizmoCentre(CVeskView* view, CMEJoint* joint, CPoint& client) {
+  CIntRect rect;
+  if (!view->GetRenderRect(rect)) return false;
+  CMatrix4 camera, projection, viewMatrix;
+  view->GetCameraMatrices(camera, projection, viewMatrix);
+  CIntPoint s;
+  WorldToScreen(s, joint->OPOS, view->m_sizeTarget, projection, viewMatrix);
+  const int edge = rect.Width();
+  const int cx = rect.left + s.x * edge / std::max(1, view->m_sizeTarget.x);
+  const int cy = rect.top + s.y * edge / std::max(1, view->m_sizeTarget.y);
+  for (int r = 0; r < 6; ++r) {
+    for (int dy = -r; dy <= r; ++dy) {
+      for (int dx = -r; dx <= r; ++dx) {
+        CIntPoint render;
+        if (!view->CalcOnRenderPoint(render, CIntPoint(cx + dx, cy + dy))) continue;
+        if (view->COM_JOINT_IsSelectJointAxis(render, joint) == GIZMO_HIT_CENTRE) {
+          client = CPoint(cx + dx, cy + dy);
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_ProgramDrag(benchmark::State& state) {
+  const int positions = static_cast<int>(state.range(0));
+  const BYTE device = static_cast<BYTE>(state.range(1));
+  DragProgram program;
+  CVeskDoc* doc = program.Open(positions, device);
+  if (doc == nullptr) {
+    state.SkipWithError("the character was not imported");
+    return;
+  }
+  const std::vector<CVeskView*> views = bench_commands::ViewsOf(doc);
+  CVeskView* view = views.front();
+  if (view->GetRendDevice() != device) {
+    state.SkipWithError("the device is not available");
+    program.Close();
+    return;
+  }
+  Character& ch = SharedCharacter(positions);
+  AnchorViewsThreaded anchor4(ch);
+  double bestDrag = 1e30, bestAnchor = 1e30, bestRatio = 1e30, frames = 0.0;
+  int anchorStep = 0, moves = 0, missed = 0;
+  for (auto _ : state) {
+    CMEJoint* joint = doc->GetJointContainer()->GetJoint(doc->m_iSelJointId);
+    CPoint press;
+    if (joint == nullptr || !GizmoCentre(view, joint, press)) {
+      state.SkipWithError("no gizmo to press");
+      break;
+    }
+    const CVector3 before = joint->OPOS;
+    int framesBefore = 0;
+    for (CVeskView* v : views) framesBefore += v->m_iFrameCount;
+    VeskSendMouseInput(view->m_hWnd, WM_LBUTTONDOWN, press.x, press.y, MK_LBUTTON, 0);
+    VeskPumpMessages();
+    std::vector<double> drag;
+    for (int k = 1; k <= kDragMoves; ++k) {
+      // Back and forth beside the press, so that the joint stays in sight.
+      const int dx = (k % 2 ? 3 : -3) + k / 4, dy = (k % 3) - 1;
+      drag.push_back(MillisecondsOf([&] {
+        VeskSendMouseInput(view->m_hWnd, WM_MOUSEMOVE, press.x + dx, press.y + dy, MK_LBUTTON, 0);
+        VeskPumpMessages();
+      }));
+    }
+    int framesAfter = 0;
+    for (CVeskView* v : views) framesAfter += v->m_iFrameCount;
+    if (std::memcmp(&before, &joint->OPOS, sizeof before) == 0) ++missed;
+    VeskSendMouseInput(view->m_hWnd, WM_LBUTTONUP, press.x, press.y, 0, 0);
+    VeskPumpMessages();
+    frames = static_cast<double>(framesAfter - framesBefore) / kDragMoves;
+    moves += kDragMoves;
+    std::vector<double> anchor;
+    for (int k = 0; k < kDragMoves; ++k) anchor.push_back(MillisecondsOf([&] {
+      PoseStep(ch, anchorStep++);
+      anchor4.Frame(ch);
+    }));
+    const double dragMid = Median(drag), anchorMid = Median(anchor);
+    bestDrag = std::min(bestDrag, dragMid);
+    bestAnchor = std::min(bestAnchor, anchorMid);
+    bestRatio = std::min(bestRatio, dragMid / anchorMid);
+  }
+  state.counters["drag_step_ms"] = bestDrag;
+  state.counters["anchor4_step_ms"] = bestAnchor;
+  state.counters["drag_over_anchor4"] = bestDrag / bestAnchor;
+  state.counters["best_round_ratio"] = bestRatio;
+  state.counters["frames_per_move"] = frames;
+  state.counters["drags_that_moved_nothing"] = missed;
+  state.counters["vertices"] = ch.sizes.vertices;
+  state.counters["positions"] = positions;
+  state.counters["radius"] = ch.bounds.Radius();
+  program.Close();
+}
+// Arguments: positions, device (0 Direct3D, 1 OpenGL).
+BENCHMARK(BM_ProgramDrag)
+    ->Args({50000, DEVICE_DEVTYPE_DX})
+    ->Args({50000, DEVICE_DEVTYPE_GL})
+    ->Args({200000, DEVICE_DEVTYPE_DX})
+    ->Args({200000, DEVICE_DEVTYPE_GL})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_ProgramDrag)
+    ->Args({800000, DEVICE_DEVTYPE_DX})
+    ->Args({800000, DEVICE_DEVTYPE_GL})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 }  // namespace
+
+// The program, when a benchmark started it, is closed before the process
+// ends, while Qt is still there.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  bench_program::Close();
+  benchmark::Shutdown();
+  return 0;
+}

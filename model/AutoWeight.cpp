@@ -4,6 +4,7 @@
 #include "Joint.h"
 #include "ListWalk.h"
 #include "Mesh.h"
+#include "ModelWorkers.h"
 
 namespace {
 // A skin joint blends all its vertices with its parent by distance from its
@@ -67,17 +68,21 @@ void BindToBoneJoint(ME_VERTEX& v, const CMEJoint& joint, const CVector3& pos, c
 }  // namespace
 
 void CMEJointArray::AutoBindWeights(CMEMesh& mesh, int filterId) const {
-  CMEVertexArray& vertices = mesh.m_aVertices;
-  for (int i = 0; i < vertices.GetSize(); ++i) {
-    ME_VERTEX& v = vertices[i];
-    if (v.JIT[0] == 0 || (filterId != -1 && v.JIT[0] != filterId)) continue;
-    const CMEJoint* pJoint = GetJoint(v.JIT[0]);
-    if (pJoint == nullptr) continue;  // bound to a joint the skeleton does not hold
-    const CVector3 pos = {v.POS[0], v.POS[1], v.POS[2]};
-    if (pJoint->JTP == JTYPE_SKIN) {
-      BindToSkinJoint(v, *pJoint, pos);
-    } else if (pJoint->JTP == JTYPE_BONE) {
-      BindToBoneJoint(v, *pJoint, pos, *this);
+  ME_VERTEX* pVertices = mesh.m_aVertices.GetData();
+  // Each vertex is weighed on its own from the joints, which the pass only
+  // reads: the parts give what one pass gives.
+  RunModelParts(mesh.m_aVertices.GetSize(), kModelPartGrain, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      ME_VERTEX& v = pVertices[i];
+      if (v.JIT[0] == 0 || (filterId != -1 && v.JIT[0] != filterId)) continue;
+      const CMEJoint* pJoint = GetJoint(v.JIT[0]);
+      if (pJoint == nullptr) continue;  // bound to a joint the skeleton does not hold
+      const CVector3 pos = {v.POS[0], v.POS[1], v.POS[2]};
+      if (pJoint->JTP == JTYPE_SKIN) {
+        BindToSkinJoint(v, *pJoint, pos);
+      } else if (pJoint->JTP == JTYPE_BONE) {
+        BindToBoneJoint(v, *pJoint, pos, *this);
+      }
     }
-  }
+  });
 }

@@ -10,6 +10,7 @@
 #include "DumpLine.h"
 #include "IdAllocation.h"
 #include "ListWalk.h"
+#include "ModelWorkers.h"
 #include "PositionKey.h"
 
 namespace {
@@ -201,69 +202,120 @@ void CMEMesh::SetMeshId(int id) {
 }
 
 void CMEMesh::ResetPose() {
-  for (int i = 0; i < m_aVertices.GetSize(); ++i) std::memcpy(m_aVertices[i].PW, m_aVertices[i].POS, sizeof(float) * 3);
+  ME_VERTEX* pVertices = m_aVertices.GetData();
+  RunModelParts(m_aVertices.GetSize(), kModelPartGrain, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) std::memcpy(pVertices[i].PW, pVertices[i].POS, sizeof(float) * 3);
+  });
   CalcNormals();
   CalcBoundingBox();
 }
 
+namespace {
+
+// A face lends its normal to its corners when it has three corners or more
+// and its first three name vertices of the mesh (a damaged file may leave
+// others).
+bool FaceHasNormal(const ME_FACE& face, int iVertices) {
+  return face.m_byVertex > 2 && IsVertexIndex(face.UVR[0], iVertices) && IsVertexIndex(face.UVR[1], iVertices) &&
+         IsVertexIndex(face.UVR[2], iVertices);
+}
+
+}  // namespace
+
 void CMEMesh::CalcNormals() {
   const int iVertices = m_aVertices.GetSize();
+  const int iFaces = m_aFaces.GetSize();
   ME_VERTEX* pVertices = m_aVertices.GetData();
-  for (int i = 0; i < iVertices; ++i) std::memset(pVertices[i].NORW, 0, sizeof(pVertices[i].NORW));
-  for (int f = 0; f < m_aFaces.GetSize(); ++f) {
-    ME_FACE& face = m_aFaces[f];
-    if (face.m_byVertex <= 2) continue;
-    // Corners that name no vertex of this mesh (a damaged file) make the face
-    // contribute nothing.
-    if (!IsVertexIndex(face.UVR[0], iVertices) || !IsVertexIndex(face.UVR[1], iVertices) ||
-        !IsVertexIndex(face.UVR[2], iVertices)) {
-      continue;
+  ME_FACE* pFaces = m_aFaces.GetData();
+  // Each face's normal on its own.
+  RunModelParts(iFaces, kModelPartGrain, [&](int begin, int end) {
+    for (int f = begin; f < end; ++f) {
+      ME_FACE& face = pFaces[f];
+      if (!FaceHasNormal(face, iVertices)) continue;
+      const CVector3 p0 = VertexPoint(pVertices[face.UVR[0]].PW);
+      const CVector3 p1 = VertexPoint(pVertices[face.UVR[1]].PW);
+      const CVector3 p2 = VertexPoint(pVertices[face.UVR[2]].PW);
+      CVector3 e1, e2, cross, normal;
+      CVector3::Subtract(e1, p1, p0);
+      CVector3::Subtract(e2, p2, p0);
+      CVector3::Cross(cross, e1, e2);
+      CVector3::Normalize(normal, cross);
+      face.NOR[0] = normal.x;
+      face.NOR[1] = normal.y;
+      face.NOR[2] = normal.z;
     }
-    const CVector3 p0 = VertexPoint(pVertices[face.UVR[0]].PW);
-    const CVector3 p1 = VertexPoint(pVertices[face.UVR[1]].PW);
-    const CVector3 p2 = VertexPoint(pVertices[face.UVR[2]].PW);
-    CVector3 e1, e2, cross, normal;
-    CVector3::Subtract(e1, p1, p0);
-    CVector3::Subtract(e2, p2, p0);
-    CVector3::Cross(cross, e1, e2);
-    CVector3::Normalize(normal, cross);
-    face.NOR[0] = normal.x;
-    face.NOR[1] = normal.y;
-    face.NOR[2] = normal.z;
-    const int iCorners = std::min<int>(face.m_byVertex, 4);
-    for (int k = 0; k < iCorners; ++k) {
-      if (!IsVertexIndex(face.UVR[k], iVertices)) continue;
-      float* pSum = pVertices[face.UVR[k]].NORW;
-      pSum[0] = pSum[0] + normal.x;
-      pSum[1] = pSum[1] + normal.y;
-      pSum[2] = pSum[2] + normal.z;
+  });
+  // Each part of the vertices sums the normals of the faces around its own
+  // vertices in face order, so every sum is added up as one pass over the
+  // faces adds it, then makes it a unit vector.
+  RunModelParts(iVertices, kModelPartGrain, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) std::memset(pVertices[i].NORW, 0, sizeof(pVertices[i].NORW));
+    for (int f = 0; f < iFaces; ++f) {
+      const ME_FACE& face = pFaces[f];
+      if (!FaceHasNormal(face, iVertices)) continue;
+      const int iCorners = std::min<int>(face.m_byVertex, 4);
+      for (int k = 0; k < iCorners; ++k) {
+        const int corner = face.UVR[k];
+        if (corner < begin || corner >= end) continue;
+        float* pSum = pVertices[corner].NORW;
+        pSum[0] = pSum[0] + face.NOR[0];
+        pSum[1] = pSum[1] + face.NOR[1];
+        pSum[2] = pSum[2] + face.NOR[2];
+      }
     }
-  }
-  for (int i = 0; i < iVertices; ++i) {
-    CVector3 unit;
-    CVector3::Normalize(unit, VertexPoint(pVertices[i].NORW));
-    pVertices[i].NORW[0] = unit.x;
-    pVertices[i].NORW[1] = unit.y;
-    pVertices[i].NORW[2] = unit.z;
-  }
+    for (int i = begin; i < end; ++i) {
+      CVector3 unit;
+      CVector3::Normalize(unit, VertexPoint(pVertices[i].NORW));
+      pVertices[i].NORW[0] = unit.x;
+      pVertices[i].NORW[1] = unit.y;
+      pVertices[i].NORW[2] = unit.z;
+    }
+  });
 }
 
 void CMEMesh::CalcBoundingBox() {
-  if (m_aVertices.GetSize() == 0) {
+  const int iVertices = m_aVertices.GetSize();
+  if (iVertices == 0) {
     CVector3::Set(m_vBoxMin, 0.0f, 0.0f, 0.0f);
     CVector3::Set(m_vBoxMax, 0.0f, 0.0f, 0.0f);
     return;
   }
-  m_vBoxMin = VertexPoint(m_aVertices[0].POS);
-  m_vBoxMax = m_vBoxMin;
-  for (int i = 1; i < m_aVertices.GetSize(); ++i) {
-    const CVector3 p = VertexPoint(m_aVertices[i].POS);
-    m_vBoxMin.x = std::min(m_vBoxMin.x, p.x);
-    m_vBoxMin.y = std::min(m_vBoxMin.y, p.y);
-    m_vBoxMin.z = std::min(m_vBoxMin.z, p.z);
-    m_vBoxMax.x = std::max(m_vBoxMax.x, p.x);
-    m_vBoxMax.y = std::max(m_vBoxMax.y, p.y);
-    m_vBoxMax.z = std::max(m_vBoxMax.z, p.z);
+  const ME_VERTEX* pVertices = m_aVertices.GetData();
+  // Each part starts from the first vertex, as the whole pass does, and the
+  // parts are joined in order with the same rule: the first of equal values
+  // is kept and a NaN after the first vertex changes nothing, as in one pass.
+  struct Box {
+    int begin;
+    CVector3 min, max;
+  };
+  Box boxes[kModelWorkerCount];
+  std::atomic<int> done{0};
+  const CVector3 first = VertexPoint(pVertices[0].POS);
+  RunModelParts(iVertices, kModelPartGrain, [&](int begin, int end) {
+    Box box{begin, first, first};
+    for (int i = begin; i < end; ++i) {
+      const CVector3 p = VertexPoint(pVertices[i].POS);
+      box.min.x = std::min(box.min.x, p.x);
+      box.min.y = std::min(box.min.y, p.y);
+      box.min.z = std::min(box.min.z, p.z);
+      box.max.x = std::max(box.max.x, p.x);
+      box.max.y = std::max(box.max.y, p.y);
+      box.max.z = std::max(box.max.z, p.z);
+    }
+    boxes[done.fetch_add(1, std::memory_order_relaxed)] = box;
+  });
+  const int parts = done.load(std::memory_order_relaxed);
+  std::sort(boxes, boxes + parts, [](const Box& a, const Box& b) { return a.begin < b.begin; });
+  m_vBoxMin = first;
+  m_vBoxMax = first;
+  for (int i = 0; i < parts; ++i) {
+    const Box& box = boxes[i];
+    m_vBoxMin.x = std::min(m_vBoxMin.x, box.min.x);
+    m_vBoxMin.y = std::min(m_vBoxMin.y, box.min.y);
+    m_vBoxMin.z = std::min(m_vBoxMin.z, box.min.z);
+    m_vBoxMax.x = std::max(m_vBoxMax.x, box.max.x);
+    m_vBoxMax.y = std::max(m_vBoxMax.y, box.max.y);
+    m_vBoxMax.z = std::max(m_vBoxMax.z, box.max.z);
   }
 }
 

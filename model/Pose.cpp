@@ -10,6 +10,7 @@
 #include "KeyFrame.h"
 #include "ListWalk.h"
 #include "Mesh.h"
+#include "ModelWorkers.h"
 #include "WeightPlugin.h"
 
 namespace {
@@ -244,31 +245,34 @@ const ME_JOINTABSOLUTE* CMEJointAbsoluteArray::GetJointAbsolute(int id) const {
 // Skinning
 
 void CMEJointAbsoluteArray::SkinMesh(CMEMesh& mesh, const CMEJointArray& /*joints*/) const {
-  CMEVertexArray& vertices = mesh.m_aVertices;
-  for (int i = 0; i < vertices.GetSize(); ++i) {
-    ME_VERTEX& v = vertices[i];
-    const CVector3 rest = {v.POS[0], v.POS[1], v.POS[2]};
-    const ME_JOINTABSOLUTE* pFirst = v.JIT[0] != 0 ? GetJointAbsolute(v.JIT[0]) : nullptr;
-    // Unbound, or bound to a joint the pose does not hold: the rest position.
-    if (pFirst == nullptr) {
-      std::memcpy(v.PW, v.POS, sizeof(v.PW));
-      continue;
+  ME_VERTEX* pVertices = mesh.m_aVertices.GetData();
+  // Each vertex is posed on its own: the parts give what one pass gives.
+  RunModelParts(mesh.m_aVertices.GetSize(), kModelPartGrain, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      ME_VERTEX& v = pVertices[i];
+      const CVector3 rest = {v.POS[0], v.POS[1], v.POS[2]};
+      const ME_JOINTABSOLUTE* pFirst = v.JIT[0] != 0 ? GetJointAbsolute(v.JIT[0]) : nullptr;
+      // Unbound, or bound to a joint the pose does not hold: the rest position.
+      if (pFirst == nullptr) {
+        std::memcpy(v.PW, v.POS, sizeof(v.PW));
+        continue;
+      }
+      CVector3 s;
+      CMatrix4::TransformPoint(s, pFirst->ABTRS, rest);
+      // The second joint may be the root (id 0); a non-zero WEI[1] marks it.
+      const ME_JOINTABSOLUTE* pSecond =
+          (v.JIT[1] != 0 || v.WEI[1] != 0.0f) ? GetJointAbsolute(v.JIT[1]) : nullptr;
+      if (pSecond != nullptr) {
+        CVector3 p, blended;
+        CMatrix4::TransformPoint(p, pSecond->ABTRS, rest);
+        CVector3::Lerp(blended, s.x, s.y, s.z, p.x, p.y, p.z, 1.0f - v.WEI[0]);
+        s = blended;
+      }
+      v.PW[0] = s.x;
+      v.PW[1] = s.y;
+      v.PW[2] = s.z;
     }
-    CVector3 s;
-    CMatrix4::TransformPoint(s, pFirst->ABTRS, rest);
-    // The second joint may be the root (id 0); a non-zero WEI[1] marks it.
-    const ME_JOINTABSOLUTE* pSecond =
-        (v.JIT[1] != 0 || v.WEI[1] != 0.0f) ? GetJointAbsolute(v.JIT[1]) : nullptr;
-    if (pSecond != nullptr) {
-      CVector3 p, blended;
-      CMatrix4::TransformPoint(p, pSecond->ABTRS, rest);
-      CVector3::Lerp(blended, s.x, s.y, s.z, p.x, p.y, p.z, 1.0f - v.WEI[0]);
-      s = blended;
-    }
-    v.PW[0] = s.x;
-    v.PW[1] = s.y;
-    v.PW[2] = s.z;
-  }
+  });
   mesh.CalcNormals();
 }
 

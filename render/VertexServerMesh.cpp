@@ -120,6 +120,11 @@ struct MeshLists {
   // sharedEdges across seams posed apart).
   unsigned checkedRound = 0;
   unsigned edgesRound = 0;
+  // The vertex marks' sources gathered in a round (marksRound) for the
+  // selected joint marksJoint: every view reads them instead of the records.
+  unsigned marksRound = 0;
+  int marksJoint = -1;
+  std::vector<MARK_SOURCE> marks;
   const std::vector<DWORD>* pSharedEdges = nullptr;
   std::vector<DWORD> sharedEdges;
 };
@@ -299,6 +304,14 @@ class CMeshIndexCache {
     return found;
   }
 
+  // The mesh's lists as they are, unchecked: within a sharing round the
+  // meshes do not change. Null when it has none.
+  std::shared_ptr<MeshLists> Peek(const CMEMesh& mesh) {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    const auto found = m_Lists.find(&mesh);
+    return found == m_Lists.end() ? nullptr : found->second;
+  }
+
   void Forget(const CMEMesh* pMesh) {
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Lists.erase(pMesh);
@@ -464,12 +477,12 @@ BOOL QueueMeshFacesIndexedIn(const CMEMesh& mesh, const MESH_FACE_COLOURS* pColo
   return QueueFaces(mesh, PreviewIndexCache().Find(mesh, kinds, 0), pColours);
 }
 
-void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWireFrame) {
+void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWireFrame, BOOL bMarks, int selJointId) {
   AddRunState("ShareMeshRecords");
   gShareRound.store(0, std::memory_order_relaxed);
   if (++gLastShareRound == 0) ++gLastShareRound;
   const unsigned round = gLastShareRound;
-  if (!bFaces && !bWireFrame) return;
+  if (!bFaces && !bWireFrame && !bMarks) return;
   // A mesh a job, on the render workers: each writes only its own mesh's
   // lists, and a mesh whose lists must be made again (after an import) is
   // made beside the others.
@@ -487,8 +500,31 @@ void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWi
       lists->pSharedEdges = &EdgesNow(*lists, mesh, lists->sharedEdges);
       lists->edgesRound = round;
     }
+    if (bMarks) {
+      // What a mark needs of each position's first record, in record order:
+      // a view reads 16 bytes a position instead of every record.
+      lists->marks.clear();
+      const ME_VERTEX* records = mesh.m_aVertices.GetData();
+      for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) {
+        const ME_VERTEX& v = records[i];
+        if (v.MVI >= 0) continue;
+        lists->marks.push_back(MARK_SOURCE{v.PW[0], v.PW[1], v.PW[2], VertexMarkColor(v, selJointId)});
+      }
+      lists->marksJoint = selJointId;
+      lists->marksRound = round;
+    }
   });
   gShareRound.store(round, std::memory_order_relaxed);
+}
+
+std::shared_ptr<const MARK_SOURCE> SharedMarkSources(const CMEMesh& mesh, int selJointId, int& count) {
+  count = 0;
+  if (gShareRound.load(std::memory_order_relaxed) == 0) return nullptr;
+  std::shared_ptr<MeshLists> lists = MeshIndexCache().Peek(mesh);
+  if (!lists || !IsSharedNow(lists->marksRound) || lists->marksJoint != selJointId) return nullptr;
+  count = static_cast<int>(lists->marks.size());
+  const MARK_SOURCE* pFirst = lists->marks.data();
+  return std::shared_ptr<const MARK_SOURCE>(std::move(lists), pFirst);
 }
 
 void EndSharedMeshRecords() { gShareRound.store(0, std::memory_order_relaxed); }

@@ -15,6 +15,8 @@
 // queueing, with each edge drawn once instead of once per face.
 #pragma once
 
+#include <memory>
+
 #include "wintypes.h"
 
 class CDeviceBase;
@@ -57,8 +59,22 @@ BOOL QueueMeshFacesIndexedIn(const CMEMesh& mesh, const MESH_FACE_COLOURS* pColo
 // gathered here once, for all of them, and the views then only read them.
 // The meshes must stay unchanged until EndSharedMeshRecords; views drawn
 // outside a round gather their own.
-void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWireFrame);
+// With bMarks the sources of every position's vertex mark (its posed place
+// and its colour for the selected joint selJointId) are gathered too.
+void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWireFrame, BOOL bMarks = 0,
+                      int selJointId = -1);
 void EndSharedMeshRecords();
+
+// A position's vertex mark as the round gathered it.
+struct MARK_SOURCE {
+  float x, y, z;
+  DWORD dwColor;
+};
+// The mark sources of the mesh gathered in the round in force, in record
+// order (count of them), for the selected joint given; null outside a round,
+// for a mesh the round did not gather, or for another selected joint.
+// The answer keeps the mesh's lists alive while it is held.
+std::shared_ptr<const MARK_SOURCE> SharedMarkSources(const CMEMesh& mesh, int selJointId, int& count);
 
 // How many meshes have their index lists kept now, and how often lists were
 // made (for the tests).

@@ -44,7 +44,7 @@ void CVeskView::WorkTogether(CVeskView* const* ppViews, int count) {
   CRenderDeviceServer* pServer = views[0]->GetDeviceServer();
   BOOL bWorkers = pServer != nullptr;
   std::vector<int> slots;
-  BOOL bFaces = 0, bWire = 0;
+  BOOL bFaces = 0, bWire = 0, bMarks = 0;
   for (CVeskView* pView : views) {
     if (pView->m_iWorkerSlot < 0) pView->m_iWorkerSlot = gNextWorkerSlot++ % kRenderWorkerCount;
     slots.push_back(pView->m_iWorkerSlot);
@@ -52,6 +52,7 @@ void CVeskView::WorkTogether(CVeskView* const* ppViews, int count) {
                pServer->PrepareWorkerTarget(pView->m_pRenderTarget, pView->GetRendDevice(), pView->m_iWorkerSlot);
     bFaces |= pView->IsDrawMesh();
     bWire |= pView->IsDrawWireFrame();
+    bMarks |= pView->DrawVertexMode() == DRAWVERMODE_ALL || pView->DrawVertexMode() == DRAWVERMODE_SHOW;
   }
   if (!bWorkers) {
     // Without devices of their own the views draw here, one after another.
@@ -59,7 +60,8 @@ void CVeskView::WorkTogether(CVeskView* const* ppViews, int count) {
     return;
   }
   // What the views would otherwise each work out on first reading: the pose
-  // of the skeleton, and the posed records of every mesh they queue.
+  // of the skeleton, the posed records of every mesh they queue and the
+  // sources of its vertex marks.
   if (CMEJointContainer* pJoints = pDoc->GetJointContainer()) {
     CMEJointAbsoluteArray pose;
     pJoints->GetJointAbsoluteArray(pose);
@@ -68,7 +70,7 @@ void CVeskView::WorkTogether(CVeskView* const* ppViews, int count) {
   ForEachElement(pDoc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* pMesh) {
     if (pMesh->m_iVisible == 1) meshes.push_back(pMesh);
   });
-  ShareMeshRecords(meshes.data(), static_cast<int>(meshes.size()), bFaces, bWire);
+  ShareMeshRecords(meshes.data(), static_cast<int>(meshes.size()), bFaces, bWire, bMarks, pDoc->m_iSelJointId);
   RunRenderJobs(static_cast<int>(views.size()), [&](int i) { views[size_t(i)]->Work(); }, slots.data());
   EndSharedMeshRecords();
 }

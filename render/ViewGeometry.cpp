@@ -5,6 +5,7 @@
 
 #include "DeviceBase.h"
 #include "Mesh.h"
+#include "VertexServerMesh.h"
 
 namespace {
 
@@ -58,14 +59,14 @@ std::shared_ptr<std::vector<DT_DEVVERTEX6>> FreeCentreBuffer() {
   return buffers.back();
 }
 
-DWORD MarkColor(const ME_VERTEX& v, int selJointId) {
+}  // namespace
+
+DWORD VertexMarkColor(const ME_VERTEX& v, int selJointId) {
   if (v.Select) return kMarkSelect;
   if (v.JIT[0] == selJointId) return kMarkSelected;
   if (v.Lock == 1) return kMarkLocked;
   return kMarkVertex;
 }
-
-}  // namespace
 
 DWORD PackDiffuse(const float* rgba) {
   return DWORD(TruncChannel(rgba[3])) << 24 | DWORD(TruncChannel(rgba[0])) << 16 |
@@ -163,25 +164,35 @@ int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& 
   const CIntPoint depthSize = pZBuffer ? pZBuffer->GetZBuffSize() : CIntPoint(0, 0);
   CMatrix4 viewProjection;
   CMatrix4::Multiply(viewProjection, placement.view, placement.projection);
-  const int count = mesh.m_aVertices.GetSize();
   const std::shared_ptr<std::vector<DT_DEVVERTEX6>> centres = FreeCentreBuffer();
-  for (int i = 0; i < count; ++i) {
-    ME_VERTEX& v = mesh.m_aVertices[i];
-    if (v.MVI >= 0) continue;
-    const CVector3 p{v.PW[0], v.PW[1], v.PW[2]};
+  auto place = [&](const CVector3& p, DWORD dwColor) {
     if (!pZBuffer) {
       CVector3 d;
-      if (CVector3::Dot(CVector3::Subtract(d, p, eye), zAxis) < 0.0f) continue;
+      if (CVector3::Dot(CVector3::Subtract(d, p, eye), zAxis) < 0.0f) return;
     }
     CIntPoint s;
     WorldToScreen(s, p, size, viewProjection);
-    if (s.x < 0 || s.y < 0 || s.x > size.x - 1 || s.y > size.y - 1) continue;
+    if (s.x < 0 || s.y < 0 || s.x > size.x - 1 || s.y > size.y - 1) return;
     if (pZBuffer) {
       const CIntPoint z(s.x * depthSize.x / size.x, s.y * depthSize.y / size.y);
       const float distance = CVector3::Distance(eye, p);
-      if (pZBuffer->GetDepthVal(z) < static_cast<int>(distance * kDepthSteps)) continue;
+      if (pZBuffer->GetDepthVal(z) < static_cast<int>(distance * kDepthSteps)) return;
     }
-    centres->push_back(DT_DEVVERTEX6{float(s.x), float(s.y), MarkColor(v, selJointId)});
+    centres->push_back(DT_DEVVERTEX6{float(s.x), float(s.y), dwColor});
+  };
+  // The views of a redraw read the marks' sources gathered once for all of
+  // them; a view drawn alone reads the records.
+  int shared = 0;
+  if (const std::shared_ptr<const MARK_SOURCE> sources = SharedMarkSources(mesh, selJointId, shared)) {
+    const MARK_SOURCE* pSource = sources.get();
+    for (int i = 0; i < shared; ++i) place(CVector3{pSource[i].x, pSource[i].y, pSource[i].z}, pSource[i].dwColor);
+  } else {
+    const int count = mesh.m_aVertices.GetSize();
+    for (int i = 0; i < count; ++i) {
+      const ME_VERTEX& v = mesh.m_aVertices[i];
+      if (v.MVI >= 0) continue;
+      place(CVector3{v.PW[0], v.PW[1], v.PW[2]}, VertexMarkColor(v, selJointId));
+    }
   }
   const int used = static_cast<int>(centres->size());
   if (used > 0) device.AddSquareMarks(centres->data(), used, centres);

@@ -14,6 +14,7 @@ class CMEMaterial;
 class CMEMesh;
 class CZBuffer;
 struct ME_FACE;
+struct ME_VERTEX;
 
 // The colour of the wire frame.
 constexpr DWORD kWireColor = 0xFFCCCCCC;
@@ -88,6 +89,10 @@ struct VIEW_PROJECTION {
   CMatrix4 view;
   CIntPoint target;
 };
+
+// The colour of a vertex's mark: selected, bound to the selected joint,
+// locked, plain.
+DWORD VertexMarkColor(const ME_VERTEX& v, int selJointId);
 
 // One 4-pixel mark per position of the mesh inside the target, coloured by
 // the vertex's state. Without a depth raster, vertices behind the camera are

@@ -1,0 +1,98 @@
+#include "ModelWorkers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The pool lives for the process (never joined): a worker waits for a round
+// and holds nothing another thread needs at exit.
+class CModelWorkerPool {
+ public:
+  CModelWorkerPool() {
+    for (int i = 1; i < kModelWorkerCount; ++i) std::thread([this] { Loop(); }).detach();
+  }
+
+  // False when a round is already running: the caller works alone then.
+  bool TryRun(int parts, const std::function<void(int)>& part) {
+    std::unique_lock<std::mutex> round(m_RoundLock, std::try_to_lock);
+    if (!round.owns_lock()) return false;
+    {
+      std::lock_guard<std::mutex> lock(m_Lock);
+      m_pPart = &part;
+      m_iParts = parts;
+      m_Next.store(0, std::memory_order_relaxed);
+      m_iWorking = kModelWorkerCount - 1;
+      ++m_uRound;
+    }
+    m_Start.notify_all();
+    Take(part, parts);
+    std::unique_lock<std::mutex> lock(m_Lock);
+    m_Done.wait(lock, [&] { return m_iWorking == 0; });
+    m_pPart = nullptr;
+    return true;
+  }
+
+ private:
+  void Take(const std::function<void(int)>& part, int parts) {
+    for (int i = m_Next.fetch_add(1, std::memory_order_relaxed); i < parts;
+         i = m_Next.fetch_add(1, std::memory_order_relaxed)) {
+      part(i);
+    }
+  }
+
+  void Loop() {
+    unsigned seen = 0;
+    for (;;) {
+      const std::function<void(int)>* pPart = nullptr;
+      int parts = 0;
+      {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        m_Start.wait(lock, [&] { return m_uRound != seen; });
+        seen = m_uRound;
+        pPart = m_pPart;
+        parts = m_iParts;
+      }
+      Take(*pPart, parts);
+      std::lock_guard<std::mutex> lock(m_Lock);
+      if (--m_iWorking == 0) m_Done.notify_one();
+    }
+  }
+
+  std::mutex m_RoundLock;
+  std::mutex m_Lock;
+  std::condition_variable m_Start, m_Done;
+  const std::function<void(int)>* m_pPart = nullptr;
+  int m_iParts = 0;
+  std::atomic<int> m_Next{0};
+  int m_iWorking = 0;
+  unsigned m_uRound = 0;
+};
+
+CModelWorkerPool& Pool() {
+  static CModelWorkerPool* pPool = new CModelWorkerPool;
+  return *pPool;
+}
+
+}  // namespace
+
+void RunModelParts(int count, int grain, const std::function<void(int begin, int end)>& job) {
+  if (count <= 0) return;
+  const int parts = std::min(kModelWorkerCount, count / std::max(1, grain));
+  if (parts <= 1) {
+    job(0, count);
+    return;
+  }
+  // Consecutive parts of nearly equal length, the first ones one longer.
+  auto part = [&](int i) {
+    const int base = count / parts, extra = count % parts;
+    const int begin = i * base + std::min(i, extra);
+    job(begin, begin + base + (i < extra ? 1 : 0));
+  };
+  if (!Pool().TryRun(parts, part)) {
+    for (int i = 0; i < parts; ++i) part(i);
+  }
+}

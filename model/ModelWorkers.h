@@ -1,0 +1,21 @@
+// The model's passes over large meshes (skinning, normals, bounds, automatic
+// weights) share their vertices out among a few threads: each vertex or face
+// is worked out alone, so the parts give exactly what one pass gives, and a
+// character of millions of vertex records waits for memory on several cores
+// at once instead of on one.
+#pragma once
+
+#include <functional>
+
+// Threads a pass is shared among, the calling thread included.
+inline constexpr int kModelWorkerCount = 4;
+// Fewer items than this are worked on the calling thread alone: waking the
+// workers costs more than they would save.
+inline constexpr int kModelPartGrain = 8192;
+
+// Runs job(begin, end) over consecutive parts that together cover [0, count),
+// each at least `grain` long (one part when count is below twice the grain),
+// on the calling thread and the model workers, and returns when every part is
+// done. A call made while another is running (from another thread, or from
+// inside a job) runs its parts on its own thread, one after another.
+void RunModelParts(int count, int grain, const std::function<void(int begin, int end)>& job);
