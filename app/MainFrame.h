@@ -79,7 +79,8 @@ class CMainFrame : public CMDIFrameWnd, public CProgramHost {
   // mode panel along.
   void OnWindowPosChanged(WINDOWPOS* pos) override;
   // Moves the mode panel by the frame's own move and keeps it inside the
-  // frame's client area.
+  // frame's client area; a panel the user has not moved is placed anew
+  // when the frame's size changes.
   void KeepModePanelInside();
 
   // --- copy buffers ---
@@ -145,6 +146,9 @@ class CMainFrame : public CMDIFrameWnd, public CProgramHost {
   RECT m_rectNormal{};
   // The frame's rectangle the mode panel was last kept inside.
   RECT m_rectPanelFrame{};
+  // Where PlaceModePanel last put the panel (screen), while it stays there.
+  POINT m_ptPanelPlaced{};
+  BOOL m_bPanelPlaced = FALSE;
 };
 
 extern CMainFrame* gpMainFrame;

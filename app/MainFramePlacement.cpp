@@ -58,6 +58,14 @@ void CMainFrame::KeepModePanelInside() {
   m_pWNDModePanel->GetWindowRect(&panel);
   const CRect last(m_rectPanelFrame);
   m_rectPanelFrame = frame;
+  // Where the frame put the panel itself, a new size puts it anew: kept
+  // inside by pushing alone, a shrunk frame would get it over the time
+  // table's commands.
+  const bool placed = m_bPanelPlaced && panel.left == m_ptPanelPlaced.x && panel.top == m_ptPanelPlaced.y;
+  if (placed && !last.IsRectEmpty() && last.Size() != frame.Size()) {
+    PlaceModePanel();
+    return;
+  }
   if (!last.IsRectEmpty()) panel.OffsetRect(frame.left - last.left, frame.top - last.top);
   CRect area;
   GetClientRect(&area);
@@ -72,6 +80,8 @@ void CMainFrame::KeepModePanelInside() {
   m_pWNDModePanel->GetWindowRect(&now);
   if (panel.TopLeft() != now.TopLeft())
     m_pWNDModePanel->SetWindowPos(nullptr, panel.left, panel.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Moved along with the frame, the panel is still where the frame put it.
+  if (placed) m_ptPanelPlaced = panel.TopLeft();
 }
 
 void CMainFrame::SavePlacement() {
@@ -105,4 +115,9 @@ void CMainFrame::PlaceModePanel() {
   const int x = area.left + std::max(0, (area.Width() - panel.Width()) / 2);
   const int y = std::max(area.top, area.bottom - panel.Height() - 8);
   m_pWNDModePanel->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CRect placed;
+  m_pWNDModePanel->GetWindowRect(&placed);
+  m_ptPanelPlaced = placed.TopLeft();
+  m_bPanelPlaced = TRUE;
+  GetWindowRect(&m_rectPanelFrame);
 }

@@ -47,6 +47,8 @@ void CCTValueEdit::OnKillFocus(CWnd* pNewWnd) {
   m_bFocus = 0;
   Commit(1);
   if (IsChanged() == 1 && m_pOwner) m_pOwner->SendNotifyMessage(m_uNotifyMessage, m_dwNotifyParam, 0);
+  // What was typed is the document's now (its own undo takes it back).
+  EmptyUndoBuffer();
   CEdit::OnKillFocus(pNewWnd);
 }
 
@@ -55,6 +57,7 @@ void CCTValueEdit::OnKeyUp(UINT nChar, UINT nRepeat, UINT nFlags) {
   if (nChar != kKeyEnter) return;
   Commit(1);
   if (IsChanged() == 1 && m_pOwner) m_pOwner->SendMessage(m_uNotifyMessage, m_dwNotifyParam, 0);
+  EmptyUndoBuffer();
 }
 
 // --- CCTTextEdit -----------------------------------------------------------

@@ -67,7 +67,9 @@ void CCTKeyFrameCtrlWndBase::SetActiveDoc(CVeskDoc* pDoc) {
 
 BOOL CCTKeyFrameCtrlWndBase::CreateFrame(CWnd* pParent, const CRect& rect) {
   m_Layout.LoadFRDResource(m_iLayout, VeskCurrentModule());
-  if (!CreateEx(0, PaneWindowClass(FALSE), "", WS_CHILD | WS_CLIPCHILDREN, rect, pParent, 0)) return 0;
+  // A control parent: Tab reaches its fields from the page around it.
+  if (!CreateEx(WS_EX_CONTROLPARENT, PaneWindowClass(FALSE), "", WS_CHILD | WS_CLIPCHILDREN, rect, pParent, 0))
+    return 0;
   m_Font.Create();
   SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_Font.GetHandle()), 0);
   m_stTitle.CStatic::Create(m_pszTitle, kTitleStyle, CRect(0, 0, 0, 0), this, kKeyCtrlTitleId);

@@ -45,7 +45,10 @@ CWND_COM_Base::~CWND_COM_Base() {}
 
 BOOL CWND_COM_Base::Create(CWnd* pParent) {
   AddRunState("CWND_COM_Base::Create");
-  if (!CreateEx(WS_EX_CLIENTEDGE, PaneWindowClass(TRUE), "", WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL,
+  // A control parent: Tab goes through the fields of every dialog the
+  // panel stacks, in reading order, not only through the first one's.
+  if (!CreateEx(WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT, PaneWindowClass(TRUE), "",
+                WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL,
                 CRect(0, 0, 1, 1), pParent, 0))
     return 0;
   if (m_Font.Create()) SendFont(*this, m_Font);
@@ -192,7 +195,8 @@ CWND_COM_StackBase::CWND_COM_StackBase() : m_pDoc(nullptr), m_bIsCreate(0) {}
 CWND_COM_StackBase::~CWND_COM_StackBase() {}
 
 BOOL CWND_COM_StackBase::CreateStack(CWnd* pParent, const RECT& rect) {
-  if (!CreateEx(0, PaneWindowClass(FALSE), "", WS_CHILD | WS_CLIPCHILDREN, rect, pParent, 0)) return 0;
+  if (!CreateEx(WS_EX_CONTROLPARENT, PaneWindowClass(FALSE), "", WS_CHILD | WS_CLIPCHILDREN, rect, pParent, 0))
+    return 0;
   if (m_Font.Create()) SendFont(*this, m_Font);
   return 1;
 }
@@ -380,6 +384,7 @@ CPoint CCTTB_COM_Mot_Move_Sub::DisplayOrigin() {
 BOOL CCTTB_COM_Mot_Move_Sub::Create(CWnd* pParent) {
   AddRunState("CCTTB_COM_Mot_Move_Sub::Create");
   if (!CTabCtrl::Create(WS_CHILD | TCS_FOCUSONBUTTONDOWN, CRect(0, 0, 1, 1), pParent, 0)) return 0;
+  ModifyStyleEx(0, WS_EX_CONTROLPARENT);
   if (m_Font.Create()) SendFont(*this, m_Font);
   InsertItem(0, "キーフレーム");
   InsertItem(1, "モーション");
@@ -421,9 +426,10 @@ void CCTTB_COM_Mot_Move_Sub::Key_Show(int bShow) { WndSetShow(m_pKeyFrameCom->Ge
 
 void CCTTB_COM_Mot_Move_Sub::Mot_Create(CWnd* pParent) {
   AddRunState("CCTTB_COM_Mot_Move_Sub::Mot_Create");
-  m_pJointMotion->Create(pParent);
-  m_pJointCom->Create(pParent);
+  // Made top to bottom, as they are placed: Tab follows the order made.
   m_pMotion->Create(pParent);
+  m_pJointCom->Create(pParent);
+  m_pJointMotion->Create(pParent);
 }
 
 void CCTTB_COM_Mot_Move_Sub::Mot_GetSize(CIntPoint& rSize) {
@@ -563,7 +569,8 @@ CWND_COM_Joint_Bind::~CWND_COM_Joint_Bind() {
 
 BOOL CWND_COM_Joint_Bind::Create(CWnd* pParent) {
   AddRunState("CWND_COM_Joint_Bind::Create");
-  if (!CreateEx(WS_EX_CLIENTEDGE, PaneWindowClass(FALSE), "", WS_CHILD | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), pParent,
+  if (!CreateEx(WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT, PaneWindowClass(FALSE), "", WS_CHILD | WS_CLIPCHILDREN,
+                CRect(0, 0, 0, 0), pParent,
                 0))
     return 0;
   if (m_Font.Create()) SendFont(*this, m_Font);

@@ -1,5 +1,7 @@
 #include "ControllerPane.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 #include "GdiWrappers.h"
@@ -30,6 +32,34 @@ int LoadControllerPicture(CDIBSurface& rOut, int iPictureId) {
   if (!image.LoadPXBResource(iPictureId, VeskCurrentModule())) return 0;
   if (!rOut.CreateFromImage(image, CIntPoint(-1, -1), 0)) return 0;
   return rOut.CopyFromImage(CIntPoint(0, 0), image, CIntPoint(0, 0), image.GetSize());
+}
+
+int ScaleControllerPicture(const CDIBSurface& rSource, CDIBSurface& rOut, const CIntPoint& size) {
+  const int iWidth = rSource.GetSize().x, iHeight = std::abs(rSource.GetSize().y);
+  if (rSource.GetBitCount() != 32 || iWidth <= 0 || iHeight <= 0 || size.x <= 0 || size.y <= 0) return 0;
+  CDIBHeader32 header;
+  header.SetSize(size.x, size.y);
+  if (!rOut.Create(header)) return 0;
+  for (int ty = 0; ty < size.y; ++ty) {
+    const double y0 = static_cast<double>(ty) * iHeight / size.y, y1 = static_cast<double>(ty + 1) * iHeight / size.y;
+    BYTE* pOut = rOut.GetRow(ty);
+    for (int tx = 0; tx < size.x; ++tx) {
+      const double x0 = static_cast<double>(tx) * iWidth / size.x, x1 = static_cast<double>(tx + 1) * iWidth / size.x;
+      double sum[3] = {0.0, 0.0, 0.0}, area = 0.0;
+      for (int sy = static_cast<int>(y0); sy < iHeight && sy < y1; ++sy) {
+        const double wy = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
+        const BYTE* pIn = rSource.GetRow(sy);
+        for (int sx = static_cast<int>(x0); sx < iWidth && sx < x1; ++sx) {
+          const double w = wy * (std::min<double>(sx + 1, x1) - std::max<double>(sx, x0));
+          for (int c = 0; c < 3; ++c) sum[c] += w * pIn[sx * 4 + c];
+          area += w;
+        }
+      }
+      for (int c = 0; c < 3; ++c) pOut[tx * 4 + c] = static_cast<BYTE>(area > 0.0 ? sum[c] / area + 0.5 : 0.0);
+      pOut[tx * 4 + 3] = 0;
+    }
+  }
+  return 1;
 }
 
 CControllerPane::CControllerPane(int iPictureId)
@@ -81,8 +111,14 @@ BOOL CControllerPane::OnEraseBkgnd(CDC* pDC) {
   CRect client;
   GetClientRect(&client);
   CGdiAttachDC dc(pDC->GetSafeHdc());
-  m_Picture.StretchDraw(CIntPoint(0, 0), CIntPoint(client.Width(), client.Height()), dc, CIntPoint(0, 0),
-                        m_Picture.GetSize(), SRCCOPY, 1);
+  // Drawn from a copy scaled to the pane by averaging: a small pane keeps
+  // the picture's thin lines, which a plain stretch drops.
+  const CIntPoint size(client.Width(), client.Height());
+  if (size.x <= 0 || size.y <= 0) return TRUE;
+  if (!m_Scaled.IsCreated() || m_Scaled.GetSize().x != size.x || std::abs(m_Scaled.GetSize().y) != size.y)
+    ScaleControllerPicture(m_Picture, m_Scaled, size);
+  CDIBSurface& rShown = m_Scaled.IsCreated() ? m_Scaled : m_Picture;
+  rShown.StretchDraw(CIntPoint(0, 0), size, dc, CIntPoint(0, 0), rShown.GetSize(), SRCCOPY, 1);
   return TRUE;
 }
 

@@ -14,6 +14,9 @@ class CViewControllerDlg;
 // Loads a "PXB" picture of this library into a surface of its own size; 0
 // when the picture is missing.
 int LoadControllerPicture(CDIBSurface& rOut, int iPictureId);
+// A 32-bit picture at another size, each pixel the average of the part of
+// the picture it covers; 0 when the surface cannot be made.
+int ScaleControllerPicture(const CDIBSurface& rSource, CDIBSurface& rOut, const CIntPoint& size);
 
 class CControllerPane : public CStatic {
  public:
@@ -48,6 +51,8 @@ class CControllerPane : public CStatic {
   CIntPoint GetStep() const;
 
   CDIBSurface m_Picture;
+  // The picture at the pane's size, made again when the size changes.
+  CDIBSurface m_Scaled;
   POINT m_ptCurrent{0, 0};
   POINT m_ptPrevious{0, 0};
   HCURSOR m_hDragCursor;

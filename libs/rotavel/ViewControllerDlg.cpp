@@ -31,15 +31,19 @@ BOOL CViewControllerDlg::Create(CWnd* pHost) {
   m_paneDistance.Attach(this);
   m_paneRotation.Attach(this);
   m_panePan.Attach(this);
-  LoadButtonPictures();
+  LoadButtonPictures(0);
+  m_iMadePictureSize = m_iButtonPictureSize;
   UpdateLayout();
   ShowWindow(SW_SHOW);
   return TRUE;
 }
 
-// Each picture is stretched once to the button's size at this moment (its
-// template size); later layouts resize the buttons, not their pictures.
-void CViewControllerDlg::LoadButtonPictures() {
+// Each picture is stretched once to the button's size at creation (its
+// template size); later layouts resize the buttons, not their pictures,
+// unless a button becomes smaller than its picture: the picture is then
+// drawn again at the button's size, scaled by averaging, so that a small
+// strip shows whole pictures rather than cut ones.
+void CViewControllerDlg::LoadButtonPictures(int iSize) {
   const struct {
     CPresetButton* pButton;
     int iPicture;
@@ -49,9 +53,14 @@ void CViewControllerDlg::LoadButtonPictures() {
                   {&m_btFront, IDR_PXB_FRONT},
                   {&m_btLeft, IDR_PXB_LEFT}};
   for (const auto& entry : pictures) {
-    CDIBSurface picture;
+    CDIBSurface picture, scaled;
     if (entry.pButton->m_hWnd == NULL || !LoadControllerPicture(picture, entry.iPicture)) continue;
-    entry.pButton->SetImage(picture, 1, CIntPoint(-1, -1), -1, -1);
+    CRect client;
+    entry.pButton->GetClientRect(&client);
+    const CIntPoint size = iSize > 0 ? CIntPoint(iSize, iSize) : CIntPoint(client.Width(), client.Height());
+    if (ScaleControllerPicture(picture, scaled, size)) entry.pButton->SetImage(scaled, 0, CIntPoint(-1, -1), -1, -1);
+    else entry.pButton->SetImage(picture, 1, CIntPoint(-1, -1), -1, -1);
+    m_iButtonPictureSize = size.x;
   }
 }
 
@@ -78,6 +87,12 @@ void CViewControllerDlg::UpdateLayout() {
     x -= size;
     if (control != nullptr && control->m_hWnd != NULL)
       control->SetWindowPos(NULL, x, 0, size, size, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (m_iMadePictureSize > 0 && m_btReset.m_hWnd != NULL) {
+    CRect client;
+    m_btReset.GetClientRect(&client);
+    const int iFit = std::max(1, std::min<int>(client.Width(), m_iMadePictureSize));
+    if (iFit != m_iButtonPictureSize) LoadButtonPictures(iFit);
   }
   if (preset == VIEWPRESET_PERSPECTIVE) {
     WndSetShow(m_paneRotation.m_hWnd, 1);

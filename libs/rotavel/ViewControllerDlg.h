@@ -69,7 +69,8 @@ class CViewControllerDlg : public CDialog {
   // The updater of camera iCamera for the preset (lock held).
   void UpdateCamera(int iCamera, BYTE byPreset, CControllerPane* pPane);
   void CallChangeCallback();
-  void LoadButtonPictures();
+  // Pictures of iSize pixels (0: the buttons' client size).
+  void LoadButtonPictures(int iSize);
 
   CONTROLLER_CAMERA m_Camera[CONTROLLER_CAMERA_COUNT];
   CPresetButton m_btPerspective;
@@ -91,6 +92,9 @@ class CViewControllerDlg : public CDialog {
   int m_bShowLeft = 0;
   int m_bShowFront = 0;
   int m_bShowPerspective = 0;
+  // The size of the buttons' pictures: made at creation, and now.
+  int m_iMadePictureSize = 0;
+  int m_iButtonPictureSize = 0;
   mutable std::recursive_mutex m_Lock;
 };
 

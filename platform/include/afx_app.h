@@ -3,6 +3,7 @@
 // the command-line parser; AfxMessageBox.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,8 @@ class VESK_PLATFORM_API CWinApp : public CCmdTarget {
   void ParseCommandLine(CCommandLineInfo& info);
   BOOL ProcessShellCommand(CCommandLineInfo& info);
   // Layer extension: the program's arguments as the command line (the
-  // first is the program); AfxWinMain sets them.
+  // first is the program); AfxWinMain sets them. They are read in the
+  // user's locale and kept in code page 932.
   void SetCommandLineArgs(int argc, char** argv);
   // Fills in the application, program and help-file names and the default
   // profile name (once the module's resources can be read).
@@ -140,6 +142,10 @@ class VESK_PLATFORM_API CWinApp : public CCmdTarget {
  protected:
   std::vector<CDocTemplate*> m_templates;
   std::vector<std::string> m_args;
+  // The arguments without a code page 932 form, by index, in UTF-8; and the
+  // first of them given as a file, told to the user when the command runs.
+  std::map<size_t, std::string> m_argsWithoutSystemForm;
+  std::string m_strUnopenableArg;
   std::string m_strCmdLine;
   std::string m_strAppName, m_strExeName, m_strHelpPath;
   // The default profile name this object made; a name the application puts

@@ -47,6 +47,9 @@ class VESK_PLATFORM_API CEdit : public CVeskControl {
   void SetModify(BOOL modified = TRUE) { SendMessage(EM_SETMODIFY, modified); }
   void ReplaceSel(LPCSTR text, BOOL canUndo = FALSE) { SendMessage(EM_REPLACESEL, canUndo, (LPARAM)text); }
   BOOL SetReadOnly(BOOL readOnly = TRUE) { return (BOOL)SendMessage(EM_SETREADONLY, readOnly); }
+  BOOL CanUndo() const { return (BOOL)::SendMessageA(m_hWnd, EM_CANUNDO, 0, 0); }
+  BOOL Undo() { return (BOOL)SendMessage(EM_UNDO); }
+  void EmptyUndoBuffer() { SendMessage(EM_EMPTYUNDOBUFFER); }
 };
 
 class VESK_PLATFORM_API CStatic : public CVeskControl {

@@ -99,14 +99,6 @@ LPCSTR AfxGetAppName() {
   return app && app->m_pszAppName ? app->m_pszAppName : "";
 }
 
-void CWinApp::SetCommandLineArgs(int argc, char** argv) {
-  InitAppNames();
-  m_args.assign(argv, argv + argc);
-  m_strCmdLine.clear();
-  for (int i = 1; i < argc; ++i) m_strCmdLine += (i > 1 ? " " : "") + std::string(argv[i]);
-  m_lpCmdLine = m_strCmdLine.data();
-}
-
 BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance() {

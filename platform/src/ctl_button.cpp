@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QGroupBox>
 #include <QPainter>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -153,11 +155,26 @@ class ButtonHost : public QWidget {
       RouteViewportInput(hwnd, this, button);
       button->setFocusPolicy(Qt::StrongFocus);
       setFocusProxy(button);
+      button->installEventFilter(this);
       // Qt's own toggling is undone; the state above decides.
       connect(button, &QAbstractButton::clicked, this, [this] { Clicked(state, button); });
       connect(button, &QAbstractButton::pressed, this, [this] { state.pushed = true; });
       connect(button, &QAbstractButton::released, this, [this] { state.pushed = false; });
     }
+  }
+
+  // Qt's button takes Tab for its own focus chain before the key could
+  // travel up to this control: Tab goes on as a key of the window, so the
+  // dialog moves the focus as it does from any other control.
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == button && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        QCoreApplication::sendEvent(this, e);
+        return true;
+      }
+    }
+    return QWidget::eventFilter(watched, e);
   }
 
   void mousePressEvent(QMouseEvent* e) override { ForwardMouse(this, e, button); }

@@ -1,6 +1,7 @@
 // The "EDIT" control (single line) over a QLineEdit. The text limit counts
 // code page 932 bytes, as Windows' ANSI edit does, and a cut never splits a
 // two-byte character.
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "ctl_common.h"
@@ -30,9 +31,30 @@ class EditWidget : public QLineEdit {
   }
   // The program changed the text in place (EM_REPLACESEL).
   void Remember() { shown_ = text(); }
+  // The typing so far can no longer be undone in the field (setting the same
+  // text again empties Qt's history); the caret and selection stay.
+  void ForgetUndo() {
+    if (!isUndoAvailable() && !isRedoAvailable()) return;
+    const int start = selectionStart(), length = selectedText().size(), cursor = cursorPosition();
+    QSignalBlocker block(this);
+    setText(text());
+    if (start >= 0 && length > 0) setSelection(cursor == start ? start + length : start, cursor == start ? -length : length);
+    else setCursorPosition(cursor);
+  }
 
   size_t limit = 30000;
   bool modified = false;
+
+ protected:
+  // Alt+Backspace undoes the typing as Ctrl+Z does, as in Windows' fields,
+  // whatever key bindings Qt's platform theme has.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::AltModifier && !isReadOnly()) {
+      undo();
+      return;
+    }
+    QLineEdit::keyPressEvent(event);
+  }
 
  private:
   void UserEdited(const QString& text) {
@@ -130,6 +152,12 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       NotifyCommand(hwnd, EN_CHANGE);
       return 0;
     case EM_GETLINECOUNT: return 1;
+    case EM_CANUNDO: return e->isUndoAvailable();
+    case EM_UNDO:
+      if (!e->isUndoAvailable()) return FALSE;
+      e->undo();
+      return TRUE;
+    case EM_EMPTYUNDOBUFFER: e->ForgetUndo(); return 0;
     default: return ControlDefault(hwnd, msg, wParam, lParam);
   }
 }

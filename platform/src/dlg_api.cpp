@@ -229,13 +229,20 @@ bool IsEnded(HWND dialog) {
   return !s || s->ended;
 }
 
-OwnerLock::OwnerLock(HWND owner) {
+OwnerLock::OwnerLock(HWND owner, HWND running) {
   HWND top = owner ? vesk::win::TopLevelOf(owner) : nullptr;
   // The owner and the window at the root of its owners (the main frame
   // under a pop-up) both wait for the answer.
   HWND root = top;
   while (HWND next = root ? GetWindow(root, GW_OWNER) : nullptr) root = next;
-  for (HWND h : {top, root})
+  std::vector<HWND> waiting{top, root};
+  // The root's palettes (a floating tool window such as the mode panel) run
+  // the root's commands: they wait too, as MFC's frames disable the windows
+  // they own while a modal window runs.
+  if (root)
+    for (HWND owned : vesk::win::OwnedBy(root))
+      if (owned != running && (GetWindowLongA(owned, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) waiting.push_back(owned);
+  for (HWND h : waiting)
     if (h && IsWindowEnabled(h) && std::find(disabled_.begin(), disabled_.end(), h) == disabled_.end()) {
       EnableWindow(h, FALSE);
       disabled_.push_back(h);
@@ -275,7 +282,7 @@ HWND DefaultOwner() {
 INT_PTR RunModal(HWND dialog, HWND owner) {
   if (!dialog) return -1;
   vesk::win::NestedInputState input;
-  OwnerLock lock(owner);
+  OwnerLock lock(owner, dialog);
   ShowWindow(dialog, SW_SHOW);
   GiveFocusOnShow(dialog);
   if (Hook()) {
@@ -407,8 +414,38 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   return TRUE;
 }
 
+namespace {
+
+// The controls of a dialog in tab order: its children in their order, a
+// shown child that is a control parent (a dialog or panel inside it) giving
+// its own controls in its place.
+void AddTabOrder(HWND parent, std::vector<HWND>& out) {
+  for (HWND child : vesk::win::ChildrenOf(parent)) {
+    if ((GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && (vesk::ctl::StyleOf(child) & WS_CHILD)) {
+      if (IsWindowVisible(child) && IsWindowEnabled(child)) AddTabOrder(child, out);
+      continue;
+    }
+    out.push_back(child);
+  }
+}
+
+// The window Tab moves within: the dialog, or the outermost control parent
+// it sits in (a panel that stacks several dialogs).
+HWND TabRoot(HWND dialog) {
+  HWND root = dialog;
+  while (vesk::ctl::StyleOf(root) & WS_CHILD) {
+    HWND parent = GetParent(root);
+    if (!parent || !(GetWindowLongA(parent, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)) break;
+    root = parent;
+  }
+  return root;
+}
+
+}  // namespace
+
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
-  std::vector<HWND> kids = vesk::win::ChildrenOf(dialog);
+  std::vector<HWND> kids;
+  AddTabOrder(dialog, kids);
   if (kids.empty()) return nullptr;
   int n = static_cast<int>(kids.size());
   int at = -1;
@@ -462,9 +499,10 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
   switch (key) {
     case VK_TAB: {
       if (code & DLGC_WANTTAB) return FALSE;
-      HWND next = GetNextDlgTabItem(dialog, focus, GetKeyState(VK_SHIFT) < 0);
+      const bool backwards = GetKeyState(VK_SHIFT) < 0;
+      HWND next = GetNextDlgTabItem(TabRoot(dialog), focus, backwards);
       if (next) {
-        SetFocus(next);
+        vesk::win::SetFocusFromKeyboard(next, backwards);
         if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
       }
       return TRUE;

@@ -8,6 +8,8 @@
 
 #include "windlg.h"
 
+class QString;
+
 namespace vesk::dlg {
 
 struct ControlTemplate {
@@ -55,7 +57,8 @@ HWND CreateFromTemplate(HMODULE module, const DialogTemplate& t, HWND parent, DL
 // dialog); Release or the end of the scope enables them again.
 class OwnerLock {
  public:
-  explicit OwnerLock(HWND owner);
+  // `running` is the modal window itself, which keeps its input.
+  explicit OwnerLock(HWND owner, HWND running = nullptr);
   ~OwnerLock() { Release(); }
   void Release();
   OwnerLock(const OwnerLock&) = delete;
@@ -79,5 +82,10 @@ INT_PTR RunModal(HWND dialog, HWND owner);
 bool IsEnded(HWND dialog);
 // The test hook for message boxes and menus; *present tells whether one is set.
 INT_PTR AskModalHook(const VeskModalRequest& request, bool* present);
+
+// A message box whose text is UTF-8: a message that names something the
+// user wrote outside code page 932 shows it whole.
+int MessageBoxUtf8(HWND owner, const std::string& text, LPCSTR caption, UINT type);
+int ShowMessageBox(HWND owner, const QString& text, LPCSTR caption, UINT type);
 
 }  // namespace vesk::dlg

@@ -1,5 +1,6 @@
 // Accelerator tables: loaded from RT_ACCELERATOR resources (fVirt, key,
 // command as 32-bit values), matched against key messages.
+#include <cctype>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -36,6 +37,12 @@ bool ModifiersMatch(BYTE fVirt) {
   auto down = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
   return down(VK_SHIFT) == ((fVirt & FSHIFT) != 0) && down(VK_CONTROL) == ((fVirt & FCONTROL) != 0) &&
          down(VK_MENU) == ((fVirt & FALT) != 0);
+}
+
+bool EqualsNoCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
 }
 
 }  // namespace
@@ -100,14 +107,23 @@ int TranslateAcceleratorA(HWND hwnd, HACCEL handle, LPMSG msg) {
   return 0;
 }
 
-bool vesk::afx::IsFieldClipboardKey(HWND focus, const MSG* msg) {
-  if (!focus || !msg || msg->message != WM_KEYDOWN) return false;
-  if (!(::SendMessageA(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) return false;
-  bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+bool vesk::afx::IsFieldEditingKey(HWND focus, const MSG* msg) {
+  if (!focus || !msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return false;
+  bool field = (::SendMessageA(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;
+  if (!field) {
+    // A combo box with a field of its own types text there.
+    char name[16] = "";
+    ::GetClassNameA(focus, name, sizeof name);
+    DWORD kind = static_cast<DWORD>(::GetWindowLongA(focus, GWL_STYLE)) & 3;
+    field = EqualsNoCase(name, "COMBOBOX") && (kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
+  }
+  if (!field) return false;
+  bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0, alt = GetKeyState(VK_MENU) < 0;
+  if (msg->message == WM_SYSKEYDOWN) return msg->wParam == VK_BACK && alt && !control && !shift;
   switch (msg->wParam) {
-    case 'X': case 'C': case 'V': return control && !shift;
-    case VK_INSERT: return control != shift;
-    case VK_DELETE: return shift && !control;
+    case 'X': case 'C': case 'V': case 'Z': return control && !shift && !alt;
+    case VK_INSERT: return control != shift && !alt;
+    case VK_DELETE: return shift && !control && !alt;
     default: return false;
   }
 }

@@ -18,10 +18,11 @@ LPCSTR BarClassName();
 // (a view's frame, the frame of a splitter's panes); NULL when none.
 CFrameWnd* FrameAbove(HWND hwnd);
 
-// A clipboard key (cut, copy, paste and their Shift/Ctrl forms) pressed in a
-// text field: the field's own, never a frame's accelerator (the frames'
-// commands for them do nothing).
-bool IsFieldClipboardKey(HWND focus, const MSG* msg);
+// An editing key pressed in a text field (an edit control or a combo box's
+// field): cut, copy, paste and undo with their Shift/Ctrl/Alt forms are the
+// field's own, never a frame's accelerator. Undo from the menu, or the key
+// anywhere else, stays the document's.
+bool IsFieldEditingKey(HWND focus, const MSG* msg);
 
 // Opens the guide at a help context, else at the topic of the window's own
 // resource (a frame's or a dialog's m_nIDHelp).

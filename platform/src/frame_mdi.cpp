@@ -141,7 +141,7 @@ BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
   if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
-      !vesk::afx::IsFieldClipboardKey(::GetFocus(), msg)) {
+      !vesk::afx::IsFieldEditingKey(::GetFocus(), msg)) {
     // The active document's table first (it holds the document commands).
     CMDIChildWnd* child = MDIGetActive();
     HACCEL table = child && child->m_hAccelShared ? child->m_hAccelShared : m_hAccelTable;

@@ -356,7 +356,7 @@ BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
-  if (!(GetStyle() & WS_CHILD) && IsKey(msg->message) && !vesk::afx::IsFieldClipboardKey(::GetFocus(), msg)) {
+  if (!(GetStyle() & WS_CHILD) && IsKey(msg->message) && !vesk::afx::IsFieldEditingKey(::GetFocus(), msg)) {
     HACCEL table = GetDefaultAccelerator();
     if (table && TranslateAcceleratorA(m_hWnd, table, msg)) return TRUE;
   }

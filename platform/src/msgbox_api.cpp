@@ -42,9 +42,20 @@ QMessageBox::Icon IconOf(UINT type) {
 }  // namespace
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  return vesk::dlg::ShowMessageBox(owner, vesk::ctl::ToQt(text ? text : ""), caption, type);
+}
+
+int vesk::dlg::MessageBoxUtf8(HWND owner, const std::string& text, LPCSTR caption, UINT type) {
+  return ShowMessageBox(owner, QString::fromStdString(text), caption, type);
+}
+
+int vesk::dlg::ShowMessageBox(HWND owner, const QString& text, LPCSTR caption, UINT type) {
   vesk::qt::EnsureApp();
   bool present = false;
-  VeskModalRequest request{VESK_MODAL_MESSAGEBOX, owner, caption ? caption : "", text ? text : "", type, nullptr};
+  // The test hook reads the system's text: what has no code page 932 form
+  // shows there as '?'.
+  std::string systemText = vesk::ctl::FromQt(text);
+  VeskModalRequest request{VESK_MODAL_MESSAGEBOX, owner, caption ? caption : "", systemText.c_str(), type, nullptr};
   if (INT_PTR id = vesk::dlg::AskModalHook(request, &present)) return static_cast<int>(id);
 
   vesk::win::NestedInputState input;
@@ -56,7 +67,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   QWidget* parent = w && w->frame ? reinterpret_cast<QWidget*>(w->frame.data()) : nullptr;
   // Owned, not parented: the owner is disabled while the box runs.
   QMessageBox box(IconOf(type), caption ? vesk::ctl::ToQt(caption) : QString::fromUtf8("エラー"),
-                  vesk::ctl::ToQt(text), QMessageBox::NoButton, nullptr);
+                  text, QMessageBox::NoButton, nullptr);
   vesk::win::SetTransientOwner(&box, parent);
   // The text in the dialogs' Japanese font, whole: left to Qt's fallback,
   // each script run takes a font of its own, and a '\' between kana is drawn

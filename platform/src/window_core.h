@@ -175,6 +175,9 @@ void OnScrollBarAction(Window* w, int bar, int code, int pos);
 // running dialog), else that top-level window: Windows' GetLastActivePopup
 // for a program whose activation is all it knows of.
 HWND LastActivePopup(HWND hwnd);
+// SetFocus as Tab or Shift+Tab makes it: Qt then shows the focus of controls
+// that show it only for the keyboard's moves (a combo box's frame).
+HWND SetFocusFromKeyboard(HWND hwnd, bool backwards);
 
 // Input state shared by the event translation and the API.
 extern HWND g_capture;

@@ -11,6 +11,26 @@ HWND g_active = nullptr;
 POINT g_cursorPos{0, 0};
 POINT g_messagePos{0, 0};
 
+namespace {
+Qt::FocusReason g_focusReason = Qt::OtherFocusReason;
+}  // namespace
+
+HWND SetFocusFromKeyboard(HWND hwnd, bool backwards) {
+  g_focusReason = backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason;
+  HWND old = ::SetFocus(hwnd);
+  g_focusReason = Qt::OtherFocusReason;
+  // Qt marks the window so only from its own Tab handling; a click clears
+  // the mark again.
+  if (Window* w = Find(hwnd); w && GetFocus() == hwnd) {
+    QWidget* widget = w->control ? w->control.data() : w->clientWidget.data();
+    if (widget) {
+      widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+      widget->update();
+    }
+  }
+  return old;
+}
+
 }  // namespace vesk::win
 
 using namespace vesk::win;
@@ -26,7 +46,7 @@ HWND SetFocus(HWND hwnd) {
     QWidget* widget = w->control ? w->control.data() : w->clientWidget.data();
     if (widget) {
       g_settingFocus = true;
-      widget->setFocus(Qt::OtherFocusReason);
+      widget->setFocus(vesk::win::g_focusReason);
       g_settingFocus = false;
     }
   }

@@ -10,6 +10,7 @@
 #include "FileIds.h"
 #include "ModalAct.h"
 #include "ProgramTestSupport.h"
+#include "afxext.h"
 #include "commctrl.h"
 #include "vesk_window_order.h"
 
@@ -171,4 +172,92 @@ TEST_F(ModalDialogProgramTest, OptionDialogsWithoutAParentBelongToTheMainWindow)
     EXPECT_NEAR(seen.middle.y, seen.mainMiddle.y, 1) << seen.caption;
   }
   EXPECT_TRUE(IsWindowEnabled(Main()->m_hWnd));
+}
+
+namespace {
+
+// Every command the main window receives, caught before it runs.
+WNDPROC g_mainProc = nullptr;
+std::vector<UINT>* g_commands = nullptr;
+LRESULT CALLBACK CatchCommands(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if ((msg == WM_COMMAND || msg == WM_INITMENUPOPUP) && g_commands) {
+    g_commands->push_back(msg == WM_COMMAND ? LOWORD(wParam) : 0xFFFFu);  // a menu opens
+    return 0;
+  }
+  return CallWindowProcA(g_mainProc, hwnd, msg, wParam, lParam);
+}
+
+void Keys(std::initializer_list<UINT> held, UINT key) {
+  for (UINT k : held) VeskSendDeviceKeyInput(k, TRUE, nullptr);
+  VeskSendDeviceKeyInput(key, TRUE, nullptr);
+  VeskSendDeviceKeyInput(key, FALSE, nullptr);
+  for (UINT k : held) VeskSendDeviceKeyInput(k, FALSE, nullptr);
+  VeskPumpMessages();
+}
+
+}  // namespace
+
+// While a modal dialog runs, no window of the program runs a command of the
+// main window: not its keys (typed in the dialog or sent to the floating
+// mode panel), not its menu bar or toolbar, not the mode panel's buttons.
+// Once the dialog is closed, the same click on the mode panel works.
+TEST_F(ModalDialogProgramTest, NoCommandOfTheMainWindowRunsWhileAModalDialogIsOpen) {
+  ASSERT_TRUE(Start({Sample()}));
+  CVeskDoc* doc = ActiveDoc();
+  ASSERT_NE(doc, nullptr);
+  CComMode* hub = doc->GetComMode();
+  hub->SetComMode(COMMODE_EDITJOINT);
+  VeskPumpMessages();
+  CWNDModePanel& panel = *Main()->m_pWNDModePanel;
+  CButton& motionMode = panel.m_btMode[1];
+  CToolBar& bar = Main()->m_wndToolBarSystem;
+  const int newButton = bar.CommandToIndex(ID_FILE_NEW);
+  ASSERT_GE(newButton, 0);
+  HWND strip = nullptr;
+  for (HWND child = GetWindow(Main()->m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[32] = "";
+    GetClassNameA(child, name, sizeof name);
+    if (std::string(name) == "VeskMenuStrip") strip = child;
+  }
+  ASSERT_NE(strip, nullptr);
+
+  std::vector<UINT> commands;
+  bool acted = false, panelEnabled = true;
+  onDialog_ = [&](const VeskModalRequest& request) -> INT_PTR {
+    HWND dialog = request.hwnd;
+    testsupport::ActInNextModalLoop([&, dialog] {
+      VeskPumpMessages();
+      panelEnabled = IsWindowEnabled(panel.m_hWnd) != FALSE;
+      g_commands = &commands;
+      g_mainProc = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrA(Main()->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CatchCommands)));
+      Keys({VK_CONTROL}, 'N');  // in the dialog
+      Keys({VK_CONTROL}, 'Z');
+      ::SetFocus(motionMode.m_hWnd);  // the mode panel, if it took the keyboard
+      Keys({VK_CONTROL}, 'S');
+      Keys({}, VK_F6);
+      DeviceClick(motionMode.m_hWnd, ClientMiddle(motionMode.m_hWnd));
+      RECT item;
+      bar.GetItemRect(newButton, &item);
+      DeviceClick(bar.m_hWnd, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+      DeviceClick(strip, POINT{12, 8});  // ﾌｧｲﾙ
+      if (!commands.empty() && commands.back() == 0xFFFFu) Keys({}, VK_ESCAPE);
+      acted = true;
+      SetWindowLongPtrA(Main()->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_mainProc));
+      g_commands = nullptr;
+      EndDialog(dialog, IDCANCEL);
+    });
+    return 0;
+  };
+  Main()->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+  VeskPumpMessages();
+  EXPECT_TRUE(acted);
+  EXPECT_FALSE(panelEnabled);
+  EXPECT_EQ(commands, std::vector<UINT>{});
+  EXPECT_EQ(hub->GetComMode(), COMMODE_EDITJOINT);
+  EXPECT_EQ(Docs().size(), 1u);
+
+  EXPECT_TRUE(IsWindowEnabled(panel.m_hWnd));
+  DeviceClick(motionMode.m_hWnd, ClientMiddle(motionMode.m_hWnd));
+  EXPECT_EQ(hub->GetComMode(), COMMODE_EDITMOTION);
 }

@@ -2,6 +2,7 @@
 // ones that move between the views of a document window, the clipboard keys
 // in the text fields of the panes, and every key from every pane; and what
 // the panes show when the mouse opens them.
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -119,6 +120,64 @@ TEST_F(ProgramTest, ClipboardKeysCutCopyAndPasteInAPanesTextField) {
   EXPECT_NE(opened[0].find("edit-pane.html"), std::string::npos) << opened[0];
 }
 
+// A joint renamed in the pane, then a letter typed into the field: Ctrl+Z
+// (or Alt+Backspace) there takes the letter back and leaves the rename; from
+// the view, or from the menu while the field has the keyboard, the same
+// undo is the document's and takes the rename back.
+TEST_F(ProgramTest, CtrlZInAFieldUndoesTheTypingNotTheDocumentsLastChange) {
+  ASSERT_TRUE(Start({Sample()}));
+  CVeskDoc* doc = ActiveDoc();
+  CComMode* hub = doc->GetComMode();
+  hub->GetEditJointData()->SetEditCommand(0);
+  hub->SetComMode(COMMODE_EDITJOINT);
+  doc->SetSelJointId(3);
+  hub->UpdateDocDatas(nullptr, UPDDOC_SELECT);
+  VeskPumpMessages();
+  CMEJoint* joint = doc->GetJointContainer()->GetJoint(3);
+  const std::string original = joint->JNM.GetPtr();
+  CWnd& name = Main()->m_pDockEditView->m_pJointSel->m_pSub->m_pJointCom->m_edName;
+  // Typed over the whole name and committed with Enter: from then on the
+  // new name is the document's, not typing the field could take back.
+  name.SetFocus();
+  name.SendMessage(EM_SETSEL, 0, -1);
+  for (const char* p = "renamed"; *p; ++p) {
+    const char one[2] = {*p, 0};
+    VeskSendDeviceKeyInput(static_cast<UINT>(std::toupper(static_cast<unsigned char>(*p))), TRUE, one);
+    VeskSendDeviceKeyInput(static_cast<UINT>(std::toupper(static_cast<unsigned char>(*p))), FALSE, nullptr);
+  }
+  Press(VK_RETURN, false);
+  ASSERT_EQ(std::string(joint->JNM.GetPtr()), "renamed");
+
+  struct Case {
+    const char* keys;
+    UINT modifier, key;
+    const char* typed;
+  };
+  const Case cases[] = {{"Ctrl+Z", VK_CONTROL, 'Z', "X"}, {"Alt+Backspace", VK_MENU, VK_BACK, "Y"}};
+  for (const Case& c : cases) {
+    VeskSendDeviceKeyInput(VK_END, TRUE, nullptr);
+    VeskSendDeviceKeyInput(VK_END, FALSE, nullptr);
+    VeskSendDeviceKeyInput(c.typed[0], TRUE, c.typed);
+    VeskSendDeviceKeyInput(c.typed[0], FALSE, nullptr);
+    VeskPumpMessages();
+    ASSERT_EQ(Text(name), std::string("renamed") + c.typed) << c.keys;
+    VeskSendDeviceKeyInput(c.modifier, TRUE, nullptr);
+    VeskSendDeviceKeyInput(c.key, TRUE, nullptr);
+    VeskSendDeviceKeyInput(c.key, FALSE, nullptr);
+    VeskSendDeviceKeyInput(c.modifier, FALSE, nullptr);
+    VeskPumpMessages();
+    EXPECT_EQ(Text(name), "renamed") << c.keys;
+    EXPECT_EQ(std::string(joint->JNM.GetPtr()), "renamed") << c.keys;
+    EXPECT_EQ(::GetFocus(), name.GetSafeHwnd()) << c.keys;
+  }
+
+  // 元に戻す from the menu, the keyboard still in the field: the document's.
+  Main()->SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+  VeskPumpMessages();
+  EXPECT_EQ(std::string(doc->GetJointContainer()->GetJoint(3)->JNM.GetPtr()), original);
+  EXPECT_EQ(Text(name), original);
+}
+
 }  // namespace
 
 namespace {
@@ -174,8 +233,10 @@ std::string KeyName(const ACCEL& entry) {
   return name + std::to_string(entry.key);
 }
 
-bool IsClipboardKey(const ACCEL& entry) {
-  return entry.cmd == ID_EDIT_CUT || entry.cmd == ID_EDIT_COPY || entry.cmd == ID_EDIT_PASTE;
+// The keys a text field keeps for itself: the clipboard keys and undo.
+bool IsFieldKey(const ACCEL& entry) {
+  return entry.cmd == ID_EDIT_CUT || entry.cmd == ID_EDIT_COPY || entry.cmd == ID_EDIT_PASTE ||
+         entry.cmd == ID_EDIT_UNDO;
 }
 
 }  // namespace
@@ -183,7 +244,7 @@ bool IsClipboardKey(const ACCEL& entry) {
 // Every key of the main window's table reaches the main window as its
 // command wherever the keyboard is inside it: a pane's button, list, tree,
 // tab, slider or field, the mode panel, a document's view. Only a text
-// field keeps the clipboard keys for itself.
+// field keeps the clipboard keys and undo for itself.
 TEST_F(ProgramTest, EveryAcceleratorWorksFromEveryPaneAndView) {
   ASSERT_TRUE(Start({Sample()}));
   // A joint chosen, so the edit pane's fields and buttons take the keyboard.
@@ -225,7 +286,7 @@ TEST_F(ProgramTest, EveryAcceleratorWorksFromEveryPaneAndView) {
       arrived.clear();
       Chord(table[i]);
       std::vector<UINT> expected;
-      if (!(field && IsClipboardKey(table[i]))) expected.push_back(table[i].cmd);
+      if (!(field && IsFieldKey(table[i]))) expected.push_back(table[i].cmd);
       EXPECT_EQ(arrived, expected) << KeyName(table[i]) << " in " << place;
     }
   }

@@ -124,6 +124,43 @@ TEST_F(ProgramTest, AnArgumentThatDoesNotOpenFailsTheStartWithAMessage) {
   }
 }
 
+// What a file manager's "open with" hands over: a path in the user's locale
+// (UTF-8), with Japanese folder names and spaces.
+TEST_F(ProgramTest, ALocalePathWithJapaneseNamesAndSpacesOpens) {
+  const std::string folder = dir_ + "/" + reinterpret_cast<const char*>(u8"保存 先 フォルダ");
+  std::filesystem::create_directory(folder);
+  const std::string path = folder + "/" + reinterpret_cast<const char*>(u8"作品 二.vko");
+  std::filesystem::copy_file(Sample(), path);
+  ASSERT_TRUE(Start({path}));
+  EXPECT_TRUE(boxes_.empty());
+  ASSERT_EQ(Docs().size(), 1u);
+  EXPECT_STREQ(Docs()[0]->GetTitle(), "作品 二.vko");
+  EXPECT_EQ(Docs()[0]->GetJointContainer()->GetJointList().GetSize(), 18);
+}
+
+// A name code page 932 cannot write (Hangul, or bytes that are no text of the
+// locale) names no file the program could open: a message names it, and the
+// program starts with a new document as without an argument.
+TEST_F(ProgramTest, AnArgumentWithoutACodePage932FormStartsANewDocumentWithAMessage) {
+  struct Case {
+    std::string name, shown;
+  };
+  const Case cases[] = {{reinterpret_cast<const char*>(u8"한글 작품.vko"), "?? ??.vko"},
+                        {"\xff\xfe.vko", "??.vko"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    boxes_.clear();
+    ASSERT_TRUE(Start({dir_ + "/" + c.name}));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "次のファイルは名前に使えない文字を含むため開けません。\n" + dir_ + "/" + c.shown);
+    ASSERT_EQ(Docs().size(), 1u);
+    EXPECT_STREQ(Docs()[0]->GetTitle(), "新規1");
+    theApp.CloseAllDocuments(FALSE);
+    theApp.ResetForNextStart();
+    VeskPumpMessages();
+  }
+}
+
 TEST_F(ProgramTest, TheRecentFileListKeepsFourEntries) {
   ASSERT_TRUE(Start());
   std::vector<std::string> paths;

@@ -311,16 +311,20 @@ def add_joint(j):
         p.only_windows()
 
 
-def import_pose_and_bind(j, model, objects, rotation, space_rows=(), undo=False):
-    """Sample → the model imported → a joint added, renamed and posed by
-    typing its base rotation (over the field's text) → 頂点割付: a band in the
-    view, 割り当て (and with undo, Ctrl+Z right after it, the keyboard still
-    on the pane's button)."""
-    with j.step("start on the sample"):
-        p = j.start(os.path.abspath(SAMPLE))
+def import_pose_and_bind(j, model, objects, rotation, space_rows=(), undo=False, sample=SAMPLE, after_rename=None):
+    """Sample → the model imported → a joint added, renamed (then
+    after_rename, when given) and posed by typing its base rotation (over the
+    field's text) → 頂点割付: a band in the view, 割り当て (and with undo, Ctrl+Z
+    right after it, the keyboard still on the pane's button)."""
+    with j.step("start on the sample" + ("" if sample == SAMPLE else " at %s" % os.path.basename(sample))):
+        p = j.start(os.path.abspath(sample))
         lay = j.layout
+        title = "%s - [%s]" % (MAIN_TITLE, os.path.basename(sample))
+        expect(p.find(title), "the main window's title is not '%s' (windows: %s)" % (title, p.titles()))
     import_model(j, model, objects, space_rows)
     add_joint(j)
+    if after_rename:
+        after_rename(j)
     with j.step("the joint is posed by typing its base rotation %s over the field's text" % rotation):
         lay.type_into(lay.pane_field("edit", lay.JOINT_MOVE_TOP, lay.JOINT_ROT_X), rotation)
         p.only_windows()
@@ -351,16 +355,83 @@ def help_box(j, what):
     p.only_windows()
 
 
+def undo_typing_in_field(j):
+    """An X typed at the end of the renamed joint's name, then Ctrl+Z in the
+    field: the field's own undo takes the X back; the rename stays (the
+    saved name tells)."""
+    p, lay = j.program, j.layout
+    with j.step("X typed into the name field, Ctrl+Z there undoes the typing"):
+        p.click_at(*lay.pane_field("edit", 0, lay.JOINT_NAME))
+        p.key("End")
+        p.type("X")
+        p.key("ctrl+z")
+        p.only_windows()
+
+
+def overlap(a, b):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
+VIEW_BACKGROUND = (55, 97, 30)
+
+
+def distance_arrow(p, lay):
+    """The distance pane (↕) of the top left view, found by the program's
+    own strip rule (panes of view width / 11 pixels, 12 to 32, the distance
+    pane fourth from the right): its cell (x, y, w, h) on the screen and the
+    longest vertical run of ink in it."""
+    w, h, pixels = p.display.grab()
+
+    def rgb(x, y):
+        return tuple(pixels[(y * w + x) * 3:(y * w + x) * 3 + 3])
+
+    def background(x, y):
+        return all(abs(a - b) <= 8 for a, b in zip(rgb(x, y), VIEW_BACKGROUND))
+    vx, vy, vw, vh = lay.views
+    row = vy + vh // 4
+    greens = [x for x in range(vx, vx + vw // 2) if background(x, row)]
+    if not greens:
+        raise StepFailed("no view background at row %d of the views %s" % (row, lay.views))
+    left, right = min(greens), max(greens) + 1
+    size = max(12, min(32, (right - left) // 11))
+    top = next((y for y in range(vy, row) if background(right - 3, y)), None)
+    if top is None:
+        raise StepFailed("the top left view's picture is not found")
+    cell = (right - 4 * size, top - size, size, size)
+    cx, cy, cw, ch = cell
+
+    def ink(x, y):
+        # The arrow is dark blue, faded where scaled; the pane's frame grey.
+        r, g, b = rgb(x, y)
+        return r + g + b < 560 and b - r >= 20
+    best = 0
+    for x in range(cx, cx + cw):
+        length = 0
+        # From half a pane higher: the strip's frame may lift the pane.
+        for y in range(max(cy - size // 2, 0), cy + ch):
+            length = length + 1 if ink(x, y) else 0
+            best = max(best, length)
+    return best, cell
+
+
 def journey_input(j):
     """A generated character of many parts with Japanese names, driven the
-    other ways a user takes: a row ticked with Space among mouse ticks, a
-    negative number typed over a field's text, Ctrl+Z right after 割り当て
-    with the keyboard on the pane's button, F1 without a browser, a small
-    main window."""
+    other ways a user takes: started on a copy of the sample whose path has
+    Japanese names and spaces, a row ticked with Space among mouse ticks,
+    Ctrl+Z in a text field after a rename, a negative number typed over a
+    field's text, Ctrl+Z right after 割り当て with the keyboard on the pane's
+    button, F1 without a browser, a small main window checked by picture."""
     files = os.path.join(j.folder, "files")
     os.makedirs(files, exist_ok=True)
     model, objects = fixtures.write_mqo(files, "parts.mqo", fixtures.many_objects(PARTS))
-    p, lay = import_pose_and_bind(j, model, objects, "-30", SPACE_ROWS, undo=True)
+    # What a file manager's "open with" hands the program.
+    sample = os.path.join(files, "保存 先 フォルダ", "作品 二.vko")
+    os.makedirs(os.path.dirname(sample), exist_ok=True)
+    shutil.copyfile(SAMPLE, sample)
+    p, lay = import_pose_and_bind(j, model, objects, "-30", SPACE_ROWS, undo=True, sample=sample,
+                                  after_rename=undo_typing_in_field)
     undone = os.path.join(files, "undone.vko")
     with j.step("名前を付けて保存 writes the document"):
         save_as(j, undone)
@@ -381,6 +452,9 @@ def journey_input(j):
         missing = [o["name"] for o in objects if o["name"] not in names]
         expect(not missing, "parts missing: %s" % missing)
     new = [i for i, joint in s["joints"].items() if joint["name"] == NEW_JOINT]
+    with j.step("Ctrl+Z in the name field kept the rename and dropped the X", soft=True):
+        names = sorted(joint["name"] for i, joint in s["joints"].items() if i >= 18)
+        expect(names == [NEW_JOINT], "the added joint is saved as %s, '%s' expected" % (names, NEW_JOINT))
     with j.step("the typed negative rotation is saved", soft=True):
         expect(new, "no joint named '%s'" % NEW_JOINT)
         rot = s["joints"][new[0]]["rot"]
@@ -401,6 +475,26 @@ def journey_input(j):
         Display.wait_until(inside, 10, "the mode panel lies inside the %dx%d main window (main %s, panel %s)"
                            % (SMALL + (p.geometry(main), p.geometry(panel))))
         p.only_windows()
+    with j.step("the small window: the mode panel covers neither the time table nor the other panes", soft=True):
+        time.sleep(0.5)
+        small = Layout(p)
+        # The time table's pane runs the client's whole width (its caption's
+        # left end may lie under the panel).
+        mx, my, mw, mh = p.geometry(main)
+        kx, ky, kw, kh = small.panes["keys"]
+        panes = dict(small.panes, keys=(mx, ky, mw, kh))
+        covered = [name for name, rect in panes.items() if name != "info" and overlap(p.geometry(panel), rect)]
+        expect(not covered, "the mode panel %s covers the %s pane(s) %s"
+               % (p.geometry(panel), covered, [panes[n] for n in covered]))
+        x, y, w, h = p.geometry(panel)
+        ix, iy, iw, ih = small.panes["info"]
+        expect(y >= iy + 40 and y + h <= iy + ih - 30,
+               "the mode panel %s covers the information pane's tabs or buttons (pane %s)"
+               % (p.geometry(panel), small.panes["info"]))
+    with j.step("the small window: the views' distance pane shows its whole arrow", soft=True):
+        run, cell = distance_arrow(p, small)
+        expect(run * 3 >= cell[3], "the arrow's longest stroke is %d of the pane's %d pixels (pane at %s)"
+               % (run, cell[3], cell))
     with j.step("the program ends through its close button"):
         j.close_program()
 

@@ -483,6 +483,8 @@ TEST(DamageReport, EveryCheckIsHeldOnBothSidesOfItsBoundary) {
       {kFormats[3], "Eof", "Bones\r\n{\r\n}\r\n", "オブジェクトのブロックが途中で閉じています", nullptr},
       {kFormats[3], "Eof", "Bones 1 2\r\n", "オブジェクトのブロックが途中で閉じています", nullptr},
       {kFormats[3], "Eof", "3 {\r\n}\r\n", "オブジェクトのブロックが途中で閉じています", nullptr},
+      {kFormats[3], "Eof", "_x {\r\n}\r\n", "オブジェクトのブロックが途中で閉じています", nullptr},
+      {kFormats[3], "Eof", std::string("\0x {\r\n}\r\n", 8), "オブジェクトのブロックが途中で閉じています", nullptr},
       {kFormats[3], "Eof", "EOF", nullptr, nullptr},
   };
   for (const Case& c : cases) {

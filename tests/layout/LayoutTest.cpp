@@ -185,6 +185,33 @@ TEST_F(LayoutTest, ASmallMainWindowKeepsEveryViewButtonFreeAndTheModePanelInside
   EXPECT_EQ(state.GetViewMode(), 3);  // left
 }
 
+// The frame made small (880 x 590) puts the mode panel it placed anew, over
+// the information pane's tree between its tabs and its buttons: not over the
+// time table (キー追加, the joint names) or the edit pane. A panel the user
+// moved stays where it was put, only kept inside the frame.
+TEST_F(LayoutTest, ASmallFramePlacesTheModePanelWhereItCoversNoCommand) {
+  ASSERT_TRUE(Start({Sample()}));
+  CMainFrame* frame = Main();
+  frame->MoveWindow(300, 200, 880, 590);
+  VeskPumpMessages();
+  CRect panel = WindowRect(frame->m_pWNDModePanel);
+  CRect overlap;
+  const CRect keys = WindowRect(frame->m_pDockTimeTableView), edit = WindowRect(frame->m_pDockEditView);
+  EXPECT_FALSE(overlap.IntersectRect(&panel, &keys)) << "the mode panel covers the time table";
+  EXPECT_FALSE(overlap.IntersectRect(&panel, &edit)) << "the mode panel covers the edit pane";
+  const CRect info = WindowRect(frame->m_pDockListView);
+  overlap.IntersectRect(&panel, &info);
+  EXPECT_EQ(overlap, panel) << "the mode panel leaves the information pane";
+  EXPECT_GE(panel.top, WindowRect(frame->m_pDockListView->m_Tab).top + 30) << "it covers the pages' tabs";
+  EXPECT_LE(panel.bottom, info.bottom - CCTDockViewModeTab::kButtonStrip) << "it covers the pages' buttons";
+
+  // Moved by the user: a new size only keeps it inside.
+  frame->m_pWNDModePanel->SetWindowPos(nullptr, 700, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  frame->MoveWindow(300, 200, 900, 600);
+  VeskPumpMessages();
+  EXPECT_EQ(WindowRect(frame->m_pWNDModePanel).TopLeft(), CPoint(700, 300));
+}
+
 TEST_F(LayoutTest, LabelsOfTheBindPanelAndTheVertexListFitTheirText) {
   ASSERT_TRUE(Start({Sample()}));
   CDGVertexList* list = Main()->m_pDockEditView->m_pJointBind->m_pVertexList;

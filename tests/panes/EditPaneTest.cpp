@@ -3,6 +3,8 @@
 // slider and the range edit convert by truncation, the scrolling host steps
 // as the scroll bar and the wheel ask, and the motion MOVE tab switches
 // pages.
+#include <fstream>
+
 #include "PaneTestSupport.h"
 #include "DGComVerEffect.h"
 #include "DGJointCom.h"
@@ -244,4 +246,111 @@ TEST_F(EditPaneTest, SliderGesturesThroughRealInput) {
   doc_->OnEditUndo();
   EXPECT_EQ(Joints().GetJoint(2)->BRG, 0.0f);
   EXPECT_EQ(CDG_COM_Joint_VerEffect_BoneJoint::s_bIsDrag, 0);
+}
+
+namespace {
+
+bool IsControlParent(HWND hwnd) { return (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0; }
+
+RECT WindowRect(HWND hwnd) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+// Every field, list and button of a panel that Tab should reach (shown,
+// enabled, a tab stop) in reading order: the dialogs and panels that hold
+// them from the top down (then from the left), each dialog's own controls
+// in the dialog's order.
+void TabStops(HWND parent, std::vector<HWND>& out) {
+  std::vector<HWND> holders;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
+    if (IsControlParent(child)) holders.push_back(child);
+    else if (GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP) out.push_back(child);
+  }
+  std::stable_sort(holders.begin(), holders.end(), [](HWND a, HWND b) {
+    const RECT ra = WindowRect(a), rb = WindowRect(b);
+    return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+  });
+  for (HWND holder : holders) TabStops(holder, out);
+}
+
+std::string Describe(HWND hwnd) {
+  char name[32] = "", text[64] = "";
+  GetClassNameA(hwnd, name, sizeof name);
+  GetWindowTextA(hwnd, text, sizeof text);
+  return std::string(name) + " " + std::to_string(GetDlgCtrlID(hwnd)) + " '" + text + "'";
+}
+
+}  // namespace
+
+// Tab from the panel's first field reaches every field and button of every
+// dialog the panel stacks, the dialogs from the top down, and comes round to
+// the first; Shift+Tab goes back the same way.
+TEST_F(EditPaneTest, TabReachesEveryFieldOfAPanelInReadingOrder) {
+  pane_->SetActiveDoc(doc_.get());
+  SelectJoint(3);
+  struct Case {
+    const char* panel;
+    BYTE mode, command;
+    int page;  // of the motion MOVE tab, or -1
+  };
+  const Case cases[] = {{"joint position", COMMODE_EDITJOINT, 1, -1},
+                        {"joint effect", COMMODE_EDITJOINT, 3, -1},
+                        {"motion key frames", COMMODE_EDITMOTION, EDCOMMAND_MOVE, 0},
+                        {"motion pages", COMMODE_EDITMOTION, EDCOMMAND_MOVE, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    SetCommand(c.mode, c.command);
+    if (c.mode == COMMODE_EDITMOTION) {
+      doc_->SetSelMotionId(0);
+      doc_->SetFrameTimeVal(10);
+      SelectJoint(1);  // a key at frame 10 of motion 0: the editors take input
+    }
+    if (c.page >= 0) ClickTab(*pane_->m_pMotMove->m_pSub, c.page);
+    CWnd* panel = Panels()[c.mode == COMMODE_EDITJOINT ? (c.command == 1 ? 1 : 3) : 5];
+    ASSERT_TRUE(Visible(*panel));
+    std::vector<HWND> expected;
+    TabStops(panel->GetSafeHwnd(), expected);
+    ASSERT_GE(expected.size(), 4u);
+    ::SetFocus(expected[0]);
+    std::vector<std::string> reached{Describe(::GetFocus())};
+    for (size_t i = 0; i < expected.size(); ++i) {
+      DeviceKey(VK_TAB, "\t");
+      Pump();
+      reached.push_back(Describe(::GetFocus()));
+    }
+    std::vector<std::string> wanted;
+    for (HWND h : expected) wanted.push_back(Describe(h));
+    wanted.push_back(wanted.front());
+    EXPECT_EQ(reached, wanted);
+    VeskSendDeviceKeyInput(VK_SHIFT, TRUE, nullptr);
+    DeviceKey(VK_TAB, "\t");
+    VeskSendDeviceKeyInput(VK_SHIFT, FALSE, nullptr);
+    Pump();
+    EXPECT_EQ(Describe(::GetFocus()), wanted[wanted.size() - 2]);
+  }
+}
+
+// A combo box reached with Tab shows that it has the keyboard: its picture
+// differs from the one it shows without.
+TEST_F(EditPaneTest, AComboBoxReachedWithTabShowsItsFocus) {
+  pane_->SetActiveDoc(doc_.get());
+  SetCommand(COMMODE_EDITJOINT, 0);
+  SelectJoint(3);
+  CDGJointCom& com = *pane_->m_pJointSel->m_pSub->m_pJointCom;
+  auto picture = [&](CWnd& wnd) {
+    const std::string path = ::testing::TempDir() + "/vesk_combo_focus.png";
+    EXPECT_TRUE(VeskSaveWindowImage(wnd.GetSafeHwnd(), path.c_str()));
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  com.m_edName.SetFocus();
+  Pump();
+  const std::string without = picture(com.m_cbJointType);
+  DeviceKey(VK_TAB, "\t");
+  Pump();
+  ASSERT_EQ(::GetFocus(), com.m_cbJointType.GetSafeHwnd());
+  EXPECT_NE(picture(com.m_cbJointType), without);
 }

@@ -1,5 +1,7 @@
 // The strip's layout along its host, the preset buttons and how often each
 // call tells the host of a change.
+#include <algorithm>
+
 #include "RotavelFixture.h"
 #include "windlg.h"
 
@@ -100,6 +102,67 @@ TEST_F(RotavelTest, ButtonPicturesKeepTheSizeTheyWereMadeAt) {
   GetClientRect(Control(h, kResetButton), &r);
   EXPECT_EQ(r.right, 48);
   EXPECT_EQ(pictureWidth(kResetButton), made);
+}
+
+// A strip made smaller than the buttons' pictures draws them again at the
+// buttons' size, and growing back never makes them larger than they were
+// made. The drag panes scale their pictures by averaging: shrunk to a few
+// pixels, the distance arrow's one-pixel stem still shows as a line.
+TEST_F(RotavelTest, SmallButtonsAndPanesShowTheirWholePictures) {
+  HVIEWCONTROLLER h = MakeController();
+  auto pictureWidth = [&](int id) {
+    auto picture = reinterpret_cast<HBITMAP>(SendMessageA(Control(h, id), BM_GETIMAGE, IMAGE_BITMAP, 0));
+    BITMAP info{};
+    return picture != NULL && GetObjectA(picture, sizeof(info), &info) ? info.bmWidth : -1;
+  };
+  const int made = pictureWidth(kResetButton);
+  ASSERT_GT(made, 13);
+  const struct {
+    int iPane, iPicture;
+  } cases[] = {{13, 13}, {made - 1, made - 1}, {made, made}, {48, made}};
+  for (const auto& c : cases) {
+    SetLayout(lib, h, 0, c.iPane, 0x0F);
+    RECT r;
+    GetClientRect(Control(h, kResetButton), &r);
+    ASSERT_EQ(r.right, c.iPane);
+    for (int id : {kResetButton, kPerspectiveButton, kTopButton, kFrontButton, kLeftButton})
+      EXPECT_EQ(pictureWidth(id), c.iPicture) << "pane " << c.iPane << ", button " << id;
+  }
+
+  SetLayout(lib, h, 0, 13, 0x0F);
+  HWND pane = Control(h, kDistancePane);
+  RECT client;
+  GetClientRect(pane, &client);
+  const int w = client.right, ht = client.bottom;
+  ASSERT_GT(w, 4);
+  ASSERT_LT(w, 16);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -ht;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(NULL);
+  HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+  ASSERT_NE(target, nullptr);
+  HGDIOBJ old = SelectObject(dc, target);
+  SendMessageA(pane, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  // The longest run of bluish pixels down one column: the arrow's stem.
+  int longest = 0;
+  for (int x = 0; x < w; ++x) {
+    int run = 0;
+    for (int y = 0; y < ht; ++y) {
+      const BYTE* p = static_cast<const BYTE*>(bits) + (static_cast<size_t>(y) * w + x) * 4;  // B, G, R
+      const bool ink = p[0] + p[1] + p[2] < 560 && p[0] - p[2] >= 20;
+      run = ink ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(target);
+  DeleteDC(dc);
+  EXPECT_GE(longest * 2, ht) << "pane " << w << " x " << ht;
 }
 
 TEST_F(RotavelTest, HostResizeLaysTheStripOutAgainSilently) {
