@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,7 +79,7 @@ TEST_F(FileReplacementTest, TheNewContentReplacesTheFileAndKeepsItsPermissions) 
   // A new file gets the bits of any new file of the process.
   const mode_t mask = umask(027);
   ASSERT_TRUE(Replace(Path("fresh.vko"), "new"));
-  umask(mask);
+  EXPECT_EQ(umask(mask), 027u);  // and the process's mask is left as it was
   EXPECT_EQ(ModeOf(Path("fresh.vko")), 0640u);
 }
 
@@ -141,6 +142,15 @@ TEST_F(FileReplacementTest, ANewFileThatCannotBePutInPlaceFailsTheSave) {
   EXPECT_TRUE(fs::is_directory(Path("doc.vko/inside")));
   EXPECT_EQ(ReadAll(temporary), "new");
   DeleteFileA(temporary.c_str());
+
+  // A new file's name taken by a folder: the folder is not put in place.
+  const std::string fresh = Path("fresh.vko");
+  ASSERT_TRUE(CrtCreateReplacement(fresh.c_str(), temporary));
+  fs::remove(temporary);
+  fs::create_directory(temporary);
+  EXPECT_FALSE(CrtCommitReplacement(temporary.c_str(), fresh.c_str()));
+  EXPECT_FALSE(fs::exists(fresh));
+  fs::remove(temporary);
 }
 
 // The new file cannot be made although the folder allows it (the process has
@@ -278,6 +288,16 @@ struct TemporaryName {
   std::string start;
 };
 
+// When this process started, in clock ticks: the 22nd field of its stat
+// line, the 20th after the command's closing parenthesis.
+std::string StartOfThisProcess() {
+  const std::string line = ReadAll("/proc/self/stat");
+  std::istringstream fields(line.substr(line.rfind(')') + 1));
+  std::string field;
+  for (int i = 0; i < 20; ++i) fields >> field;
+  return field;
+}
+
 TemporaryName SplitTemporary(const std::string& temporary, const std::string& prefix) {
   const std::string name = fs::path(temporary).filename().string();
   EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
@@ -300,6 +320,7 @@ TEST_F(FileReplacementTest, ASaveRemovesTheTemporariesOfItsTargetThatKilledSaves
   ASSERT_TRUE(CrtCreateReplacement(target.c_str(), live));
   const TemporaryName own = SplitTemporary(live, "doc.vko.");
   EXPECT_EQ(own.pid, std::to_string(getpid()));
+  EXPECT_EQ(own.start, StartOfThisProcess());
   // So is another program.
   testsupport::SaveInProgress running(target);
   ASSERT_FALSE(running.Temporary().empty());
