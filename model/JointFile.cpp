@@ -117,6 +117,7 @@ int CMEVKJFile::ReadJoints(CMEVKJJointArray& joints) {
     ReportEarlyEnd();
     return 0;
   }
+  const long long llCountPos = CountPos();
   if (iCount < 0 || iCount > RemainingBytes() / kMinJointEntryBytes) {
     ReportBadCount("T_Jointes", iCount);
     return 0;
@@ -141,7 +142,7 @@ int CMEVKJFile::ReadJoints(CMEVKJJointArray& joints) {
     if (!ReadJoint(record)) break;
   }
   if (HitEnd()) ReportEarlyEnd();
-  if (iEntries != iCount) ReportBadCount("T_Jointes", iCount);
+  if (iEntries != iCount) ReportBadCount("T_Jointes", iCount, llCountPos);
   const int iRepaired = CheckTree(joints, iEntries < iCount ? iEntries : iCount);
   if (!iRepaired) {
     ReportBrokenJointTree();
@@ -213,6 +214,10 @@ int CMEVKJFile::ReadJoint(CMEVKJJoint& joint) {
       continue;
     }
     if (TokLength() == 1 && TokFirst() == ';') continue;  // the ';' that ends a field
+    if (MEIsKeyword(Tok(), "T_Joint")) {
+      ReportEntryNotClosed("ジョイント " + std::to_string(joint.m_iId));
+      return 0;
+    }
     int iField;
     if (!ReadJointField(fields, 1, iField)) return 0;
     if (iField == MEJOINT_NONE) PassOver();

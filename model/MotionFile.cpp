@@ -100,7 +100,7 @@ int CMEVKMFile::Read(CMEVKMContent& content) {
   return 1;
 }
 
-int CMEVKMFile::ReadBlockCount(const char* pszBlock, int& riCount, long long llMinEntryBytes) {
+int CMEVKMFile::ReadBlockCount(const char* pszBlock, int& riCount, long long& rllCountPos, long long llMinEntryBytes) {
   // Both blocks are always written: a file without one ended early.
   if (!SeekKeyword(0, pszBlock)) {
     ReportMissingBlock(pszBlock);
@@ -111,18 +111,23 @@ int CMEVKMFile::ReadBlockCount(const char* pszBlock, int& riCount, long long llM
     ReportEarlyEnd();
     return 0;
   }
+  rllCountPos = CountPos();
+  // Every file the program writes holds a motion and the root joint; a
+  // block of none would make a load delete the document's motions and add
+  // nothing (its entries, if any, are counted against the count below).
   if (riCount < 0 || riCount > RemainingBytes() / llMinEntryBytes) {
     ReportBadCount(pszBlock, riCount);
     return 0;
   }
-  return riCount > 0;
+  return 1;
 }
 
 int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
   m_MotionIds = CMEIdSet();
   m_bMotionIdsRead = 0;
   int iCount;
-  if (!ReadBlockCount("T_MotionData", iCount, kMinMotionEntryBytes)) return 0;
+  long long llCountPos;
+  if (!ReadBlockCount("T_MotionData", iCount, llCountPos, kMinMotionEntryBytes)) return 0;
   motions.SetSize(iCount);
   if (motions.GetSize() != iCount) return 0;
   CMEVKMMotionData extra;  // entries beyond the count are read into it
@@ -137,10 +142,17 @@ int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
     CMEVKMMotionData& motion = iNext < iCount ? *motions.GetAt(iNext) : extra;
     ++iNext;
     BOOL bId = 0;
+    long long llIdPos = -1;
     const int iClosed = ReadEntryBody(iDepth, [&] {
+      if (MEIsKeyword(Tok(), "T_Motion")) {
+        ReportEntryNotClosed("モーション " + std::to_string(motion.m_iId));
+        return 0;
+      }
       if (TokKey("T_Id")) {
         bId = 1;
-        return ReadInt(motion.m_iId);
+        const int iGot = ReadInt(motion.m_iId);
+        llIdPos = CountPos();
+        return iGot;
       }
       if (!TokKey("T_Name")) {
         PassOver();
@@ -158,19 +170,22 @@ int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
     if (!bId) {
       ReportDamage("T_Motion に T_Id がありません");
     } else if (motion.m_iId < 0 || !taken.Insert(motion.m_iId)) {
-      ReportDamage("モーション番号 " + std::to_string(motion.m_iId) + (motion.m_iId < 0 ? " が負です" : " が二度あります"));
+      ReportDamageAt(llIdPos, "モーション番号 " + std::to_string(motion.m_iId) +
+                                  (motion.m_iId < 0 ? " が負です" : " が二度あります"));
     }
     m_MotionIds.Insert(motion.m_iId);
   }
   m_bMotionIdsRead = 1;
   if (HitEnd()) ReportEarlyEnd();
-  if (iNext != iCount) ReportBadCount("T_MotionData", iCount);
-  return 1;
+  if (iNext != iCount) ReportBadCount("T_MotionData", iCount, llCountPos);
+  if (iNext == 0) ReportDamageAt(llCountPos, "T_MotionData にモーションがありません");
+  return iCount > 0;
 }
 
 int CMEVKMFile::ReadJointMotion(CMEVKMJointMotionArray& joints) {
   int iCount;
-  if (!ReadBlockCount("T_JointMotion", iCount, kMinJointEntryBytes)) return 0;
+  long long llCountPos;
+  if (!ReadBlockCount("T_JointMotion", iCount, llCountPos, kMinJointEntryBytes)) return 0;
   joints.SetSize(iCount);
   if (joints.GetSize() != iCount) return 0;
   if (!Next()) {  // the block's "{"
@@ -189,8 +204,9 @@ int CMEVKMFile::ReadJointMotion(CMEVKMJointMotionArray& joints) {
     return ReadJointEntry(joint);
   });
   if (HitEnd()) ReportEarlyEnd();
-  if (iNext != iCount) ReportBadCount("T_JointMotion", iCount);
-  return 1;
+  if (iNext != iCount) ReportBadCount("T_JointMotion", iCount, llCountPos);
+  if (iNext == 0) ReportDamageAt(llCountPos, "T_JointMotion にジョイントがありません");
+  return iCount > 0;
 }
 
 // A T_Joint entry, the stream standing behind its keyword; 0 at the end.
@@ -199,6 +215,10 @@ int CMEVKMFile::ReadJointEntry(CMEVKMJointMotion& joint) {
   BOOL bName = 0;
   BOOL bMotions = 0;
   const int iClosed = ReadGroupBody([&] {
+    if (MEIsKeyword(Tok(), "T_Joint")) {
+      ReportEntryNotClosed("ジョイント \"" + std::string(joint.m_txJointName.GetPtr()) + "\"");
+      return 0;
+    }
     if (TokKey("T_Motiones")) {
       bMotions = 1;
       return ReadMotionList(*joint.m_pMotionFrames);
@@ -224,6 +244,7 @@ int CMEVKMFile::ReadJointEntry(CMEVKMJointMotion& joint) {
 int CMEVKMFile::ReadMotionList(CMEVKMMotionFrameArray& frames) {
   int iCount = 0;
   if (!ReadInt(iCount)) return 0;
+  const long long llCountPos = CountPos();
   const int iWritten = iCount;
   if (iCount < 0 || iCount > RemainingBytes() / kMinMotionEntryBytes) iCount = 0;
   frames.SetSize(iCount);
@@ -239,7 +260,7 @@ int CMEVKMFile::ReadMotionList(CMEVKMMotionFrameArray& frames) {
     ++iNext;
     return ReadMotionEntry(frame);
   });
-  if (iClosed && iNext != iWritten) ReportBadCount("T_Motiones", iWritten);
+  if (iClosed && iNext != iWritten) ReportBadCount("T_Motiones", iWritten, llCountPos);
   return iClosed;
 }
 
@@ -247,10 +268,13 @@ int CMEVKMFile::ReadMotionEntry(CMEVKMMotionFrame& frame) {
   if (!Next()) return 0;  // "{"
   BOOL bId = 0;
   BOOL bKeys = 0;
+  long long llIdPos = -1;
   const int iClosed = ReadGroupBody([&] {
     if (TokKey("T_Id")) {
       bId = 1;
-      return ReadInt(frame.m_iMotionId);
+      const int iGot = ReadInt(frame.m_iMotionId);
+      llIdPos = CountPos();
+      return iGot;
     }
     if (TokKey("T_keyFrames")) {
       bKeys = 1;
@@ -262,6 +286,6 @@ int CMEVKMFile::ReadMotionEntry(CMEVKMMotionFrame& frame) {
   if (iClosed && (!bId || !bKeys))
     ReportDamage(std::string("T_Motion に ") + (bId ? "T_keyFrames" : "T_Id") + " がありません");
   if (iClosed && bId && m_bMotionIdsRead && !m_MotionIds.Contains(frame.m_iMotionId))
-    ReportNote("モーション番号 " + std::to_string(frame.m_iMotionId) + " のモーションはありません");
+    ReportNoteAt(llIdPos, "モーション番号 " + std::to_string(frame.m_iMotionId) + " のモーションはありません");
   return iClosed;
 }

@@ -107,7 +107,7 @@ class CMEVKMFile : public CMETextFile {
   // Finds the block and reads its count: 1 when it can stand for entries of
   // the given least size in the rest of the file; 0 for a count of 0, and
   // (reported) for a missing block or a count the file cannot hold.
-  int ReadBlockCount(const char* pszBlock, int& riCount, long long llMinEntryBytes);
+  int ReadBlockCount(const char* pszBlock, int& riCount, long long& rllCountPos, long long llMinEntryBytes);
   int ReadJointEntry(CMEVKMJointMotion& joint);
   int ReadMotionList(CMEVKMMotionFrameArray& frames);
   int ReadMotionEntry(CMEVKMMotionFrame& frame);

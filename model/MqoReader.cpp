@@ -67,6 +67,9 @@ bool IsTopLevelWord(const char* pszToken) {
 
 bool IsKnownFaceWord(const char* p, const char* pEnd) { return IsOneOf(p, pEnd, {"V", "M", "UV", "COL", "CRS", "UID", "N"}); }
 
+// The visible value Metasequoia writes for a shown object.
+constexpr int kMqoVisible = 15;
+
 float LittleEndianFloat(const BYTE* p) {
   const uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                      (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -236,7 +239,7 @@ void CMQOFile::StoreName(char* pszField, int iFieldSize, const char* pText, int 
 void CMQOFile::StoreQuoted(char* pszField, int iFieldSize) {
   const char* pText;
   int iLength;
-  TokName(pText, iLength);
+  TokName(pText, iLength, !m_bUtf8);
   StoreName(pszField, iFieldSize, pText, iLength);
 }
 
@@ -444,6 +447,11 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
     if (MEIsKeyword(Tok(), "visible")) {
       iRead = NextMqo() ? MQO_READ_ON : MQO_READ_CUT;
       rObject.m_iVisible = TokInt();
+      // The format knows 15 (shown) and 0 (hidden); any other value is
+      // damage or another writer's, and the import guesses by its sign, so
+      // the user is told.
+      if (iRead == MQO_READ_ON && rObject.m_iVisible != kMqoVisible && rObject.m_iVisible != 0)
+        ReportNote("visible の値 " + std::to_string(rObject.m_iVisible) + " は 15 でも 0 でもありません");
     } else if (!IsKnownObjectWord(Tok())) {
       // Values of the attributes passed over are numbers; anything else is
       // no part of an object of the format.
@@ -465,11 +473,9 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
   // object that lost faces or its closing brace is not what the file was
   // written with, and the importer would add it half or empty.
   if (iRead == MQO_READ_ON && !HitEnd()) {
-    if (PeekTokenByte() >= 0) {
-      NextMqo();
-      if (!IsTopLevelWord(Tok()))
-        ReportDamage("オブジェクトのブロックが途中で閉じています (後ろに \"" + Shown(Tok(), m_strToken.size()) + "\")");
-    }
+    long long llWord = 0;
+    if (PeekTokenByte() >= 0 && !StartsTopLevelChunk(llWord))
+      ReportDamageAt(llWord, "オブジェクトのブロックが途中で閉じています (後ろに \"" + Shown(Tok(), m_strToken.size()) + "\")");
     return 1;
   }
   // Counts that disagree with what the chunk holds: nothing of the object is
@@ -487,6 +493,31 @@ int CMQOFile::ReadChunkCount(int& riCount, long long llMinEntryBytes) {
   riCount = TokInt();
   if (riCount < 0 || riCount > RemainingBytes() / llMinEntryBytes) return MQO_READ_DAMAGED;
   return MQO_READ_ON;
+}
+
+// Whether what follows a closed object may begin a chunk of the file's top
+// level: a word (not one of an object's own, which a damaged brace would
+// have put out of its object) followed on its line by the chunk's "{",
+// with at most a few values between (Object "name" {, Material 2 {,
+// Bones {); or Eof. Chunks this version does not know are then passed over
+// as the format says. The word is left as the current token, and where
+// it stands in rllWord.
+BOOL CMQOFile::StartsTopLevelChunk(long long& rllWord) {
+  if (!NextMqo()) return 1;
+  rllWord = FaultPos();
+  if (IsTopLevelWord(Tok())) return 1;
+  const char c = TokFirst();
+  if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || IsKnownObjectWord(Tok())) return 0;
+  const std::string strWord = m_strToken;
+  BOOL bChunk = 0;
+  constexpr int kMaxValues = 8;
+  for (int i = 0; i <= kMaxValues && NextEx(kMaskLineFeedToken); ++i) {
+    const char b = TokFirst();
+    if (b == '{') bChunk = 1;
+    if (b == '{' || b == '}' || b == '(' || b == ')' || b == '\n') break;
+  }
+  m_strToken = strWord;
+  return bChunk;
 }
 
 // Reads the next token, which must be the one-byte token c.

@@ -117,6 +117,7 @@ class CMQOFile : public CMETokenFile {
   int ReadMaterialLine(MQO_MATERIAL& rMaterial);
   int ReadChunkCount(int& riCount, long long llMinEntryBytes);
   int ExpectMqo(char c);
+  BOOL StartsTopLevelChunk(long long& rllWord);
   int ReadTextVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions);
   int ReadBinaryVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions);
   int ReadFaces(MQO_OBJECT& rObject, CArrayBuffer<MQO_FACE>* pFaces);

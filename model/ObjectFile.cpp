@@ -483,10 +483,12 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
   if (!SeekIndexed(m_Index.bMotionData, m_Index.markMotionData)) return 0;
   int iCount;
   if (!ReadInt(iCount)) return 0;
-  if (iCount == 0) {
-    m_bMotionIdsRead = 1;
-    return 0;
-  }
+  const long long llCountPos = CountPos();
+  // A block of no motions adds none; Motion entries in it are read all the
+  // same, so that a count damaged into 0 is refused like any other count
+  // that disagrees with the entries.
+  const BOOL bAdd = iCount != 0;
+  int iEntries = 0;
   // The ids taken so far, so that a block of very many motions is not
   // searched once per entry.
   CMEIdSet taken;
@@ -499,8 +501,11 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
     }
     int iId;
     if (!ReadInt(iId)) break;
+    ++iEntries;
     ME_MOTIONFRAMEDATA* pRecord = nullptr;
-    if (iId < 0 || !m_MotionIdSet.Insert(iId)) {
+    if (!bAdd) {
+      // read and dropped: the count is refused below
+    } else if (iId < 0 || !m_MotionIdSet.Insert(iId)) {
       // The motion, its name and every key of it would be gone.
       ReportDamage("モーション番号 " + std::to_string(iId) + (iId < 0 ? " が負です" : " が二度あります"));
     } else {
@@ -514,6 +519,10 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
     }
     // An entry whose id is refused is read all the same and dropped.
     const int iClosed = ReadEntryBody(iDepth, [&] {
+      if (MEIsKeyword(Tok(), "Motion")) {
+        ReportEntryNotClosed("モーション " + std::to_string(iId));
+        return 0;
+      }
       if (TokKey("Name")) {
         if (!Next()) return 0;
         const char* pText;
@@ -535,8 +544,9 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
     if (!iClosed) break;
   }
   if (HitEnd()) ReportEarlyEnd();
+  if (iEntries != iCount) ReportBadCount("MotionData", iCount, llCountPos);
   m_bMotionIdsRead = 1;
-  return 1;
+  return bAdd;
 }
 
 // ---------------------------------------------------------------------------
@@ -596,6 +606,12 @@ int CMEVKOFile::ReadJointEntry(CMEJointList& joints) {
   BOOL bParent = 0;
   while (TokFirst() != '}') {
     int iField;
+    // The next entry's keyword: this entry lost its closing brace, and
+    // reading on would take the next joint's fields for its own.
+    if (MEIsKeyword(Tok(), "Joint")) {
+      ReportEntryNotClosed("ジョイント " + std::to_string(joint.ID));
+      return 0;
+    }
     if (TokFirst() == '{') {
       PassOver();
       if (!SkipGroup()) return 0;
@@ -763,34 +779,55 @@ int CMEVKOFile::ReadMesh(CMEMesh& mesh, int n, int iMeshId) {
   m_strMeshName.assign(pText, static_cast<size_t>(iLength));
   mesh.SetMeshId(iMeshId);
   int iDepth = 0;
+  // The four sub-blocks every mesh is written with, and where the first
+  // word passed over stands (a damaged keyword of a missing sub-block).
+  static const char* const kSubBlocks[] = {"Vertexes", "Face", "TextureUV", "Material"};
+  BOOL abSeen[4] = {};
+  long long llPassedOver = -1;
   while (iGotName && NextInBlock(iDepth)) {
     if (TokIs("Mesh")) {
       MeshFault("ブロックが閉じていません");
       return 0;
     }
     int iResult = 1;
-    if (TokKey("NonVisible")) {
-      mesh.m_iVisible = 0;
-    } else if (TokKey("Vertexes")) {
+    int iBlock = 0;
+    while (iBlock < 4 && !TokKey(kSubBlocks[iBlock])) ++iBlock;
+    if (iBlock < 4) abSeen[iBlock] = 1;
+    if (iBlock == 0) {
       iResult = ReadVertexes(mesh, llEnd);
-    } else if (TokKey("Face")) {
+    } else if (iBlock == 1) {
       iResult = ReadFaces(mesh, llEnd);
-    } else if (TokKey("TextureUV")) {
+    } else if (iBlock == 2) {
       iResult = ReadTexUVs(mesh, llEnd);
-    } else if (TokKey("Material")) {
+    } else if (iBlock == 3) {
       iResult = ReadMaterials(mesh, llEnd);
+    } else if (TokKey("NonVisible")) {
+      mesh.m_iVisible = 0;
     } else {
+      if (llPassedOver < 0) llPassedOver = FaultPos();
       PassOver();
     }
     if (iResult < 0) return 0;
     if (iResult == 0) break;
   }
-  if (HitEnd()) ReportEarlyEnd();
+  if (HitEnd()) {
+    ReportEarlyEnd();
+  } else {
+    // Without one the faces would name vertices, coordinates or materials
+    // that are not there; the fault is placed at the word that stands where
+    // the sub-block's keyword was, when there is one.
+    for (int i = 0; i < 4; ++i) {
+      if (!abSeen[i]) {
+        MeshFault(std::string(" ") + kSubBlocks[i] + " がありません", llPassedOver);
+        return 0;
+      }
+    }
+  }
   return FinishMesh(mesh);
 }
 
-int CMEVKOFile::MeshFault(const std::string& strWhat) {
-  ReportDamage("メッシュ \"" + m_strMeshName + "\" の" + strWhat);
+int CMEVKOFile::MeshFault(const std::string& strWhat, long long llPos) {
+  ReportDamageAt(llPos >= 0 ? llPos : FaultPos(), "メッシュ \"" + m_strMeshName + "\" の" + strWhat);
   return -1;
 }
 
@@ -815,9 +852,11 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
                              const char* pszSelect, FIELDS readFields, LINE readLine) {
   int iCount = 0;
   const int iCountResult = ReadCount(iCount, llEnd, llMinEntryBytes);
-  // The message is made only for a fault: most meshes read clean.
+  const long long llCountPos = CountPos();
+  // The message is made only for a fault: most meshes read clean. It names
+  // the count's line.
   auto badCount = [&] {
-    return MeshFault(std::string(" ") + pszBlock + " の数 " + std::to_string(iCount) + " が中身と合いません");
+    return MeshFault(std::string(" ") + pszBlock + " の数 " + std::to_string(iCount) + " が中身と合いません", llCountPos);
   };
   if (iCountResult < 0) return badCount();
   if (iCountResult == 0) return 0;

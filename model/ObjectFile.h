@@ -106,7 +106,7 @@ class CMEVKOFile : public CMETokenFile {
   // Closes a mesh that the end of the file cut off, then checks every index.
   int FinishMesh(CMEMesh& mesh);
   // Reports a fault of the mesh being read, named after it; -1.
-  int MeshFault(const std::string& strWhat);
+  int MeshFault(const std::string& strWhat, long long llPos = -1);
 
   // Each joint's id, parent and children in list order, to tell whether
   // the tree check repaired anything.

@@ -1,5 +1,6 @@
 #include "TokenStream.h"
 
+#include "IdSet.h"
 #include "KeyFrame.h"
 #include "vesk_text.h"
 
@@ -64,6 +65,9 @@ int MEParseInt(const char* p, const char* pEnd) {
 
 namespace {
 
+// The largest decimal exponent of a double.
+constexpr int kMaxDecimalExponent = 308;
+
 // Decimal numbers of at most 15 digits without exponent are converted
 // exactly (MEShortDecimalValue). false for any other form.
 bool ParseShortDecimal(const char* p, const char* pEnd, double& rValue) {
@@ -75,6 +79,23 @@ bool ParseShortDecimal(const char* p, const char* pEnd, double& rValue) {
   if (p < pEnd && (*p == 'e' || *p == 'E')) return false;
   rValue = MEShortDecimalValue(digits, iFraction);
   return true;
+}
+
+// Whether the exponent from p on (an 'e' or 'E', a sign, digits, up to
+// pEnd) is positive and beyond every double: the number overflowed,
+// whatever its digits.
+bool ExponentOverflows(const char* p, const char* pEnd) {
+  if (p >= pEnd || (*p != 'e' && *p != 'E')) return false;
+  ++p;
+  if (p < pEnd && (*p == '-' || *p == '+')) {
+    if (*p++ == '-') return false;
+  }
+  int iExponent = 0;
+  for (; p < pEnd && *p >= '0' && *p <= '9'; ++p) {
+    iExponent = iExponent * 10 + (*p - '0');
+    if (iExponent > kMaxDecimalExponent) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -148,6 +169,12 @@ int MEParseFloatChecked(const char* p, const char* pEnd, float& rfValue) {
   }
   double dValue = 0.0;
   const std::from_chars_result r = std::from_chars(q, pEnd, dValue, std::chars_format::general);
+  if (r.ec == std::errc() && ExponentOverflows(pAfter, r.ptr)) {
+    // 0.0e8089 is zero, but no writer gives such an exponent: the digits
+    // of a number that overflowed, as 1e400 is.
+    rfValue = 0.0f;
+    return MENUMBER_RANGE;
+  }
   if (r.ec == std::errc::result_out_of_range) {
     // Too small a number is 0; too large one is out of range.
     const char* pExp = q;
@@ -281,15 +308,19 @@ std::string AtLine(long long llLine) { return std::to_string(llLine) + " 行目:
 
 }  // namespace
 
-void CMETokenFile::ReportDamage(const std::string& strWhat) {
+void CMETokenFile::ReportDamage(const std::string& strWhat) { ReportDamageAt(FaultPos(), strWhat); }
+
+void CMETokenFile::ReportDamageAt(long long llPos, const std::string& strWhat) {
   ++m_iDamages;
-  m_strLastDamage = AtLine(LineAt(FaultPos())) + strWhat;
+  m_strLastDamage = AtLine(LineAt(llPos)) + strWhat;
   if (m_strDamage.empty()) m_strDamage = m_strLastDamage;
 }
 
-void CMETokenFile::ReportNote(const std::string& strWhat) {
+void CMETokenFile::ReportNote(const std::string& strWhat) { ReportNoteAt(FaultPos(), strWhat); }
+
+void CMETokenFile::ReportNoteAt(long long llPos, const std::string& strWhat) {
   if (m_iNotes++ > 0) return;
-  m_strNote = AtLine(LineAt(FaultPos())) + strWhat;
+  m_strNote = AtLine(LineAt(llPos)) + strWhat;
 }
 
 long long CMETokenFile::FaultPos() const {
@@ -362,20 +393,41 @@ int CMETokenFile::TokInt() { return TakeInt(m_strToken.data(), m_strToken.data()
 
 float CMETokenFile::TokFloat() { return TakeFloat(m_strToken.data(), m_strToken.data() + m_strToken.size()); }
 
-void CMETokenFile::TokName(const char*& rpText, int& riLength) {
+void CMETokenFile::TokName(const char*& rpText, int& riLength, BOOL bCp932) {
   MEUnquote(rpText, riLength, Tok(), TokLength());
   if (TokFirst() != '"' || TokLength() < 2 || m_strToken.back() != '"') {
     ReportNote("名前のあるべきところに \"" + Shown(Tok(), m_strToken.size()) + "\" があります");
     return;
   }
-  for (int i = 0; i < riLength; ++i) {
-    const unsigned char c = static_cast<unsigned char>(rpText[i]);
-    if (c < 0x20 || c == 0x7F) {
-      ReportNote("名前 \"" + Shown(rpText, static_cast<size_t>(riLength)) + "\" に制御文字があります");
+  CheckNameBytes(rpText, riLength, bCp932);
+}
+
+void CMETokenFile::CheckNameBytes(const char* pText, int iLength, BOOL bCp932) {
+  auto isControl = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+  for (int i = 0; i < iLength; ++i) {
+    const unsigned char c = static_cast<unsigned char>(pText[i]);
+    if (isControl(c)) {
+      ReportNote("名前 \"" + Shown(pText, static_cast<size_t>(iLength)) + "\" に制御文字があります");
       return;
     }
-    if (IsCp932LeadByte(c)) ++i;
+    if (!bCp932 || !IsCp932LeadByte(c)) continue;
+    // The first byte of a two-byte character must have its second: a name
+    // cut after it would be kept and written back half a character long.
+    if (i + 1 == iLength) {
+      ReportDamage("名前 \"" + Shown(pText, static_cast<size_t>(iLength)) +
+                   "\" が 2 バイト文字の 1 バイト目で終わっています");
+      return;
+    }
+    if (isControl(static_cast<unsigned char>(pText[i + 1]))) {
+      ReportNote("名前 \"" + Shown(pText, static_cast<size_t>(iLength)) + "\" に制御文字があります");
+      return;
+    }
+    ++i;
   }
+}
+
+void CMETokenFile::ReportEntryNotClosed(const std::string& strEntry) {
+  ReportDamage(strEntry + " のブロックが閉じないまま次の \"" + Shown(Tok(), m_strToken.size()) + "\" が始まっています");
 }
 
 void CMETokenFile::ReportEarlyEnd() { ReportDamage("ファイルが途中で終わっています"); }
@@ -388,8 +440,9 @@ void CMETokenFile::ReportBrokenJointTree() {
   ReportDamage("ジョイントにルート (番号 0) がないか、番号が負または重複しています");
 }
 
-void CMETokenFile::ReportBadCount(const char* pszKeyword, long long llCount) {
-  ReportDamage(std::string(pszKeyword) + " の数 " + std::to_string(llCount) + " が中身と合いません");
+void CMETokenFile::ReportBadCount(const char* pszKeyword, long long llCount, long long llCountPos) {
+  ReportDamageAt(llCountPos >= 0 ? llCountPos : FaultPos(),
+                 std::string(pszKeyword) + " の数 " + std::to_string(llCount) + " が中身と合いません");
 }
 
 void CMETokenFile::ClearPushBack() { m_iPushBack = 0; }
@@ -790,13 +843,39 @@ int CMETokenFile::ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile) {
   const char* const* names = kKeyFieldNames[bMotionFile ? 1 : 0];
   if (!Next()) return 0;
   const int iCount = TokInt();
+  const long long llCountPos = CountPos();
   const BOOL bSound = iCount >= 0 && iCount <= RemainingBytes() / kMinKeyEntryBytes;
   keys.SetSize(bSound ? iCount : 0);
   ME_KEYFRAME dummy{};
   int iCurrent = -1;
-  // The first frame outside what the program can handle.
-  BOOL bFrameFault = 0;
-  int iFrameFault = 0;
+  // A frame outside what the program can handle, or a key id no list can
+  // give, was met (and reported where it stands).
+  BOOL bFault = 0;
+  // Keys are deleted and selected by id: an id must be one the list could
+  // have given (MEKEY_ID_LAST, or below the count for a list larger than
+  // that) and given once. Short lists are searched, long ones kept in a set.
+  const int iIdLast = iCount - 1 > MEKEY_ID_LAST ? iCount - 1 : MEKEY_ID_LAST;
+  constexpr int kSearchedIds = 64;
+  CMEIdSet ids;
+  auto checkId = [&](int iId) {
+    if (bFault) return;
+    BOOL bTwice = 0;
+    if (iCurrent < kSearchedIds) {
+      for (int i = 0; i < iCurrent && i < keys.GetSize(); ++i) bTwice |= keys[i].ID == iId;
+    } else {
+      if (iCurrent == kSearchedIds)
+        for (int i = 0; i < iCurrent; ++i) ids.Insert(keys[i].ID);
+      bTwice = !ids.Insert(iId);
+    }
+    if (iId < 0 || iId > iIdLast) {
+      ReportDamage("キーフレーム番号 " + std::to_string(iId) + " が扱える範囲 (0 から " + std::to_string(iIdLast) +
+                   ") にありません");
+      bFault = 1;
+    } else if (bTwice) {
+      ReportDamage("キーフレーム番号 " + std::to_string(iId) + " が二度あります");
+      bFault = 1;
+    }
+  };
   // The list's "{", then the records.
   if (!Next()) return 0;
   if (TokFirst() == '{' && !Next()) return 0;
@@ -811,12 +890,16 @@ int CMETokenFile::ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile) {
         keys.m_iRepeat = 1;
         iGoOn = Next();
         break;
-      case MEKEY_ID: iGoOn = ReadInt(k.ID); break;
+      case MEKEY_ID:
+        iGoOn = ReadInt(k.ID);
+        if (iGoOn && iCurrent < keys.GetSize()) checkId(k.ID);
+        break;
       case MEKEY_VAL:
         iGoOn = ReadInt(k.FVAL);
-        if (iGoOn && (k.FVAL < 0 || k.FVAL > MEKEY_FRAME_LAST) && !bFrameFault) {
-          bFrameFault = 1;
-          iFrameFault = k.FVAL;
+        if (iGoOn && (k.FVAL < 0 || k.FVAL > MEKEY_FRAME_LAST) && !bFault) {
+          ReportDamage("フレーム番号 " + std::to_string(k.FVAL) + " が扱える範囲 (0 から " +
+                       std::to_string(MEKEY_FRAME_LAST) + ") を超えています");
+          bFault = 1;
         }
         break;
       case MEKEY_POS: iGoOn = ReadFloats(k.POS, 3); break;
@@ -843,13 +926,9 @@ int CMETokenFile::ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile) {
     }
     if (!iGoOn || !Next()) return 0;
   }
-  if (bFrameFault) {
-    ReportDamage("フレーム番号 " + std::to_string(iFrameFault) + " が扱える範囲 (0 から " +
-                 std::to_string(MEKEY_FRAME_LAST) + ") を超えています");
-  } else if (bSound && iCurrent + 1 == iCount) {
-    return 1;
-  } else {
-    ReportBadCount(bMotionFile ? "T_keyFrames" : "keyFrames", iCount);
+  if (!bFault) {
+    if (bSound && iCurrent + 1 == iCount) return 1;
+    ReportBadCount(bMotionFile ? "T_keyFrames" : "keyFrames", iCount, llCountPos);
   }
   keys.SetSize(0);
   return -1;

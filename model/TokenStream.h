@@ -56,6 +56,12 @@ enum MEJOINTFIELD {
 // make every export and playback walk through billions of frames.
 constexpr int MEKEY_FRAME_LAST = 65535;
 
+// The highest key id a file may give. A new key takes the smallest id its
+// list does not hold, so an id never exceeds the most keys the list held at
+// once; with one key per frame that is MEKEY_FRAME_LAST + 1 keys. A list of
+// more keys than that may use ids up to its count minus one.
+constexpr int MEKEY_ID_LAST = MEKEY_FRAME_LAST;
+
 // Size a reader's token buffer starts with.
 constexpr int METOKEN_BUFFER_SIZE = 2024;
 // The longest token any field of the formats can hold (the longest names are
@@ -298,11 +304,14 @@ class CMETokenFile : public CStdFile {
     return 1;
   }
 
+  // Where a fault of the token just read is placed.
+  long long FaultPos() const;
   // Keeps the first fault found (see GetDamage), with the line reading
   // stands on.
   void ReportDamage(const std::string& strWhat);
   // Counts a place passed over and keeps the first (see GetNote).
   void ReportNote(const std::string& strWhat);
+  void ReportNoteAt(long long llPos, const std::string& strWhat);
   // The current token is no keyword of its level: noted, unless it is the
   // ';' that ends the formats' entries.
   void PassOver();
@@ -318,8 +327,11 @@ class CMETokenFile : public CStdFile {
   // Notes or reports a number token by how it converted (MENUMBER_*).
   void ReportNumber(int iKind, const char* p, const char* pEnd);
   // The text between the quotes of the current token, noting control bytes
-  // (which no name of code page 932 holds).
-  void TokName(const char*& rpText, int& riLength);
+  // (which no name of code page 932 holds). A name that ends in the first
+  // byte of a two-byte character is damage (bCp932 0: the bytes are UTF-8,
+  // whose last byte may lie in that range).
+  void TokName(const char*& rpText, int& riLength, BOOL bCp932 = 1);
+  void CheckNameBytes(const char* pText, int iLength, BOOL bCp932);
   // A token as it may be shown in a message: cut to a few dozen bytes
   // between characters, bytes that cannot be shown written as \xNN.
   static std::string Shown(const char* p, size_t n);
@@ -328,6 +340,9 @@ class CMETokenFile : public CStdFile {
   long long LineAt(long long llPos);
   // The file ended inside a block.
   void ReportEarlyEnd();
+  // An entry meets the keyword of the next one: its closing brace is lost.
+  // Placed on the keyword's line, where the brace was.
+  void ReportEntryNotClosed(const std::string& strEntry);
   // A block that every file of its kind holds is missing: the file ended
   // before it.
   void ReportMissingBlock(const char* pszBlock);
@@ -336,7 +351,12 @@ class CMETokenFile : public CStdFile {
   void ReportBrokenJointTree();
   // A count the file cannot hold or that disagrees with its entries: the
   // keyword that gave it and the count.
-  void ReportBadCount(const char* pszKeyword, long long llCount);
+  // A count is placed on its own line (llCountPos, from CountPos when it
+  // was read), not where the disagreement showed.
+  void ReportBadCount(const char* pszKeyword, long long llCount, long long llCountPos = -1);
+  // Where the token just read stands, for a fault found later.
+  long long CountPos() const { return FaultPos(); }
+  void ReportDamageAt(long long llPos, const std::string& strWhat);
   // 1 when reading has run into the end of the file since the last seek or
   // rewind: a block read since then never closed.
   BOOL HitEnd() const { return m_bHitEnd; }
@@ -448,8 +468,7 @@ class CMETokenFile : public CStdFile {
  private:
   int Refill();
   int StopAtLongToken();
-  // Where a fault of the token just read is placed.
-  long long FaultPos() const;
+
   template <class STORE>
   int NextNumberWord(BOOL bSemicolonAlone, STORE store);
 

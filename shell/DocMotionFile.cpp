@@ -2,6 +2,8 @@
 // file; motions of a file added as new motions, or one of them copied into
 // a motion of the document. Joints are matched by name.
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "ComMode.h"
 #include "DamagedFileMessage.h"
@@ -164,9 +166,11 @@ int CVeskDoc::LoadVkm_Assegn(LPCSTR path) {
   const int dest = dialog.GetSelIdDst();
   if (source == -1 || dest == -1) return 0;
 
-  StockDeleteWork();
-  CMEDLLWeightArray plugins;
-  m_pJointCont->GetWeightDllList().GetArray(plugins);
+  // What the file gives to which joint, found before anything changes: a
+  // file whose joints match none of the document's (or that lacks the
+  // source motion for all of them) changes nothing, and then neither an
+  // undo step nor a change of the document is made.
+  std::vector<std::pair<CMEKeyFrameList*, const CMEKeyFrameArray*>> taken;
   // A file without the source motion for some joint is one fault of the
   // file, reported once, not once per joint.
   int missingReported = 0;
@@ -180,9 +184,14 @@ int CVeskDoc::LoadVkm_Assegn(LPCSTR path) {
       missingReported = 1;
       continue;
     }
-    if (CMEKeyFrameList* keys = m_pJointCont->GetKeyFrameList(joint->ID, dest))
-      TakeKeyFrames(*keys, *frame->m_pKeyFrames, plugins);
+    if (CMEKeyFrameList* keys = m_pJointCont->GetKeyFrameList(joint->ID, dest)) taken.emplace_back(keys, frame->m_pKeyFrames);
   }
+  if (taken.empty()) return 0;
+
+  StockDeleteWork();
+  CMEDLLWeightArray plugins;
+  m_pJointCont->GetWeightDllList().GetArray(plugins);
+  for (const auto& [keys, array] : taken) TakeKeyFrames(*keys, *array, plugins);
 
   m_pJointCont->SetUpdate();
   m_pJointCont->SortJoints();

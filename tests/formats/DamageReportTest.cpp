@@ -212,6 +212,13 @@ TEST(DamageReport, NumbersConvertWholeOrTellWhatElseTheTokenHolds) {
       {"1e39", MENUMBER_JUNK, MENUMBER_RANGE, 0.0f},
       {"3.5e38", MENUMBER_JUNK, MENUMBER_RANGE, 0.0f},
       {"1e-400", MENUMBER_JUNK, MENUMBER_OK, 0.0f},
+      // A zero whose exponent is beyond every double overflowed as 1e400 did.
+      {"-0.0e8089", MENUMBER_JUNK, MENUMBER_RANGE, 0.0f},
+      {"0e309", MENUMBER_JUNK, MENUMBER_RANGE, 0.0f},
+      {"0.0e+309", MENUMBER_JUNK, MENUMBER_RANGE, 0.0f},
+      {"0e308", MENUMBER_JUNK, MENUMBER_OK, 0.0f},
+      {"0e-309", MENUMBER_JUNK, MENUMBER_OK, 0.0f},
+      {"0e-99999", MENUMBER_JUNK, MENUMBER_OK, 0.0f},
       {"2147483647", MENUMBER_OK, MENUMBER_OK, 2147483647.0f},
       {"2147483648", MENUMBER_RANGE, MENUMBER_OK, 2147483648.0f},
       {"-2147483649", MENUMBER_RANGE, MENUMBER_OK, -2147483649.0f},
@@ -378,4 +385,224 @@ TEST(DamageReport, AMetasequoiaFileWithCarriageReturnsAloneIsRefusedForThat) {
     if (c != '\n') crOnly += c;
   const Told told = ReadMqo(WriteTemp("cr.mqo", crOnly));
   EXPECT_NE(told.damage.find("CR (復帰) だけです"), std::string::npos) << told.damage;
+}
+
+namespace {
+
+// The text with a copy of the first "\tJoint <id> {" entry of the
+// JointMotion block put in again before the block's closing brace.
+std::string WithJointMotionEntryTwice(const std::string& text, const std::string& id) {
+  const size_t block = text.find("JointMotion {\n");
+  const size_t at = text.find("\tJoint " + id + " {\n", block);
+  const size_t end = text.find("\n\t}\n", at) + 4;
+  const size_t close = text.rfind("}\n");
+  return text.substr(0, close) + text.substr(at, end - at) + text.substr(close);
+}
+
+}  // namespace
+
+// Every check of a value or a count is held on both sides: the first value
+// refused and the last one accepted, each with the line the value stands on.
+TEST(DamageReport, EveryCheckIsHeldOnBothSidesOfItsBoundary) {
+  struct Case {
+    const Format& format;
+    std::string piece, by;
+    const char* damage;  // null: read without damage
+    const char* note;    // with no damage: what the first note says (null: no note)
+    const char* noteAt = nullptr;  // where the note stands, when not at the piece put in
+  };
+  const Case cases[] = {
+      // Counts of 0 before entries are refused like any count that disagrees;
+      // a key list of 0 without keys stays sound.
+      {kFormats[0], "MotionData 2 {", "MotionData 0 {", "MotionData の数 0 が中身と合いません", nullptr},
+      {kFormats[0], "MotionData 2 {", "MotionData 1 {", "MotionData の数 1 が中身と合いません", nullptr},
+      {kFormats[0], "keyFrames 2 {", "keyFrames 0 {", "keyFrames の数 0 が中身と合いません", nullptr},
+      {kFormats[2], "T_MotionData 2 {", "T_MotionData 0 {", "T_MotionData の数 0 が中身と合いません", nullptr},
+      {kFormats[2], "T_JointMotion 1 {", "T_JointMotion 0 {", "T_JointMotion の数 0 が中身と合いません", nullptr},
+      {kFormats[2], "T_keyFrames 1 {", "T_keyFrames 0 {", "T_keyFrames の数 0 が中身と合いません", nullptr},
+      // Motion ids: -1 refused, 0 and 1 taken; an id listed twice refused.
+      {kFormats[0], "Motion 2 {", "Motion -1 {", "モーション番号 -1 が負です", nullptr},
+      {kFormats[2], "T_Id 2 ;", "T_Id -1 ;", "モーション番号 -1 が負です", nullptr},
+      {kFormats[2], "T_Id 2 ;", "T_Id 1 ;", nullptr, "モーション番号 2 のモーションはありません", "T_Id 2 ;"},
+      {kFormats[2], "T_Id 2 ;", "T_Id 0 ;", "モーション番号 0 が二度あります", nullptr},
+      {kFormats[0], "Motion 2 {", "Motion 0 {", "モーション番号 0 が二度あります", nullptr},
+      // Key ids: below 0, above what a list can give, or twice in a list.
+      {kFormats[0], "Id 1 Val 10", "Id -1 Val 10", "キーフレーム番号 -1 が扱える範囲", nullptr},
+      {kFormats[0], "Id 1 Val 10", "Id 65535 Val 10", nullptr, nullptr},
+      {kFormats[0], "Id 1 Val 10", "Id 65536 Val 10", "キーフレーム番号 65536 が扱える範囲", nullptr},
+      {kFormats[0], "Id 1 Val 10", "Id 2147483647 Val 10", "キーフレーム番号 2147483647", nullptr},
+      {kFormats[0], "Id 1 Val 10", "Id 0 Val 10", "キーフレーム番号 0 が二度あります", nullptr},
+      {kFormats[2], "T_Id 0 T_Val 5", "T_Id -1 T_Val 5", "キーフレーム番号 -1 が扱える範囲", nullptr},
+      {kFormats[2], "T_Id 0 T_Val 5", "T_Id 0 T_Val 0", nullptr, nullptr},
+      // Frames: -1 and 65536 refused, 0 and 65535 taken.
+      {kFormats[0], "Id 1 Val 10", "Id 1 Val 65535", nullptr, nullptr},
+      {kFormats[0], "Id 1 Val 10", "Id 1 Val 65536", "フレーム番号 65536 が扱える範囲", nullptr},
+      {kFormats[2], "T_Val 5", "T_Val -1", "フレーム番号 -1 が扱える範囲", nullptr},
+      // A name that ends in the first byte of a two-byte character is
+      // refused; one that ends in a whole character is read; a control byte
+      // (a DEL too) after such a byte or alone is told.
+      {kFormats[0], "Name \"a b\"", "Name \"a b\x82\"", "が 2 バイト文字の 1 バイト目で終わっています", nullptr},
+      {kFormats[0], "Name \"a b\"", "Name \"a b\x82\xA0\"", nullptr, nullptr},
+      {kFormats[0], "Name \"a b\"", "Name \"a \x82\x01\"", nullptr, "に制御文字があります"},
+      {kFormats[0], "Name \"a b\"", "Name \"a\x7F" "b\"", nullptr, "に制御文字があります"},
+      {kFormats[0], "Name \"a b\"", "Name \"a\x7E" "b\"", nullptr, nullptr},
+      {kFormats[1], "T_Name \"j1\"", "T_Name \"j1\x9F\"", "が 2 バイト文字の 1 バイト目で終わっています", nullptr},
+      {kFormats[2], "T_Name \"walk\"", "T_Name \"walk\xE0\"", "が 2 バイト文字の 1 バイト目で終わっています", nullptr},
+      {kFormats[2], "T_Name \"walk\"", "T_Name \"walk\xFC\"", "が 2 バイト文字の 1 バイト目で終わっています", nullptr},
+      {kFormats[2], "T_Name \"walk\"", "T_Name \"walk\x80\"", nullptr, nullptr},
+      {kFormats[2], "T_Name \"walk\"", "T_Name \"walk\xFD\"", nullptr, nullptr},
+      {kFormats[3], "\"b\" col", "\"b\x81\" col", "が 2 バイト文字の 1 バイト目で終わっています", nullptr},
+      {kFormats[3], "Object \"tri\"", "Object \"tri\x81\"", "が 2 バイト文字の 1 バイト目で終わっています", nullptr},
+      // A number group of one number too many or too few, or without its ")".
+      {kFormats[0], "OriginPos(0.000000 10.000000 -1.500000)", "OriginPos(0.000000 10.000000 -1.500000 0)",
+       "\"(\" と \")\" の間に数値が 3 個ありません", nullptr},
+      {kFormats[0], "OriginPos(0.000000 10.000000 -1.500000)", "OriginPos(0.000000 10.000000)",
+       "\"(\" と \")\" の間に数値が 3 個ありません", nullptr},
+      {kFormats[0], "OriginPos(0.000000 10.000000 -1.500000)", "OriginPos(0.000000 10.000000 -1.500000 ",
+       "\"(\" と \")\" の間に数値が 3 個ありません", nullptr},
+      {kFormats[2], "T_Sca(1.000000 1.000000 1.000000)", "T_Sca(1.000000 1.000000 1.000000 1.000000)",
+       "\"(\" と \")\" の間に数値が 3 個ありません", nullptr},
+      // The visible values of the Metasequoia format: 15 and 0 are read
+      // silently, anything else is told.
+      {kFormats[3], "visible 15", "visible 0", nullptr, nullptr},
+      {kFormats[3], "visible 15", "visible -7", nullptr, "visible の値 -7 は 15 でも 0 でもありません"},
+      {kFormats[3], "visible 15", "visible 14", nullptr, "visible の値 14"},
+      {kFormats[3], "visible 15", "visible 1", nullptr, "visible の値 1"},
+      // Exponents: a zero whose exponent is beyond every double is refused
+      // like 1e400; one within the range is zero.
+      {kFormats[3], "1.0000 0.0000 0.0000", "1.0000 -0.0e8089 0.0000", "扱える範囲を超えています", nullptr},
+      {kFormats[3], "1.0000 0.0000 0.0000", "1.0000 0.0e309 0.0000", "扱える範囲を超えています", nullptr},
+      {kFormats[3], "1.0000 0.0000 0.0000", "1.0000 0.0e308 0.0000", nullptr, nullptr},
+      // After a closed object: chunks this version does not know are passed
+      // over; an object's own word, or a word that opens nothing, is damage.
+      {kFormats[3], "Eof", "Bones {\r\n\tbone \"b\" {\r\n\t}\r\n}\r\nAnim {}\r\nEof", nullptr, nullptr},
+      {kFormats[3], "Eof", "Thing 3 \"x\" {\r\n}\r\nEof", nullptr, nullptr},
+      {kFormats[3], "Eof", "Thing 1 2 3 4 5 6 7 8 {\r\n}\r\nEof", nullptr, nullptr},
+      {kFormats[3], "Eof", "Thing 1 2 3 4 5 6 7 8 9 {\r\n}\r\nEof", "オブジェクトのブロックが途中で閉じています", nullptr},
+      {kFormats[3], "Eof", "face 1 {\r\n}\r\nEof", "オブジェクトのブロックが途中で閉じています", nullptr},
+      {kFormats[3], "Eof", "Bones\r\n{\r\n}\r\n", "オブジェクトのブロックが途中で閉じています", nullptr},
+      {kFormats[3], "Eof", "Bones 1 2\r\n", "オブジェクトのブロックが途中で閉じています", nullptr},
+      {kFormats[3], "Eof", "3 {\r\n}\r\n", "オブジェクトのブロックが途中で閉じています", nullptr},
+      {kFormats[3], "Eof", "EOF", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format.name) + ": " + c.by);
+    const std::string written = c.format.written();
+    const std::string text = Replaced(written, c.piece, c.by);
+    const Told told = c.format.read(WriteTemp(std::string("edge.") + c.format.name, text));
+    if (c.damage == nullptr) {
+      EXPECT_EQ(told.damage, "");
+      if (c.note == nullptr) {
+        EXPECT_EQ(told.notes, 0) << told.note;
+      } else {
+        EXPECT_NE(told.note.find(c.note), std::string::npos) << told.note;
+        EXPECT_EQ(told.note.rfind(LineOf(text, c.noteAt != nullptr ? c.noteAt : c.by), 0), 0u) << told.note;
+      }
+      continue;
+    }
+    EXPECT_NE(told.damage.find(c.damage), std::string::npos) << told.damage;
+    // The fault is placed on the line of the value (the piece's first line).
+    EXPECT_EQ(told.damage.rfind(LineOf(written, c.piece), 0), 0u) << told.damage;
+  }
+}
+
+// A key entry given twice for one joint, or a motion of a joint given twice,
+// is told (the first is taken); a joint without its entry is refused.
+TEST(DamageReport, AJointMotionEntryGivenTwiceIsTold) {
+  const std::string written = WrittenVko();
+  const std::string twice = WithJointMotionEntryTwice(written, "1");
+  const Told told = ReadVko(WriteTemp("twice.vko", twice));
+  EXPECT_EQ(told.damage, "");
+  EXPECT_NE(told.note.find("ジョイント番号 1 のキーフレームが二度あります"), std::string::npos) << told.note;
+  const size_t second = twice.rfind("\tJoint 1 {");
+  size_t line = 1;
+  for (size_t i = 0; i < second; ++i) line += twice[i] == '\n';
+  EXPECT_EQ(told.note.rfind(std::to_string(line) + " 行目: ", 0), 0u) << told.note;
+}
+
+// A message must let the user find the place: the line of the damaged word,
+// of the keyword that follows a lost closing brace, of a fault on the last
+// token of a line (not the next line's), and of the count that disagrees.
+TEST(DamageReport, MessagesNameTheLineOfTheFault) {
+  struct Case {
+    const Format& format;
+    std::string piece, by;
+    std::string at;  // the fault's line is that of the first occurrence of this in the damaged text
+    const char* damage;
+  };
+  const Case cases[] = {
+      // a sub-block keyword damaged: the mesh lacks it, told at the damaged word
+      {kFormats[0], "\tVertexes 4 {", "\tVertexas 4 {", "Vertexas", "の Vertexes がありません"},
+      {kFormats[0], "\tMaterial 2 {", "\tMaterjal 2 {", "Materjal", "の Material がありません"},
+      // a joint's closing brace lost: told where the next joint begins
+      {kFormats[0], "\t\t}\n\t}\n\tJoint 2 {", "\t\t}\n\n\tJoint 2 {", "\tJoint 2 {",
+       "ジョイント 1 のブロックが閉じないまま次の \"Joint\" が始まっています"},
+      {kFormats[0], "\t\tExport ; \n\t}\n\tMotion 2", "\t\tExport ; \n\tMotion 2", "\tMotion 2",
+       "モーション 0 のブロックが閉じないまま"},
+      {kFormats[2], "\t} \n\tT_Motion { \n\t\tT_Id 2", "\tT_Motion { \n\t\tT_Id 2", "\tT_Motion { \n\t\tT_Id 2",
+       "モーション 0 のブロックが閉じないまま"},
+      {kFormats[1], "\t\t} \n\t} \n\tT_Joint {", "\t\t} \n\tT_Joint {", "\tT_Joint { \n\t\tT_Id 1",
+       "ジョイント 0 のブロックが閉じないまま"},
+      {kFormats[2], "\t\t\t} \n\t\t} \n\t} \n}", "\t\t\t} \n\t\t} \n\t\tT_Joint {\n\t} \n}", "\t\tT_Joint {\n\t} \n}",
+       "ジョイント \"Root\" のブロックが閉じないまま"},
+      // faults on the last token of a line, with either line end
+      {kFormats[0], "\tNonVisible\n", "\tNonVisible\n\tVertexes -1 {\n\t}\n", "Vertexes -1", "Vertexes の数 -1"},
+      {kFormats[3], "visible 15", "visible 99999999999", "visible", "扱える範囲を超えています"},
+      {kFormats[3], "\t\t0.0000 1.0000 0.0000", "\t\t0.0000 1.0000 nan", "\t\t0.0000 1.0000 nan", "扱える範囲"},
+      // a count that disagrees is told on its own line, not at the block's end
+      {kFormats[0], "keyFrames 2 {", "keyFrames 3 {", "keyFrames 3 {", "keyFrames の数 3 が中身と合いません"},
+      {kFormats[0], "Face 1 {", "Face 2 {", "Face 2 {", "Face の数 2 が中身と合いません"},
+      {kFormats[1], "T_Jointes 3 {", "T_Jointes 4 {", "T_Jointes 4 {", "T_Jointes の数 4 が中身と合いません"},
+      {kFormats[2], "T_MotionData 2 {", "T_MotionData 3 {", "T_MotionData 3 {", "T_MotionData の数 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format.name) + ": " + c.by);
+    const std::string written = c.format.written();
+    const std::string text = Replaced(written, c.piece, c.by);
+    for (const bool crlf : {false, true}) {
+      const std::string file = crlf ? formats_test::ToCrLf(formats_test::StripCr(text)) : text;
+      const Told told = c.format.read(WriteTemp(std::string("line.") + c.format.name, file));
+      EXPECT_NE(told.damage.find(c.damage), std::string::npos) << told.damage;
+      EXPECT_EQ(told.damage.rfind(LineOf(text, c.at), 0), 0u) << told.damage << (crlf ? " (CRLF)" : "");
+    }
+  }
+}
+
+// Each word that ends a line (a ';' or ')' may follow it), damaged with a
+// control byte, is told or refused on its own line, whatever the line end.
+TEST(DamageReport, AFaultOnTheLastWordOfALineNamesThatLine) {
+  for (const Format& format : kFormats) {
+    SCOPED_TRACE(format.name);
+    const std::string written = formats_test::StripCr(format.written());
+    int checked = 0;
+    // From the line of the first block on: the header lines are never read.
+    size_t lineStart = written.rfind('\n', written.find('{')) + 1;
+    int line = 1;
+    for (size_t i = 0; i < lineStart; ++i) line += written[i] == '\n';
+    while (lineStart < written.size()) {
+      const size_t lineEnd = written.find('\n', lineStart);
+      if (lineEnd == std::string::npos) break;
+      size_t end = lineEnd;
+      // The last word, behind which only a closing parenthesis, the ';' that
+      // ends an entry and blanks may stand.
+      while (end > lineStart && std::string(" \t;)").find(written[end - 1]) != std::string::npos) --end;
+      size_t begin = end;
+      while (begin > lineStart && std::string(" \t(){}\"").find(written[begin - 1]) == std::string::npos) --begin;
+      if (end > begin && written[end - 1] != '"') {
+        std::string text = written;
+        text[begin] = '\x01';
+        for (const bool crlf : {false, true}) {
+          SCOPED_TRACE(written.substr(lineStart, lineEnd - lineStart) + (crlf ? " (CRLF)" : ""));
+          const Told told = format.read(WriteTemp(std::string("last.") + format.name, crlf ? formats_test::ToCrLf(text) : text));
+          const std::string& said = told.damage.empty() ? told.note : told.damage;
+          EXPECT_FALSE(said.empty());
+          EXPECT_EQ(said.rfind(std::to_string(line) + " 行目: ", 0), 0u) << said;
+          ++checked;
+        }
+      }
+      lineStart = lineEnd + 1;
+      ++line;
+    }
+    EXPECT_GT(checked, 0);
+  }
 }

@@ -176,14 +176,18 @@ TEST(MotionFile, EveryCutOfAFileReadsWithoutFault) {
   }
 }
 
-TEST(MotionFile, AFileWithoutMotionsOrKeysReadsWithoutDamage) {
+// A file without keys reads; one without motions or joints is refused: a
+// load would delete the document's motions and add none.
+TEST(MotionFile, AFileWithoutKeysReadsAndOneWithoutMotionsIsRefused) {
   CMEVKMContent content;
   content.m_pJointMotions->SetSize(1);
   content.m_pJointMotions->GetAt(0)->m_txJointName = "Root";
-  EXPECT_EQ("", DamageOf(Save(content)));
+  EXPECT_NE(DamageOf(Save(content)).find("T_MotionData にモーションがありません"), std::string::npos);
   content.m_pJointMotions->GetAt(0)->m_pMotionFrames->SetSize(1);
   content.m_pMotionData->SetSize(1);
   EXPECT_EQ("", DamageOf(Save(content)));
+  content.m_pJointMotions->SetSize(0);
+  EXPECT_NE(DamageOf(Save(content)).find("T_JointMotion にジョイントがありません"), std::string::npos);
 }
 
 TEST(MotionFile, EveryCutOfAFileIsReportedAsDamaged) {
@@ -227,4 +231,56 @@ TEST(MotionFile, CountsAndFramesItCannotHoldAreReported) {
       EXPECT_NE(damage.find(c.named), std::string::npos) << damage;
     }
   }
+}
+
+// Key ids are those a list can give: up to 65535, or up to the count minus
+// one in a list of more keys; each once. Long lists are checked through a
+// set, short ones by search: both sides of each are tried.
+TEST(MotionFile, KeyIdsBeyondWhatAListGivesOrGivenTwiceAreRefused) {
+  const auto file = [](int count, int last, int twiceAt) {
+    std::string keys;
+    for (int i = 0; i < count; ++i) {
+      const int id = i == count - 1 ? last : (i == twiceAt ? 0 : i);
+      keys += "T_Id " + std::to_string(id) + " T_Val 1 ;\n";
+    }
+    return "T_MotionData 1 { T_Motion { T_Id 0 ; } }\nT_JointMotion 1 { T_Joint { T_Name \"Root\" T_Motiones 1 { "
+           "T_Motion { T_Id 0 ; T_keyFrames " +
+           std::to_string(count) + " {\n" + keys + "} } } } }\n";
+  };
+  const struct {
+    int count, last, twiceAt;
+    const char* named;  // null: sound
+  } cases[] = {
+      {3, 65535, -1, nullptr},
+      {3, 65536, -1, "キーフレーム番号 65536"},
+      {65538, 65537, -1, nullptr},
+      {65538, 65538, -1, "キーフレーム番号 65538"},
+      {64, 63, 10, "キーフレーム番号 0 が二度あります"},
+      {64, 63, -1, nullptr},
+      {70, 69, 66, "キーフレーム番号 0 が二度あります"},
+      {70, 0, -1, "キーフレーム番号 0 が二度あります"},
+      {70, 69, -1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " " + std::to_string(c.last) + " " + std::to_string(c.twiceAt));
+    const std::string damage = DamageOf(file(c.count, c.last, c.twiceAt));
+    if (c.named == nullptr) {
+      EXPECT_EQ("", damage);
+    } else {
+      EXPECT_NE(damage.find(c.named), std::string::npos) << damage;
+    }
+  }
+}
+
+// A block count of 0 adds nothing and answers 0, whatever follows.
+TEST(MotionFile, ABlockCountOfZeroAnswersZero) {
+  CMEVKMFile file;
+  ASSERT_EQ(1, file.OpenRead(WriteTemp("zero.vkm", "T_MotionData 0 { }\nT_JointMotion 0 { }\n").c_str()));
+  CMEVKMMotionDataArray motions;
+  EXPECT_EQ(0, file.ReadMotionData(motions));
+  EXPECT_EQ(0, motions.GetSize());
+  CMEVKMJointMotionArray joints;
+  EXPECT_EQ(0, file.ReadJointMotion(joints));
+  EXPECT_EQ(0, joints.GetSize());
+  EXPECT_STRNE("", file.GetDamage());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "FormatsTestUtil.h"
@@ -220,7 +221,7 @@ TEST_F(MqoFixture, Utf8NamesBecomeCodePage932) {
   const std::string text =
       "Metasequoia Document\r\nFormat Text Ver 1.1\r\nCodePage utf8\r\nMaterial 1 {\r\n"
       "\t\"\xE6\x9D\x90\xE8\xB3\xAA\" col(1 1 1 1) tex(\"\xE6\x97\xA5.bmp\")\r\n}\r\n"
-      "Object \"\xE6\x97\xA5\xE6\x9C\xAC\" {\r\n\tvisible 15\r\n}\r\n";
+      "Object \"\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\x82\" {\r\n\tvisible 15\r\n}\r\n";
   Open(WriteTemp("utf8.mqo", text));
   CArrayBuffer<MQO_MATERIAL> materials;
   m_file.ReadMaterial(materials);
@@ -229,7 +230,10 @@ TEST_F(MqoFixture, Utf8NamesBecomeCodePage932) {
   EXPECT_STREQ("日.bmp", materials[0].m_szTexture);
   MQO_OBJECT object;
   ASSERT_EQ(1, m_file.ReadObject(object, nullptr, nullptr, 0));
-  EXPECT_STREQ("日本", object.m_szName);
+  // The last byte of "あ" in UTF-8 lies where code page 932 has first
+  // bytes of two-byte characters: no fault in a UTF-8 file.
+  EXPECT_STREQ("日本あ", object.m_szName);
+  EXPECT_STREQ("", m_file.GetDamage());
 }
 
 // A Material chunk that ends before its count (closed early, or cut off with
@@ -391,4 +395,41 @@ TEST_F(MqoFixture, ReadTokenExDeliversTheBlanksOutsideTheMask) {
     if (!more) break;
   }
   EXPECT_EQ("a;b|\n|c|\n|d|", seen);
+}
+
+// A binary vertex run holds IEEE floats as they are: nan or infinity in any
+// one coordinate refuses the object, with the vertex named; the largest
+// finite values are positions like any other.
+TEST_F(MqoFixture, BinaryVerticesOfNanOrInfinityAreRefused) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float max = std::numeric_limits<float>::max();
+  struct Case {
+    int coordinate;  // of the second vertex
+    float value;
+    bool refused;
+  };
+  const Case cases[] = {{0, nan, true},  {1, nan, true},  {2, nan, true},    {0, inf, true},   {1, -inf, true},
+                        {2, inf, true},  {0, max, false}, {1, -max, false}, {2, 1e-45f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.coordinate) + " " + std::to_string(c.value));
+    float values[6] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+    values[3 + c.coordinate] = c.value;
+    const std::string text = "Object \"v\" {\n\tBVertex 2 {\n\t\tVector 2 [24]\n" + LittleEndianVectors(values, 6) +
+                             "\n\t}\n}\nEof\n";
+    CMQOFile file;
+    ASSERT_EQ(1, file.OpenRead(WriteTemp("nan.mqo", text).c_str()));
+    MQO_OBJECT object;
+    CArrayBuffer<CVector3> positions;
+    CArrayBuffer<MQO_FACE> faces;
+    EXPECT_EQ(c.refused ? 0 : 1, file.ReadObject(object, &positions, &faces, 0));
+    if (c.refused) {
+      EXPECT_EQ(0, positions.GetSize());
+      EXPECT_NE(std::string(file.GetObjectFault()).find("頂点 1 の座標が数値ではありません"), std::string::npos)
+          << file.GetObjectFault();
+    } else {
+      ASSERT_EQ(2, positions.GetSize());
+      EXPECT_EQ(c.value, (&positions[1].x)[c.coordinate]);
+    }
+  }
 }

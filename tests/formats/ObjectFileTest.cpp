@@ -384,3 +384,61 @@ TEST(ObjectFile, ChildCountsFollowOneRuleInBothFiles) {
     EXPECT_EQ(0, records.GetJoint(2)->m_iParentId);
   }
 }
+
+// A joint's children keep their order through a save and a reopen, in the
+// document file and in the joint file, also where it differs from the order
+// of the ids and of the joint list (a tree that lists children by id would
+// show them in another order after every reopen).
+TEST(ObjectFile, ChildrenKeepTheirOrderThroughASaveAndAReopen) {
+  Document doc;
+  doc.joints.AddJoint(0, 4);
+  doc.joints.AddJoint(0, 1);
+  doc.joints.AddJoint(4, 2);
+  doc.joints.AddJoint(4, 3);
+  doc.joints.AddJoint(0, 5);
+  auto setChildren = [&](int id, std::vector<int> children) {
+    CMEJoint* joint = doc.joints.GetJoint(id);
+    joint->RemoveAllChildren();
+    for (int child : children) joint->AddChild(child);
+  };
+  setChildren(0, {5, 1, 4});
+  setChildren(4, {3, 2});
+  auto childrenOf = [](const CQZListDWORD& list) {
+    std::vector<DWORD> ids;
+    ForEachElement(const_cast<CQZListDWORD&>(list), [&](DWORD id) { ids.push_back(id); });
+    return ids;
+  };
+  const std::vector<DWORD> rootOrder{5, 1, 4};
+  const std::vector<DWORD> fourOrder{3, 2};
+
+  Document back;
+  EXPECT_EQ("", Load(back, WriteTemp("order.vko", Save(doc))));
+  EXPECT_EQ(1, back.joints.ValidateJointTree());
+  EXPECT_EQ(rootOrder, childrenOf(back.joints.GetRootJoint()->m_lstChildIds));
+  EXPECT_EQ(fourOrder, childrenOf(back.joints.GetJoint(4)->m_lstChildIds));
+
+  CMEVKJJointArray records;
+  CMEJointArray joints;
+  doc.joints.GetJointArray(joints);
+  records.SetSize(joints.GetSize());
+  for (int i = 0; i < joints.GetSize(); ++i) {
+    records[i]->m_iId = joints[i]->ID;
+    records[i]->m_iParentId = joints[i]->m_iParentId;
+    for (DWORD child : childrenOf(joints[i]->m_lstChildIds)) records[i]->m_lstChildIds.AddTail(child);
+  }
+  const std::string path = TempPath("order.vkj");
+  {
+    CMEVKJFile file;
+    ASSERT_EQ(1, file.Open(path.c_str(), "wb"));
+    file.WriteHeader();
+    file.WriteJoints(records);
+  }
+  CMEVKJJointArray read;
+  CMEVKJFile file;
+  ASSERT_EQ(1, file.OpenRead(path.c_str()));
+  ASSERT_EQ(1, file.ReadJoints(read));
+  EXPECT_STREQ("", file.GetDamage());
+  EXPECT_EQ(0, file.GetNoteCount()) << file.GetNote();
+  EXPECT_EQ(rootOrder, childrenOf(read.GetRootJoint()->m_lstChildIds));
+  EXPECT_EQ(fourOrder, childrenOf(read.GetJoint(4)->m_lstChildIds));
+}

@@ -1,5 +1,7 @@
 // The Metasequoia reader in the order the import calls it: materials, object
-// headers, then every object with its arrays.
+// headers, then every object with its arrays. A second reader that reads
+// each object at once must accept and refuse the same objects, and deliver
+// the same accepted ones.
 #include <cstdlib>
 #include <cstring>
 
@@ -29,7 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MQO_OBJECT other;
     CArrayBuffer<CVector3> otherPositions;
     CArrayBuffer<MQO_FACE> otherFaces;
+    // Both orders refuse the same objects; what a refused object delivers
+    // (its name as far as it could be read) is no part of the check.
     if (direct.ReadObject(other, &otherPositions, &otherFaces, i) != iObject) std::abort();
+    if (iObject == 0) {
+      if (positions.GetSize() != 0 || faces.GetSize() != 0 || otherPositions.GetSize() != 0 || otherFaces.GetSize() != 0)
+        std::abort();
+      continue;
+    }
     if (std::memcmp(&other, &object, sizeof(other)) != 0) std::abort();
     if (otherPositions.GetSize() != positions.GetSize() || otherFaces.GetSize() != faces.GetSize()) std::abort();
     if (faces.GetSize() > 0 &&

@@ -138,6 +138,79 @@ TEST_F(FileCommandTest, AssigningAFileMotionReplacesTheKeysOfMatchingJointsOnly)
   EXPECT_EQ(doc.LoadVkm_Assegn(path.c_str()), 0);
 }
 
+// A count damaged into 0 would let an add with 新規追加 delete every motion
+// of the document, add none and report success.
+TEST_F(FileCommandTest, AMotionFileWhoseCountsReadZeroIsRefusedAndTheMotionsStay) {
+  const std::string path = dir_ + "/moves.vkm";
+  {
+    CVeskDoc source;
+    BuildMotions(source);
+    ASSERT_EQ(source.SaveVkm(path.c_str()), 1);
+  }
+  const std::string written = formats_test::ReadAll(path);
+  for (const char* count : {"T_MotionData 2 ", "T_JointMotion 3 "}) {
+    SCOPED_TRACE(count);
+    std::string text = written;
+    const size_t at = text.find(count);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::strlen(count), std::string(count).substr(0, std::strlen(count) - 2) + "0 ");
+    formats_test::WriteTemp("zero.vkm", text);
+    CVeskDoc doc;
+    BuildTarget(doc);
+    boxes_.clear();
+    dialogs_.clear();
+    onDialog_ = [](const VeskModalRequest&) { return IDOK; };
+    EXPECT_EQ(doc.LoadVkm_Add(formats_test::TempPath("zero.vkm").c_str()), 0);
+    EXPECT_TRUE(dialogs_.empty());
+    EXPECT_EQ(doc.GetJointContainer()->GetMotionCount(), 2);
+    EXPECT_FALSE(doc.IsModified());
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_NE(boxes_.front().find(" の数 0 が中身と合いません"), std::string::npos) << boxes_.front();
+  }
+}
+
+// Words passed over are told once, with the first place and, from two
+// places on, how many more there are.
+TEST_F(FileCommandTest, WordsPassedOverAreToldWithTheNumberOfOtherPlaces) {
+  const std::string path = dir_ + "/moves.vkm";
+  {
+    CVeskDoc source;
+    BuildMotions(source);
+    ASSERT_EQ(source.SaveVkm(path.c_str()), 1);
+  }
+  const std::string written = formats_test::ReadAll(path);
+  const struct {
+    int places;
+    const char* more;  // the last line of the message; null: no such line
+  } cases[] = {{1, nullptr}, {2, "ほかに 1 か所あります"}, {3, "ほかに 2 か所あります"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.places);
+    std::string text = written;
+    size_t at = 0;
+    for (int i = 0; i < c.places; ++i) {
+      at = text.find("T_Name", at);
+      ASSERT_NE(at, std::string::npos);
+      text.insert(at, "T_Speed ");
+      at += 16;
+    }
+    formats_test::WriteTemp("speed.vkm", text);
+    CVeskDoc doc;
+    BuildTarget(doc);
+    boxes_.clear();
+    onDialog_ = [](const VeskModalRequest&) { return IDOK; };
+    ASSERT_EQ(doc.LoadVkm_Add(formats_test::TempPath("speed.vkm").c_str()), 1);
+    ASSERT_EQ(boxes_.size(), 1u);
+    const std::string& box = boxes_.front();
+    EXPECT_NE(box.find("\"T_Speed\" を読み飛ばしました"), std::string::npos) << box;
+    const std::string last = box.substr(box.rfind('\n') + 1);
+    if (c.more == nullptr) {
+      EXPECT_EQ(box.find("ほかに"), std::string::npos) << box;
+    } else {
+      EXPECT_EQ(last, c.more);
+    }
+  }
+}
+
 TEST_F(FileCommandTest, AFileWithoutTheSourceMotionForItsJointsIsReportedOnce) {
   // Motions 3 and 7 in the table; the entries of "A" and "C" hold motion 3 only.
   const std::string path = dir_ + "/moves.vkm";
@@ -166,9 +239,14 @@ TEST_F(FileCommandTest, AFileWithoutTheSourceMotionForItsJointsIsReportedOnce) {
     SetItemState(::GetDlgItem(request.hwnd, IDC_MOTIONASSIGN_LIST_DST), 1, LVIS_SELECTED, LVIS_SELECTED);
     return IDOK;
   };
-  ASSERT_EQ(doc.LoadVkm_Assegn(path.c_str()), 1);
+  // Nothing is assigned: the command fails and the document is neither
+  // changed nor marked as changed.
+  const int updates = doc.GetUpdateCount();
+  ASSERT_EQ(doc.LoadVkm_Assegn(path.c_str()), 0);
   EXPECT_EQ(CountBoxes("システムエラー"), 1);
   EXPECT_EQ(doc.GetJointContainer()->GetKeyFrameList(1, 1)->GetSize(), 1);  // kept
+  EXPECT_EQ(doc.GetUpdateCount(), updates);
+  EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(FileCommandTest, EveryKeyKeepsItsCurveThroughAMotionFile) {
