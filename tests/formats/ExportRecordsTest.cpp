@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -108,6 +109,15 @@ TEST(ExportRecords, NegativeCountsBuildEmptyArrays) {
   EXPECT_EQ(1, InitExportVertexArray(&vertices, -1, -2));
   EXPECT_EQ(0, vertices.m_iNum);
   EXPECT_EQ(0, vertices.m_iJointNum);
+  // One vertex is the first count that allocates; a block whose size does
+  // not fit the address space is refused, with nothing below the header.
+  EXPECT_EQ(1, InitExportVertexArray(&vertices, 1, 2));
+  EXPECT_EQ(1, vertices.m_iNum);
+  vertices.m_pdtVertex[0].m_pfWeight[1] = 1.0f;
+  FreeExportVertexArray(&vertices);
+  EXPECT_EQ(0, InitExportVertexArray(&vertices, INT_MAX, INT_MAX));
+  EXPECT_EQ(0, vertices.m_iNum);
+  EXPECT_EQ(nullptr, vertices.m_pdtVertex);
   // Vertices without influences point at none.
   EXPECT_EQ(1, InitExportVertexArray(&vertices, 2, 0));
   EXPECT_EQ(2, vertices.m_iNum);
