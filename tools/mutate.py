@@ -562,9 +562,9 @@ def changed_lines(base: str, path: str) -> set[int]:
     return lines
 
 
-def parse_ranges(spec: str) -> set[int]:
+def parse_ranges(text: str) -> set[int]:
     lines: set[int] = set()
-    for part in spec.split(","):
+    for part in text.split(","):
         a, _, b = part.partition("-")
         lines.update(range(int(a), int(b or a) + 1))
     return lines
