@@ -235,6 +235,257 @@ TEST_F(ListViewTest, RowAndColumnNumbersAreCheckedOnBothSides) {
   EXPECT_EQ(::SendMessageA(list_, LVM_FINDITEMA, 0, reinterpret_cast<LPARAM>(&find)), 1);
 }
 
+// Rows that hold the same text each read it back, and one row's new text
+// leaves the others' alone.
+TEST_F(ListViewTest, RowsSharingATextEachKeepIt) {
+  MakeList(0, 0, 0);
+  for (int i = 0; i < 3; ++i) Insert(i, "same", i);
+  SetText(0, 1, "cell");
+  SetText(2, 1, "cell");
+  SetText(1, 0, "other");
+  EXPECT_EQ(Text(0), "same");
+  EXPECT_EQ(Text(1), "other");
+  EXPECT_EQ(Text(2), "same");
+  EXPECT_EQ(Text(0, 1), "cell");
+  EXPECT_EQ(Text(1, 1), "");
+  EXPECT_EQ(Text(2, 1), "cell");
+  SetText(2, 1, nullptr);  // no text empties the cell
+  EXPECT_EQ(Text(2, 1), "");
+  EXPECT_EQ(Text(0, 1), "cell");
+}
+
+// A column's header text is set and read back through LVCOLUMN; a null text
+// empties it, and a null buffer is not written. The list's background is the
+// window colour.
+TEST_F(ListViewTest, ColumnTextsAreSetAndReadBack) {
+  MakeList(0, 0, 1);
+  auto columnText = [this](int column) {
+    char buffer[32] = "?";
+    LVCOLUMNA c{};
+    c.mask = LVCF_TEXT;
+    c.pszText = buffer;
+    c.cchTextMax = sizeof buffer;
+    EXPECT_TRUE(::SendMessageA(list_, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&c)));
+    return std::string(buffer);
+  };
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT;
+  column.pszText = const_cast<char*>("Name");
+  EXPECT_EQ(::SendMessageA(list_, LVM_SETCOLUMNA, 1, reinterpret_cast<LPARAM>(&column)), TRUE);
+  EXPECT_EQ(columnText(1), "Name");
+  EXPECT_EQ(columnText(0), "");
+  EXPECT_FALSE(::SendMessageA(list_, LVM_SETCOLUMNA, 1, 0));
+  EXPECT_FALSE(::SendMessageA(list_, LVM_SETCOLUMNA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&column)));
+  column.pszText = nullptr;
+  EXPECT_EQ(::SendMessageA(list_, LVM_SETCOLUMNA, 1, reinterpret_cast<LPARAM>(&column)), TRUE);
+  EXPECT_EQ(columnText(1), "");
+  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+  column.iSubItem = -1;
+  EXPECT_TRUE(::SendMessageA(list_, LVM_GETCOLUMNA, 1, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_EQ(column.iSubItem, 1);
+  EXPECT_EQ(column.cx, 120);
+  EXPECT_EQ(static_cast<COLORREF>(::SendMessageA(list_, LVM_GETBKCOLOR, 0, 0)), GetSysColor(COLOR_WINDOW));
+}
+
+// Check boxes turned on give every row the empty box (each told once);
+// turned on again they keep the ticks; turned off, the row's left edge is
+// its label and Space ticks nothing. The mask changes only its bits, and
+// the old style comes back.
+TEST_F(ListViewTest, CheckBoxesTurnedOnAndOffOnExistingRows) {
+  MakeList(0, LVS_EX_FULLROWSELECT, 3);
+  auto setStyle = [this](DWORD mask, DWORD style) {
+    return static_cast<DWORD>(::SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, mask, style));
+  };
+  auto hitFlags = [this](int row) {
+    LVHITTESTINFO hit{};
+    hit.pt = RowPoint(row, 5);
+    ::SendMessageA(list_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    return hit.flags;
+  };
+  EXPECT_EQ(State(1, LVIS_STATEIMAGEMASK), 0u);
+  EXPECT_EQ(hitFlags(1), static_cast<UINT>(LVHT_ONITEMLABEL));
+  EXPECT_EQ(setStyle(LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES), static_cast<DWORD>(LVS_EX_FULLROWSELECT));
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(State(row, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1)) << row;
+  EXPECT_EQ(g_heard, (std::vector<std::pair<int, std::string>>{{0, "-tick"}, {1, "-tick"}, {2, "-tick"}}));
+  EXPECT_EQ(hitFlags(1), static_cast<UINT>(LVHT_ONITEMSTATEICON));
+  SetState(1, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
+  g_heard.clear();
+  setStyle(LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES, LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES);
+  EXPECT_TRUE(Ticked(1));
+  EXPECT_TRUE(g_heard.empty());
+
+  EXPECT_EQ(setStyle(LVS_EX_CHECKBOXES, 0), LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  EXPECT_EQ(hitFlags(1), static_cast<UINT>(LVHT_ONITEMLABEL));
+  SetFocus(list_);
+  VeskPumpMessages();
+  SetState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  PressKey(VK_SPACE, " ");
+  EXPECT_FALSE(Ticked(0));
+  // A zero mask sets the whole style.
+  EXPECT_EQ(setStyle(0, LVS_EX_CHECKBOXES), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_CHECKBOXES);
+}
+
+// A page holds the rows that fit whole; Page Down from the top lands on the
+// last of them, and each further page moves one page less a row, as the
+// last row of a page becomes the first of the next; Page Up comes back.
+TEST_F(ListViewTest, PageKeysMoveByTheRowsThatFitWhole) {
+  MakeList(0, LVS_EX_FULLROWSELECT, 40);
+  const int perPage = static_cast<int>(::SendMessageA(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+  ASSERT_GT(perPage, 2);
+  RECT client{};
+  GetClientRect(list_, &client);
+  RECT last{LVIR_BOUNDS, 0, 0, 0}, next{LVIR_BOUNDS, 0, 0, 0};
+  ::SendMessageA(list_, LVM_GETITEMRECT, perPage - 1, reinterpret_cast<LPARAM>(&last));
+  ::SendMessageA(list_, LVM_GETITEMRECT, perPage, reinterpret_cast<LPARAM>(&next));
+  EXPECT_LE(last.bottom, client.bottom);
+  EXPECT_GT(next.bottom, client.bottom);
+  Click(0);
+  PressKey(VK_NEXT);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{perPage - 1});
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETTOPINDEX, 0, 0), 0);
+  PressKey(VK_NEXT);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{2 * (perPage - 1)});
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETTOPINDEX, 0, 0), perPage - 1);
+  PressKey(VK_PRIOR);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{perPage - 1});
+  PressKey(VK_PRIOR);
+  PressKey(VK_PRIOR);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{0});
+  PressKey(VK_END);
+  PressKey(VK_NEXT);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{39});
+}
+
+// LVITEM sets and reads a row's text, image, data and states in one go; a
+// subitem takes only its text. Pictures stay with their rows when rows come
+// and go before them.
+TEST_F(ListViewTest, ItemsAreSetAndReadThroughLvItem) {
+  MakeList(0, 0, 3);
+  auto setItem = [this](LVITEMA item) { return ::SendMessageA(list_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item)); };
+  auto getItem = [this](int row, LVITEMA* item) {
+    static char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "?");
+    item->mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
+    item->iItem = row;
+    item->pszText = buffer;
+    item->cchTextMax = sizeof buffer;
+    item->stateMask = LVIS_CUT | LVIS_SELECTED;
+    return ::SendMessageA(list_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(item)) != 0;
+  };
+  LVITEMA item{};
+  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
+  item.iItem = 1;
+  item.pszText = const_cast<char*>("one");
+  item.iImage = 4;
+  item.lParam = 55;
+  item.state = LVIS_CUT | LVIS_FOCUSED;
+  item.stateMask = LVIS_CUT;
+  EXPECT_TRUE(setItem(item));
+  LVITEMA got{};
+  ASSERT_TRUE(getItem(1, &got));
+  EXPECT_STREQ(got.pszText, "one");
+  EXPECT_EQ(got.iImage, 4);
+  EXPECT_EQ(got.lParam, 55);
+  EXPECT_EQ(got.state, static_cast<UINT>(LVIS_CUT));
+  EXPECT_EQ(State(1, LVIS_FOCUSED), 0u);  // outside the mask
+  ASSERT_TRUE(getItem(2, &got));
+  EXPECT_EQ(got.iImage, 0);
+  EXPECT_EQ(got.state, 0u);
+
+  // A subitem: the text alone; the row's data stays.
+  item.iSubItem = 1;
+  item.pszText = const_cast<char*>("cell");
+  item.lParam = 77;
+  item.iImage = 9;
+  EXPECT_TRUE(setItem(item));
+  EXPECT_EQ(Text(1, 1), "cell");
+  EXPECT_EQ(Param(1), 55);
+  ASSERT_TRUE(getItem(1, &got));
+  EXPECT_EQ(got.iImage, 4);
+  // The text callback leaves the text as it was.
+  item.iSubItem = 0;
+  item.mask = LVIF_TEXT;
+  item.pszText = LPSTR_TEXTCALLBACKA;
+  EXPECT_TRUE(setItem(item));
+  EXPECT_EQ(Text(1), "one");
+  // Rows and subitems that are not there are refused.
+  item.pszText = const_cast<char*>("x");
+  for (auto [row, sub] : {std::pair{3, 0}, std::pair{-1, 0}, std::pair{1, -1}}) {
+    item.iItem = row;
+    item.iSubItem = sub;
+    EXPECT_FALSE(setItem(item)) << row << "," << sub;
+  }
+  EXPECT_FALSE(::SendMessageA(list_, LVM_SETITEMA, 0, 0));
+  EXPECT_FALSE(getItem(3, &got));
+  EXPECT_EQ(Text(1), "one");
+
+  // A row put in front and one taken away: the picture goes with its row.
+  LVITEMA front{};
+  front.mask = LVIF_IMAGE;
+  front.iImage = 2;
+  EXPECT_EQ(::SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&front)), 0);
+  for (auto [row, image] : {std::pair{0, 2}, std::pair{1, 0}, std::pair{2, 4}, std::pair{3, 0}}) {
+    ASSERT_TRUE(getItem(row, &got));
+    EXPECT_EQ(got.iImage, image) << row;
+  }
+  EXPECT_TRUE(::SendMessageA(list_, LVM_DELETEITEM, 1, 0));
+  ASSERT_TRUE(getItem(1, &got));
+  EXPECT_EQ(got.iImage, 4);
+  EXPECT_STREQ(got.pszText, "one");
+}
+
+// The selected rows are counted, and found downwards or, with LVNI_ABOVE,
+// upwards from a row, the row itself left out.
+TEST_F(ListViewTest, SelectedRowsAreCountedAndFoundBothWays) {
+  MakeList(0, 0, 5);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+  SetState(0, LVIS_SELECTED, LVIS_SELECTED);
+  SetState(3, LVIS_SELECTED | LVIS_CUT, LVIS_SELECTED | LVIS_CUT);
+  SetState(4, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETSELECTEDCOUNT, 0, 0), 3);
+  struct Case {
+    int start;
+    UINT flags;
+    int found;
+  } cases[] = {
+      {-1, LVNI_SELECTED, 0},
+      {0, LVNI_SELECTED, 3},
+      {4, LVNI_SELECTED, -1},
+      {3, LVNI_SELECTED | LVNI_ABOVE, 0},
+      {0, LVNI_SELECTED | LVNI_ABOVE, -1},
+      {-1, LVNI_SELECTED | LVNI_CUT, 3},
+      {3, LVNI_SELECTED | LVNI_CUT, -1},
+      {1, LVNI_ALL, 2},
+      {2, LVNI_ALL | LVNI_ABOVE, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(::SendMessageA(list_, LVM_GETNEXTITEM, c.start, c.flags), c.found) << c.start << " " << c.flags;
+}
+
+// A sorted list puts each new row in its place by its text, whatever place
+// the program asks for, ignoring case; a row of an equal text goes after
+// the rows it equals.
+TEST_F(ListViewTest, ASortedListPlacesNewRowsByTheirText) {
+  for (DWORD style : {static_cast<DWORD>(LVS_SORTASCENDING), static_cast<DWORD>(LVS_SORTDESCENDING)}) {
+    MakeList(style, 0, 0);
+    std::vector<int> places;
+    for (const char* text : {"b", "A", "c", "a"}) places.push_back(Insert(0, text, 0));
+    std::vector<std::string> order;
+    for (int i = 0; i < 4; ++i) order.push_back(Text(i));
+    if (style == LVS_SORTASCENDING) {
+      EXPECT_EQ(places, (std::vector<int>{0, 0, 2, 1}));
+      EXPECT_EQ(order, (std::vector<std::string>{"A", "a", "b", "c"}));
+    } else {
+      EXPECT_EQ(places, (std::vector<int>{0, 1, 0, 3}));
+      EXPECT_EQ(order, (std::vector<std::string>{"c", "b", "A", "a"}));
+    }
+    DestroyWindow(host_);
+  }
+}
+
 // A click at the left edge of the first column hits the check box up to
 // its width, the label from there.
 TEST_F(ListViewTest, TheCheckBoxTakesTheFirstEighteenPixelsOfARow) {
@@ -287,6 +538,54 @@ TEST_F(ListViewTest, TextsNoRowHoldsAnyLongerAreLetGo) {
   EXPECT_EQ(Text(49), "r49");
   EXPECT_LT(VeskListViewMemory(list_), before + 200000);
   EXPECT_EQ(VeskListViewMemory(host_), 0u);  // no list view
+}
+
+// Every distinct text is kept once: rows given texts the list holds
+// already, in another order, cost nothing more, and each reads its own.
+TEST_F(ListViewTest, ATextTheListHoldsAlreadyCostsNothingMore) {
+  MakeList(0, 0, 0);
+  constexpr int kRows = 2000;
+  char text[32];
+  for (int i = 0; i < kRows; ++i) {
+    std::snprintf(text, sizeof text, "text %d", i);
+    Insert(i, text, i);
+  }
+  const SIZE_T before = VeskListViewMemory(list_);
+  for (int i = 0; i < kRows; ++i) {
+    std::snprintf(text, sizeof text, "text %d", (i + 1) % kRows);
+    SetText(i, 0, text);
+  }
+  EXPECT_EQ(VeskListViewMemory(list_), before);
+  EXPECT_EQ(Text(0), "text 1");
+  EXPECT_EQ(Text(kRows - 1), "text 0");
+}
+
+// A list emptied, all at once or row by row, gives back what its rows and
+// texts held.
+TEST_F(ListViewTest, AnEmptiedListGivesItsMemoryBack) {
+  MakeList(0, 0, 0);
+  auto fill = [this] {
+    char text[32];
+    for (int i = 0; i < 1000; ++i) {
+      std::snprintf(text, sizeof text, "row %d", i);
+      Insert(i, text, i);
+      SetText(i, 1, text);
+      LVITEMA item{};
+      item.mask = LVIF_IMAGE;
+      item.iItem = i;
+      item.iImage = 1;
+      ::SendMessageA(list_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    VeskPumpMessages();
+    EXPECT_GT(VeskListViewMemory(list_), 16000u);
+  };
+  fill();
+  EXPECT_TRUE(::SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0));
+  EXPECT_LT(VeskListViewMemory(list_), 256u);
+  fill();
+  for (int i = 999; i >= 0; --i) ::SendMessageA(list_, LVM_DELETEITEM, i, 0);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), 0);
+  EXPECT_LT(VeskListViewMemory(list_), 256u);
 }
 
 // A list of a hundred thousand rows of the vertex list's shape (check
