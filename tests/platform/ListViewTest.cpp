@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,10 +29,26 @@ std::string Change(const NMLISTVIEW* nm) {
   return what;
 }
 
+// Every notice the parent hears: its code, row, column and the row's data.
+struct Note {
+  UINT code;
+  int item, sub;
+  LPARAM param;
+  bool operator==(const Note&) const = default;
+};
+std::vector<Note> g_notes;
+bool g_refuseTrack = false;  // the answer to HDN_BEGINTRACK
+
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NOTIFY) {
     auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
     if (nm->hdr.code == LVN_ITEMCHANGED && g_listening) g_heard.emplace_back(nm->iItem, Change(nm));
+    if (nm->hdr.code == HDN_BEGINTRACKA) {
+      g_notes.push_back({nm->hdr.code, reinterpret_cast<const NMHEADERA*>(lParam)->iItem, 0, 0});
+      return g_refuseTrack;
+    }
+    if (g_listening && nm->hdr.code != NM_CUSTOMDRAW)
+      g_notes.push_back({nm->hdr.code, nm->iItem, nm->iSubItem, nm->lParam});
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -69,7 +86,9 @@ class ListViewTest : public ::testing::Test {
     if (IsWindow(host_)) DestroyWindow(host_);
     VeskPumpMessages();
     g_heard.clear();
+    g_notes.clear();
     g_listening = true;
+    g_refuseTrack = false;
   }
 
   // A report list of `rows` rows named "r0", "r1", ... with item data 100 + i.
@@ -87,6 +106,7 @@ class ListViewTest : public ::testing::Test {
     for (int i = 0; i < rows; ++i) Insert(i, ("r" + std::to_string(i)).c_str(), 100 + i);
     VeskPumpMessages();
     g_heard.clear();
+    g_notes.clear();
     return list_;
   }
   int Insert(int at, const char* text, LPARAM param) {
@@ -189,6 +209,9 @@ TEST_F(ListViewTest, RowsKeepTheirTextsAndDataThroughInsertsDeletionsAndColumns)
   EXPECT_TRUE(::SendMessageA(list_, LVM_DELETECOLUMN, 0, 0));
   EXPECT_EQ(Text(2, 0), "middle");
   EXPECT_EQ(Text(2, 1), long_japanese);
+  // Rows and columns past the last read empty.
+  for (auto [row, sub] : {std::pair{2, 2}, std::pair{6, 0}, std::pair{-1, 0}, std::pair{2, -1}}) EXPECT_EQ(Text(row, sub), "") << row << "," << sub;
+  EXPECT_EQ(Text(5), "last");
 
   EXPECT_TRUE(::SendMessageA(list_, LVM_DELETEITEM, 2, 0));
   EXPECT_EQ(Text(2), "r1");
@@ -285,6 +308,9 @@ TEST_F(ListViewTest, ColumnTextsAreSetAndReadBack) {
   EXPECT_EQ(column.iSubItem, 1);
   EXPECT_EQ(column.cx, 120);
   EXPECT_EQ(static_cast<COLORREF>(::SendMessageA(list_, LVM_GETBKCOLOR, 0, 0)), GetSysColor(COLOR_WINDOW));
+  // A column none of whose cells ever had a text goes; the others keep theirs.
+  EXPECT_TRUE(::SendMessageA(list_, LVM_DELETECOLUMN, 1, 0));
+  EXPECT_EQ(Text(0), "r0");
 }
 
 // Check boxes turned on give every row the empty box (each told once);
@@ -379,7 +405,7 @@ TEST_F(ListViewTest, ItemsAreSetAndReadThroughLvItem) {
   item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
   item.iItem = 1;
   item.pszText = const_cast<char*>("one");
-  item.iImage = 4;
+  item.iImage = 1;
   item.lParam = 55;
   item.state = LVIS_CUT | LVIS_FOCUSED;
   item.stateMask = LVIS_CUT;
@@ -387,7 +413,7 @@ TEST_F(ListViewTest, ItemsAreSetAndReadThroughLvItem) {
   LVITEMA got{};
   ASSERT_TRUE(getItem(1, &got));
   EXPECT_STREQ(got.pszText, "one");
-  EXPECT_EQ(got.iImage, 4);
+  EXPECT_EQ(got.iImage, 1);
   EXPECT_EQ(got.lParam, 55);
   EXPECT_EQ(got.state, static_cast<UINT>(LVIS_CUT));
   EXPECT_EQ(State(1, LVIS_FOCUSED), 0u);  // outside the mask
@@ -404,7 +430,7 @@ TEST_F(ListViewTest, ItemsAreSetAndReadThroughLvItem) {
   EXPECT_EQ(Text(1, 1), "cell");
   EXPECT_EQ(Param(1), 55);
   ASSERT_TRUE(getItem(1, &got));
-  EXPECT_EQ(got.iImage, 4);
+  EXPECT_EQ(got.iImage, 1);
   // The text callback leaves the text as it was.
   item.iSubItem = 0;
   item.mask = LVIF_TEXT;
@@ -427,14 +453,25 @@ TEST_F(ListViewTest, ItemsAreSetAndReadThroughLvItem) {
   front.mask = LVIF_IMAGE;
   front.iImage = 2;
   EXPECT_EQ(::SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&front)), 0);
-  for (auto [row, image] : {std::pair{0, 2}, std::pair{1, 0}, std::pair{2, 4}, std::pair{3, 0}}) {
+  for (auto [row, image] : {std::pair{0, 2}, std::pair{1, 0}, std::pair{2, 1}, std::pair{3, 0}}) {
     ASSERT_TRUE(getItem(row, &got));
     EXPECT_EQ(got.iImage, image) << row;
   }
   EXPECT_TRUE(::SendMessageA(list_, LVM_DELETEITEM, 1, 0));
   ASSERT_TRUE(getItem(1, &got));
-  EXPECT_EQ(got.iImage, 4);
+  EXPECT_EQ(got.iImage, 1);
   EXPECT_STREQ(got.pszText, "one");
+
+  // The first picture of a list may come with a new row.
+  ::SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
+  Insert(0, "a", 0);
+  Insert(1, "b", 0);
+  front.iItem = 1;
+  EXPECT_EQ(::SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&front)), 1);
+  for (auto [row, image] : {std::pair{0, 0}, std::pair{1, 2}, std::pair{2, 0}}) {
+    ASSERT_TRUE(getItem(row, &got));
+    EXPECT_EQ(got.iImage, image) << row;
+  }
 }
 
 // The selected rows are counted, and found downwards or, with LVNI_ABOVE,
@@ -484,6 +521,204 @@ TEST_F(ListViewTest, ASortedListPlacesNewRowsByTheirText) {
     }
     DestroyWindow(host_);
   }
+}
+
+// What the parent hears carries the row and its data: a new row, a state
+// change, and each row of a list emptied at once, every one as the first
+// row. The selection mark follows its row as rows come and go before it,
+// and is gone with it.
+TEST_F(ListViewTest, NoticesCarryTheRowsDataAndTheMarkFollowsItsRow) {
+  MakeList(0, 0, 0);
+  Insert(0, "a", 7);
+  Insert(1, "b", 8);
+  SetState(1, LVIS_CUT, LVIS_CUT);
+  EXPECT_TRUE(::SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0));
+  const std::vector<Note> heard{{LVN_INSERTITEM, 0, 0, 7},    {LVN_INSERTITEM, 1, 0, 8},
+                                {LVN_ITEMCHANGING, 1, 0, 8},  {LVN_ITEMCHANGED, 1, 0, 8},
+                                {LVN_DELETEALLITEMS, -1, 0, 0}, {LVN_DELETEITEM, 0, 0, 7},
+                                {LVN_DELETEITEM, 0, 0, 8}};
+  EXPECT_EQ(g_notes, heard);
+
+  for (int i = 0; i < 4; ++i) Insert(i, "r", i);
+  auto mark = [this] { return ::SendMessageA(list_, LVM_GETSELECTIONMARK, 0, 0); };
+  EXPECT_EQ(mark(), -1);
+  EXPECT_EQ(::SendMessageA(list_, LVM_SETSELECTIONMARK, 0, 1), -1);
+  Insert(0, "r", 9);  // before the mark
+  EXPECT_EQ(mark(), 2);
+  Insert(3, "r", 9);  // after it
+  EXPECT_EQ(mark(), 2);
+  ::SendMessageA(list_, LVM_DELETEITEM, 3, 0);
+  EXPECT_EQ(mark(), 2);
+  ::SendMessageA(list_, LVM_DELETEITEM, 0, 0);
+  EXPECT_EQ(mark(), 1);
+  ::SendMessageA(list_, LVM_DELETEITEM, 1, 0);
+  EXPECT_EQ(mark(), -1);
+}
+
+// A click on a column's header tells LVN_COLUMNCLICK with that column and
+// no row, and selects no row; a press on the line between two headers asks HDN_BEGINTRACK
+// first, and a parent that refuses keeps the width as it was.
+TEST_F(ListViewTest, HeaderClicksTellTheColumnAndAResizeAsksFirst) {
+  MakeList(0, 0, 2);
+  RECT first{LVIR_BOUNDS, 0, 0, 0};
+  ::SendMessageA(list_, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  const int y = first.top / 2;  // the headers lie above the first row
+  ASSERT_GT(y, 2);
+  auto press = [this, y](int x, int to) {
+    VeskSendDeviceMouseInput(list_, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    VeskSendDeviceMouseInput(list_, WM_MOUSEMOVE, to, y, MK_LBUTTON);
+    VeskSendDeviceMouseInput(list_, WM_LBUTTONUP, to, y, 0);
+    VeskPumpMessages();
+  };
+  SetFocus(list_);
+  VeskPumpMessages();
+  g_notes.clear();
+  press(180, 180);
+  EXPECT_EQ(g_notes, (std::vector<Note>{{LVN_COLUMNCLICK, -1, 1, 0}}));
+  EXPECT_TRUE(Rows(LVNI_SELECTED).empty());
+  g_notes.clear();
+  g_refuseTrack = true;
+  press(120, 150);
+  EXPECT_EQ(g_notes, (std::vector<Note>{{HDN_BEGINTRACKA, 0, 0, 0}}));
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETCOLUMNWIDTH, 0, 0), 120);
+}
+
+// Hit tests name the row, the column (LVM_HITTEST always the first) and
+// the part; outside the rows no row and no column. Rectangles: the row, a
+// cell, the picture and the label after the check box and the picture.
+TEST_F(ListViewTest, HitTestsAndRectanglesOfRowsCellsPicturesAndLabels) {
+  MakeList(0, LVS_EX_CHECKBOXES, 3);
+  auto hit = [this](UINT message, POINT at) {
+    LVHITTESTINFO info{};
+    info.pt = at;
+    info.iSubItem = 99;
+    const int row = static_cast<int>(::SendMessageA(list_, message, 0, reinterpret_cast<LPARAM>(&info)));
+    return std::tuple{row, info.iSubItem, info.flags};
+  };
+  const POINT cell = RowPoint(1, 180);
+  EXPECT_EQ(hit(LVM_SUBITEMHITTEST, cell), std::tuple(1, 1, static_cast<UINT>(LVHT_ONITEMLABEL)));
+  EXPECT_EQ(hit(LVM_HITTEST, cell), std::tuple(1, 0, static_cast<UINT>(LVHT_ONITEMLABEL)));
+  EXPECT_EQ(hit(LVM_HITTEST, RowPoint(0, 5)), std::tuple(0, 0, static_cast<UINT>(LVHT_ONITEMSTATEICON)));
+  RECT client{};
+  GetClientRect(list_, &client);
+  EXPECT_EQ(hit(LVM_SUBITEMHITTEST, POINT{60, client.bottom - 2}), std::tuple(-1, -1, static_cast<UINT>(LVHT_NOWHERE)));
+  EXPECT_EQ(hit(LVM_SUBITEMHITTEST, POINT{60, client.bottom + 5}), std::tuple(-1, -1, static_cast<UINT>(LVHT_BELOW)));
+  EXPECT_EQ(hit(LVM_SUBITEMHITTEST, POINT{260, RowPoint(0).y}), std::tuple(-1, -1, static_cast<UINT>(LVHT_NOWHERE)));
+
+  auto rect = [this](UINT message, int row, int sub, int code) {
+    RECT r{code, sub, 0, 0};
+    if (!::SendMessageA(list_, message, row, reinterpret_cast<LPARAM>(&r))) return std::pair{-1, -1};
+    return std::pair{static_cast<int>(r.left), static_cast<int>(r.right - r.left)};
+  };
+  EXPECT_EQ(rect(LVM_GETITEMRECT, 1, 0, LVIR_BOUNDS), std::pair(0, 240));
+  EXPECT_EQ(rect(LVM_GETSUBITEMRECT, 1, 1, LVIR_BOUNDS), std::pair(120, 120));
+  EXPECT_EQ(rect(LVM_GETSUBITEMRECT, 1, 0, LVIR_BOUNDS), std::pair(0, 240));
+  EXPECT_EQ(rect(LVM_GETITEMRECT, 1, 0, LVIR_ICON), std::pair(0, 18));
+  EXPECT_EQ(rect(LVM_GETITEMRECT, 1, 0, LVIR_LABEL), std::pair(18, 102));
+  EXPECT_EQ(rect(LVM_GETITEMRECT, 3, 0, LVIR_BOUNDS), std::pair(-1, -1));
+  EXPECT_EQ(rect(LVM_GETSUBITEMRECT, 1, 2, LVIR_LABEL), std::pair(-1, -1));
+  EXPECT_FALSE(::SendMessageA(list_, LVM_GETITEMRECT, 1, 0));
+
+  // A small image list: its pictures follow the check box.
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+  ASSERT_TRUE(images);
+  EXPECT_EQ(::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images)), 0);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETIMAGELIST, LVSIL_SMALL, 0), reinterpret_cast<LRESULT>(images));
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETIMAGELIST, LVSIL_NORMAL, 0), 0);
+  EXPECT_EQ(::SendMessageA(list_, LVM_SETIMAGELIST, 3, reinterpret_cast<LPARAM>(images)), 0);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETIMAGELIST, 3, 0), 0);
+  EXPECT_EQ(rect(LVM_GETITEMRECT, 1, 0, LVIR_ICON), std::pair(0, 36));
+  EXPECT_EQ(rect(LVM_GETITEMRECT, 1, 0, LVIR_LABEL), std::pair(36, 84));
+  EXPECT_EQ(std::get<2>(hit(LVM_HITTEST, RowPoint(1, 17))), static_cast<UINT>(LVHT_ONITEMSTATEICON));
+  EXPECT_EQ(std::get<2>(hit(LVM_HITTEST, RowPoint(1, 18))), static_cast<UINT>(LVHT_ONITEMICON));
+  EXPECT_EQ(std::get<2>(hit(LVM_HITTEST, RowPoint(1, 35))), static_cast<UINT>(LVHT_ONITEMICON));
+  EXPECT_EQ(std::get<2>(hit(LVM_HITTEST, RowPoint(1, 36))), static_cast<UINT>(LVHT_ONITEMLABEL));
+  EXPECT_EQ(::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_SMALL, 0), reinterpret_cast<LRESULT>(images));
+  ImageList_Destroy(images);
+}
+
+// The mouse's finer points: the right button never ticks a box and keeps a
+// selected row's selection; Ctrl+Shift stretches from the mark keeping the
+// rows selected before; a left click on the box ticks without selecting.
+TEST_F(ListViewTest, RightClicksCtrlShiftClicksAndClicksOnTheBox) {
+  MakeList(LVS_SHOWSELALWAYS, LVS_EX_CHECKBOXES, 7);
+  auto rightClick = [this](POINT at) {
+    VeskSendDeviceMouseInput(list_, WM_RBUTTONDOWN, at.x, at.y, MK_RBUTTON);
+    VeskSendDeviceMouseInput(list_, WM_RBUTTONUP, at.x, at.y, 0);
+    VeskPumpMessages();
+  };
+  rightClick(RowPoint(1, 5));
+  EXPECT_FALSE(Ticked(1));
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{1});
+  Click(0);
+  ClickWith(VK_CONTROL, 2);
+  rightClick(RowPoint(2));
+  EXPECT_EQ(Rows(LVNI_SELECTED), (std::vector<int>{0, 2}));
+  EXPECT_EQ(Rows(LVNI_FOCUSED), std::vector<int>{2});
+  Click(5);
+  ClickWith(VK_CONTROL, 1);
+  const POINT at = RowPoint(3);
+  VeskSendDeviceKeyInput(VK_CONTROL, TRUE, nullptr);
+  VeskSendDeviceKeyInput(VK_SHIFT, TRUE, nullptr);
+  VeskSendDeviceMouseInput(list_, WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON | MK_SHIFT | MK_CONTROL);
+  VeskSendDeviceMouseInput(list_, WM_LBUTTONUP, at.x, at.y, MK_SHIFT | MK_CONTROL);
+  VeskSendDeviceKeyInput(VK_SHIFT, FALSE, nullptr);
+  VeskSendDeviceKeyInput(VK_CONTROL, FALSE, nullptr);
+  VeskPumpMessages();
+  EXPECT_EQ(Rows(LVNI_SELECTED), (std::vector<int>{1, 2, 3, 5}));
+  EXPECT_EQ(Rows(LVNI_FOCUSED), std::vector<int>{3});
+  const POINT box = RowPoint(6, 5);
+  VeskSendDeviceMouseInput(list_, WM_LBUTTONDOWN, box.x, box.y, MK_LBUTTON);
+  VeskSendDeviceMouseInput(list_, WM_LBUTTONUP, box.x, box.y, 0);
+  VeskPumpMessages();
+  EXPECT_TRUE(Ticked(6));
+  EXPECT_EQ(Rows(LVNI_SELECTED), (std::vector<int>{1, 2, 3, 5}));
+}
+
+// Keys on a list that had no row when it took the focus start at the top;
+// a typed letter goes to the next row whose name starts with it.
+TEST_F(ListViewTest, KeysOnAListFilledAfterItTookTheFocus) {
+  MakeList(0, 0, 0);
+  SetFocus(list_);
+  VeskPumpMessages();
+  for (const char* name : {"apple", "banana", "cherry"}) Insert(99, name, 0);
+  VeskPumpMessages();
+  PressKey(VK_UP);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{0});
+  PressKey('C', "c");
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{2});
+}
+
+// A label edit starts with the row's own text; a search by exact text
+// matches the text alone, whatever the row's data.
+TEST_F(ListViewTest, LabelEditsAndSearchesByTextTakeTheRowsText) {
+  MakeList(LVS_EDITLABELS, 0, 3);
+  HWND edit = reinterpret_cast<HWND>(::SendMessageA(list_, LVM_EDITLABELA, 2, 0));
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(reinterpret_cast<HWND>(::SendMessageA(list_, LVM_GETEDITCONTROL, 0, 0)), edit);
+  char text[16] = "";
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "r2");
+  EXPECT_FALSE(::SendMessageA(list_, LVM_EDITLABELA, 3, 0));
+  LVFINDINFOA find{};
+  find.flags = LVFI_STRING;
+  find.psz = "R2";
+  find.lParam = 101;  // row 1's data, not asked for
+  EXPECT_EQ(::SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 2);
+  find.psz = "r";
+  EXPECT_EQ(::SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), -1);
+}
+
+// A column sized to its contents takes the width its longest text needs.
+TEST_F(ListViewTest, AColumnSizedToItsContentsFitsItsLongestText) {
+  MakeList(0, 0, 2);
+  SetText(1, 1, "a rather long text for a column");
+  ::SendMessageA(list_, LVM_SETCOLUMNWIDTH, 1, 10);
+  EXPECT_TRUE(::SendMessageA(list_, LVM_SETCOLUMNWIDTH, 1, LVSCW_AUTOSIZE));
+  const int need = static_cast<int>(
+      ::SendMessageA(list_, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>("a rather long text for a column")));
+  EXPECT_GE(::SendMessageA(list_, LVM_GETCOLUMNWIDTH, 1, 0), need);
+  EXPECT_GT(need, 100);
 }
 
 // A click at the left edge of the first column hits the check box up to
