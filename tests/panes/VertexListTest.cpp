@@ -245,11 +245,12 @@ TEST_F(LongVertexListTest, ALongRefillShowsItsProgressFromFiftyThousandRowsOn) {
 }
 
 // A selection of 100,000 vertices (each ID a text of its own): the list
-// holds at most 64 bytes a row, and the refill (the pane's pairs, the rows,
-// what Qt keeps for them) at most 100 bytes a vertex more than a selection
-// of half as many does (what is made once, the progress window's first
-// showing, is no row's). The allocator's count is read where the allocator
-// keeps one (not under the address sanitizer).
+// keeps no texts, only each row's item data, state and the mark of a text
+// the pane gives (16 bytes a row), and the refill (the pane's pairs, the
+// rows, what Qt keeps for them) at most 48 bytes a vertex more than a
+// selection of half as many does (what is made once, the progress window's
+// first showing, is no row's). The allocator's count is read where the
+// allocator keeps one (not under the address sanitizer).
 TEST_F(LongVertexListTest, ASelectionOfAHundredThousandVerticesKeepsTheListSmall) {
   constexpr int kVertices = 100000;
   SelectMany(kVertices / 2);
@@ -261,13 +262,14 @@ TEST_F(LongVertexListTest, ASelectionOfAHundredThousandVerticesKeepsTheListSmall
   Pump();
   const size_t after = HeapBytes();
   ASSERT_EQ(List().GetItemCount(), kVertices);
-  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 64);
+  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 16 + 4096);
   if (after > before) {
-    EXPECT_LE(after - before, static_cast<size_t>(kVertices / 2) * 100);
+    EXPECT_LE(after - before, static_cast<size_t>(kVertices / 2) * 48);
   }
+  EXPECT_EQ(ItemText(List(), kVertices - 1, 1), std::to_string(kVertices - 1));
   // 割り当て on all of them leaves the list as small.
   doc_->SetSelJointId(2);
   ClickCenter(dialog_.m_btAssign);
   EXPECT_EQ(ItemText(List(), kVertices - 1, 2), "2");
-  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 64);
+  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 16 + 4096);
 }

@@ -19,6 +19,21 @@ namespace {
 
 std::vector<std::pair<int, std::string>> g_heard;  // row and what changed, of each LVN_ITEMCHANGED
 bool g_listening = true;
+int g_asked = 0;  // LVN_GETDISPINFO questions heard
+
+// The host's answer for a cell whose text is its to give: "p<item data>.<column>",
+// or for item data 7 a text of its own instead of the list's buffer.
+void AnswerText(NMLVDISPINFOA* info) {
+  ++g_asked;
+  static char own[] = "the host's own";
+  if (!(info->item.mask & LVIF_TEXT)) return;
+  if (info->item.lParam == 7) {
+    info->item.pszText = own;
+    return;
+  }
+  std::snprintf(info->item.pszText, static_cast<size_t>(info->item.cchTextMax), "p%d.%d",
+                static_cast<int>(info->item.lParam), info->item.iSubItem);
+}
 
 std::string Change(const NMLISTVIEW* nm) {
   std::string what;
@@ -43,11 +58,12 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NOTIFY) {
     auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
     if (nm->hdr.code == LVN_ITEMCHANGED && g_listening) g_heard.emplace_back(nm->iItem, Change(nm));
+    if (nm->hdr.code == LVN_GETDISPINFOA) AnswerText(reinterpret_cast<NMLVDISPINFOA*>(lParam));
     if (nm->hdr.code == HDN_BEGINTRACKA) {
       g_notes.push_back({nm->hdr.code, reinterpret_cast<const NMHEADERA*>(lParam)->iItem, 0, 0});
       return g_refuseTrack;
     }
-    if (g_listening && nm->hdr.code != NM_CUSTOMDRAW)
+    if (g_listening && nm->hdr.code != NM_CUSTOMDRAW && nm->hdr.code != LVN_GETDISPINFOA)
       g_notes.push_back({nm->hdr.code, nm->iItem, nm->iSubItem, nm->lParam});
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -89,6 +105,7 @@ class ListViewTest : public ::testing::Test {
     g_notes.clear();
     g_listening = true;
     g_refuseTrack = false;
+    g_asked = 0;
   }
 
   // A report list of `rows` rows named "r0", "r1", ... with item data 100 + i.
@@ -856,6 +873,70 @@ TEST_F(ListViewTest, AHundredThousandRowsCostWhatTheirDataCosts) {
   if (heapAfter > heapBefore) {
     EXPECT_LE(heapAfter - heapBefore, static_cast<size_t>(kRows) * 100);
   }
+}
+
+// A row given LPSTR_TEXTCALLBACK as its text asks the parent for each of
+// its cells' texts whenever one is read, until a cell is given a text of
+// its own; a row with a text of its own asks only for the cells given
+// LPSTR_TEXTCALLBACK. The answer follows the row (its item data) through a
+// sort, and may be a text of the parent's instead of the list's buffer.
+TEST_F(ListViewTest, CallbackTextsAreTheParentsAnswerWhenRead) {
+  MakeList(0, 0, 2);
+  EXPECT_EQ(Insert(2, LPSTR_TEXTCALLBACKA, 5), 2);
+  EXPECT_EQ(Insert(3, LPSTR_TEXTCALLBACKA, 7), 3);
+  EXPECT_EQ(Text(2), "p5.0");
+  EXPECT_EQ(Text(2, 1), "p5.1");
+  EXPECT_EQ(Text(3, 1), "the host's own");
+  SetText(2, 1, "given");
+  EXPECT_EQ(Text(2, 1), "given");
+  EXPECT_EQ(Text(2), "p5.0");
+  SetText(2, 0, "named");
+  EXPECT_EQ(Text(2), "named");
+  EXPECT_EQ(Text(2, 1), "given");
+
+  g_asked = 0;
+  EXPECT_EQ(Text(0, 1), "");  // a row with a text of its own
+  EXPECT_EQ(g_asked, 0);
+  SetText(0, 1, LPSTR_TEXTCALLBACKA);
+  EXPECT_EQ(Text(0, 1), "p100.1");
+  EXPECT_EQ(Text(0), "r0");
+  EXPECT_EQ(Text(1, 1), "");
+  LVITEMA item{};
+  char buffer[32] = "";
+  item.mask = LVIF_TEXT;
+  item.iItem = 0;
+  item.iSubItem = 1;
+  item.pszText = buffer;
+  item.cchTextMax = sizeof buffer;
+  ASSERT_TRUE(::SendMessageA(list_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_STREQ(buffer, "p100.1");
+
+  auto descending = [](LPARAM a, LPARAM b, LPARAM) -> int { return a > b ? -1 : a < b ? 1 : 0; };
+  ::SendMessageA(list_, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(static_cast<PFNLVCOMPARE>(descending)));
+  EXPECT_EQ(Text(1, 1), "p100.1");
+  EXPECT_EQ(Text(2, 1), "the host's own");
+  EXPECT_EQ(Text(3, 1), "given");
+}
+
+// A long list whose texts all come from the parent holds its rows' data
+// and states alone, with room for exactly the rows it was told of
+// (LVM_SETITEMCOUNT), and asks for the texts of the rows it draws, not of
+// every row.
+TEST_F(ListViewTest, ALongCallbackListKeepsNoTextsAndAsksOnlyForTheRowsItDraws) {
+  MakeList(0, LVS_EX_CHECKBOXES, 0);
+  constexpr int kRows = 100000;
+  g_listening = false;
+  ::SendMessageA(list_, LVM_SETITEMCOUNT, kRows, 0);
+  for (int i = 0; i < kRows; ++i) Insert(i, LPSTR_TEXTCALLBACKA, i);
+  g_asked = 0;
+  UpdateWindow(list_);
+  VeskPumpMessages();
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), kRows);
+  EXPECT_GT(g_asked, 0);
+  EXPECT_LT(g_asked, 1000);
+  EXPECT_EQ(Text(kRows - 1, 1), "p99999.1");
+  // Item data, state bits and the first column's mark: 16 bytes a row.
+  EXPECT_LE(VeskListViewMemory(list_), static_cast<SIZE_T>(kRows) * 16 + 4096);
 }
 
 // The focus comes to a check-box list from the keyboard: the first row
