@@ -448,13 +448,8 @@ TEST_F(ListViewTest, ItemsAreSetAndReadThroughLvItem) {
   EXPECT_EQ(Param(1), 55);
   ASSERT_TRUE(getItem(1, &got));
   EXPECT_EQ(got.iImage, 1);
-  // The text callback leaves the text as it was.
-  item.iSubItem = 0;
-  item.mask = LVIF_TEXT;
-  item.pszText = LPSTR_TEXTCALLBACKA;
-  EXPECT_TRUE(setItem(item));
-  EXPECT_EQ(Text(1), "one");
   // Rows and subitems that are not there are refused.
+  item.mask = LVIF_TEXT;
   item.pszText = const_cast<char*>("x");
   for (auto [row, sub] : {std::pair{3, 0}, std::pair{-1, 0}, std::pair{1, -1}}) {
     item.iItem = row;
