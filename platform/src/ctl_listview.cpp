@@ -223,6 +223,10 @@ class ListViewWidget : public QTableView {
     model_->firstRows = [this] { FitRowHeight(); };
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
+    // Rows are what a list view selects: a press on a column's header would
+    // otherwise make that column's top cell current, which the control
+    // takes for the user's choice of the top row.
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
