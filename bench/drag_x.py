@@ -285,7 +285,8 @@ def pick_joint(program, layout, marks, pointer, quadrant):
     cx, cy = quadrant[0] + middle[0], quadrant[1] + middle[1]
     around = sorted(((dx, dy) for dx in range(-12, 13) for dy in range(-12, 13)), key=lambda d: d[0] ** 2 + d[1] ** 2)
     for dx, dy in around:
-        if hits(cx + dx, cy + dy):
+        # Twice: the first press into the view may draw the views by itself.
+        if hits(cx + dx, cy + dy) and hits(cx + dx, cy + dy):
             marks.quiet(0.5, 120)
             return cx + dx, cy + dy
     raise StepFailed("no gizmo found near the joint's marks")
