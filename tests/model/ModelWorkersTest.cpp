@@ -226,3 +226,51 @@ TEST(ModelWorkers, LargeMeshWeightsAndSkinningEqualEachVertexAlone) {
 }
 
 }  // namespace
+
+// Weighing given vertices only: each given vertex as a pass over the whole
+// mesh weighs it, every other vertex untouched, indices outside the mesh
+// ignored; a joint of no known kind leaves its vertices as they were.
+TEST(ModelWorkers, GivenVerticesAreWeighedAsTheWholePassWeighsThemAndNoOthers) {
+  CMEJointContainer joints;
+  joints.Init();
+  joints.AddJoint(0, 1);
+  joints.AddJoint(1, 2);
+  joints.AddJoint(1, 3);
+  joints.GetJoint(1)->OPOS = {5.0f, 5.0f, 5.0f};
+  joints.GetJoint(1)->BRG = 4.0f;
+  joints.GetJoint(2)->OPOS = {8.0f, 5.0f, 5.0f};
+  joints.GetJoint(2)->BRG = 3.0f;
+  joints.GetJoint(3)->OPOS = {2.0f, 5.0f, 5.0f};
+  joints.GetJoint(3)->JTP = 7;
+  CMEJointArray view(FALSE);
+  joints.GetJointView(view);
+  auto fresh = [] {
+    CMEMesh* pMesh = LargeMesh(5);
+    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
+      ME_VERTEX& v = pMesh->m_aVertices[i];
+      v.JIT[0] = i % 4;
+      v.JIT[1] = -7;
+      v.WEI[0] = v.WEI[1] = 9.0f;
+    }
+    return pMesh;
+  };
+  CMEMesh* pWhole = fresh();
+  CMEMesh* pGiven = fresh();
+  const int count = pWhole->m_aVertices.GetSize();
+  view.AutoBindWeights(*pWhole, -1);
+  std::vector<int> indices{-1, count};
+  for (int i = 0; i < count; i += 2) indices.push_back(i);
+  indices.push_back(count - 1);
+  view.AutoBindVertices(*pGiven, indices.data(), static_cast<int>(indices.size()));
+  for (int i = 0; i < count; ++i) {
+    const ME_VERTEX& v = pGiven->m_aVertices[i];
+    const ME_VERTEX& w = pWhole->m_aVertices[i];
+    const bool given = i % 2 == 0 || i == count - 1;
+    ASSERT_EQ(v.JIT[1], given ? w.JIT[1] : -7) << i;
+    ASSERT_EQ(v.WEI[0], given ? w.WEI[0] : 9.0f) << i;
+    ASSERT_EQ(v.WEI[1], given ? w.WEI[1] : 9.0f) << i;
+    if (v.JIT[0] == 3 || v.JIT[0] == 0) ASSERT_EQ(w.WEI[0], 9.0f) << i;
+  }
+  delete pWhole;
+  delete pGiven;
+}

@@ -317,6 +317,27 @@ TEST_F(EditViewTest, EveryDragStepLeavesTheWeightsAFullPassGives) {
   Mouse(v, WM_LBUTTONUP, CPoint(parentPress.x - 75, parentPress.y + 45), 0);
 }
 
+// Joint editing shows the rest pose: a drag step moves joints only and keeps
+// it, any other change takes it again (a vertex moved back by an undo, a
+// selection), its normals and bounds with it.
+TEST_F(EditViewTest, JointEditingTakesTheRestPoseAgainAtEveryChangeButADragStep) {
+  StartOnSample();
+  SetJointCommand(EDCOMMAND_MOVE);
+  CMEMesh* mesh = nullptr;
+  ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* m) {
+    if (mesh == nullptr) mesh = m;
+  });
+  ASSERT_NE(mesh, nullptr);
+  ME_VERTEX& v = mesh->m_aVertices[0];
+  for (BYTE kind : {UPDDOC_SELECT, UPDDOC_EDIT}) {
+    SCOPED_TRACE(kind);
+    v.POS[1] = mesh->m_vBoxMax.y + 1.0f;
+    doc->GetComMode()->UpdateDocDatas(nullptr, kind);
+    EXPECT_EQ(std::memcmp(v.PW, v.POS, sizeof v.PW), 0);
+    EXPECT_EQ(mesh->m_vBoxMax.y, v.POS[1]);
+  }
+}
+
 TEST_F(EditViewTest, TubeDragsTurnByDxMinusDyDegreesAboutTheWorldAxis) {
   StartOnSample();
   SetJointCommand(EDCOMMAND_MOVE);
