@@ -248,7 +248,7 @@ TEST(ModelWorkers, GivenVerticesAreWeighedAsTheWholePassWeighsThemAndNoOthers) {
     CMEMesh* pMesh = LargeMesh(5);
     for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
       ME_VERTEX& v = pMesh->m_aVertices[i];
-      v.JIT[0] = i % 4;
+      v.JIT[0] = (i + 1) % 4;  // the first vertex bound
       v.JIT[1] = -7;
       v.WEI[0] = v.WEI[1] = 9.0f;
     }
