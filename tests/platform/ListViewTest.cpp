@@ -22,13 +22,14 @@ bool g_listening = true;
 int g_asked = 0;  // LVN_GETDISPINFO questions heard
 
 // The host's answer for a cell whose text is its to give: "p<item data>.<column>",
-// or for item data 7 a text of its own instead of the list's buffer.
+// for item data 7 a text of its own instead of the list's buffer, for 8 no
+// text at all (a null pointer).
 void AnswerText(NMLVDISPINFOA* info) {
   ++g_asked;
   static char own[] = "the host's own";
   if (!(info->item.mask & LVIF_TEXT)) return;
-  if (info->item.lParam == 7) {
-    info->item.pszText = own;
+  if (info->item.lParam == 7 || info->item.lParam == 8) {
+    info->item.pszText = info->item.lParam == 7 ? own : nullptr;
     return;
   }
   std::snprintf(info->item.pszText, static_cast<size_t>(info->item.cchTextMax), "p%d.%d",
@@ -945,6 +946,9 @@ TEST_F(ListViewTest, CallbackTextsAreTheParentsAnswerWhenRead) {
   EXPECT_EQ(Text(2), "p5.0");
   EXPECT_EQ(Text(2, 1), "p5.1");
   EXPECT_EQ(Text(3, 1), "the host's own");
+  EXPECT_EQ(Insert(4, LPSTR_TEXTCALLBACKA, 8), 4);
+  EXPECT_EQ(Text(4, 1), "");
+  ::SendMessageA(list_, LVM_DELETEITEM, 4, 0);
   SetText(2, 1, "given");
   EXPECT_EQ(Text(2, 1), "given");
   EXPECT_EQ(Text(2), "p5.0");
@@ -976,6 +980,31 @@ TEST_F(ListViewTest, CallbackTextsAreTheParentsAnswerWhenRead) {
   EXPECT_EQ(Text(3, 1), "given");
 }
 
+// A text is taken only with LVIF_TEXT in the mask: an insertion or a change
+// of the item data alone leaves the row's text as it is. A label edit
+// starts from the item's text, the first column's.
+TEST_F(ListViewTest, TextsAreTakenOnlyWhenTheMaskSaysSo) {
+  MakeList(LVS_EDITLABELS, 0, 1);
+  LVITEMA item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = 1;
+  item.pszText = const_cast<char*>("not a text");
+  item.lParam = 5;
+  EXPECT_EQ(::SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)), 1);
+  EXPECT_EQ(Text(1), "");
+  item.iItem = 0;
+  item.pszText = nullptr;
+  EXPECT_TRUE(::SendMessageA(list_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(Text(0), "r0");
+  EXPECT_EQ(Param(0), 5);
+  SetText(0, 1, "second column");
+  HWND editor = reinterpret_cast<HWND>(::SendMessageA(list_, LVM_EDITLABELA, 0, 0));
+  ASSERT_NE(editor, nullptr);
+  char text[64] = "";
+  GetWindowTextA(editor, text, sizeof text);
+  EXPECT_STREQ(text, "r0");
+}
+
 // A long list whose texts all come from the parent holds its rows' data
 // and states alone, with room for exactly the rows it was told of
 // (LVM_SETITEMCOUNT), and asks for the texts of the rows it draws, not of
@@ -984,8 +1013,11 @@ TEST_F(ListViewTest, ALongCallbackListKeepsNoTextsAndAsksOnlyForTheRowsItDraws) 
   MakeList(0, LVS_EX_CHECKBOXES, 0);
   constexpr int kRows = 100000;
   g_listening = false;
-  ::SendMessageA(list_, LVM_SETITEMCOUNT, kRows, 0);
-  for (int i = 0; i < kRows; ++i) Insert(i, LPSTR_TEXTCALLBACKA, i);
+  // The first row with a text of its own: the room is made for the column
+  // it already has too.
+  Insert(0, "first", 0);
+  EXPECT_TRUE(::SendMessageA(list_, LVM_SETITEMCOUNT, kRows, 0));
+  for (int i = 1; i < kRows; ++i) Insert(i, LPSTR_TEXTCALLBACKA, i);
   g_asked = 0;
   UpdateWindow(list_);
   VeskPumpMessages();
