@@ -1,8 +1,12 @@
 // An export plug-in for the host tests. Its export writes what it read from
 // the records into the target file, one value per line, so that a test can
 // see that the tree reached the plug-in whole.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "ExportRecords.h"
 #include "PluginInterfaces.h"
@@ -37,6 +41,17 @@ DLL_EXPORT BYTE Dll_FileExportInfo(EXPORT_DLL_INFO* pInfo) {
   // A '|' in the description must not break the host's filter list.
   std::strcpy(pInfo->szDescription, "Capture|test file");
   std::strcpy(pInfo->szExtension, "CAP");
+  std::strcpy(pInfo->szAuthor, "Vesk tests");
+  std::strcpy(pInfo->szVersion, "1.00");
+#elif defined(FAKE_EXPORT_NAMED)
+  // Each copy's extension is the text of the file beside it, its own name
+  // with ".ext" added.
+  Dl_info self;
+  std::string extension;
+  if (dladdr(reinterpret_cast<void*>(&Dll_FileExportInfo), &self) != 0 && self.dli_fname != nullptr)
+    std::getline(std::ifstream(std::string(self.dli_fname) + ".ext"), extension);
+  std::strcpy(pInfo->szDescription, "Named");
+  std::strncpy(pInfo->szExtension, extension.c_str(), sizeof(pInfo->szExtension) - 1);
   std::strcpy(pInfo->szAuthor, "Vesk tests");
   std::strcpy(pInfo->szVersion, "1.00");
 #elif defined(FAKE_EXPORT_UNTERMINATED)
