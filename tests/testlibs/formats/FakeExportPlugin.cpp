@@ -84,6 +84,7 @@ static void RecountMesh(EXPORT_MESH& mesh) {
   if (mesh.m_pdtVertexArray != nullptr) {
     for (int i = 0; i < mesh.m_pdtVertexArray->m_iNum; ++i) mesh.m_pdtVertexArray->m_pdtVertex[i].m_piJointId += 7;
     mesh.m_pdtVertexArray->m_iNum += 1000;
+    mesh.m_pdtVertexArray->m_pdtVertex = nullptr;
   }
   if (mesh.m_pdtTexUVArray != nullptr) mesh.m_pdtTexUVArray->m_iNum += 1000;
 }
@@ -95,8 +96,15 @@ DLL_EXPORT BYTE Dll_FileExport(EXPORT_DATA* pData, const char* /*pszPath*/, HWND
   EXPORT_ARRAY* joints = pData->m_pdtJointArray;
   for (int i = 0; i < joints->m_iNum; ++i) {
     EXPORT_JOINT& joint = GetExportElements<EXPORT_JOINT>(joints)[i];
+    for (int k = 0; k < joint.m_pdtMotionArray->m_iNum; ++k) {
+      EXPORT_JOINTMOTION& motion = GetExportElements<EXPORT_JOINTMOTION>(joint.m_pdtMotionArray)[k];
+      Recount(motion.m_pdtKeyFrameArray);
+      motion.m_pdtKeyFrameArray->m_pData = nullptr;
+      motion.m_pdtKeyFrameArray = &s_foreign;
+    }
     Recount(joint.m_pdtMotionArray);
     joint.m_pdtChildArray = &s_foreign;
+    joint.m_pdtMotionArray = &s_foreign;
   }
   Recount(joints);
   Recount(pData->m_pdtMaterialArray);
@@ -114,6 +122,7 @@ DLL_EXPORT BYTE Dll_FileExport(EXPORT_DATA* pData, const char* pszPath, HWND /*h
 }
 #elif !defined(FAKE_EXPORT_NO_EXPORT)
 DLL_EXPORT BYTE Dll_FileExport(EXPORT_DATA* pData, const char* pszPath, HWND /*hOwner*/) {
+  if (pData == nullptr) return 0;
   FILE* out = std::fopen(pszPath, "wb");
   if (out == nullptr) return 0;
   std::fprintf(out, "size %d\n", pData->m_iSize);
