@@ -228,9 +228,11 @@ TEST_F(ExportCommandTest, FacesNameOnlyWhatTheirMeshHas) {
   });
   ASSERT_NE(quad, nullptr);
   std::strcpy(quad->GetMaterials()[0]->m_mtMaterial.MNM, "Other");
-  // The triangle has one material: its material 1 is none, not the quad's.
+  // The triangle has two materials: its material 2 is none, not the quad's.
   CMEMesh* triangle = CMEMeshList::GetAt(doc.GetMeshContainer()->GetMeshList().GetHeadPosition());
-  triangle->m_aFaces[0].MAT = 1;
+  triangle->GetMaterials().SetSize(2);
+  triangle->GetMaterials().SetAt(1, formats_test::NewMaterial("Second", 0.5f, 0.5f, 1.0f, nullptr));
+  triangle->m_aFaces[0].MAT = 2;
   // The quad weighs joint 7 alone: it hangs under 7's parent, 3, renumbered.
   quad->m_aVertices[1].JIT[1] = 0;
   quad->m_aVertices[1].WEI[1] = 0.0f;
@@ -255,19 +257,19 @@ TEST_F(ExportCommandTest, FacesNameOnlyWhatTheirMeshHas) {
   });
   doc.OnMenuExport();
   ASSERT_EQ(captured_.calls, 1);
-  ASSERT_EQ(captured_.materials.size(), 2u);
+  ASSERT_EQ(captured_.materials.size(), 3u);
   EXPECT_EQ(captured_.meshes[0].faces[0].m_iMaterial, 0);
   EXPECT_TRUE(captured_.meshes[0].uvs.empty());
   EXPECT_EQ(captured_.meshes[1].uvs, (std::vector<float>{0.0f, 1.0f, 0.25f, 1.0f, 0.5f, 1.0f, 0.75f, 1.0f}));
   ASSERT_EQ(captured_.meshes[1].faces.size(), 4u);
   const EXPORT_FACE& written = captured_.meshes[1].faces[0];
-  EXPECT_EQ(written.m_iMaterial, 1);
+  EXPECT_EQ(written.m_iMaterial, 2);
   EXPECT_EQ(std::vector<int>(written.m_iVertex, written.m_iVertex + 4), (std::vector<int>{0, 1, 0, 0}));
   EXPECT_EQ(std::vector<int>(written.m_iTexUV, written.m_iTexUV + 4), (std::vector<int>{0, 0, 2, 0}));
   EXPECT_EQ(std::vector<float>(written.m_fNormal, written.m_fNormal + 3), (std::vector<float>{-0.6f, 0.0f, 0.8f}));
   EXPECT_EQ(written.m_iNormal, 1);
   EXPECT_EQ(captured_.meshes[1].faces[1].m_iVertexNum, 0);
-  EXPECT_EQ(captured_.meshes[1].faces[1].m_iMaterial, 1);
+  EXPECT_EQ(captured_.meshes[1].faces[1].m_iMaterial, 2);
   EXPECT_EQ(captured_.meshes[1].faces[2].m_iMaterial, 0);
   EXPECT_EQ(captured_.meshes[1].faces[3].m_iMaterial, 0);
   EXPECT_NE(ReadFile(LogPath("Error.txt")).find("pdtSrc->m_byVertex:FALSE:"), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -17,17 +18,20 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) { std
 }  // namespace
 
 // An absolute name is never looked for inside the model's folder, even where
-// the folder holds a file of that very name (a ':' or '\' is an ordinary
-// character of a name here): the file part beside the model is what it finds.
+// the folder holds what joining the two would name (a folder "C:" is an
+// ordinary folder here): the file part beside the model is what it finds.
 TEST(TexturePath, AnAbsoluteNameIsNotLookedForInsideTheModelsFolder) {
   testsupport::TempFolder folder("vesk_texture_");
   const std::string base = folder.Path().string();
   WriteFile(folder.Path() / "skin.bmp", "the picture");
-  std::filesystem::create_directories(folder.Path() / "gone");
   for (const char* name : {"C:\\gone\\skin.bmp", "c:\\gone\\skin.bmp", "\\gone\\skin.bmp", "/gone/skin.bmp"}) {
     SCOPED_TRACE(name);
     // What joining the name to the folder would find instead.
-    WriteFile(base + "/" + name, "not the picture");
+    std::string joined = name;
+    std::replace(joined.begin(), joined.end(), '\\', '/');
+    const std::filesystem::path wrong = folder.Path() / joined.substr(joined[0] == '/' ? 1 : 0);
+    std::filesystem::create_directories(wrong.parent_path());
+    WriteFile(wrong, "not the picture");
     CTextString found;
     ASSERT_EQ(FindTexturePath(found, name, base.c_str()), 1);
     EXPECT_EQ(std::string(found.GetPtr()), base + "/skin.bmp");
