@@ -1,5 +1,6 @@
 #include "VeskApp.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -120,7 +121,20 @@ BOOL CVeskApp::InitInstance() {
   // Smoke runs of the built program (tests, CI) ask it to leave through
   // File Exit as soon as it is up.
   if (std::getenv("VESK_EXIT_AFTER_START")) frame->PostMessage(WM_COMMAND, ID_APP_EXIT);
+  if (const char* marks = std::getenv("VESK_IDLE_MARKS")) m_pIdleMarks = std::fopen(marks, "w");
   return TRUE;
+}
+
+BOOL CVeskApp::OnIdle(LONG count) {
+  const BOOL more = CWinApp::OnIdle(count);
+  if (m_pIdleMarks != nullptr) {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::fprintf(m_pIdleMarks, "idle %lld %ld\n",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                 CVeskView::GetFramesDrawn());
+    std::fflush(m_pIdleMarks);
+  }
+  return more;
 }
 
 // A start that failed (no render device, a file on the command line that
@@ -128,6 +142,10 @@ BOOL CVeskApp::InitInstance() {
 int CVeskApp::ExitInstance() {
   AddRunState("CVeskApp::ExitInstance");
   int result = CWinApp::ExitInstance();
+  if (m_pIdleMarks != nullptr) {
+    std::fclose(m_pIdleMarks);
+    m_pIdleMarks = nullptr;
+  }
   return m_bStartFailed ? 1 : result;
 }
 

@@ -2,6 +2,8 @@
 // document template and the about box.
 #pragma once
 
+#include <cstdio>
+
 #include "ProgramFolder.h"
 #include "TextString.h"
 #include "afx_app.h"
@@ -16,6 +18,11 @@ class CVeskApp : public CWinApp {
   BOOL InitInstance() override;
   int ExitInstance() override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+  // With VESK_IDLE_MARKS naming a file (or a pipe), each time the program has
+  // handled everything it was sent it writes a line there: "idle", the
+  // monotonic clock in nanoseconds and the frames the edit views have drawn.
+  // A timed drag through real input waits for these.
+  BOOL OnIdle(LONG count) override;
   void OnAppAbout();
   // The program folder fixed at start-up, without a trailing separator; the
   // floors below ask the free function of the same name.
@@ -32,6 +39,7 @@ class CVeskApp : public CWinApp {
   BOOL ReplaceProfileName();
 
   char* m_pszOwnedProfileName = nullptr;
+  std::FILE* m_pIdleMarks = nullptr;
   BOOL m_bStartFailed = FALSE;
 };
 

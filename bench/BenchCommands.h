@@ -1,14 +1,27 @@
 // What the benchmarks of the running program's commands share: the clock
-// they time the user's wait with, the views of a document, and the object
-// list of the import answered as the user answers it.
+// they time the user's wait with, the views of a document, the object list
+// of the import answered as the user answers it, and the character bound to
+// a column of joints with the BIND command chosen.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BenchImport.h"
+#include "BenchProgram.h"
+#include "BenchSizes.h"
+#include "ComMode.h"
+#include "DGVertexList.h"
+#include "DockEditView.h"
 #include "FileIds.h"
+#include "JointContainer.h"
+#include "MainFrame.h"
+#include "MeshContainer.h"
 #include "VeskDoc.h"
 #include "VeskView.h"
+#include "WNDComPanels.h"
 #include "afxcmn.h"
 #include "windlg.h"
 
@@ -42,6 +55,80 @@ inline void TickEveryObject(const VeskModalRequest& request) {
     change.state = INDEXTOSTATEIMAGEMASK(2);
     ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&change));
   }
+}
+
+// Joints of the column the characters are bound to.
+inline constexpr int kJoints = 20;
+
+// A menu command and every message it left behind.
+inline void Command(UINT id) {
+  gpMainFrame->SendMessage(WM_COMMAND, id);
+  VeskPumpMessages();
+}
+
+// Closes the active document without saving; the program stays for the
+// next size.
+inline void CloseActive() {
+  VeskSetModalHook([](const VeskModalRequest&) -> INT_PTR { return IDNO; });
+  Command(ID_FILE_CLOSE);
+  VeskSetModalHook(nullptr);
+}
+
+// Every dialog and message box answered OK (the object list with every
+// object ticked, the import and export options as they stand).
+inline INT_PTR AnswerOk(const VeskModalRequest& request) {
+  TickEveryObject(request);
+  return IDOK;
+}
+
+// A new document with the generated character of this size imported (its
+// file named after `stem`), a column of joints through it and every vertex
+// weighed for them; the BIND command chosen. Null when the import failed.
+inline CVeskDoc* Character(int positions, const char* stem) {
+  static const bool started = (bench_program::Start(), true);
+  (void)started;
+  Command(ID_FILE_NEW);
+  CVeskDoc* doc = bench_program::ActiveDocument();
+  if (doc == nullptr) return nullptr;
+  VeskSetModalHook(&AnswerOk);
+  const int loaded = doc->LoadMesh(bench_sizes::CharacterFile(positions, std::max(1, positions / 10000), stem).c_str());
+  VeskSetModalHook(nullptr);
+  if (loaded != 1) return nullptr;
+  const bench_import::Bounds bounds = bench_import::BoundsOf(*doc->GetMeshContainer());
+  CMEJointContainer& joints = *doc->GetJointContainer();
+  for (int i = 1; i < kJoints; ++i) {
+    joints.AddJoint(i - 1, i);
+    CMEJoint* joint = joints.GetJoint(i);
+    joint->OPOS = bench_import::ColumnJoint(bounds, static_cast<float>(i) / kJoints);
+    joint->BRG = 0.5f * bounds.Height() / kJoints;
+  }
+  bench_import::BindByHeight(*doc->GetMeshContainer(), kJoints, bounds);
+  doc->DoUpdateJoint(-1);
+  CComMode* mode = doc->GetComMode();
+  mode->SetComMode(COMMODE_EDITJOINT);
+  mode->GetEditJointData()->SetEditCommand(EDCOMMAND_BIND);
+  mode->UpdateDocDatas(nullptr, UPDDOC_EDIT);
+  VeskPumpMessages();
+  return doc;
+}
+
+// The generated character files of a benchmark, removed at its end.
+inline void RemoveCharacterFiles(const char* stem, std::initializer_list<int> sizes) {
+  const std::filesystem::path dir = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                                              : std::filesystem::temp_directory_path();
+  for (int positions : sizes) {
+    std::error_code ignored;
+    std::filesystem::remove(dir / (std::string(stem) + "_" + std::to_string(positions) + ".mqo"), ignored);
+  }
+}
+
+// The vertex list (選択中の頂点) of the BIND panel.
+inline CDGVertexList& VertexList() { return *gpMainFrame->m_pDockEditView->m_pJointBind->m_pVertexList; }
+
+// A click on one of the vertex list's buttons, as its dialog hears it.
+inline void Click(CDGVertexList& list, CButton& button) {
+  list.SendMessage(WM_COMMAND, MAKEWPARAM(button.GetDlgCtrlID(), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(button.GetSafeHwnd()));
 }
 
 }  // namespace bench_commands

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +19,26 @@
 #include "MeshContainer.h"
 #include "MqoReader.h"
 
+#include <sys/resource.h>
+
 namespace bench_import {
 
 constexpr float kImportScale = 0.02f;  // the import's default
+
+// The process's page faults so far (fresh pages taken and mapped).
+inline long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The machine's load, one-minute average: other work on it stretches wall
+// times, so figures are written down with it.
+inline double LoadAverage() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
 
 struct ReadObject {
   MQO_OBJECT header;

@@ -43,10 +43,16 @@
 
 namespace {
 
-constexpr int kJoints = 20;
-
+using bench_commands::Character;
+using bench_commands::Click;
+using bench_commands::CloseActive;
+using bench_commands::Command;
+using bench_commands::kJoints;
 using bench_commands::Now;
+using bench_commands::VertexList;
 using bench_commands::ViewsOf;
+
+constexpr const char* kStem = "vesk_bench_app_commands";
 
 // Milliseconds from the command to the last message it left behind.
 template <class F>
@@ -61,69 +67,6 @@ std::string Scratch(const std::string& name) {
   const std::filesystem::path dir = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
                                                                               : std::filesystem::temp_directory_path();
   return (dir / name).string();
-}
-
-const std::string& CharacterFile(int positions) {
-  static std::map<int, std::string> written;
-  std::string& path = written[positions];
-  if (path.empty())
-    path = bench_character::WriteBenchFile(
-        "vesk_bench_app_commands_" + std::to_string(positions) + ".mqo",
-        bench_character::MqoText(bench_character::MakeCharacter(positions, std::max(1, positions / 10000))));
-  return path;
-}
-
-void Command(UINT id) {
-  gpMainFrame->SendMessage(WM_COMMAND, id);
-  VeskPumpMessages();
-}
-
-CVeskDoc* NewDocument() {
-  Command(ID_FILE_NEW);
-  return bench_program::ActiveDocument();
-}
-
-void CloseActive() {
-  VeskSetModalHook([](const VeskModalRequest&) -> INT_PTR { return IDNO; });
-  Command(ID_FILE_CLOSE);
-  VeskSetModalHook(nullptr);
-}
-
-// Every dialog and message box answered OK (the object list with every
-// object ticked, the import and export options as they stand).
-INT_PTR AnswerOk(const VeskModalRequest& request) {
-  bench_commands::TickEveryObject(request);
-  return IDOK;
-}
-
-// A new document with the character imported and a column of joints
-// through it, each vertex weighed for them; the BIND command chosen.
-CVeskDoc* Character(int positions) {
-  static const bool started = (bench_program::Start(), true);
-  (void)started;
-  CVeskDoc* doc = NewDocument();
-  if (doc == nullptr) return nullptr;
-  VeskSetModalHook(&AnswerOk);
-  const int loaded = doc->LoadMesh(CharacterFile(positions).c_str());
-  VeskSetModalHook(nullptr);
-  if (loaded != 1) return nullptr;
-  const bench_import::Bounds bounds = bench_import::BoundsOf(*doc->GetMeshContainer());
-  CMEJointContainer& joints = *doc->GetJointContainer();
-  for (int i = 1; i < kJoints; ++i) {
-    joints.AddJoint(i - 1, i);
-    CMEJoint* joint = joints.GetJoint(i);
-    const CVector3 at = bench_import::ColumnJoint(bounds, static_cast<float>(i) / kJoints);
-    joint->OPOS = at;
-    joint->BRG = 0.5f * bounds.Height() / kJoints;
-  }
-  bench_import::BindByHeight(*doc->GetMeshContainer(), kJoints, bounds);
-  doc->DoUpdateJoint(-1);
-  CComMode* mode = doc->GetComMode();
-  mode->SetComMode(COMMODE_EDITJOINT);
-  mode->GetEditJointData()->SetEditCommand(EDCOMMAND_BIND);
-  mode->UpdateDocDatas(nullptr, UPDDOC_EDIT);
-  VeskPumpMessages();
-  return doc;
 }
 
 // The character's document closed; the program stays for the next size.
@@ -165,18 +108,11 @@ void SelectLowest(CVeskDoc* doc, float fraction) {
   });
 }
 
-CDGVertexList& VertexList() { return *gpMainFrame->m_pDockEditView->m_pJointBind->m_pVertexList; }
-
-void Click(CDGVertexList& list, CButton& button) {
-  list.SendMessage(WM_COMMAND, MAKEWPARAM(button.GetDlgCtrlID(), BN_CLICKED),
-                   reinterpret_cast<LPARAM>(button.GetSafeHwnd()));
-}
-
 // The band's selection committed as its release commits it (kind 3 to
 // every window), then 割り当て on the vertex list; its undo after.
 void BM_Assign(benchmark::State& state) {
   const int positions = static_cast<int>(state.range(0));
-  CVeskDoc* doc = Character(positions);
+  CVeskDoc* doc = Character(positions, kStem);
   if (doc == nullptr) {
     state.SkipWithError("the character was not imported");
     return;
@@ -211,7 +147,7 @@ BENCHMARK(BM_Assign)
 // Each command once per round; the best of the rounds.
 void BM_Commands(benchmark::State& state) {
   const int positions = static_cast<int>(state.range(0));
-  CVeskDoc* doc = Character(positions);
+  CVeskDoc* doc = Character(positions, kStem);
   if (doc == nullptr) {
     state.SkipWithError("the character was not imported");
     return;
@@ -244,7 +180,7 @@ void BM_Commands(benchmark::State& state) {
            doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT);
          }));
     keep("save_ms", Frozen([&] { doc->OnSaveDocument(saved.c_str()); }));
-    VeskSetModalHook(&AnswerOk);
+    VeskSetModalHook(&bench_commands::AnswerOk);
     keep("export_x_ms", Frozen([&] { doc->MenuExportTo(exportPlugin.c_str(), exported.c_str()); }));
     VeskSetModalHook(nullptr);
     keep("open_ms", Frozen([&] {
@@ -276,10 +212,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   bench_program::Close();
-  for (int positions : {5000, 50000, 60000, 200000, 800000}) {
-    std::error_code ignored;
-    std::filesystem::remove(Scratch("vesk_bench_app_commands_" + std::to_string(positions) + ".mqo"), ignored);
-  }
+  bench_commands::RemoveCharacterFiles(kStem, {5000, 50000, 60000, 200000, 800000});
   benchmark::Shutdown();
   return 0;
 }

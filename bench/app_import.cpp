@@ -5,9 +5,12 @@
 // --benchmark_filter=/200000), in the running program: the mesh page's add button
 // clicked in a new document, the file dialog answered with the file, every
 // object ticked in the object list, the import options answered OK, the
-// progress window shown, then the four edit views drawn. Timed
-// against the document's own LoadMesh on the same file in a document of no
-// window, in the same run (goal: at most twice LoadMesh).
+// progress window shown, until the program is idle again with the four edit
+// views drawn and shown. Timed against the document's own LoadMesh on the
+// same file in a document of no window, the two taking turns in the same run
+// (goal: from the options' OK at most twice LoadMesh). The first round of a
+// size is also given apart: in a fresh process it is the user's first
+// import, which meets fresh memory and the first drawing of lit faces.
 // BM_RedrawAfterImport then draws the four views of an imported document
 // and of the same document saved as .vko and opened again, round by round,
 // so that both see the same load (goal: the same time a view).
@@ -107,19 +110,27 @@ struct Program {
   }
 
   struct ImportTimes {
-    double fromClick = 0.0;  // the add button to four drawn views
-    double fromOk = 0.0;     // the options' OK to four drawn views
-    double toOk = 0.0;       // the add button to the options' OK (the dialogs)
+    double fromClick = 0.0;    // the add button to the program idle
+    double fromOk = 0.0;       // the options' OK to the program idle
+    double toOk = 0.0;         // the add button to the options' OK (the dialogs)
+    double okToDrawn = 0.0;    // the options' OK to four drawn views
     double afterReturn = 0.0;  // messages after the command returned
-    int frames = 0;          // frames the four views drew meanwhile
+    long faults = 0;           // page faults from the add button to the program idle
+    int frames = 0;            // frames the four views drew meanwhile
   };
 
   // The mesh page's add button, the dialogs answered as the user answers
-  // them; done when every view has drawn since.
+  // them; done when the program is idle again: every view has drawn since
+  // and its picture is in its window, the window system has taken what was
+  // sent to it (and what it sent back, exposures, has been handled), and the
+  // idle processing the program's message loop runs once its queue is dry
+  // has run.
   ImportTimes ImportThroughTheMeshPage(CVeskDoc* doc) {
     CCTDockViewModeTab& tab = gpMainFrame->m_pDockListView->m_Tab;
     tab.SetCurSel(CCTDockViewModeTab::TAB_MESH);
     tab.OnSelchange();
+    VeskPumpMessages();
+    GdiFlush();
     VeskPumpMessages();
     const std::vector<CVeskView*> views = ViewsOf(doc);
     std::vector<int> before;
@@ -127,6 +138,7 @@ struct Program {
     VeskSetFileDialogAnswer(&AnswerWithImportFile, nullptr);
     VeskSetModalHook(&AnswerAsTheUser);
     ImportTimes times;
+    const long faultsBefore = bench_import::PageFaults();
     const double start = Now();
     tab.SendMessage(WM_COMMAND, MAKEWPARAM(CCTDockViewModeTab::IDC_BT_MESH_ADD, BN_CLICKED),
                     reinterpret_cast<LPARAM>(tab.m_btMeshAdd.GetSafeHwnd()));
@@ -137,10 +149,16 @@ struct Program {
       for (size_t i = 0; i < views.size(); ++i) drawn = drawn && views[i]->m_iFrameCount > before[i];
       if (drawn) break;
     }
+    const double drawn = Now();
+    GdiFlush();
+    VeskPumpMessages();
+    theApp.OnIdle(0);
     const double end = Now();
+    times.faults = bench_import::PageFaults() - faultsBefore;
     times.fromClick = end - start;
     times.fromOk = end - gLastOk;
     times.toOk = gLastOk - start;
+    times.okToDrawn = drawn - gLastOk;
     times.afterReturn = end - returned;
     for (size_t i = 0; i < views.size(); ++i) times.frames += views[i]->m_iFrameCount - before[i];
     VeskSetModalHook(nullptr);
@@ -168,9 +186,13 @@ void ReportSizes(benchmark::State& state, CVeskDoc* doc) {
   }
 }
 
-// LoadMesh in a document of no window, then the import through the mesh
-// page in a new document of the program, which is closed again; the best
-// of each over the iterations.
+// LoadMesh in a document of no window and the import through the mesh page
+// in a new document of the program (closed again), taking turns at going
+// first: a heap that has just given back one character's memory serves the
+// next one in a different order, and neither side is to get the better turn
+// every round. The best of each over the rounds, their ratio, the page
+// faults of the best rounds, and the machine's load (one-minute average) as
+// the run began and ended.
 void BM_ImportAgainstLoadMesh(benchmark::State& state) {
   Program& program = TheProgram();
   if (!program.Started()) {
@@ -178,42 +200,66 @@ void BM_ImportAgainstLoadMesh(benchmark::State& state) {
     return;
   }
   ChooseSize(static_cast<int>(state.range(0)));
-  double bestLoad = 1e30, bestClick = 1e30, bestOk = 1e30, bestToOk = 1e30, bestAfter = 1e30;
-  int frames = 0;
-  for (auto _ : state) {
-    {
-      CVeskDoc doc;
-      VeskSetModalHook(&AnswerAsTheUser);
-      bestLoad = std::min(bestLoad, MillisecondsOf([&] {
-                            if (doc.LoadMesh(ImportFile().c_str()) != 1) state.SkipWithError("LoadMesh failed");
-                          }));
-      VeskSetModalHook(nullptr);
-    }
+  const double loadBefore = bench_import::LoadAverage();
+  double bestLoad = 1e30, bestClick = 1e30, bestOk = 1e30, bestToOk = 1e30, bestDrawn = 1e30, bestAfter = 1e30;
+  long loadFaults = 0, importFaults = 0;
+  double firstLoad = 0.0, firstOk = 0.0;
+  int frames = 0, round = 0;
+  auto loadMesh = [&] {
+    CVeskDoc doc;
+    VeskSetModalHook(&AnswerAsTheUser);
+    const long faults = bench_import::PageFaults();
+    const double ms = MillisecondsOf([&] {
+      if (doc.LoadMesh(ImportFile().c_str()) != 1) state.SkipWithError("LoadMesh failed");
+    });
+    if (ms < bestLoad) bestLoad = ms, loadFaults = bench_import::PageFaults() - faults;
+    if (round == 1) firstLoad = ms;
+    VeskSetModalHook(nullptr);
+  };
+  auto import = [&] {
     CVeskDoc* doc = program.NewDocument();
     const Program::ImportTimes times = program.ImportThroughTheMeshPage(doc);
     if (doc->GetMeshContainer()->GetMeshList().GetSize() != gParts) state.SkipWithError("the import did not add every part");
+    if (times.fromOk < bestOk) bestOk = times.fromOk, importFaults = times.faults;
+    if (round == 1) firstOk = times.fromOk;
     bestClick = std::min(bestClick, times.fromClick);
-    bestOk = std::min(bestOk, times.fromOk);
     bestToOk = std::min(bestToOk, times.toOk);
+    bestDrawn = std::min(bestDrawn, times.okToDrawn);
     bestAfter = std::min(bestAfter, times.afterReturn);
     frames = times.frames;
     ReportSizes(state, doc);
     program.CloseActive();
+  };
+  for (auto _ : state) {
+    if (round++ % 2 == 0) {
+      loadMesh();
+      import();
+    } else {
+      import();
+      loadMesh();
+    }
   }
   state.counters["loadmesh_ms"] = bestLoad;
   state.counters["gui_from_click_ms"] = bestClick;
   state.counters["gui_from_ok_ms"] = bestOk;
+  state.counters["gui_ok_to_drawn_ms"] = bestDrawn;
   state.counters["gui_to_ok_ms"] = bestToOk;
   state.counters["gui_messages_ms"] = bestAfter;
   state.counters["gui_over_loadmesh"] = bestClick / bestLoad;
   state.counters["from_ok_over_loadmesh"] = bestOk / bestLoad;
+  state.counters["first_loadmesh_ms"] = firstLoad;
+  state.counters["first_from_ok_ms"] = firstOk;
+  state.counters["loadmesh_faults"] = static_cast<double>(loadFaults);
+  state.counters["gui_faults"] = static_cast<double>(importFaults);
   state.counters["view_frames"] = frames;
+  state.counters["load_before"] = loadBefore;
+  state.counters["load_after"] = bench_import::LoadAverage();
 }
 void Sizes(benchmark::internal::Benchmark* pBenchmark) {
   for (int positions : {5000, 50000, 200000, 800000}) pBenchmark->Arg(positions);
 }
 
-BENCHMARK(BM_ImportAgainstLoadMesh)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportAgainstLoadMesh)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // Where the import's time goes: the mesh page's add command taken apart
 // into its steps, each timed on its own in a new document (the file dialog

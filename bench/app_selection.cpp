@@ -7,8 +7,14 @@
 // after the selection and at the peak of 割り当て. Characters of 5,000,
 // 50,000, 200,000 and 800,000 positions (every face corner a vertex record
 // of its own); filter by size with --benchmark_filter=/200000.
+// After each 割り当て its parts are timed one by one on the same selection:
+// the undo snapshot of every vertex, every mesh weighed again, the views and
+// panes told (the vertex list refilling with them), and the vertex list's
+// own refill.
 // BM_ListFill fills a bare report list with check boxes and five text
-// columns, as the vertex list fills it, to show the list's own share.
+// columns, as the vertex list filled it when it kept its texts, to show the
+// list's own share; BM_ListFill with a second argument of 1 fills it as the
+// vertex list does now, every text asked of the list's parent when drawn.
 // Run with QT_QPA_PLATFORM=offscreen when no display is at hand.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -39,10 +45,15 @@
 
 namespace {
 
-constexpr int kJoints = 20;
 constexpr double kMB = 1024.0 * 1024.0;
+constexpr const char* kStem = "vesk_bench_selection";
 
+using bench_commands::Character;
+using bench_commands::Click;
+using bench_commands::CloseActive;
+using bench_commands::kJoints;
 using bench_commands::Now;
+using bench_commands::VertexList;
 
 // Milliseconds of processor time the user-interface thread spent.
 double ThreadCpu() {
@@ -96,70 +107,22 @@ double LoadAverage() {
   return load;
 }
 
-void Command(UINT id) {
-  gpMainFrame->SendMessage(WM_COMMAND, id);
-  VeskPumpMessages();
-}
-
-INT_PTR AnswerOk(const VeskModalRequest& request) {
-  bench_commands::TickEveryObject(request);
-  return IDOK;
-}
-
-// A new document with the character imported, a column of joints through
-// it and every vertex weighed for them; the BIND command chosen.
-CVeskDoc* Character(int positions) {
-  static const bool started = (bench_program::Start(), true);
-  (void)started;
-  Command(ID_FILE_NEW);
-  CVeskDoc* doc = bench_program::ActiveDocument();
-  if (doc == nullptr) return nullptr;
-  VeskSetModalHook(&AnswerOk);
-  const int loaded =
-      doc->LoadMesh(bench_sizes::CharacterFile(positions, std::max(1, positions / 10000), "vesk_bench_selection").c_str());
-  VeskSetModalHook(nullptr);
-  if (loaded != 1) return nullptr;
-  const bench_import::Bounds bounds = bench_import::BoundsOf(*doc->GetMeshContainer());
-  CMEJointContainer& joints = *doc->GetJointContainer();
-  for (int i = 1; i < kJoints; ++i) {
-    joints.AddJoint(i - 1, i);
-    CMEJoint* joint = joints.GetJoint(i);
-    joint->OPOS = bench_import::ColumnJoint(bounds, static_cast<float>(i) / kJoints);
-    joint->BRG = 0.5f * bounds.Height() / kJoints;
-  }
-  bench_import::BindByHeight(*doc->GetMeshContainer(), kJoints, bounds);
-  doc->DoUpdateJoint(-1);
-  CComMode* mode = doc->GetComMode();
-  mode->SetComMode(COMMODE_EDITJOINT);
-  mode->GetEditJointData()->SetEditCommand(EDCOMMAND_BIND);
-  mode->UpdateDocDatas(nullptr, UPDDOC_EDIT);
-  VeskPumpMessages();
-  return doc;
-}
-
-void CloseActive() {
-  VeskSetModalHook([](const VeskModalRequest&) -> INT_PTR { return IDNO; });
-  Command(ID_FILE_CLOSE);
-  VeskSetModalHook(nullptr);
-}
-
 void SelectAll(CVeskDoc* doc, BYTE select) {
   ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
     for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i) mesh->m_aVertices[i].Select = select;
   });
 }
 
-CDGVertexList& VertexList() { return *gpMainFrame->m_pDockEditView->m_pJointBind->m_pVertexList; }
-
 void BM_Selection(benchmark::State& state) {
   const int positions = static_cast<int>(state.range(0));
-  CVeskDoc* doc = Character(positions);
+  CVeskDoc* doc = Character(positions, kStem);
   if (doc == nullptr) {
     state.SkipWithError("the character was not imported");
     return;
   }
   CDGVertexList& list = VertexList();
   Wait bestSelect{1e30, 1e30}, bestAssign{1e30, 1e30}, bestDeselect{1e30, 1e30};
+  Wait bestSnapshot{1e30, 1e30}, bestWeigh{1e30, 1e30}, bestNotify{1e30, 1e30}, bestRefill{1e30, 1e30};
   double heapSelection = 0, rssSelection = 0, heapAssign = 0, peakAssign = 0, listBytes = 0;
   int joint = 1;
   for (auto _ : state) {
@@ -172,24 +135,28 @@ void BM_Selection(benchmark::State& state) {
     joint = joint % (kJoints - 1) + 1;
     doc->SetSelJointId(joint);
     ResetPeak();
-    Keep(bestAssign, Frozen([&] {
-           list.SendMessage(WM_COMMAND, MAKEWPARAM(list.m_btAssign.GetDlgCtrlID(), BN_CLICKED),
-                            reinterpret_cast<LPARAM>(list.m_btAssign.GetSafeHwnd()));
-         }));
+    Keep(bestAssign, Frozen([&] { Click(list, list.m_btAssign); }));
     heapAssign = std::max(heapAssign, HeapBytes() - heap0);
     peakAssign = std::max(peakAssign, StatusBytes("VmHWM") - rss0);
     state.counters["rows"] = list.m_List.GetItemCount();
     listBytes = static_cast<double>(VeskListViewMemory(list.m_List.GetSafeHwnd()));
-    Keep(bestDeselect, Frozen([&] {
-           list.SendMessage(WM_COMMAND, MAKEWPARAM(list.m_btSelCancel.GetDlgCtrlID(), BN_CLICKED),
-                            reinterpret_cast<LPARAM>(list.m_btSelCancel.GetSafeHwnd()));
-         }));
+    // The parts of 割り当て, each alone, in its order.
+    Keep(bestSnapshot, Frozen([&] { doc->StockMeshVertex(0); }));
+    Keep(bestWeigh, Frozen([&] { doc->DoUpdateJoint(joint); }));
+    Keep(bestNotify, Frozen([&] { doc->GetComMode()->UpdateDocDatas(&list.m_List, UPDDOC_EDIT); }));
+    Keep(bestRefill, Frozen([&] { list.m_List.UpdateDocData(nullptr, UPDDOC_EDIT); }));
+    Keep(bestDeselect, Frozen([&] { Click(list, list.m_btSelCancel); }));
   }
   state.counters["vertices"] = bench_import::SizesOf(*doc->GetMeshContainer()).vertices;
   state.counters["select_ms"] = bestSelect.wall;
   state.counters["select_cpu_ms"] = bestSelect.cpu;
   state.counters["assign_ms"] = bestAssign.wall;
   state.counters["assign_cpu_ms"] = bestAssign.cpu;
+  state.counters["assign_snapshot_cpu_ms"] = bestSnapshot.cpu;
+  state.counters["assign_weigh_ms"] = bestWeigh.wall;
+  state.counters["assign_weigh_cpu_ms"] = bestWeigh.cpu;
+  state.counters["assign_notify_cpu_ms"] = bestNotify.cpu;
+  state.counters["assign_refill_cpu_ms"] = bestRefill.cpu;
   state.counters["deselect_ms"] = bestDeselect.wall;
   state.counters["deselect_cpu_ms"] = bestDeselect.cpu;
   state.counters["heap_selection_mb"] = heapSelection / kMB;
@@ -207,6 +174,7 @@ BENCHMARK(BM_Selection)->Arg(5000)->Arg(50000)->Arg(200000)->Arg(800000)->Unit(b
 // names that repeat), then emptied.
 void BM_ListFill(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
+  const bool asked = state.range(1) != 0;
   static const bool started = (bench_program::Start(), true);
   (void)started;
   CWnd* frame = gpMainFrame;
@@ -223,6 +191,12 @@ void BM_ListFill(benchmark::State& state) {
     const double heap0 = HeapBytes();
     Keep(bestFill, Frozen([&] {
                           char text[32];
+                          if (asked) {
+                            list.SetItemCount(rows);
+                            for (int i = 0; i < rows; ++i)
+                              list.InsertItem(LVIF_TEXT | LVIF_PARAM, i, LPSTR_TEXTCALLBACKA, 0, 0, 0, i);
+                            return;
+                          }
                           for (int i = 0; i < rows; ++i) {
                             list.InsertItem(LVIF_TEXT | LVIF_PARAM, i, "", 0, 0, 0, i);
                             std::snprintf(text, sizeof text, "%02d", i);
@@ -245,7 +219,10 @@ void BM_ListFill(benchmark::State& state) {
   state.counters["list_bytes_per_row"] = static_cast<double>(listBytes) / rows;
   state.counters["load"] = LoadAverage();
 }
-BENCHMARK(BM_ListFill)->Arg(5000)->Arg(50000)->Arg(200000)->Arg(800000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ListFill)
+    ->ArgsProduct({{5000, 50000, 200000, 800000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 
@@ -254,12 +231,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   bench_program::Close();
-  for (int positions : bench_sizes::kSizes) {
-    std::error_code ignored;
-    const std::filesystem::path dir = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                                : std::filesystem::temp_directory_path();
-    std::filesystem::remove(dir / ("vesk_bench_selection_" + std::to_string(positions) + ".mqo"), ignored);
-  }
+  bench_commands::RemoveCharacterFiles(kStem, {5000, 50000, 200000, 800000});
   benchmark::Shutdown();
   return 0;
 }

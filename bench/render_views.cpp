@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -1000,11 +1001,85 @@ BENCHMARK(BM_ProgramDrag)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The drag through real X input (bench/drag_x.py) runs the built program on
+// a document this writes: the character of BM_ProgramDrag as the program
+// itself imports and weighs it, with the benchmark's skeleton.
+// The character is moved and scaled so that the program's views, as they
+// start (looking at the origin from their first distance), take it in as
+// BM_ProgramDrag's views do: its middle on the origin, its bounding sphere's
+// radius the distance over 1.7.
+int WriteDragDocument(int positions, const char* path) {
+  DragProgram program;
+  program.Command(ID_FILE_NEW);
+  float distance = 0.0f;
+  if (CVeskDoc* fresh = bench_program::ActiveDocument()) {
+    MATRIX_CONTROLLER_STATE state = {};
+    state.dwSize = sizeof state;
+    bench_commands::ViewsOf(fresh).front()->m_pMatrixCon->GetState(state);
+    distance = state.fDistance;
+  }
+  CVeskDoc* doc = program.Open(positions, DEVICE_DEVTYPE_GL);
+  if (doc != nullptr && distance > 0.0f) {
+    const bench_import::Bounds bounds = bench_import::BoundsOf(*doc->GetMeshContainer());
+    const CVector3 centre = bounds.Centre();
+    const float scale = distance / (1.7f * bounds.Radius());
+    auto place = [&](float* p) {
+      p[0] = (p[0] - centre.x) * scale;
+      p[1] = (p[1] - centre.y) * scale;
+      p[2] = (p[2] - centre.z) * scale;
+    };
+    ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+      for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i) place(mesh->m_aVertices[i].POS);
+    });
+    ForEachElement(doc->GetJointContainer()->GetJointList(), [&](CMEJoint* joint) {
+      if (joint->ID != 0) place(&joint->OPOS.x);
+      joint->BRG *= scale;
+      joint->SRG *= scale;
+    });
+    doc->GetJointContainer()->SetUpdate();
+    doc->DoUpdateJoint(-1);
+    doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT);
+    std::printf("placed: distance %g, radius %g, scale %g\n", distance, bounds.Radius(), scale);
+  }
+  const BOOL saved = doc != nullptr && doc->OnSaveDocument(path);
+  bench_program::Close();
+  std::printf("%s %s\n", saved ? "written" : "not written", path);
+  return saved ? 0 : 1;
+}
+
+// The four-thread anchor of the same character, stepping on request, so that
+// bench/drag_x.py takes its steps in the same run as the program's drag,
+// turn about: each line read names a count of steps, each step's time in
+// milliseconds is written on a line of its own, and "ready" once the
+// character is built.
+int ServeAnchor(int positions) {
+  Character& ch = SharedCharacter(positions);
+  AnchorViewsThreaded anchor4(ch);
+  int step = 0;
+  std::printf("ready\n");
+  std::fflush(stdout);
+  char line[64];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    const int steps = std::atoi(line);
+    for (int k = 0; k < steps; ++k) {
+      std::printf("%.3f\n", MillisecondsOf([&] {
+        PoseStep(ch, step++);
+        anchor4.Frame(ch);
+      }));
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 }  // namespace
 
 // The program, when a benchmark started it, is closed before the process
 // ends, while Qt is still there.
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--write-drag-document") == 0)
+    return WriteDragDocument(std::atoi(argv[2]), argv[3]);
+  if (argc == 3 && std::strcmp(argv[1], "--serve-anchor") == 0) return ServeAnchor(std::atoi(argv[2]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

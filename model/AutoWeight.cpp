@@ -67,6 +67,19 @@ void BindToBoneJoint(ME_VERTEX& v, const CMEJoint& joint, const CVector3& pos, c
 }
 }  // namespace
 
+namespace {
+void BindVertex(ME_VERTEX& v, const CMEJointArray& joints) {
+  const CMEJoint* pJoint = joints.GetJoint(v.JIT[0]);
+  if (pJoint == nullptr) return;  // bound to a joint the skeleton does not hold
+  const CVector3 pos = {v.POS[0], v.POS[1], v.POS[2]};
+  if (pJoint->JTP == JTYPE_SKIN) {
+    BindToSkinJoint(v, *pJoint, pos);
+  } else if (pJoint->JTP == JTYPE_BONE) {
+    BindToBoneJoint(v, *pJoint, pos, joints);
+  }
+}
+}  // namespace
+
 void CMEJointArray::AutoBindWeights(CMEMesh& mesh, int filterId) const {
   ME_VERTEX* pVertices = mesh.m_aVertices.GetData();
   // Each vertex is weighed on its own from the joints, which the pass only
@@ -75,14 +88,19 @@ void CMEJointArray::AutoBindWeights(CMEMesh& mesh, int filterId) const {
     for (int i = begin; i < end; ++i) {
       ME_VERTEX& v = pVertices[i];
       if (v.JIT[0] == 0 || (filterId != -1 && v.JIT[0] != filterId)) continue;
-      const CMEJoint* pJoint = GetJoint(v.JIT[0]);
-      if (pJoint == nullptr) continue;  // bound to a joint the skeleton does not hold
-      const CVector3 pos = {v.POS[0], v.POS[1], v.POS[2]};
-      if (pJoint->JTP == JTYPE_SKIN) {
-        BindToSkinJoint(v, *pJoint, pos);
-      } else if (pJoint->JTP == JTYPE_BONE) {
-        BindToBoneJoint(v, *pJoint, pos, *this);
-      }
+      BindVertex(v, *this);
+    }
+  });
+}
+
+void CMEJointArray::AutoBindVertices(CMEMesh& mesh, const int* pIndices, int count) const {
+  ME_VERTEX* pVertices = mesh.m_aVertices.GetData();
+  const int iVertices = mesh.m_aVertices.GetSize();
+  RunModelParts(count, kModelPartGrain, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      if (pIndices[i] < 0 || pIndices[i] >= iVertices) continue;
+      ME_VERTEX& v = pVertices[pIndices[i]];
+      if (v.JIT[0] != 0) BindVertex(v, *this);
     }
   });
 }

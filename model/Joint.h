@@ -116,6 +116,8 @@ class CMEJointArray : public CPtrArrayBuffer<CMEJoint> {
   // Chooses the second joint and the weights of the mesh's bound vertices;
   // filterId -1 takes every vertex, another id only the vertices bound to it.
   void AutoBindWeights(CMEMesh& mesh, int filterId) const;
+  // The same for the vertices at the given indices of the mesh only.
+  void AutoBindVertices(CMEMesh& mesh, const int* pIndices, int count) const;
 };
 
 // The skeleton of a joint container; it owns its joints through the pool.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -222,45 +223,80 @@ bool FaceHasNormal(const ME_FACE& face, int iVertices) {
 
 }  // namespace
 
+namespace {
+
+// Faces are worked in chunks; each chunk notes the lowest and highest corner
+// its faces lend their normal to, so that the vertex sums visit only the
+// chunks that can reach the vertices at hand.
+constexpr int kFaceChunk = 1024;
+// Vertices summed together: a block's records stay in the processor's cache
+// while they are cleared, summed and made units (a part of a large mesh does
+// not: tens of megabytes a pass).
+constexpr int kVertexBlock = 4096;
+
+struct CornerReach {
+  int lowest;
+  int highest;
+  bool Touches(int begin, int end) const { return lowest < end && highest >= begin; }
+};
+
+}  // namespace
+
 void CMEMesh::CalcNormals() {
   const int iVertices = m_aVertices.GetSize();
   const int iFaces = m_aFaces.GetSize();
   ME_VERTEX* pVertices = m_aVertices.GetData();
   ME_FACE* pFaces = m_aFaces.GetData();
-  // Each face's normal on its own.
-  RunModelParts(iFaces, kModelPartGrain, [&](int begin, int end) {
-    for (int f = begin; f < end; ++f) {
-      ME_FACE& face = pFaces[f];
-      if (!FaceHasNormal(face, iVertices)) continue;
-      const CVector3 p0 = VertexPoint(pVertices[face.UVR[0]].PW);
-      const CVector3 p1 = VertexPoint(pVertices[face.UVR[1]].PW);
-      const CVector3 p2 = VertexPoint(pVertices[face.UVR[2]].PW);
-      CVector3 e1, e2, cross, normal;
-      CVector3::Subtract(e1, p1, p0);
-      CVector3::Subtract(e2, p2, p0);
-      CVector3::Cross(cross, e1, e2);
-      CVector3::Normalize(normal, cross);
-      face.NOR[0] = normal.x;
-      face.NOR[1] = normal.y;
-      face.NOR[2] = normal.z;
+  const int iChunks = (iFaces + kFaceChunk - 1) / kFaceChunk;
+  std::vector<CornerReach> reach(static_cast<size_t>(iChunks));
+  // Each face's normal on its own, and each chunk's reach.
+  RunModelParts(iChunks, std::max(1, kModelPartGrain / kFaceChunk), [&](int firstChunk, int endChunk) {
+    for (int c = firstChunk; c < endChunk; ++c) {
+      CornerReach r{INT_MAX, INT_MIN};
+      const int last = std::min(iFaces, (c + 1) * kFaceChunk);
+      for (int f = c * kFaceChunk; f < last; ++f) {
+        ME_FACE& face = pFaces[f];
+        if (!FaceHasNormal(face, iVertices)) continue;
+        const CVector3 p0 = VertexPoint(pVertices[face.UVR[0]].PW);
+        const CVector3 p1 = VertexPoint(pVertices[face.UVR[1]].PW);
+        const CVector3 p2 = VertexPoint(pVertices[face.UVR[2]].PW);
+        CVector3 e1, e2, cross, normal;
+        CVector3::Subtract(e1, p1, p0);
+        CVector3::Subtract(e2, p2, p0);
+        CVector3::Cross(cross, e1, e2);
+        CVector3::Normalize(normal, cross);
+        face.NOR[0] = normal.x;
+        face.NOR[1] = normal.y;
+        face.NOR[2] = normal.z;
+        const int iCorners = std::min<int>(face.m_byVertex, 4);
+        for (int k = 0; k < iCorners; ++k) {
+          r.lowest = std::min(r.lowest, face.UVR[k]);
+          r.highest = std::max(r.highest, face.UVR[k]);
+        }
+      }
+      reach[static_cast<size_t>(c)] = r;
     }
   });
-  // Each part of the vertices sums the normals of the faces around its own
-  // vertices in face order, so every sum is added up as one pass over the
-  // faces adds it, then makes it a unit vector.
-  RunModelParts(iVertices, kModelPartGrain, [&](int begin, int end) {
+  // Sums the normals of the faces around the vertices [begin, end) in face
+  // order, skipping the chunks that cannot reach them, so every sum is added
+  // up as one pass over the faces adds it, then makes them unit vectors.
+  auto sumNormals = [&](int begin, int end) {
     for (int i = begin; i < end; ++i) std::memset(pVertices[i].NORW, 0, sizeof(pVertices[i].NORW));
-    for (int f = 0; f < iFaces; ++f) {
-      const ME_FACE& face = pFaces[f];
-      if (!FaceHasNormal(face, iVertices)) continue;
-      const int iCorners = std::min<int>(face.m_byVertex, 4);
-      for (int k = 0; k < iCorners; ++k) {
-        const int corner = face.UVR[k];
-        if (corner < begin || corner >= end) continue;
-        float* pSum = pVertices[corner].NORW;
-        pSum[0] = pSum[0] + face.NOR[0];
-        pSum[1] = pSum[1] + face.NOR[1];
-        pSum[2] = pSum[2] + face.NOR[2];
+    for (int c = 0; c < iChunks; ++c) {
+      if (!reach[static_cast<size_t>(c)].Touches(begin, end)) continue;
+      const int last = std::min(iFaces, (c + 1) * kFaceChunk);
+      for (int f = c * kFaceChunk; f < last; ++f) {
+        const ME_FACE& face = pFaces[f];
+        if (!FaceHasNormal(face, iVertices)) continue;
+        const int iCorners = std::min<int>(face.m_byVertex, 4);
+        for (int k = 0; k < iCorners; ++k) {
+          const int corner = face.UVR[k];
+          if (corner < begin || corner >= end) continue;
+          float* pSum = pVertices[corner].NORW;
+          pSum[0] = pSum[0] + face.NOR[0];
+          pSum[1] = pSum[1] + face.NOR[1];
+          pSum[2] = pSum[2] + face.NOR[2];
+        }
       }
     }
     for (int i = begin; i < end; ++i) {
@@ -270,6 +306,25 @@ void CMEMesh::CalcNormals() {
       pVertices[i].NORW[1] = unit.y;
       pVertices[i].NORW[2] = unit.z;
     }
+  };
+  // Faces visited when the vertices [begin, end) are summed at once.
+  auto facesReaching = [&](int begin, int end) {
+    long long faces = 0;
+    for (int c = 0; c < iChunks; ++c)
+      if (reach[static_cast<size_t>(c)].Touches(begin, end)) faces += std::min(iFaces - c * kFaceChunk, kFaceChunk);
+    return faces;
+  };
+  RunModelParts(iVertices, kModelPartGrain, [&](int begin, int end) {
+    // In blocks when the faces reach few blocks each (an imported mesh's
+    // faces name their corners in order); in one go when the blocks would
+    // visit the faces many times over (corners spread over the mesh).
+    long long blocked = 0;
+    for (int b = begin; b < end; b += kVertexBlock) blocked += facesReaching(b, std::min(end, b + kVertexBlock));
+    if (blocked > 3 * facesReaching(begin, end)) {
+      sumNormals(begin, end);
+      return;
+    }
+    for (int b = begin; b < end; b += kVertexBlock) sumNormals(b, std::min(end, b + kVertexBlock));
   });
 }
 

@@ -88,20 +88,20 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
     pProgress->SetWindowText("選択中の頂点");
     pProgress->ShowWindow(SW_SHOW);
   }
-  // The rows are made in the first half of the progress, filled in the second.
+  // The rows are made in the first half of the progress, checked in the
+  // second. A row's texts are the list's question to the pane when it draws
+  // the row (OnGetdispinfo): a row costs its item data and state, whatever
+  // the number of selected vertices, and a refill writes no text.
   const int iStep = std::max(1, pairs.m_iCount / 50);
   if (pairs.m_iCount != GetItemCount()) {
     DeleteAllItems();
+    SetItemCount(pairs.m_iCount);
     for (int i = 0; i < pairs.m_iCount; ++i) {
-      InsertItem(LVIF_TEXT | LVIF_PARAM, i, "", 0, 0, 0, i);
+      InsertItem(LVIF_TEXT | LVIF_PARAM, i, LPSTR_TEXTCALLBACKA, 0, 0, 0, i);
       if (pProgress && i % iStep == 0) pProgress->SetRate(i / iStep);
     }
   }
-  CMEJointArray joints;
-  PaneJoints(m_pDoc)->GetJointArray(joints);
   CMEMesh* pMesh = nullptr;
-  const CMEJoint* pJoint = nullptr;
-  int iJointId = -1;
   const int iRows = GetItemCount();
   for (int iItem = 0; iItem < iRows; ++iItem) {
     if (pProgress && iItem % iStep == 0) pProgress->SetRate(50 + iItem / iStep);
@@ -117,31 +117,44 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
     if (!pMesh || pMesh->GetMeshId() != rPair.MID) pMesh = meshes.GetMesh(rPair.MID);
     ME_VERTEX* pVertex = pMesh ? pMesh->m_aVertices.FindVertex(rPair.VID) : nullptr;
     if (!pVertex) continue;
-    if (!pJoint || iJointId != pVertex->JIT[0]) {
-      iJointId = pVertex->JIT[0];
-      pJoint = joints.GetJoint(iJointId);
-    }
     const bool bChecked = ((row.state & LVIS_STATEIMAGEMASK) >> 12) == 2;
     if (bChecked != (pVertex->Lock == 1)) SetCheck(iItem, pVertex->Lock == 1);
-    char szText[32];
-    std::snprintf(szText, sizeof szText, "%02d", pVertex->ID);
-    SetListItemTextIfChanged(*this, iItem, COL_ID, szText);
-    std::snprintf(szText, sizeof szText, "%d", pVertex->JIT[0]);
-    SetListItemTextIfChanged(*this, iItem, COL_JOINTID, szText);
-    SetListItemTextIfChanged(*this, iItem, COL_JOINTNAME, pJoint ? pJoint->JNM.GetPtr() : "---");
-    SetListItemTextIfChanged(*this, iItem, COL_MESHNAME, pMesh->m_txMeshName);
   }
   SendMessage(WM_SETREDRAW, TRUE);
   Invalidate();
   m_bIsUpdateFinish = 1;
 }
 
-ME_VERTEX* CCTLISTVertex::GetRowVertex(int iItem) {
-  const int iPair = static_cast<int>(GetItemData(iItem));
-  if (iPair < 0 || iPair >= m_lstSelected.m_iCount) return nullptr;
-  const ME_VERTEXID& rPair = m_lstSelected.m_pData[iPair];
+ME_VERTEX* CCTLISTVertex::GetRowVertex(int iItem) { return GetPairVertex(static_cast<LPARAM>(GetItemData(iItem))); }
+
+ME_VERTEX* CCTLISTVertex::GetPairVertex(LPARAM lPair, CMEMesh** ppMesh) const {
+  if (lPair < 0 || lPair >= m_lstSelected.m_iCount || !m_pDoc) return nullptr;
+  const ME_VERTEXID& rPair = m_lstSelected.m_pData[lPair];
   CMEMesh* pMesh = PaneMeshes(m_pDoc)->GetMeshList().GetMesh(rPair.MID);
+  if (ppMesh) *ppMesh = pMesh;
   return pMesh ? pMesh->m_aVertices.FindVertex(rPair.VID) : nullptr;
+}
+
+LRESULT CCTLISTVertex::OnGetdispinfo(NMLVDISPINFOA* pInfo) {
+  LVITEMA& rItem = pInfo->item;
+  if (!(rItem.mask & LVIF_TEXT) || !rItem.pszText || rItem.cchTextMax <= 0) return 0;
+  rItem.pszText[0] = '\0';
+  CMEMesh* pMesh = nullptr;
+  const ME_VERTEX* pVertex = GetPairVertex(rItem.lParam, &pMesh);
+  if (!pVertex) return 0;
+  const size_t uSize = static_cast<size_t>(rItem.cchTextMax);
+  switch (rItem.iSubItem) {
+    case COL_ID: std::snprintf(rItem.pszText, uSize, "%02d", pVertex->ID); break;
+    case COL_JOINTID: std::snprintf(rItem.pszText, uSize, "%d", pVertex->JIT[0]); break;
+    case COL_JOINTNAME: {
+      const CMEJoint* pJoint = PaneJoints(m_pDoc)->GetJoint(pVertex->JIT[0]);
+      std::snprintf(rItem.pszText, uSize, "%s", pJoint ? pJoint->JNM.GetPtr() : "---");
+      break;
+    }
+    case COL_MESHNAME: std::snprintf(rItem.pszText, uSize, "%s", pMesh->m_txMeshName.GetPtr()); break;
+    default: break;  // the lock column shows its check box alone
+  }
+  return 0;
 }
 
 void CCTLISTVertex::Assignment() {
@@ -149,8 +162,15 @@ void CCTLISTVertex::Assignment() {
   if (!m_pDoc || m_lstSelected.m_iCount == 0) return;
   m_pDoc->StockMeshVertex(0);
   const int iJointId = m_pDoc->m_iSelJointId;
-  for (int iItem = 0; iItem < GetItemCount(); ++iItem) {
-    ME_VERTEX* pVertex = GetRowVertex(iItem);
+  // The rows are the selected pairs in some order, each row's item data the
+  // index of its pair: the pairs are walked in their own (mesh) order, the
+  // mesh looked up again only when it changes.
+  CMEMeshList& meshes = PaneMeshes(m_pDoc)->GetMeshList();
+  CMEMesh* pMesh = nullptr;
+  for (int i = 0; i < m_lstSelected.m_iCount; ++i) {
+    const ME_VERTEXID& rPair = m_lstSelected.m_pData[i];
+    if (!pMesh || pMesh->GetMeshId() != rPair.MID) pMesh = meshes.GetMesh(rPair.MID);
+    ME_VERTEX* pVertex = pMesh ? pMesh->m_aVertices.FindVertex(rPair.VID) : nullptr;
     // A locked vertex keeps its joint.
     if (pVertex && pVertex->Lock != 1) pVertex->JIT[0] = iJointId;
   }
@@ -295,6 +315,7 @@ BOOL CCTLISTVertex::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
     switch (pHeader->code) {
       case LVN_ITEMCHANGED: *pResult = OnItemchanged(reinterpret_cast<NMLISTVIEW*>(lParam)); return TRUE;
       case LVN_COLUMNCLICK: *pResult = OnColumnclick(reinterpret_cast<NMLISTVIEW*>(lParam)); return TRUE;
+      case LVN_GETDISPINFOA: *pResult = OnGetdispinfo(reinterpret_cast<NMLVDISPINFOA*>(lParam)); return TRUE;
       case NM_RCLICK: *pResult = OnRclick(pHeader); return TRUE;
       // The rows need no word of their own when they all go: a selection
       // of a million vertices is emptied at once.

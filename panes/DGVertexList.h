@@ -27,6 +27,8 @@ class CCTLISTVertex : public CListCtrl {
 
   LRESULT OnItemchanged(NMLISTVIEW* pNotify);
   LRESULT OnColumnclick(NMLISTVIEW* pNotify);
+  // The texts of a row's cells, made when the list draws or reads them.
+  LRESULT OnGetdispinfo(NMLVDISPINFOA* pInfo);
   LRESULT OnRclick(NMHDR* pNotify);
   void OnSelLockAll() { SetLockHighlighted(1); }
   void OnSelUnLockAll() { SetLockHighlighted(0); }
@@ -56,6 +58,8 @@ class CCTLISTVertex : public CListCtrl {
  private:
   // The vertex of the row's pair at the last refill, or none.
   ME_VERTEX* GetRowVertex(int iItem);
+  // The vertex of a pair of the last refill (and its mesh), or none.
+  ME_VERTEX* GetPairVertex(LPARAM lPair, CMEMesh** ppMesh = nullptr) const;
   ME_VERTEX* GetSortVertex(LPARAM lIndex) const;
   // Lock of the vertices of every highlighted row (no undo snapshot).
   void SetLockHighlighted(int bLock);

@@ -184,6 +184,8 @@ void CVeskView::COM_JOINT_ST_LButtonDown(const CIntPoint& point, const CIntPoint
   AddRunState("CVeskView::COM_JOINT_ST_LButtonDown");
   m_iST_DragJointId = -1;
   m_byST_DragType = 0;
+  m_bST_Weighed = 0;
+  m_aST_Dependents.clear();
   CVeskDoc* pDoc = GetDocument();
   const int selId = pDoc->m_iSelJointId;
   if (selId <= 0) return;
@@ -230,8 +232,35 @@ BOOL CVeskView::COM_JOINT_ST_MoveJoint(const CIntPoint& point, const CIntPoint& 
     CQuaternion::FromAxisAngle(q, WorldAxis(m_byST_DragType - GIZMO_HIT_AXISX), (dx - dy) * kRadiansPerDegree);
     CQuaternion::Multiply(pJoint->ODIR, q, m_dtST_StartRot);
   }
-  pDoc->DoUpdateJoint(pJoint->ID);
+  COM_JOINT_ST_UpdateWeights(pJoint);
   return 1;
+}
+
+void CVeskView::COM_JOINT_ST_UpdateWeights(CMEJoint* pJoint) {
+  CVeskDoc* pDoc = GetDocument();
+  if (!m_bST_Weighed) {
+    pDoc->DoUpdateJoint(pJoint->ID);
+    m_bST_Weighed = 1;
+    m_aST_Dependents.clear();
+    if (m_byST_DragType != GIZMO_HIT_CENTRE) return;
+    const int jointId = pJoint->ID, parentId = pJoint->m_iParentId;
+    ForEachElement(pDoc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* pMesh) {
+      ST_DEPENDENTS dependents{pMesh, {}};
+      const ME_VERTEX* pVertices = pMesh->m_aVertices.GetData();
+      for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
+        const int bound = pVertices[i].JIT[0];
+        if (bound != 0 && (bound == jointId || bound == parentId)) dependents.indices.push_back(i);
+      }
+      if (!dependents.indices.empty()) m_aST_Dependents.push_back(std::move(dependents));
+    });
+    return;
+  }
+  CMEJointContainer* pJoints = pDoc->GetJointContainer();
+  pJoints->SortJoints();
+  CMEJointArray joints(FALSE);
+  pJoints->GetJointView(joints);
+  for (const ST_DEPENDENTS& dependents : m_aST_Dependents)
+    joints.AutoBindVertices(*dependents.pMesh, dependents.indices.data(), static_cast<int>(dependents.indices.size()));
 }
 
 void CVeskView::COM_JOINT_ST_MouseMove(const CIntPoint& point, const CIntPoint& client) {

@@ -1,6 +1,7 @@
 #include "VeskView.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "ComMode.h"
 #include "DGRenderOption.h"
@@ -15,6 +16,9 @@
 IMPLEMENT_DYNCREATE(CVeskView, CView)
 
 namespace {
+
+// Frames drawn by every edit view of the process, on whichever worker.
+std::atomic<long> g_framesDrawn{0};
 
 constexpr int kTargetSize = 512;
 constexpr DWORD kBackground = 0xFF37611E;
@@ -309,7 +313,10 @@ void CVeskView::Work() {
   pDevice->EndDraw();
   pDevice->EndScene();
   ++m_iFrameCount;
+  g_framesDrawn.fetch_add(1, std::memory_order_relaxed);
 }
+
+long CVeskView::GetFramesDrawn() { return g_framesDrawn.load(std::memory_order_relaxed); }
 
 void CVeskView::DrawFrameContent() {
   const BYTE mode = GetDocument()->GetComMode()->GetComMode();
@@ -478,6 +485,8 @@ void CVeskView::ReleaseDragCapture() {
 
 void CVeskView::ClearDragState() {
   m_byST_DragType = 0;
+  m_bST_Weighed = 0;
+  m_aST_Dependents.clear();
   m_iST_DragJointId = -1;
   m_bBD_IsRect = 0;
   m_byMV_DragType = 0;

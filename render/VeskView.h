@@ -11,6 +11,8 @@
 //   EditMotionKey.cpp   motion editing: the key-frame drag of MOVE
 #pragma once
 
+#include <vector>
+
 #include "Camera.h"
 #include "DeviceBase.h"
 #include "DibButton.h"
@@ -147,6 +149,7 @@ class CVeskView : public CView {
   void COM_JOINT_ST_LButtonUp(const CIntPoint& point, const CIntPoint& client);
   void COM_JOINT_ST_RButtonUp(const CIntPoint& point, const CIntPoint& client);
   BOOL COM_JOINT_ST_MoveJoint(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_ST_UpdateWeights(CMEJoint* pJoint);
   void COM_JOINT_ST_DrawJoint();
   void COM_JOINT_ST_DrawJointSub(CMEJoint* pJoint, CMEJoint* pParent);
 
@@ -229,6 +232,8 @@ class CVeskView : public CView {
   int m_iUpdateCount;
   // Frames rendered (Work calls that drew), for tests and the benchmark.
   int m_iFrameCount;
+  // Frames rendered by every edit view of the process so far.
+  static long GetFramesDrawn();
   // A depth pass that gave no raster has been reported; cleared by the next
   // pass that gives one, so each failure is told once, not per vertex.
   BOOL m_bZBuffMissReported;
@@ -247,6 +252,17 @@ class CVeskView : public CView {
   // MOVE of joint editing.
   BYTE m_byST_DragType;
   int m_iST_DragJointId;
+  // The drag's first step weighs every vertex, as any joint change does; a
+  // vertex's weights follow the places of its own joint and that joint's
+  // children, so the later steps of the same drag (nothing else changes in
+  // between) weigh again only the vertices bound to the moved joint or to
+  // its parent, found at the first step, per mesh; a turn changes no weight.
+  struct ST_DEPENDENTS {
+    CMEMesh* pMesh;
+    std::vector<int> indices;
+  };
+  BOOL m_bST_Weighed = 0;
+  std::vector<ST_DEPENDENTS> m_aST_Dependents;
   CVector3 m_dtST_StartPos;
   CQuaternion m_dtST_StartRot;
 

@@ -253,7 +253,7 @@ void CComMode::UpdateDocDatas(void* sender, BYTE kind) {
   if (!CheckError(m_pDOCParent != nullptr, "m_pDOCParent", "")) return;
 
   RepairSelection();
-  m_pDOCParent->UpdateMesh();
+  m_pDOCParent->UpdateMesh(kind);
 
   // A callback may register another window (a view on its first update);
   // the walk takes the next position only after the call.

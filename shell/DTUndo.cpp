@@ -1,6 +1,7 @@
 #include "DTUndo.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "ComMode.h"
 #include "DumpContext.h"
@@ -111,6 +112,9 @@ void CDTUndo::StockMotionFrameAdd(int motionId, CVeskDoc* doc) {
 }
 
 void CDTUndo::StoreVertices(CVeskDoc* doc, int visibleOnly, CMEVertexList& vertices, CQZListDWORD& meshIds) {
+  // One hold of the node pools for the whole copy: a character of millions
+  // of vertices takes as many nodes.
+  CQZPoolLock lock;
   ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
     if (visibleOnly == 1 && !mesh->m_iVisible) return;
     meshIds.AddTail(static_cast<DWORD>(mesh->GetMeshId()));
@@ -282,21 +286,38 @@ void CDTUndo::DEL_Undo(CVeskDoc* doc) {
   doc->DoUpdateMotion();
 }
 
+// The records are collected mesh by mesh as CMEVertexList::GetMeshVertices
+// collects them (those of the mesh's id, in stored order), but in one walk
+// of the store for all meshes: a walk a mesh cost the meshes times the
+// vertices, minutes for a character of eighty meshes and millions of
+// vertices.
 void CDTUndo::RestoreVertices(CVeskDoc* doc, const CMEVertexList& vertices, const CQZListDWORD& meshIds) {
   CMEMeshList& meshes = doc->GetMeshContainer()->GetMeshList();
+  CMEVertexList& stored = const_cast<CMEVertexList&>(vertices);
+  std::unordered_map<int, int> counts;
+  ForEachElement(stored, [&](const ME_VERTEX& v) { ++counts[v.MID]; });
+  struct Target {
+    CMEVertexArray* dest;
+    int next;
+  };
+  std::unordered_map<int, Target> targets;
   ForEachElement(meshIds, [&](const DWORD& storedId) {
     const int meshId = static_cast<int>(storedId);
-    CMEVertexArray stored;
-    vertices.GetMeshVertices(stored, meshId);
+    const auto counted = counts.find(meshId);
+    const int count = counted == counts.end() ? 0 : counted->second;
     CMEMesh* mesh = meshes.GetMesh(meshId);
     if (!CheckErrorParam(mesh != nullptr, "pMesh", meshId, -1, -1)) return;
     CMEVertexArray* dest = &mesh->m_aVertices;
     if (!CheckError(dest != nullptr, "pARYVertexDest", "")) return;
-    if (!CheckErrorParam(dest->GetSize() == stored.GetSize(),
-                                     "pARYVertexDest->GetSize() == ARYVertex.GetSize()", dest->GetSize(),
-                                     stored.GetSize(), -1))
+    if (!CheckErrorParam(dest->GetSize() == count, "pARYVertexDest->GetSize() == ARYVertex.GetSize()", dest->GetSize(),
+                         count, -1))
       return;
-    for (int i = 0; i < stored.GetSize(); ++i) (*dest)[i] = stored[i];
+    targets[meshId] = Target{dest, 0};
+  });
+  if (targets.empty()) return;
+  ForEachElement(stored, [&](const ME_VERTEX& v) {
+    const auto target = targets.find(v.MID);
+    if (target != targets.end()) (*target->second.dest)[target->second.next++] = v;
   });
 }
 

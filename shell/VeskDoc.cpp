@@ -122,17 +122,20 @@ void CVeskDoc::SetFrameTimeVal(int frame) {
 
 // --- recomputation -----------------------------------------------------------
 
-void CVeskDoc::UpdateMesh() {
+void CVeskDoc::UpdateMesh(BYTE kind) {
   AddRunState("CVeskDoc::UpdateMesh");
   CMEMeshList& meshes = m_pMeshCont->GetMeshList();
   switch (m_pComMode->GetComMode()) {
     case COMMODE_EDITJOINT:
+      if (kind == UPDDOC_DRAG && m_bRestPoseTaken) break;
+      m_bRestPoseTaken = TRUE;
       for (auto pos = meshes.GetHeadPosition(); pos != nullptr;) {
         CMEMeshList::GetAt(pos)->ResetPose();
         if (!meshes.GetNext(pos, pos)) break;
       }
       break;
     case COMMODE_EDITMOTION: {
+      m_bRestPoseTaken = FALSE;
       CMEJointAbsoluteArray pose;
       m_pJointCont->GetJointAbsoluteArray(pose);
       // Skinning only reads the joints, so a view of them serves as well as

@@ -47,7 +47,9 @@ class CVeskDoc : public CDocument {
   void SetFrameTimeVal(int frame);
 
   // --- recomputation after a change ---
-  void UpdateMesh();
+  // kind: the change hub's kind of change. A drag step in joint editing
+  // moves joints only: the rest pose taken before it stands.
+  void UpdateMesh(BYTE kind = 3);
   void DoUpdateKeyFrame();
   void DoUpdateMotion();
   void DoUpdateJoint(int jointId);
@@ -141,6 +143,8 @@ class CVeskDoc : public CDocument {
   CPathString m_strLastExportPath;
 
  private:
+  // The meshes hold their rest pose as joint editing last took it.
+  BOOL m_bRestPoseTaken = FALSE;
   // Reads the document file into the (emptied) model; 0 when the file is
   // not a sound document, with what is wrong in fault when it is damaged.
   int ReadVko(LPCSTR path, CTextString& fault);

@@ -183,6 +183,8 @@ class VESK_PLATFORM_API CListCtrl : public CVeskControl {
   }
 
   int GetItemCount() const { return (int)::SendMessageA(m_hWnd, LVM_GETITEMCOUNT, 0, 0); }
+  // Room for this many items before a long run of insertions.
+  void SetItemCount(int count) { SendMessage(LVM_SETITEMCOUNT, count); }
   int InsertItem(const LVITEMA* item) { return (int)SendMessage(LVM_INSERTITEMA, 0, (LPARAM)item); }
   int InsertItem(int index, LPCSTR text) { return InsertItem(LVIF_TEXT, index, text, 0, 0, 0, 0); }
   int InsertItem(int index, LPCSTR text, int image) {

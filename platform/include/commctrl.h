@@ -408,9 +408,11 @@ typedef NMLVDISPINFOA LV_DISPINFO;
 #define LVN_ENDLABELEDITA (LVN_FIRST - 6)
 #define LVN_COLUMNCLICK (LVN_FIRST - 8)
 #define LVN_BEGINDRAG (LVN_FIRST - 9)
+#define LVN_GETDISPINFOA (LVN_FIRST - 50)
 #define LVN_BEGINRDRAG (LVN_FIRST - 11)
 #define LVN_BEGINLABELEDIT LVN_BEGINLABELEDITA
 #define LVN_ENDLABELEDIT LVN_ENDLABELEDITA
+#define LVN_GETDISPINFO LVN_GETDISPINFOA
 
 // ---------------------------------------------------------------------------
 // Tree view

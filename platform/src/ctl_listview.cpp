@@ -50,9 +50,29 @@ struct ListData {
   std::map<int, QIcon> icons;  // pictures of the small image list, by index
 };
 
+// A cell's text: its own, or the one the parent gives for it now
+// (LVN_GETDISPINFO) when the cell's text is LPSTR_TEXTCALLBACK.
+std::string CellText(const ListData& d, HWND hwnd, int row, int sub) {
+  if (!d.rows.AsksParent(row, sub)) return std::string(d.rows.Text(row, sub));
+  char buffer[260] = "";
+  NMLVDISPINFOA info{};
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = row;
+  info.item.iSubItem = sub;
+  info.item.pszText = buffer;
+  info.item.cchTextMax = sizeof buffer;
+  info.item.lParam = d.rows.Param(row);
+  NotifyParent(hwnd, &info.hdr, LVN_GETDISPINFOA);
+  // The parent may point at a text of its own instead of filling the buffer.
+  const char* text = info.item.pszText;
+  if (text == nullptr || text == LPSTR_TEXTCALLBACKA) return std::string();
+  if (text == buffer) buffer[sizeof buffer - 1] = '\0';
+  return std::string(text);
+}
+
 class ListModel : public QAbstractTableModel {
  public:
-  ListModel(ListData& data, QWidget* view) : QAbstractTableModel(view), d_(data), view_(view) {}
+  ListModel(ListData& data, QWidget* view, HWND hwnd) : QAbstractTableModel(view), d_(data), view_(view), hwnd_(hwnd) {}
 
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : shown_; }
   int columnCount(const QModelIndex& parent) const override {
@@ -147,6 +167,7 @@ class ListModel : public QAbstractTableModel {
  private:
   ListData& d_;
   QWidget* view_;
+  HWND hwnd_;
   int shown_ = 0;  // rows the view has heard of
   bool publishing_ = false;
 };
@@ -158,8 +179,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
   const UINT state = d_.rows.State(row);
   switch (role) {
     case Qt::DisplayRole: {
-      std::string_view text = d_.rows.Text(row, column);
-      return text.empty() ? QString() : ToQt(text.data());
+      const std::string text = CellText(d_, hwnd_, row, column);
+      return text.empty() ? QString() : ToQt(text.c_str());
     }
     case Qt::TextAlignmentRole: return QVariant::fromValue(d_.columns[static_cast<size_t>(column)].align);
     case Qt::BackgroundRole:
@@ -197,11 +218,15 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
 class ListViewWidget : public QTableView {
   Q_OBJECT
  public:
-  explicit ListViewWidget(HWND hwnd) : model_(new ListModel(data, this)), hwnd_(hwnd) {
+  explicit ListViewWidget(HWND hwnd) : model_(new ListModel(data, this, hwnd)), hwnd_(hwnd) {
     setModel(model_);
     model_->firstRows = [this] { FitRowHeight(); };
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
+    // Rows are what a list view selects: a press on a column's header would
+    // otherwise make that column's top cell current, which the control
+    // takes for the user's choice of the top row.
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -262,9 +287,10 @@ class ListViewWidget : public QTableView {
   bool Has(int i) const { return i >= 0 && i < Count(); }
   UINT State(int i) const { return Has(i) ? data.rows.State(i) : 0; }
   LPARAM Param(int i) const { return Has(i) ? data.rows.Param(i) : 0; }
+  std::string CellText(int i, int sub) const { return ctl::CellText(data, hwnd_, i, sub); }
   QString Text(int i, int sub) const {
-    std::string_view text = data.rows.Text(i, sub);
-    return text.empty() ? QString() : ToQt(text.data());
+    const std::string text = CellText(i, sub);
+    return text.empty() ? QString() : ToQt(text.c_str());
   }
   int Columns() const { return static_cast<int>(data.columns.size()); }
   int FocusedRow() const;
@@ -574,13 +600,14 @@ int InsertColumn(ListViewWidget* v, int column, const LVCOLUMNA* col) {
 // Items -----------------------------------------------------------------------
 
 void SetText(ListViewWidget* v, int row, int sub, const char* text) {
-  v->data.rows.SetText(row, sub, text ? std::string_view(text) : std::string_view());
+  if (text == LPSTR_TEXTCALLBACKA) v->data.rows.SetCallback(row, sub);
+  else v->data.rows.SetText(row, sub, text ? std::string_view(text) : std::string_view());
   v->model()->RowChanged(row);
 }
 
 bool SetItem(ListViewWidget* v, const LVITEMA* it) {
   if (!v->Has(it->iItem) || it->iSubItem < 0) return false;
-  if ((it->mask & LVIF_TEXT) && it->pszText != LPSTR_TEXTCALLBACKA) SetText(v, it->iItem, it->iSubItem, it->pszText);
+  if (it->mask & LVIF_TEXT) SetText(v, it->iItem, it->iSubItem, it->pszText);
   if (it->iSubItem != 0) return true;
   if (it->mask & LVIF_IMAGE) {
     v->data.rows.SetImage(it->iItem, it->iImage);
@@ -596,7 +623,8 @@ int InsertItem(ListViewWidget* v, const LVITEMA* it) {
   if (!it || it->iSubItem != 0) return -1;
   int index = std::clamp(it->iItem, 0, v->Count());
   DWORD style = GetWindowLongA(v->hwnd(), GWL_STYLE);
-  const char* text = (it->mask & LVIF_TEXT) && it->pszText != LPSTR_TEXTCALLBACKA ? it->pszText : nullptr;
+  const bool callback = (it->mask & LVIF_TEXT) && it->pszText == LPSTR_TEXTCALLBACKA;
+  const char* text = (it->mask & LVIF_TEXT) && !callback ? it->pszText : nullptr;
   if (style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
     QString wanted = ToQt(text ? text : "");
     index = 0;
@@ -615,6 +643,7 @@ int InsertItem(ListViewWidget* v, const LVITEMA* it) {
   }
   if (v->selectionMark >= index) ++v->selectionMark;
   if (text) v->data.rows.SetText(index, 0, text);
+  if (callback) v->data.rows.SetCallback(index, 0);
   NMLISTVIEW nm{};
   nm.iItem = index;
   nm.lParam = row.param;
@@ -734,7 +763,7 @@ HWND BeginLabelEdit(ListViewWidget* v, int row) {
   if (!v->Has(row)) return nullptr;
   if (v->editor) EndLabelEdit(v, true);
   NMLVDISPINFOA info{};
-  std::string text(v->data.rows.Text(row, 0));
+  std::string text = v->CellText(row, 0);
   info.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
   info.item.iItem = row;
   info.item.pszText = text.data();
@@ -844,6 +873,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case LVM_SETITEMSTATE:
     case LVM_GETITEMSTATE:
     case LVM_GETITEMCOUNT:
+    case LVM_SETITEMCOUNT:
     case LVM_GETNEXTITEM:
     case LVM_GETSELECTEDCOUNT:
     case LVM_DELETEALLITEMS:
@@ -885,6 +915,10 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_STYLECHANGED: return 0;
     case LVM_GETITEMCOUNT: return v->Count();
+    // Room for the rows a long fill is about to insert.
+    case LVM_SETITEMCOUNT:
+      if (static_cast<int>(index) > v->Count()) v->data.rows.Reserve(index);
+      return TRUE;
     case LVM_INSERTCOLUMNA: return InsertColumn(v, index, reinterpret_cast<const LVCOLUMNA*>(lParam));
     case LVM_SETCOLUMNA:
       if (index < 0 || index >= v->Columns() || !lParam) return FALSE;
@@ -944,8 +978,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       auto* it = reinterpret_cast<LVITEMA*>(lParam);
       if (!it || !v->Has(it->iItem)) return FALSE;
       if ((it->mask & LVIF_TEXT) && it->pszText)
-        CopyOut(std::string(v->data.rows.Text(it->iItem, it->iSubItem)), it->pszText,
-                static_cast<size_t>(std::max(it->cchTextMax, 0)));
+        CopyOut(v->CellText(it->iItem, it->iSubItem), it->pszText, static_cast<size_t>(std::max(it->cchTextMax, 0)));
       if (it->mask & LVIF_PARAM) it->lParam = v->Param(it->iItem);
       if (it->mask & LVIF_STATE) it->state = v->State(it->iItem) & it->stateMask;
       if (it->mask & LVIF_IMAGE) it->iImage = v->data.rows.Image(it->iItem);
@@ -960,7 +993,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case LVM_GETITEMTEXTA: {
       auto* it = reinterpret_cast<LVITEMA*>(lParam);
       if (!it || !it->pszText) return 0;
-      return CopyOut(std::string(v->data.rows.Text(index, it->iSubItem)), it->pszText,
+      return CopyOut(v->Has(index) ? v->CellText(index, it->iSubItem) : std::string(), it->pszText,
                      static_cast<size_t>(std::max(it->cchTextMax, 0)));
     }
     case LVM_SETITEMSTATE: {

@@ -1,4 +1,5 @@
 // GDI objects and device contexts: creation, selection, state.
+#include <QGuiApplication>
 #include <QPolygon>
 #include <algorithm>
 #include <cstring>
@@ -213,7 +214,12 @@ int GetClipBox(HDC hdc, LPRECT rect) {
   return box.isEmpty() ? NULLREGION : SIMPLEREGION;
 }
 
-BOOL GdiFlush() { return TRUE; }
+// What the thread drew has reached the screen once the window system has
+// taken every request sent to it.
+BOOL GdiFlush() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::sync();
+  return TRUE;
+}
 
 // --- Objects -----------------------------------------------------------------
 

@@ -77,31 +77,69 @@ void Reorder(std::vector<T>& v, const std::vector<int>& order) {
 void ListRows::SetImage(int i, int image) {
   if (images_.empty()) {
     if (image == 0) return;
+    images_.reserve(std::max(reserved_, params_.size()));
     images_.assign(params_.size(), 0);
   }
   images_[static_cast<size_t>(i)] = image;
 }
 
-std::string_view ListRows::Text(int row, int sub) const {
-  if (sub < 0 || sub >= static_cast<int>(texts_.size()) || row < 0 || row >= Count()) return {};
-  const std::vector<uint32_t>& column = texts_[static_cast<size_t>(sub)];
-  return column.empty() ? std::string_view() : pool_.Text(column[static_cast<size_t>(row)]);
+namespace {
+
+uint32_t CellId(const std::vector<std::vector<uint32_t>>& texts, int row, int sub) {
+  if (sub >= static_cast<int>(texts.size())) return TextPool::kEmpty;
+  const std::vector<uint32_t>& column = texts[static_cast<size_t>(sub)];
+  return column.empty() ? TextPool::kEmpty : column[static_cast<size_t>(row)];
 }
 
-void ListRows::SetText(int row, int sub, std::string_view text) {
-  if (sub < 0 || row < 0 || row >= Count()) return;
+}  // namespace
+
+std::string_view ListRows::Text(int row, int sub) const {
+  if (sub < 0 || row < 0 || row >= Count()) return {};
+  const uint32_t id = CellId(texts_, row, sub);
+  return id == TextPool::kCallback ? std::string_view() : pool_.Text(id);
+}
+
+bool ListRows::AsksParent(int row, int sub) const {
+  if (sub < 0 || row < 0 || row >= Count()) return false;
+  const uint32_t id = CellId(texts_, row, sub);
+  return id == TextPool::kCallback || (sub > 0 && id == TextPool::kEmpty && CellId(texts_, row, 0) == TextPool::kCallback);
+}
+
+std::vector<uint32_t>* ListRows::Column(int sub, bool make) {
   if (sub >= static_cast<int>(texts_.size())) {
-    if (text.empty()) return;
+    if (!make) return nullptr;
     texts_.resize(static_cast<size_t>(sub) + 1);
   }
   std::vector<uint32_t>& column = texts_[static_cast<size_t>(sub)];
   if (column.empty()) {
-    if (text.empty()) return;
+    if (!make) return nullptr;
+    column.reserve(std::max(reserved_, params_.size()));
     column.assign(params_.size(), TextPool::kEmpty);
   }
+  return &column;
+}
+
+void ListRows::SetText(int row, int sub, std::string_view text) {
+  if (sub < 0 || row < 0 || row >= Count()) return;
+  std::vector<uint32_t>* column = Column(sub, !text.empty());
+  if (column == nullptr) return;
   const size_t before = pool_.Size();
-  column[static_cast<size_t>(row)] = pool_.Intern(text);
+  (*column)[static_cast<size_t>(row)] = pool_.Intern(text);
   if (pool_.Size() != before) CompactIfStale();
+}
+
+void ListRows::SetCallback(int row, int sub) {
+  if (sub < 0 || row < 0 || row >= Count()) return;
+  (*Column(sub, true))[static_cast<size_t>(row)] = TextPool::kCallback;
+}
+
+void ListRows::Reserve(int rows) {
+  reserved_ = static_cast<size_t>(std::max(rows, 0));
+  params_.reserve(reserved_);
+  states_.reserve(reserved_);
+  if (!images_.empty()) images_.reserve(reserved_);
+  for (auto& column : texts_)
+    if (!column.empty()) column.reserve(reserved_);
 }
 
 void ListRows::CompactIfStale() {
@@ -110,7 +148,8 @@ void ListRows::CompactIfStale() {
   if (pool_.Size() <= 2 * cells + 4096) return;
   TextPool fresh;
   for (auto& column : texts_)
-    for (uint32_t& id : column) id = fresh.Intern(pool_.Text(id));
+    for (uint32_t& id : column)
+      if (id != TextPool::kCallback) id = fresh.Intern(pool_.Text(id));
   pool_ = std::move(fresh);
 }
 
@@ -140,6 +179,7 @@ void ListRows::Clear() {
   std::vector<int>().swap(images_);
   for (auto& column : texts_) std::vector<uint32_t>().swap(column);
   pool_.Clear();
+  reserved_ = 0;
 }
 
 void ListRows::InsertSubItem(int sub) {

@@ -19,6 +19,8 @@ class TextPool {
  public:
   // The number of the empty text, which every new cell holds.
   static constexpr uint32_t kEmpty = 0;
+  // Not a text: the cell's text is asked of the list's parent when needed.
+  static constexpr uint32_t kCallback = 0xFFFFFFFFu;
 
   TextPool() { Clear(); }
   uint32_t Intern(std::string_view text);
@@ -58,9 +60,18 @@ class ListRows {
   void SetImage(int i, int image);
   std::string_view Text(int row, int sub) const;
   void SetText(int row, int sub, std::string_view text);
+  // LPSTR_TEXTCALLBACK: the parent gives the cell's text when it is drawn or
+  // read. A row whose item text is given so asks for each of its sub-item
+  // texts too until it is given one, so a list of a million rows whose
+  // texts all come from the parent keeps no texts at all.
+  void SetCallback(int row, int sub);
+  bool AsksParent(int row, int sub) const;
   void Insert(int at, const ListRow& row);
   void Erase(int at);
   void Clear();
+  // Room for this many rows, so a long fill neither moves its rows nor
+  // leaves the room of their earlier moves behind.
+  void Reserve(int rows);
   // A text column inserted before (or taken away at) `sub`; later ones move.
   void InsertSubItem(int sub);
   void EraseSubItem(int sub);
@@ -73,11 +84,15 @@ class ListRows {
   // Texts no cell holds any longer are dropped when they outnumber the
   // cells, so a long-lived list whose texts change keeps its size.
   void CompactIfStale();
+  // A text column's numbers, made (every cell empty) when `make` is set;
+  // null when the column has no cells and is not to have them.
+  std::vector<uint32_t>* Column(int sub, bool make);
   std::vector<LPARAM> params_;
   std::vector<UINT> states_;
   std::vector<int> images_;                   // empty: every image 0
   std::vector<std::vector<uint32_t>> texts_;  // per text column, one number a row; empty: every cell empty
   TextPool pool_;
+  size_t reserved_ = 0;
 };
 
 }  // namespace vesk::ctl

@@ -99,8 +99,11 @@ bool SameBits(const void* a, const void* b, size_t size) { return std::memcmp(a,
 // vertices of different parts (random corners), with faces a damaged file
 // leaves (corners out of range, two corners), vertices no face uses, a
 // degenerate face, a NaN position and the box's extremes as signed zeros
-// that compare equal.
-CMEMesh* LargeMesh(unsigned seed) {
+// that compare equal. Ordered, the faces name their corners in order as an
+// import's do, neighbours sharing some (the vertex sums then go block by
+// block), save ten faces whose third corner lies anywhere (vertices summed
+// from faces far apart).
+CMEMesh* LargeMesh(unsigned seed, bool ordered = false) {
   constexpr int kVertices = 4 * kModelPartGrain + 37;
   constexpr int kFaces = 3 * kModelPartGrain + 11;
   std::mt19937 random(seed);
@@ -118,7 +121,9 @@ CMEMesh* LargeMesh(unsigned seed) {
   for (int f = 0; f < kFaces; ++f) {
     ME_FACE face = {};
     face.m_byVertex = static_cast<BYTE>(f % 7 == 0 ? 3 : 4);
-    for (int k = 0; k < 4; ++k) face.UVR[k] = corner(random);
+    for (int k = 0; k < 4; ++k)
+      face.UVR[k] = ordered ? static_cast<int>((4LL * f + k) * kVertices / (4LL * kFaces)) : corner(random);
+    if (ordered && f >= 5000 && f < 5010) face.UVR[2] = corner(random);
     if (f % 101 == 0) face.UVR[3] = kVertices;    // a fourth corner out of range
     if (f % 103 == 0) face.UVR[1] = -1;           // no normal at all
     if (f % 107 == 0) face.m_byVertex = 2;        // a line
@@ -129,9 +134,9 @@ CMEMesh* LargeMesh(unsigned seed) {
 }
 
 TEST(ModelWorkers, LargeMeshRestPoseEqualsOnePass) {
-  for (unsigned seed : {1u, 2u}) {
+  for (unsigned seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
-    CMEMesh* pMesh = LargeMesh(seed);
+    CMEMesh* pMesh = LargeMesh(seed, seed == 3u);
     std::vector<ME_VERTEX> v(pMesh->m_aVertices.GetData(), pMesh->m_aVertices.GetData() + pMesh->m_aVertices.GetSize());
     std::vector<ME_FACE> faces(pMesh->m_aFaces.GetData(), pMesh->m_aFaces.GetData() + pMesh->m_aFaces.GetSize());
     for (ME_VERTEX& x : v) std::memcpy(x.PW, x.POS, sizeof x.PW);

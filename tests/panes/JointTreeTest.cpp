@@ -263,3 +263,33 @@ TEST_F(JointTreeTest, CopyFillsTheBufferAndPasteAddsAChildWithTheCopiedData) {
   mainFrame.reset();
   gpRunStateTrace = trace_.get();  // the frame took the trace over and dropped it
 }
+
+// A deleted joint's vertices fall to the root, in every mesh, the hidden one
+// too; with the subtree, its joints' vertices as well, the first of them
+// included. Vertices of joints that stay keep them.
+TEST_F(JointTreeTest, DeletedJointsLeaveTheirVerticesToTheRoot) {
+  struct CASE {
+    UINT command;
+    int jointAfter[3];  // what vertices bound to joints 1, 2 and 3 are bound to after
+  } cases[] = {
+      {ID_JOINTTREE_DELETE, {0, 2, 3}},
+      {ID_JOINTTREE_DELETE_ALL, {0, 0, 3}},
+  };
+  CMEMesh* quad = Meshes().GetMesh(0);
+  CMEMesh* hidden = Meshes().GetMesh(1);
+  ASSERT_TRUE(quad && hidden);
+  ME_VERTEX* bound[3] = {&quad->m_aVertices[0], &hidden->m_aVertices[0], &quad->m_aVertices[3]};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.command);
+    for (int k = 0; k < 3; ++k) {
+      bound[k]->JIT[0] = k + 1;
+      bound[k]->JIT[1] = 0;
+    }
+    menuAnswers_.push_back(c.command);
+    RightClickJoint(1);
+    ASSERT_EQ(Joints().GetJoint(1), nullptr);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(bound[k]->JIT[0], c.jointAfter[k]) << "bound to " << k + 1;
+    doc_->OnEditUndo();
+    ASSERT_NE(Joints().GetJoint(1), nullptr);
+  }
+}

@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -42,6 +43,16 @@ class VertexListTest : public PaneTest {
 
 TEST_F(VertexListTest, ListsSelectedVerticesOfAllMeshes) {
   dialog_.SetActiveDoc(doc_.get());
+  std::vector<std::string> headings;
+  for (int c = 0; c < 6; ++c) {
+    char text[64] = "";
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = text;
+    column.cchTextMax = sizeof text;
+    if (List().SendMessage(LVM_GETCOLUMNA, c, reinterpret_cast<LPARAM>(&column))) headings.push_back(text);
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{"ロック", "ID", "ジョイントID", "ジョイント名", "メッシュ名"}));
   ASSERT_EQ(List().GetItemCount(), 5);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"四角 quad:00", "四角 quad:01", "四角 quad:02", "四角 quad:03", "hidden:00"}));
   EXPECT_EQ(ItemText(List(), 1, 2), "1");
@@ -116,10 +127,13 @@ TEST_F(VertexListTest, TogglingAHighlightedRowTogglesAllHighlightedRows) {
   doc_->OnEditUndo();  // the box took an undo snapshot
   EXPECT_EQ(Vertex(0, 0).Lock, 0);
 
-  // A row that is not highlighted changes alone.
+  // A row that is not highlighted changes alone; the snapshot has the
+  // hidden mesh's vertices too.
   List().SetCheck(4, TRUE);
   EXPECT_EQ(Vertex(1, 0).Lock, 1);
   EXPECT_EQ(Vertex(0, 0).Lock, 0);
+  doc_->OnEditUndo();
+  EXPECT_EQ(Vertex(1, 0).Lock, 0);
 }
 
 TEST_F(VertexListTest, ContextMenuLocksHighlightedRowsWithoutSnapshot) {
@@ -134,6 +148,11 @@ TEST_F(VertexListTest, ContextMenuLocksHighlightedRowsWithoutSnapshot) {
   EXPECT_EQ(Vertex(1, 0).Lock, 1);
   EXPECT_EQ(Vertex(0, 1).Lock, 0);
   EXPECT_FALSE(doc_->GetDTUndo()->IsUndo());
+  menuAnswers_.push_back(CCTLISTVertex::IDM_SELUNLOCKALL);
+  RightClick(List().GetSafeHwnd(), cell.CenterPoint().x, cell.CenterPoint().y);
+  Pump();
+  EXPECT_EQ(Vertex(0, 0).Lock, 0);
+  EXPECT_EQ(Vertex(1, 0).Lock, 0);
 }
 
 TEST_F(VertexListTest, SortSurvivesARefillOfTheSameCount) {
@@ -164,12 +183,14 @@ TEST_F(VertexListTest, PickUpAddsTheJointsVerticesAndDeselectClearsAll) {
   for (int i = 0; i < 4; ++i) Vertex(0, i).Select = 0;
   Vertex(1, 0).Select = 0;
   Vertex(1, 2).Select = 1;
+  Vertex(0, 0).JIT[0] = 1;  // the first vertex of a mesh
   dialog_.SetActiveDoc(doc_.get());
   doc_->SetSelJointId(1);
   ClickCenter(dialog_.m_btPickUp);
+  EXPECT_EQ(Vertex(0, 0).Select, 1);
   EXPECT_EQ(Vertex(0, 1).Select, 1);
   EXPECT_EQ(Vertex(1, 2).Select, 1);
-  EXPECT_EQ(List().GetItemCount(), 2);
+  EXPECT_EQ(List().GetItemCount(), 3);
   ClickCenter(dialog_.m_btSelCancel);
   EXPECT_EQ(Vertex(1, 2).Select, 0);  // the hidden mesh too
   EXPECT_EQ(List().GetItemCount(), 0);
@@ -191,6 +212,8 @@ TEST_F(VertexListTest, ButtonsSitInTheStripUnderTheList) {
   EXPECT_EQ(cancel.right, client.right - 5);
   EXPECT_GT(assign.top, list.bottom - 1);
   EXPECT_LE(assign.bottom, client.bottom);
+  // Centred in the strip: as much room above the button as below, to a pixel.
+  EXPECT_LE(std::abs((assign.top - list.bottom) - (client.bottom - assign.bottom)), 1);
 }
 
 // The first mesh grown to n vertex records, every one of them selected
@@ -245,11 +268,12 @@ TEST_F(LongVertexListTest, ALongRefillShowsItsProgressFromFiftyThousandRowsOn) {
 }
 
 // A selection of 100,000 vertices (each ID a text of its own): the list
-// holds at most 64 bytes a row, and the refill (the pane's pairs, the rows,
-// what Qt keeps for them) at most 100 bytes a vertex more than a selection
-// of half as many does (what is made once, the progress window's first
-// showing, is no row's). The allocator's count is read where the allocator
-// keeps one (not under the address sanitizer).
+// keeps no texts, only each row's item data, state and the mark of a text
+// the pane gives (16 bytes a row), and the refill (the pane's pairs, the
+// rows, what Qt keeps for them) at most 48 bytes a vertex more than a
+// selection of half as many does (what is made once, the progress window's
+// first showing, is no row's). The allocator's count is read where the
+// allocator keeps one (not under the address sanitizer).
 TEST_F(LongVertexListTest, ASelectionOfAHundredThousandVerticesKeepsTheListSmall) {
   constexpr int kVertices = 100000;
   SelectMany(kVertices / 2);
@@ -261,13 +285,14 @@ TEST_F(LongVertexListTest, ASelectionOfAHundredThousandVerticesKeepsTheListSmall
   Pump();
   const size_t after = HeapBytes();
   ASSERT_EQ(List().GetItemCount(), kVertices);
-  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 64);
+  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 16 + 4096);
   if (after > before) {
-    EXPECT_LE(after - before, static_cast<size_t>(kVertices / 2) * 100);
+    EXPECT_LE(after - before, static_cast<size_t>(kVertices / 2) * 48);
   }
+  EXPECT_EQ(ItemText(List(), kVertices - 1, 1), std::to_string(kVertices - 1));
   // 割り当て on all of them leaves the list as small.
   doc_->SetSelJointId(2);
   ClickCenter(dialog_.m_btAssign);
   EXPECT_EQ(ItemText(List(), kVertices - 1, 2), "2");
-  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 64);
+  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 16 + 4096);
 }

@@ -52,6 +52,39 @@ TEST(ControlPaint, RightAlignedColumnDrawsRowsAddedLaterOnTheRight) {
   DestroyWindow(host);
 }
 
+// A selected row is drawn in one highlight across its cells; the others on
+// the window colour.
+TEST(ControlPaint, SelectedRowsAreDrawnInTheHighlightColour) {
+  HWND host = MakePictureHost();
+  HWND list = CreateWindowExA(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 0,
+                              300, 200, host, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  LVCOLUMNA column{};
+  column.mask = LVCF_WIDTH;
+  for (int c = 0; c < 2; ++c) {
+    column.cx = 100;
+    SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
+  }
+  AddRow(list, 0, "a", "1");
+  AddRow(list, 1, "b", "2");
+  LVITEMA state{};
+  state.state = state.stateMask = LVIS_SELECTED;
+  SendMessageA(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+
+  WindowPicture picture(list);
+  ASSERT_TRUE(picture.ok());
+  for (int row = 0; row < 2; ++row) {
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r)));
+    const int y = (r.top + r.bottom) / 2;
+    for (int x : {80, 180}) {
+      if (row == 1) EXPECT_NE(picture.At(x, y), GetSysColor(COLOR_WINDOW)) << x;
+      else EXPECT_EQ(picture.At(x, y), GetSysColor(COLOR_WINDOW)) << x;
+    }
+    EXPECT_EQ(picture.At(80, y), picture.At(180, y)) << row;
+  }
+  DestroyWindow(host);
+}
+
 // The usual resource form of a drop-down list carries WS_VSCROLL: its field
 // still fills the whole window.
 TEST(ControlPaint, ComboBoxWithScrollStyleHasNoScrollBarBesideItsField) {

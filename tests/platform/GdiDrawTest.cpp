@@ -67,6 +67,19 @@ TEST(GdiPixels, Draw3dRectPaintsTheFourOnePixelEdges) {
   EXPECT_EQ(blue.size(), 8u);
 }
 
+// A flush hands what was drawn to the window system and keeps it: the
+// picture is the same afterwards, and the call answers TRUE as the batch
+// went through.
+TEST(GdiPixels, AFlushKeepsWhatWasDrawn) {
+  Surface s(8, 8);
+  RECT box{2, 2, 5, 5};
+  HBRUSH red = CreateSolidBrush(kRed);
+  FillRect(s.dc, &box, red);
+  EXPECT_TRUE(GdiFlush());
+  EXPECT_EQ(PixelsOf(s.dc, 8, 8, kRed).size(), 9u);
+  DeleteObject(red);
+}
+
 TEST(GdiPixels, LinesLeaveOutTheirEndPoint) {
   struct Case {
     POINT from, to;

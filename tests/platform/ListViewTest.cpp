@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,22 @@ namespace {
 
 std::vector<std::pair<int, std::string>> g_heard;  // row and what changed, of each LVN_ITEMCHANGED
 bool g_listening = true;
+int g_asked = 0;  // LVN_GETDISPINFO questions heard
+
+// The host's answer for a cell whose text is its to give: "p<item data>.<column>",
+// for item data 7 a text of its own instead of the list's buffer, for 8 no
+// text at all (a null pointer).
+void AnswerText(NMLVDISPINFOA* info) {
+  ++g_asked;
+  static char own[] = "the host's own";
+  if (!(info->item.mask & LVIF_TEXT)) return;
+  if (info->item.lParam == 7 || info->item.lParam == 8) {
+    info->item.pszText = info->item.lParam == 7 ? own : nullptr;
+    return;
+  }
+  std::snprintf(info->item.pszText, static_cast<size_t>(info->item.cchTextMax), "p%d.%d",
+                static_cast<int>(info->item.lParam), info->item.iSubItem);
+}
 
 std::string Change(const NMLISTVIEW* nm) {
   std::string what;
@@ -28,10 +45,27 @@ std::string Change(const NMLISTVIEW* nm) {
   return what;
 }
 
+// Every notice the parent hears: its code, row, column and the row's data.
+struct Note {
+  UINT code;
+  int item, sub;
+  LPARAM param;
+  bool operator==(const Note&) const = default;
+};
+std::vector<Note> g_notes;
+bool g_refuseTrack = false;  // the answer to HDN_BEGINTRACK
+
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NOTIFY) {
     auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
     if (nm->hdr.code == LVN_ITEMCHANGED && g_listening) g_heard.emplace_back(nm->iItem, Change(nm));
+    if (nm->hdr.code == LVN_GETDISPINFOA) AnswerText(reinterpret_cast<NMLVDISPINFOA*>(lParam));
+    if (nm->hdr.code == HDN_BEGINTRACKA) {
+      g_notes.push_back({nm->hdr.code, reinterpret_cast<const NMHEADERA*>(lParam)->iItem, 0, 0});
+      return g_refuseTrack;
+    }
+    if (g_listening && nm->hdr.code != NM_CUSTOMDRAW && nm->hdr.code != LVN_GETDISPINFOA)
+      g_notes.push_back({nm->hdr.code, nm->iItem, nm->iSubItem, nm->lParam});
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -69,7 +103,10 @@ class ListViewTest : public ::testing::Test {
     if (IsWindow(host_)) DestroyWindow(host_);
     VeskPumpMessages();
     g_heard.clear();
+    g_notes.clear();
     g_listening = true;
+    g_refuseTrack = false;
+    g_asked = 0;
   }
 
   // A report list of `rows` rows named "r0", "r1", ... with item data 100 + i.
@@ -87,6 +124,7 @@ class ListViewTest : public ::testing::Test {
     for (int i = 0; i < rows; ++i) Insert(i, ("r" + std::to_string(i)).c_str(), 100 + i);
     VeskPumpMessages();
     g_heard.clear();
+    g_notes.clear();
     return list_;
   }
   int Insert(int at, const char* text, LPARAM param) {
@@ -189,6 +227,9 @@ TEST_F(ListViewTest, RowsKeepTheirTextsAndDataThroughInsertsDeletionsAndColumns)
   EXPECT_TRUE(::SendMessageA(list_, LVM_DELETECOLUMN, 0, 0));
   EXPECT_EQ(Text(2, 0), "middle");
   EXPECT_EQ(Text(2, 1), long_japanese);
+  // Rows and columns past the last read empty.
+  for (auto [row, sub] : {std::pair{2, 2}, std::pair{6, 0}, std::pair{-1, 0}, std::pair{2, -1}}) EXPECT_EQ(Text(row, sub), "") << row << "," << sub;
+  EXPECT_EQ(Text(5), "last");
 
   EXPECT_TRUE(::SendMessageA(list_, LVM_DELETEITEM, 2, 0));
   EXPECT_EQ(Text(2), "r1");
@@ -233,6 +274,464 @@ TEST_F(ListViewTest, RowAndColumnNumbersAreCheckedOnBothSides) {
   find.flags = LVFI_STRING | LVFI_PARTIAL;
   find.psz = "R";
   EXPECT_EQ(::SendMessageA(list_, LVM_FINDITEMA, 0, reinterpret_cast<LPARAM>(&find)), 1);
+}
+
+// Rows that hold the same text each read it back, and one row's new text
+// leaves the others' alone.
+TEST_F(ListViewTest, RowsSharingATextEachKeepIt) {
+  MakeList(0, 0, 0);
+  for (int i = 0; i < 3; ++i) Insert(i, "same", i);
+  SetText(0, 1, "cell");
+  SetText(2, 1, "cell");
+  SetText(1, 0, "other");
+  EXPECT_EQ(Text(0), "same");
+  EXPECT_EQ(Text(1), "other");
+  EXPECT_EQ(Text(2), "same");
+  EXPECT_EQ(Text(0, 1), "cell");
+  EXPECT_EQ(Text(1, 1), "");
+  EXPECT_EQ(Text(2, 1), "cell");
+  SetText(2, 1, nullptr);  // no text empties the cell
+  EXPECT_EQ(Text(2, 1), "");
+  EXPECT_EQ(Text(0, 1), "cell");
+}
+
+// A column's header text is set and read back through LVCOLUMN; a null text
+// empties it, and a null buffer is not written. The list's background is the
+// window colour.
+TEST_F(ListViewTest, ColumnTextsAreSetAndReadBack) {
+  MakeList(0, 0, 1);
+  auto columnText = [this](int column) {
+    char buffer[32] = "?";
+    LVCOLUMNA c{};
+    c.mask = LVCF_TEXT;
+    c.pszText = buffer;
+    c.cchTextMax = sizeof buffer;
+    EXPECT_TRUE(::SendMessageA(list_, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&c)));
+    return std::string(buffer);
+  };
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT;
+  column.pszText = const_cast<char*>("Name");
+  EXPECT_EQ(::SendMessageA(list_, LVM_SETCOLUMNA, 1, reinterpret_cast<LPARAM>(&column)), TRUE);
+  EXPECT_EQ(columnText(1), "Name");
+  EXPECT_EQ(columnText(0), "");
+  EXPECT_FALSE(::SendMessageA(list_, LVM_SETCOLUMNA, 1, 0));
+  EXPECT_FALSE(::SendMessageA(list_, LVM_SETCOLUMNA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&column)));
+  column.pszText = nullptr;
+  EXPECT_EQ(::SendMessageA(list_, LVM_SETCOLUMNA, 1, reinterpret_cast<LPARAM>(&column)), TRUE);
+  EXPECT_EQ(columnText(1), "");
+  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+  column.iSubItem = -1;
+  EXPECT_TRUE(::SendMessageA(list_, LVM_GETCOLUMNA, 1, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_EQ(column.iSubItem, 1);
+  EXPECT_EQ(column.cx, 120);
+  EXPECT_EQ(static_cast<COLORREF>(::SendMessageA(list_, LVM_GETBKCOLOR, 0, 0)), GetSysColor(COLOR_WINDOW));
+  // A column none of whose cells ever had a text goes; the others keep theirs.
+  EXPECT_TRUE(::SendMessageA(list_, LVM_DELETECOLUMN, 1, 0));
+  EXPECT_EQ(Text(0), "r0");
+}
+
+// Check boxes turned on give every row the empty box (each told once);
+// turned on again they keep the ticks; turned off, the row's left edge is
+// its label and Space ticks nothing. The mask changes only its bits, and
+// the old style comes back.
+TEST_F(ListViewTest, CheckBoxesTurnedOnAndOffOnExistingRows) {
+  MakeList(0, LVS_EX_FULLROWSELECT, 3);
+  auto setStyle = [this](DWORD mask, DWORD style) {
+    return static_cast<DWORD>(::SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, mask, style));
+  };
+  auto hitFlags = [this](int row) {
+    LVHITTESTINFO hit{};
+    hit.pt = RowPoint(row, 5);
+    ::SendMessageA(list_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    return hit.flags;
+  };
+  EXPECT_EQ(State(1, LVIS_STATEIMAGEMASK), 0u);
+  EXPECT_EQ(hitFlags(1), static_cast<UINT>(LVHT_ONITEMLABEL));
+  EXPECT_EQ(setStyle(LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES), static_cast<DWORD>(LVS_EX_FULLROWSELECT));
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(State(row, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1)) << row;
+  EXPECT_EQ(g_heard, (std::vector<std::pair<int, std::string>>{{0, "-tick"}, {1, "-tick"}, {2, "-tick"}}));
+  EXPECT_EQ(hitFlags(1), static_cast<UINT>(LVHT_ONITEMSTATEICON));
+  SetState(1, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
+  g_heard.clear();
+  setStyle(LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES, LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES);
+  EXPECT_TRUE(Ticked(1));
+  EXPECT_TRUE(g_heard.empty());
+
+  EXPECT_EQ(setStyle(LVS_EX_CHECKBOXES, 0), LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  EXPECT_EQ(hitFlags(1), static_cast<UINT>(LVHT_ONITEMLABEL));
+  SetFocus(list_);
+  VeskPumpMessages();
+  SetState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  PressKey(VK_SPACE, " ");
+  EXPECT_FALSE(Ticked(0));
+  // A zero mask sets the whole style.
+  EXPECT_EQ(setStyle(0, LVS_EX_CHECKBOXES), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_CHECKBOXES);
+}
+
+// A page holds the rows that fit whole; Page Down from the top lands on the
+// last of them, and each further page moves one page less a row, as the
+// last row of a page becomes the first of the next; Page Up comes back.
+TEST_F(ListViewTest, PageKeysMoveByTheRowsThatFitWhole) {
+  MakeList(0, LVS_EX_FULLROWSELECT, 40);
+  const int perPage = static_cast<int>(::SendMessageA(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+  ASSERT_GT(perPage, 2);
+  RECT client{};
+  GetClientRect(list_, &client);
+  RECT last{LVIR_BOUNDS, 0, 0, 0}, next{LVIR_BOUNDS, 0, 0, 0};
+  ::SendMessageA(list_, LVM_GETITEMRECT, perPage - 1, reinterpret_cast<LPARAM>(&last));
+  ::SendMessageA(list_, LVM_GETITEMRECT, perPage, reinterpret_cast<LPARAM>(&next));
+  EXPECT_LE(last.bottom, client.bottom);
+  EXPECT_GT(next.bottom, client.bottom);
+  Click(0);
+  PressKey(VK_NEXT);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{perPage - 1});
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETTOPINDEX, 0, 0), 0);
+  PressKey(VK_NEXT);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{2 * (perPage - 1)});
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETTOPINDEX, 0, 0), perPage - 1);
+  PressKey(VK_PRIOR);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{perPage - 1});
+  PressKey(VK_PRIOR);
+  PressKey(VK_PRIOR);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{0});
+  PressKey(VK_END);
+  PressKey(VK_NEXT);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{39});
+}
+
+// LVITEM sets and reads a row's text, image, data and states in one go; a
+// subitem takes only its text. Pictures stay with their rows when rows come
+// and go before them.
+TEST_F(ListViewTest, ItemsAreSetAndReadThroughLvItem) {
+  MakeList(0, 0, 3);
+  auto setItem = [this](LVITEMA item) { return ::SendMessageA(list_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item)); };
+  auto getItem = [this](int row, LVITEMA* item) {
+    static char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "?");
+    item->mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
+    item->iItem = row;
+    item->pszText = buffer;
+    item->cchTextMax = sizeof buffer;
+    item->stateMask = LVIS_CUT | LVIS_SELECTED;
+    return ::SendMessageA(list_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(item)) != 0;
+  };
+  LVITEMA item{};
+  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
+  item.iItem = 1;
+  item.pszText = const_cast<char*>("one");
+  item.iImage = 1;
+  item.lParam = 55;
+  item.state = LVIS_CUT | LVIS_FOCUSED;
+  item.stateMask = LVIS_CUT;
+  EXPECT_TRUE(setItem(item));
+  LVITEMA got{};
+  ASSERT_TRUE(getItem(1, &got));
+  EXPECT_STREQ(got.pszText, "one");
+  EXPECT_EQ(got.iImage, 1);
+  EXPECT_EQ(got.lParam, 55);
+  EXPECT_EQ(got.state, static_cast<UINT>(LVIS_CUT));
+  EXPECT_EQ(State(1, LVIS_FOCUSED), 0u);  // outside the mask
+  ASSERT_TRUE(getItem(2, &got));
+  EXPECT_EQ(got.iImage, 0);
+  EXPECT_EQ(got.state, 0u);
+
+  // A subitem: the text alone; the row's data stays.
+  item.iSubItem = 1;
+  item.pszText = const_cast<char*>("cell");
+  item.lParam = 77;
+  item.iImage = 9;
+  EXPECT_TRUE(setItem(item));
+  EXPECT_EQ(Text(1, 1), "cell");
+  EXPECT_EQ(Param(1), 55);
+  ASSERT_TRUE(getItem(1, &got));
+  EXPECT_EQ(got.iImage, 1);
+  // Rows and subitems that are not there are refused.
+  item.mask = LVIF_TEXT;
+  item.pszText = const_cast<char*>("x");
+  for (auto [row, sub] : {std::pair{3, 0}, std::pair{-1, 0}, std::pair{1, -1}}) {
+    item.iItem = row;
+    item.iSubItem = sub;
+    EXPECT_FALSE(setItem(item)) << row << "," << sub;
+  }
+  EXPECT_FALSE(::SendMessageA(list_, LVM_SETITEMA, 0, 0));
+  EXPECT_FALSE(getItem(3, &got));
+  EXPECT_EQ(Text(1), "one");
+
+  // A row put in front and one taken away: the picture goes with its row.
+  LVITEMA front{};
+  front.mask = LVIF_IMAGE;
+  front.iImage = 2;
+  EXPECT_EQ(::SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&front)), 0);
+  for (auto [row, image] : {std::pair{0, 2}, std::pair{1, 0}, std::pair{2, 1}, std::pair{3, 0}}) {
+    ASSERT_TRUE(getItem(row, &got));
+    EXPECT_EQ(got.iImage, image) << row;
+  }
+  EXPECT_TRUE(::SendMessageA(list_, LVM_DELETEITEM, 1, 0));
+  ASSERT_TRUE(getItem(1, &got));
+  EXPECT_EQ(got.iImage, 1);
+  EXPECT_STREQ(got.pszText, "one");
+
+  // The first picture of a list may come with a new row.
+  ::SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
+  Insert(0, "a", 0);
+  Insert(1, "b", 0);
+  front.iItem = 1;
+  EXPECT_EQ(::SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&front)), 1);
+  for (auto [row, image] : {std::pair{0, 0}, std::pair{1, 2}, std::pair{2, 0}}) {
+    ASSERT_TRUE(getItem(row, &got));
+    EXPECT_EQ(got.iImage, image) << row;
+  }
+}
+
+// The selected rows are counted, and found downwards or, with LVNI_ABOVE,
+// upwards from a row, the row itself left out.
+TEST_F(ListViewTest, SelectedRowsAreCountedAndFoundBothWays) {
+  MakeList(0, 0, 5);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+  SetState(0, LVIS_SELECTED, LVIS_SELECTED);
+  SetState(3, LVIS_SELECTED | LVIS_CUT, LVIS_SELECTED | LVIS_CUT);
+  SetState(4, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETSELECTEDCOUNT, 0, 0), 3);
+  struct Case {
+    int start;
+    UINT flags;
+    int found;
+  } cases[] = {
+      {-1, LVNI_SELECTED, 0},
+      {0, LVNI_SELECTED, 3},
+      {4, LVNI_SELECTED, -1},
+      {3, LVNI_SELECTED | LVNI_ABOVE, 0},
+      {0, LVNI_SELECTED | LVNI_ABOVE, -1},
+      {-1, LVNI_SELECTED | LVNI_CUT, 3},
+      {3, LVNI_SELECTED | LVNI_CUT, -1},
+      {1, LVNI_ALL, 2},
+      {2, LVNI_ALL | LVNI_ABOVE, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(::SendMessageA(list_, LVM_GETNEXTITEM, c.start, c.flags), c.found) << c.start << " " << c.flags;
+}
+
+// A sorted list puts each new row in its place by its text, whatever place
+// the program asks for, ignoring case; a row of an equal text goes after
+// the rows it equals.
+TEST_F(ListViewTest, ASortedListPlacesNewRowsByTheirText) {
+  for (DWORD style : {static_cast<DWORD>(LVS_SORTASCENDING), static_cast<DWORD>(LVS_SORTDESCENDING)}) {
+    MakeList(style, 0, 0);
+    std::vector<int> places;
+    for (const char* text : {"b", "A", "c", "a"}) places.push_back(Insert(0, text, 0));
+    std::vector<std::string> order;
+    for (int i = 0; i < 4; ++i) order.push_back(Text(i));
+    if (style == LVS_SORTASCENDING) {
+      EXPECT_EQ(places, (std::vector<int>{0, 0, 2, 1}));
+      EXPECT_EQ(order, (std::vector<std::string>{"A", "a", "b", "c"}));
+    } else {
+      EXPECT_EQ(places, (std::vector<int>{0, 1, 0, 3}));
+      EXPECT_EQ(order, (std::vector<std::string>{"c", "b", "A", "a"}));
+    }
+    DestroyWindow(host_);
+  }
+}
+
+// What the parent hears carries the row and its data: a new row, a state
+// change, and each row of a list emptied at once, every one as the first
+// row. The selection mark follows its row as rows come and go before it,
+// and is gone with it.
+TEST_F(ListViewTest, NoticesCarryTheRowsDataAndTheMarkFollowsItsRow) {
+  MakeList(0, 0, 0);
+  Insert(0, "a", 7);
+  Insert(1, "b", 8);
+  SetState(1, LVIS_CUT, LVIS_CUT);
+  EXPECT_TRUE(::SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0));
+  const std::vector<Note> heard{{LVN_INSERTITEM, 0, 0, 7},    {LVN_INSERTITEM, 1, 0, 8},
+                                {LVN_ITEMCHANGING, 1, 0, 8},  {LVN_ITEMCHANGED, 1, 0, 8},
+                                {LVN_DELETEALLITEMS, -1, 0, 0}, {LVN_DELETEITEM, 0, 0, 7},
+                                {LVN_DELETEITEM, 0, 0, 8}};
+  EXPECT_EQ(g_notes, heard);
+
+  for (int i = 0; i < 4; ++i) Insert(i, "r", i);
+  auto mark = [this] { return ::SendMessageA(list_, LVM_GETSELECTIONMARK, 0, 0); };
+  EXPECT_EQ(mark(), -1);
+  EXPECT_EQ(::SendMessageA(list_, LVM_SETSELECTIONMARK, 0, 1), -1);
+  Insert(0, "r", 9);  // before the mark
+  EXPECT_EQ(mark(), 2);
+  Insert(3, "r", 9);  // after it
+  EXPECT_EQ(mark(), 2);
+  ::SendMessageA(list_, LVM_DELETEITEM, 3, 0);
+  EXPECT_EQ(mark(), 2);
+  ::SendMessageA(list_, LVM_DELETEITEM, 0, 0);
+  EXPECT_EQ(mark(), 1);
+  ::SendMessageA(list_, LVM_DELETEITEM, 1, 0);
+  EXPECT_EQ(mark(), -1);
+}
+
+// A click on a column's header tells LVN_COLUMNCLICK with that column and
+// no row, and selects no row; a press on the line between two headers asks HDN_BEGINTRACK
+// first, and a parent that refuses keeps the width as it was.
+TEST_F(ListViewTest, HeaderClicksTellTheColumnAndAResizeAsksFirst) {
+  MakeList(0, 0, 2);
+  RECT first{LVIR_BOUNDS, 0, 0, 0};
+  ::SendMessageA(list_, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  const int y = first.top / 2;  // the headers lie above the first row
+  ASSERT_GT(y, 2);
+  auto press = [this, y](int x, int to) {
+    VeskSendDeviceMouseInput(list_, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    VeskSendDeviceMouseInput(list_, WM_MOUSEMOVE, to, y, MK_LBUTTON);
+    VeskSendDeviceMouseInput(list_, WM_LBUTTONUP, to, y, 0);
+    VeskPumpMessages();
+  };
+  SetFocus(list_);
+  VeskPumpMessages();
+  g_notes.clear();
+  press(180, 180);
+  EXPECT_EQ(g_notes, (std::vector<Note>{{LVN_COLUMNCLICK, -1, 1, 0}}));
+  EXPECT_TRUE(Rows(LVNI_SELECTED).empty());
+  g_notes.clear();
+  g_refuseTrack = true;
+  press(120, 150);
+  EXPECT_EQ(g_notes, (std::vector<Note>{{HDN_BEGINTRACKA, 0, 0, 0}}));
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETCOLUMNWIDTH, 0, 0), 120);
+}
+
+// Hit tests name the row, the column (LVM_HITTEST always the first) and
+// the part; outside the rows no row and no column. Rectangles: the row, a
+// cell, the picture and the label after the check box and the picture.
+TEST_F(ListViewTest, HitTestsAndRectanglesOfRowsCellsPicturesAndLabels) {
+  MakeList(0, LVS_EX_CHECKBOXES, 3);
+  auto hit = [this](UINT message, POINT at) {
+    LVHITTESTINFO info{};
+    info.pt = at;
+    info.iSubItem = 99;
+    const int row = static_cast<int>(::SendMessageA(list_, message, 0, reinterpret_cast<LPARAM>(&info)));
+    return std::tuple{row, info.iSubItem, info.flags};
+  };
+  const POINT cell = RowPoint(1, 180);
+  EXPECT_EQ(hit(LVM_SUBITEMHITTEST, cell), std::tuple(1, 1, static_cast<UINT>(LVHT_ONITEMLABEL)));
+  EXPECT_EQ(hit(LVM_HITTEST, cell), std::tuple(1, 0, static_cast<UINT>(LVHT_ONITEMLABEL)));
+  EXPECT_EQ(hit(LVM_HITTEST, RowPoint(0, 5)), std::tuple(0, 0, static_cast<UINT>(LVHT_ONITEMSTATEICON)));
+  RECT client{};
+  GetClientRect(list_, &client);
+  EXPECT_EQ(hit(LVM_SUBITEMHITTEST, POINT{60, client.bottom - 2}), std::tuple(-1, -1, static_cast<UINT>(LVHT_NOWHERE)));
+  EXPECT_EQ(hit(LVM_SUBITEMHITTEST, POINT{60, client.bottom + 5}), std::tuple(-1, -1, static_cast<UINT>(LVHT_BELOW)));
+  EXPECT_EQ(hit(LVM_SUBITEMHITTEST, POINT{260, RowPoint(0).y}), std::tuple(-1, -1, static_cast<UINT>(LVHT_NOWHERE)));
+
+  auto rect = [this](UINT message, int row, int sub, int code) {
+    RECT r{code, sub, 0, 0};
+    if (!::SendMessageA(list_, message, row, reinterpret_cast<LPARAM>(&r))) return std::pair{-1, -1};
+    return std::pair{static_cast<int>(r.left), static_cast<int>(r.right - r.left)};
+  };
+  EXPECT_EQ(rect(LVM_GETITEMRECT, 1, 0, LVIR_BOUNDS), std::pair(0, 240));
+  EXPECT_EQ(rect(LVM_GETSUBITEMRECT, 1, 1, LVIR_BOUNDS), std::pair(120, 120));
+  EXPECT_EQ(rect(LVM_GETSUBITEMRECT, 1, 0, LVIR_BOUNDS), std::pair(0, 240));
+  EXPECT_EQ(rect(LVM_GETITEMRECT, 1, 0, LVIR_ICON), std::pair(0, 18));
+  EXPECT_EQ(rect(LVM_GETITEMRECT, 1, 0, LVIR_LABEL), std::pair(18, 102));
+  EXPECT_EQ(rect(LVM_GETITEMRECT, 3, 0, LVIR_BOUNDS), std::pair(-1, -1));
+  EXPECT_EQ(rect(LVM_GETSUBITEMRECT, 1, 2, LVIR_LABEL), std::pair(-1, -1));
+  EXPECT_FALSE(::SendMessageA(list_, LVM_GETITEMRECT, 1, 0));
+
+  // A small image list: its pictures follow the check box.
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+  ASSERT_TRUE(images);
+  EXPECT_EQ(::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images)), 0);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETIMAGELIST, LVSIL_SMALL, 0), reinterpret_cast<LRESULT>(images));
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETIMAGELIST, LVSIL_NORMAL, 0), 0);
+  EXPECT_EQ(::SendMessageA(list_, LVM_SETIMAGELIST, 3, reinterpret_cast<LPARAM>(images)), 0);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETIMAGELIST, 3, 0), 0);
+  EXPECT_EQ(rect(LVM_GETITEMRECT, 1, 0, LVIR_ICON), std::pair(0, 36));
+  EXPECT_EQ(rect(LVM_GETITEMRECT, 1, 0, LVIR_LABEL), std::pair(36, 84));
+  EXPECT_EQ(std::get<2>(hit(LVM_HITTEST, RowPoint(1, 17))), static_cast<UINT>(LVHT_ONITEMSTATEICON));
+  EXPECT_EQ(std::get<2>(hit(LVM_HITTEST, RowPoint(1, 18))), static_cast<UINT>(LVHT_ONITEMICON));
+  EXPECT_EQ(std::get<2>(hit(LVM_HITTEST, RowPoint(1, 35))), static_cast<UINT>(LVHT_ONITEMICON));
+  EXPECT_EQ(std::get<2>(hit(LVM_HITTEST, RowPoint(1, 36))), static_cast<UINT>(LVHT_ONITEMLABEL));
+  EXPECT_EQ(::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_SMALL, 0), reinterpret_cast<LRESULT>(images));
+  ImageList_Destroy(images);
+}
+
+// The mouse's finer points: the right button never ticks a box and keeps a
+// selected row's selection; Ctrl+Shift stretches from the mark keeping the
+// rows selected before; a left click on the box ticks without selecting.
+TEST_F(ListViewTest, RightClicksCtrlShiftClicksAndClicksOnTheBox) {
+  MakeList(LVS_SHOWSELALWAYS, LVS_EX_CHECKBOXES, 7);
+  auto rightClick = [this](POINT at) {
+    VeskSendDeviceMouseInput(list_, WM_RBUTTONDOWN, at.x, at.y, MK_RBUTTON);
+    VeskSendDeviceMouseInput(list_, WM_RBUTTONUP, at.x, at.y, 0);
+    VeskPumpMessages();
+  };
+  rightClick(RowPoint(1, 5));
+  EXPECT_FALSE(Ticked(1));
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{1});
+  Click(0);
+  ClickWith(VK_CONTROL, 2);
+  rightClick(RowPoint(2));
+  EXPECT_EQ(Rows(LVNI_SELECTED), (std::vector<int>{0, 2}));
+  EXPECT_EQ(Rows(LVNI_FOCUSED), std::vector<int>{2});
+  Click(5);
+  ClickWith(VK_CONTROL, 1);
+  const POINT at = RowPoint(3);
+  VeskSendDeviceKeyInput(VK_CONTROL, TRUE, nullptr);
+  VeskSendDeviceKeyInput(VK_SHIFT, TRUE, nullptr);
+  VeskSendDeviceMouseInput(list_, WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON | MK_SHIFT | MK_CONTROL);
+  VeskSendDeviceMouseInput(list_, WM_LBUTTONUP, at.x, at.y, MK_SHIFT | MK_CONTROL);
+  VeskSendDeviceKeyInput(VK_SHIFT, FALSE, nullptr);
+  VeskSendDeviceKeyInput(VK_CONTROL, FALSE, nullptr);
+  VeskPumpMessages();
+  EXPECT_EQ(Rows(LVNI_SELECTED), (std::vector<int>{1, 2, 3, 5}));
+  EXPECT_EQ(Rows(LVNI_FOCUSED), std::vector<int>{3});
+  const POINT box = RowPoint(6, 5);
+  VeskSendDeviceMouseInput(list_, WM_LBUTTONDOWN, box.x, box.y, MK_LBUTTON);
+  VeskSendDeviceMouseInput(list_, WM_LBUTTONUP, box.x, box.y, 0);
+  VeskPumpMessages();
+  EXPECT_TRUE(Ticked(6));
+  EXPECT_EQ(Rows(LVNI_SELECTED), (std::vector<int>{1, 2, 3, 5}));
+}
+
+// Keys on a list that had no row when it took the focus start at the top;
+// a typed letter goes to the next row whose name starts with it.
+TEST_F(ListViewTest, KeysOnAListFilledAfterItTookTheFocus) {
+  MakeList(0, 0, 0);
+  SetFocus(list_);
+  VeskPumpMessages();
+  for (const char* name : {"apple", "banana", "cherry"}) Insert(99, name, 0);
+  VeskPumpMessages();
+  PressKey(VK_UP);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{0});
+  PressKey('C', "c");
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{2});
+}
+
+// A label edit starts with the row's own text; a search by exact text
+// matches the text alone, whatever the row's data.
+TEST_F(ListViewTest, LabelEditsAndSearchesByTextTakeTheRowsText) {
+  MakeList(LVS_EDITLABELS, 0, 3);
+  HWND edit = reinterpret_cast<HWND>(::SendMessageA(list_, LVM_EDITLABELA, 2, 0));
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(reinterpret_cast<HWND>(::SendMessageA(list_, LVM_GETEDITCONTROL, 0, 0)), edit);
+  char text[16] = "";
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "r2");
+  EXPECT_FALSE(::SendMessageA(list_, LVM_EDITLABELA, 3, 0));
+  LVFINDINFOA find{};
+  find.flags = LVFI_STRING;
+  find.psz = "R2";
+  find.lParam = 101;  // row 1's data, not asked for
+  EXPECT_EQ(::SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 2);
+  find.psz = "r";
+  EXPECT_EQ(::SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), -1);
+}
+
+// A column sized to its contents takes the width its longest text needs.
+TEST_F(ListViewTest, AColumnSizedToItsContentsFitsItsLongestText) {
+  MakeList(0, 0, 2);
+  SetText(1, 1, "a rather long text for a column");
+  ::SendMessageA(list_, LVM_SETCOLUMNWIDTH, 1, 10);
+  EXPECT_TRUE(::SendMessageA(list_, LVM_SETCOLUMNWIDTH, 1, LVSCW_AUTOSIZE));
+  const int need = static_cast<int>(
+      ::SendMessageA(list_, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>("a rather long text for a column")));
+  EXPECT_GE(::SendMessageA(list_, LVM_GETCOLUMNWIDTH, 1, 0), need);
+  EXPECT_GT(need, 100);
 }
 
 // A click at the left edge of the first column hits the check box up to
@@ -289,6 +788,54 @@ TEST_F(ListViewTest, TextsNoRowHoldsAnyLongerAreLetGo) {
   EXPECT_EQ(VeskListViewMemory(host_), 0u);  // no list view
 }
 
+// Every distinct text is kept once: rows given texts the list holds
+// already, in another order, cost nothing more, and each reads its own.
+TEST_F(ListViewTest, ATextTheListHoldsAlreadyCostsNothingMore) {
+  MakeList(0, 0, 0);
+  constexpr int kRows = 2000;
+  char text[32];
+  for (int i = 0; i < kRows; ++i) {
+    std::snprintf(text, sizeof text, "text %d", i);
+    Insert(i, text, i);
+  }
+  const SIZE_T before = VeskListViewMemory(list_);
+  for (int i = 0; i < kRows; ++i) {
+    std::snprintf(text, sizeof text, "text %d", (i + 1) % kRows);
+    SetText(i, 0, text);
+  }
+  EXPECT_EQ(VeskListViewMemory(list_), before);
+  EXPECT_EQ(Text(0), "text 1");
+  EXPECT_EQ(Text(kRows - 1), "text 0");
+}
+
+// A list emptied, all at once or row by row, gives back what its rows and
+// texts held.
+TEST_F(ListViewTest, AnEmptiedListGivesItsMemoryBack) {
+  MakeList(0, 0, 0);
+  auto fill = [this] {
+    char text[32];
+    for (int i = 0; i < 1000; ++i) {
+      std::snprintf(text, sizeof text, "row %d", i);
+      Insert(i, text, i);
+      SetText(i, 1, text);
+      LVITEMA item{};
+      item.mask = LVIF_IMAGE;
+      item.iItem = i;
+      item.iImage = 1;
+      ::SendMessageA(list_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    VeskPumpMessages();
+    EXPECT_GT(VeskListViewMemory(list_), 16000u);
+  };
+  fill();
+  EXPECT_TRUE(::SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0));
+  EXPECT_LT(VeskListViewMemory(list_), 256u);
+  fill();
+  for (int i = 999; i >= 0; --i) ::SendMessageA(list_, LVM_DELETEITEM, i, 0);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), 0);
+  EXPECT_LT(VeskListViewMemory(list_), 256u);
+}
+
 // A list of a hundred thousand rows of the vertex list's shape (check
 // boxes, an ID of its own and three repeated texts a row) holds at most 64
 // bytes a row, and 100 with what Qt keeps for it. The allocator's count is
@@ -322,6 +869,101 @@ TEST_F(ListViewTest, AHundredThousandRowsCostWhatTheirDataCosts) {
   if (heapAfter > heapBefore) {
     EXPECT_LE(heapAfter - heapBefore, static_cast<size_t>(kRows) * 100);
   }
+}
+
+// A row given LPSTR_TEXTCALLBACK as its text asks the parent for each of
+// its cells' texts whenever one is read, until a cell is given a text of
+// its own; a row with a text of its own asks only for the cells given
+// LPSTR_TEXTCALLBACK. The answer follows the row (its item data) through a
+// sort, and may be a text of the parent's instead of the list's buffer.
+TEST_F(ListViewTest, CallbackTextsAreTheParentsAnswerWhenRead) {
+  MakeList(0, 0, 2);
+  EXPECT_EQ(Insert(2, LPSTR_TEXTCALLBACKA, 5), 2);
+  EXPECT_EQ(Insert(3, LPSTR_TEXTCALLBACKA, 7), 3);
+  EXPECT_EQ(Text(2), "p5.0");
+  EXPECT_EQ(Text(2, 1), "p5.1");
+  EXPECT_EQ(Text(3, 1), "the host's own");
+  EXPECT_EQ(Insert(4, LPSTR_TEXTCALLBACKA, 8), 4);
+  EXPECT_EQ(Text(4, 1), "");
+  ::SendMessageA(list_, LVM_DELETEITEM, 4, 0);
+  SetText(2, 1, "given");
+  EXPECT_EQ(Text(2, 1), "given");
+  EXPECT_EQ(Text(2), "p5.0");
+  SetText(2, 0, "named");
+  EXPECT_EQ(Text(2), "named");
+  EXPECT_EQ(Text(2, 1), "given");
+
+  g_asked = 0;
+  EXPECT_EQ(Text(0, 1), "");  // a row with a text of its own
+  EXPECT_EQ(g_asked, 0);
+  SetText(0, 1, LPSTR_TEXTCALLBACKA);
+  EXPECT_EQ(Text(0, 1), "p100.1");
+  EXPECT_EQ(Text(0), "r0");
+  EXPECT_EQ(Text(1, 1), "");
+  LVITEMA item{};
+  char buffer[32] = "";
+  item.mask = LVIF_TEXT;
+  item.iItem = 0;
+  item.iSubItem = 1;
+  item.pszText = buffer;
+  item.cchTextMax = sizeof buffer;
+  ASSERT_TRUE(::SendMessageA(list_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_STREQ(buffer, "p100.1");
+
+  auto descending = [](LPARAM a, LPARAM b, LPARAM) -> int { return a > b ? -1 : a < b ? 1 : 0; };
+  ::SendMessageA(list_, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(static_cast<PFNLVCOMPARE>(descending)));
+  EXPECT_EQ(Text(1, 1), "p100.1");
+  EXPECT_EQ(Text(2, 1), "the host's own");
+  EXPECT_EQ(Text(3, 1), "given");
+}
+
+// A text is taken only with LVIF_TEXT in the mask: an insertion or a change
+// of the item data alone leaves the row's text as it is. A label edit
+// starts from the item's text, the first column's.
+TEST_F(ListViewTest, TextsAreTakenOnlyWhenTheMaskSaysSo) {
+  MakeList(LVS_EDITLABELS, 0, 1);
+  LVITEMA item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = 1;
+  item.pszText = const_cast<char*>("not a text");
+  item.lParam = 5;
+  EXPECT_EQ(::SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)), 1);
+  EXPECT_EQ(Text(1), "");
+  item.iItem = 0;
+  item.pszText = nullptr;
+  EXPECT_TRUE(::SendMessageA(list_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(Text(0), "r0");
+  EXPECT_EQ(Param(0), 5);
+  SetText(0, 1, "second column");
+  HWND editor = reinterpret_cast<HWND>(::SendMessageA(list_, LVM_EDITLABELA, 0, 0));
+  ASSERT_NE(editor, nullptr);
+  char text[64] = "";
+  GetWindowTextA(editor, text, sizeof text);
+  EXPECT_STREQ(text, "r0");
+}
+
+// A long list whose texts all come from the parent holds its rows' data
+// and states alone, with room for exactly the rows it was told of
+// (LVM_SETITEMCOUNT), and asks for the texts of the rows it draws, not of
+// every row.
+TEST_F(ListViewTest, ALongCallbackListKeepsNoTextsAndAsksOnlyForTheRowsItDraws) {
+  MakeList(0, LVS_EX_CHECKBOXES, 0);
+  constexpr int kRows = 100000;
+  g_listening = false;
+  // The first row with a text of its own: the room is made for the column
+  // it already has too.
+  Insert(0, "first", 0);
+  EXPECT_TRUE(::SendMessageA(list_, LVM_SETITEMCOUNT, kRows, 0));
+  for (int i = 1; i < kRows; ++i) Insert(i, LPSTR_TEXTCALLBACKA, i);
+  g_asked = 0;
+  UpdateWindow(list_);
+  VeskPumpMessages();
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), kRows);
+  EXPECT_GT(g_asked, 0);
+  EXPECT_LT(g_asked, 1000);
+  EXPECT_EQ(Text(kRows - 1, 1), "p99999.1");
+  // Item data, state bits and the first column's mark: 16 bytes a row.
+  EXPECT_LE(VeskListViewMemory(list_), static_cast<SIZE_T>(kRows) * 16 + 4096);
 }
 
 // The focus comes to a check-box list from the keyboard: the first row

@@ -1,6 +1,9 @@
 // The edit view's core and joint editing: the render square and point
 // mapping, the camera controller binding, mouse routing, picking, the
 // selection and MOVE drags with their notifications, and the gizmo hit tests.
+#include <cstring>
+#include <vector>
+
 #include "EditGizmo.h"
 #include "EditViewSupport.h"
 #include "ViewIds.h"
@@ -214,6 +217,104 @@ TEST_F(EditViewTest, DraggingTheGizmoCentreMovesTheJointAlongTheCameraAxesAndUnd
   Mouse(v, WM_MOUSEMOVE, press, MK_LBUTTON);
   Mouse(v, WM_LBUTTONUP, press, 0);
   EXPECT_TRUE(Near(Joint(8)->OPOS, start, 0.0f));
+}
+
+namespace {
+
+struct Weights {
+  int second;
+  float first, other;
+  bool operator==(const Weights& o) const {
+    return second == o.second && std::memcmp(&first, &o.first, sizeof first) == 0 &&
+           std::memcmp(&other, &o.other, sizeof other) == 0;
+  }
+};
+
+std::vector<Weights> WeightsOf(CVeskDoc* doc) {
+  std::vector<Weights> all;
+  ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i) {
+      const ME_VERTEX& v = mesh->m_aVertices[i];
+      all.push_back({v.JIT[1], v.WEI[0], v.WEI[1]});
+    }
+  });
+  return all;
+}
+
+}  // namespace
+
+// The steps of a drag after the first weigh again only the vertices whose
+// weights follow the moved joint (bound to it or to its parent): each step
+// must leave every vertex weighed as a full pass over the moved skeleton
+// weighs it, and the rest pose as joint editing takes it.
+TEST_F(EditViewTest, EveryDragStepLeavesTheWeightsAFullPassGives) {
+  StartOnSample();
+  CVeskView* v = views[0];
+  CMEJoint* joint = Joint(8);
+  ASSERT_NE(joint, nullptr);
+  CMEJoint* parent = Joint(joint->m_iParentId);
+  ASSERT_NE(parent, nullptr);
+  // Ranges that take in the whole figure, so that the place of the joint
+  // decides the blend of its own vertices, of its parent's (a bone, whose
+  // child's origin counts) and of its children's (whose own origins count);
+  // some vertices bound to each.
+  for (CMEJoint* j : {joint, parent}) {
+    j->JTP = JTYPE_BONE;
+    j->BRG = 5.0f;
+  }
+  int bound[3] = {0, 0, 0};
+  int next = 0;
+  const auto firstChild = joint->GetChildIds().GetHeadPosition();
+  const int ids[3] = {joint->ID, parent->ID,
+                      firstChild ? static_cast<int>(CQZListDWORD::GetAt(firstChild)) : 0};
+  ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    for (int i = 0; i < mesh->m_aVertices.GetSize(); i += 7) {
+      const int k = next++ % 3;
+      if (ids[k] == 0) continue;
+      mesh->m_aVertices[i].JIT[0] = ids[k];
+      ++bound[k];
+    }
+  });
+  ASSERT_GT(bound[0], 0);
+  ASSERT_GT(bound[1], 0);
+  doc->DoUpdateJoint(-1);
+  SetJointCommand(EDCOMMAND_MOVE);
+  doc->SetSelJointId(joint->ID);
+  const CPoint press = ClientOf(v, MarkPoint(v, joint->OPOS));
+  Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+  ASSERT_EQ(v->m_byST_DragType, 1);
+  std::vector<Weights> before = WeightsOf(doc);
+  for (int step = 1; step <= 4; ++step) {
+    SCOPED_TRACE(step);
+    Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 30 * step, press.y + 10 * step), MK_LBUTTON);
+    const std::vector<Weights> stepped = WeightsOf(doc);
+    EXPECT_NE(stepped, before);  // the move changed some blend
+    doc->GetMeshContainer()->AutoBindAll(*doc->GetJointContainer());
+    ASSERT_EQ(stepped, WeightsOf(doc));
+    ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+      for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i)
+        ASSERT_EQ(std::memcmp(mesh->m_aVertices[i].PW, mesh->m_aVertices[i].POS, sizeof(float) * 3), 0);
+    });
+    before = stepped;
+  }
+  Mouse(v, WM_LBUTTONUP, CPoint(press.x + 120, press.y + 40), 0);
+  const std::vector<Weights> released = WeightsOf(doc);
+  doc->GetMeshContainer()->AutoBindAll(*doc->GetJointContainer());
+  EXPECT_EQ(released, WeightsOf(doc));
+
+  // A second drag finds its own dependents: the parent's turn now.
+  doc->SetSelJointId(parent->ID);
+  const CPoint parentPress = ClientOf(v, MarkPoint(v, parent->OPOS));
+  Mouse(v, WM_LBUTTONDOWN, parentPress, MK_LBUTTON);
+  ASSERT_EQ(v->m_byST_DragType, 1);
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    Mouse(v, WM_MOUSEMOVE, CPoint(parentPress.x - 25 * step, parentPress.y + 15 * step), MK_LBUTTON);
+    const std::vector<Weights> stepped = WeightsOf(doc);
+    doc->GetMeshContainer()->AutoBindAll(*doc->GetJointContainer());
+    ASSERT_EQ(stepped, WeightsOf(doc));
+  }
+  Mouse(v, WM_LBUTTONUP, CPoint(parentPress.x - 75, parentPress.y + 45), 0);
 }
 
 TEST_F(EditViewTest, TubeDragsTurnByDxMinusDyDegreesAboutTheWorldAxis) {

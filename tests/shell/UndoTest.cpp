@@ -509,3 +509,18 @@ TEST_F(UndoTest, TheSelectedJointStaysUnlessItWent) {
     EXPECT_EQ(doc_->m_iSelJointId, onAdded ? 0 : 1);
   }
 }
+
+// A mesh without vertices has no records in the snapshot and agrees with
+// it: nothing is reported, and the others get their vertices back.
+TEST_F(UndoTest, AMeshWithoutVerticesIsRestoredWithoutAReport) {
+  auto empty = formats_test::NewTriangle("empty");
+  empty->m_aVertices.SetSize(0);
+  empty->SetMeshId(doc_->GetMeshContainer()->GetNewMeshId());
+  doc_->GetMeshContainer()->AddMesh(empty.release());
+  doc_->StockMeshVertex(0);
+  const float original = MeshAt(*doc_, 0)->m_aVertices[0].POS[0];
+  MeshAt(*doc_, 0)->m_aVertices[0].POS[0] = 8.0f;
+  doc_->OnEditUndo();
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(MeshAt(*doc_, 0)->m_aVertices[0].POS[0], original);
+}

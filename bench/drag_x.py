@@ -1,0 +1,416 @@
+#!/usr/bin/env python3
+"""A joint drag through the built program under Xvfb, with real X input,
+timed move by move, against the four-thread plain OpenGL program's drag step
+taken in the same run.
+
+For each size the program opens a document holding the character of
+BM_ProgramDrag (bench/render_views.cpp writes it: the generated character as
+the program imports it, the benchmark's skeleton, every vertex weighed), on
+Direct3D (the program's first device) or on OpenGL (VESK_NO_D3D=1). The
+script then takes the user's way: ジョイント in the mode panel, the wire
+frame ticked in each view's render options (the anchor draws every edge),
+a joint in the middle of the column chosen in the joint tree, ジョイント設置
+(MOVE) in the mode panel; the press lands on the centre of that joint's gizmo, found by
+pressing near the joint (the middle of its vertices' marks) until a press
+starts a drag; then paced moves with the button held, each timed from
+the moment the X server took the motion until the program next reports
+itself idle. The program reports that through VESK_IDLE_MARKS (a pipe here):
+"idle <monotonic ns> <frames drawn>" each time its queue runs dry, so a step
+ends when the program has handled everything the move left behind, and the
+frames drawn in between are counted (one four-view redraw is four frames).
+Between two drags the anchor (bench_render_views --serve-anchor) takes as
+many steps of its own (the pose and skinning of a step and its four views
+drawn on four threads), so the two take turns under the same load.
+
+    python3 bench/drag_x.py --build build --sizes 50000,200000 --devices gl,dx --rounds 3
+
+Prints per round the median step of the drag and of the anchor, their ratio,
+the frames drawn per move and the machine's load (1-minute average); per
+size and device the round with the best ratio, and the best medians of each
+side over the rounds with their ratio.
+"""
+import argparse
+import ctypes
+import os
+import queue
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+
+from xsession import MAIN_TITLE, Display, Program, StepFailed, missing_tools  # noqa: E402
+from layout import Layout  # noqa: E402
+
+# The edit view's background and the gizmo centre's colour, magenta
+# (render/VeskView.cpp, render/EditGizmo.cpp); the centre is lit, so only its
+# hue is relied on.
+BACKGROUND = (0x37, 0x61, 0x1E)
+FRAMES_PER_MOVE = 4
+
+
+def load():
+    return os.getloadavg()[0]
+
+
+class Pointer:
+    """The pointer through the XTEST extension (as xdotool sends it), without
+    a process started per move: the time of a move is the time the server
+    took it."""
+
+    def __init__(self, display_name):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.dpy = self.x11.XOpenDisplay(display_name.encode())
+        if not self.dpy:
+            raise StepFailed("cannot open display %s" % display_name)
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
+        self.x11.XSync(self.dpy, 0)
+
+    def button(self, number, down):
+        self.xtst.XTestFakeButtonEvent(self.dpy, number, 1 if down else 0, 0)
+        self.x11.XSync(self.dpy, 0)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
+
+
+class IdleMarks:
+    """The program's idle reports, read from a pipe on a thread of their own."""
+
+    def __init__(self, path):
+        self.path = path
+        self.marks = queue.Queue()
+        self.last = (0, 0)
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        with open(self.path) as pipe:
+            for line in pipe:
+                parts = line.split()
+                if len(parts) == 3 and parts[0] == "idle":
+                    self.marks.put((int(parts[1]), int(parts[2])))
+
+    def next(self, timeout):
+        try:
+            self.last = self.marks.get(timeout=timeout)
+        except queue.Empty:
+            raise StepFailed("the program reported no idle within %d s" % timeout)
+        return self.last
+
+    def drain(self):
+        while True:
+            try:
+                self.last = self.marks.get_nowait()
+            except queue.Empty:
+                return self.last
+
+    def until_frames(self, frames, timeout):
+        """The first idle report once at least `frames` frames are drawn."""
+        end = time.monotonic() + timeout
+        while True:
+            ns, drawn = self.next(max(0.1, end - time.monotonic()))
+            if drawn >= frames:
+                return ns, drawn
+
+    def after(self, start_ns, timeout):
+        """The first idle report the program made after start_ns."""
+        end = time.monotonic() + timeout
+        while True:
+            ns, drawn = self.next(max(0.1, end - time.monotonic()))
+            if ns > start_ns:
+                return ns, drawn
+
+    def quiet(self, seconds, timeout):
+        """Waits until no report has come for `seconds`."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            try:
+                self.last = self.marks.get(timeout=seconds)
+            except queue.Empty:
+                return self.last
+        raise StepFailed("the program did not settle within %d s" % timeout)
+
+
+class Anchor:
+    """bench_render_views --serve-anchor: the four-thread plain program."""
+
+    def __init__(self, bench, positions):
+        self.proc = subprocess.Popen([bench, "--serve-anchor", str(positions)], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True,
+                                     env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        for line in self.proc.stdout:
+            if line.strip() == "ready":
+                return
+        raise StepFailed("the anchor did not start")
+
+    def steps(self, count):
+        self.proc.stdin.write("%d\n" % count)
+        self.proc.stdin.flush()
+        return [float(self.proc.stdout.readline()) for _ in range(count)]
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait(60)
+
+
+def quadrant_picture(display, rect):
+    """The pixels of a screen rectangle, row by row."""
+    x, y, w, h = rect
+    sw, sh, pixels = display.grab()
+    return [[tuple(pixels[((y + r) * sw + x + c) * 3:((y + r) * sw + x + c) * 3 + 3]) for c in range(w)]
+            for r in range(h)]
+
+
+def is_background(p):
+    return max(abs(a - b) for a, b in zip(p, BACKGROUND)) <= 8
+
+
+def is_magenta(p):
+    red, green, blue = p
+    return red > 120 and blue > 120 and green < 80 and abs(red - blue) < 70
+
+
+def render_square(picture):
+    """The box of the view's background colour in a picture: the render
+    target shown in the view."""
+    rows = [r for r, row in enumerate(picture) if sum(map(is_background, row)) > 20]
+    cols = [c for c in range(len(picture[0])) if sum(is_background(row[c]) for row in picture) > 20]
+    if not rows or not cols:
+        return None
+    return cols[0], rows[0], cols[-1], rows[-1]
+
+
+def middle_of(points):
+    if not points:
+        return None
+    xs = sorted(p[0] for p in points)
+    ys = sorted(p[1] for p in points)
+    return xs[len(xs) // 2], ys[len(ys) // 2]
+
+
+# 描画オプション (resources/program/render.rc, dialog units): its size, the
+# wire frame's check box and OK.
+OPTIONS_TEMPLATE = (255, 215)
+OPTIONS_WIRE_FRAME = (16, 112, 120, 10)
+OPTIONS_OK = (136, 194, 50, 14)
+# The option button at the left of a view's controller strip.
+OPTION_BUTTON = (18, 17)
+
+
+def wire_frame_on(program, marks, quadrant):
+    """The view's render options (its option button): the wire frame
+    ticked, OK, as the anchor draws every edge."""
+    program.click_at(quadrant[0] + OPTION_BUTTON[0], quadrant[1] + OPTION_BUTTON[1])
+    wid = program.wait_window("描画オプション")
+    x, y, w, h = program.geometry(wid)
+    for cx, cy, cw, ch in (OPTIONS_WIRE_FRAME, OPTIONS_OK):
+        program.click_at(x + int((cx + cw / 2) * w / OPTIONS_TEMPLATE[0]),
+                         y + int((cy + ch / 2) * h / OPTIONS_TEMPLATE[1]))
+    program.wait_closed(wid)
+    marks.quiet(0.5, 120)
+
+
+def is_selected_mark(p):
+    """The colour of the vertex marks of the selected joint's vertices."""
+    red, green, blue = p
+    return blue > 200 and 90 < red < 180 and 90 < green < 180
+
+
+def pick_joint(program, layout, marks, pointer, quadrant):
+    """Selects joint 40 (at 40 % of the character's height, in view) in the
+    joint tree of the information pane: a click on NewJoint_1 under Root,
+    then Right six times (each expands a joint, then steps to its first
+    child: 1, 4, 13, 40); then MOVE (ジョイント設置). The joint stands in
+    the middle of the rings its vertices' marks draw round the tubes; the
+    gizmo's centre is found there by pressing and moving a little until the
+    views are drawn again (a press beside the gizmo starts no drag). Returns
+    that screen point."""
+    before = quadrant_picture(program.display, quadrant)
+    square = render_square(before)
+    if square is None:
+        raise StepFailed("no view in the top-left quarter")
+    root = layout.JOINT_TREE_ROOT
+    layout.click_pane("info", (root[0] + 25, root[1] + 18))
+    marks.quiet(0.5, 120)
+    program.key(*["Right"] * 6)
+    marks.quiet(0.5, 120)
+    layout.mode("place")
+    marks.quiet(0.5, 120)
+    after = quadrant_picture(program.display, quadrant)
+    l, t, r, b = square
+    rings = [(c, y) for y in range(t, b + 1) for c in range(l, r + 1)
+             if is_selected_mark(after[y][c]) and not is_selected_mark(before[y][c])]
+    middle = middle_of(rings)
+    if middle is None:
+        raise StepFailed("the selected joint's vertices show no marks in the first view")
+
+    def hits(x, y):
+        # A press, a move beside it and back (a drag that comes back to its
+        # press leaves the joint where it was), each event followed by the
+        # program's next idle: only a press on the gizmo has both moves draw
+        # the views (a first press may draw them once, as the view takes
+        # the focus).
+        drawn = marks.drain()[1]
+        for event in ("move", "press", "aside", "back"):
+            start = time.monotonic_ns()
+            if event == "move":
+                pointer.move(x, y)
+            elif event == "press":
+                pointer.button(1, True)
+            else:
+                pointer.move(x + (2 if event == "aside" else 0), y)
+            marks.after(start, 120)
+        moved = marks.last[1] - drawn >= 2 * FRAMES_PER_MOVE
+        start = time.monotonic_ns()
+        pointer.button(1, False)
+        marks.after(start, 120)
+        return moved
+
+    cx, cy = quadrant[0] + middle[0], quadrant[1] + middle[1]
+    around = sorted(((dx, dy) for dx in range(-12, 13) for dy in range(-12, 13)), key=lambda d: d[0] ** 2 + d[1] ** 2)
+    for dx, dy in around:
+        # Twice: the first press into the view may draw the views by itself.
+        if hits(cx + dx, cy + dy) and hits(cx + dx, cy + dy):
+            marks.quiet(0.5, 120)
+            return cx + dx, cy + dy
+    raise StepFailed("no gizmo found near the joint's marks")
+
+
+def drag(pointer, marks, press, moves, pace):
+    """One drag: the press, `moves` paced moves beside it, the release.
+    Returns each move's time in milliseconds and the frames drawn per move."""
+    pointer.move(*press)
+    marks.quiet(0.3, 60)
+    pointer.button(1, True)
+    marks.quiet(0.3, 60)
+    steps, frames = [], []
+    for k in range(1, moves + 1):
+        dx, dy = (3 if k % 2 else -3) + k // 4, (k % 3) - 1
+        drawn = marks.drain()[1]
+        start = time.monotonic_ns()
+        pointer.move(press[0] + dx, press[1] + dy)
+        ns, _ = marks.until_frames(drawn + FRAMES_PER_MOVE, 120)
+        steps.append((ns - start) / 1e6)
+        time.sleep(pace)
+        frames.append(marks.drain()[1] - drawn)
+    pointer.button(1, False)
+    marks.quiet(0.3, 60)
+    return steps, frames
+
+
+def run_size(args, display, positions, device, document):
+    run = tempfile.mkdtemp(prefix="drag-%d-%s-" % (positions, device), dir=args.work)
+    fifo = os.path.join(run, "idle-marks")
+    os.mkfifo(fifo)
+    base_env = display.env
+    display.env = dict(base_env, VESK_IDLE_MARKS=fifo)
+    if device == "gl":
+        display.env["VESK_NO_D3D"] = "1"
+    try:
+        program = Program(display, os.path.join(args.build, "bin"), run, args=[document])
+    finally:
+        display.env = base_env
+    marks = IdleMarks(fifo)
+    pointer = Pointer(display.name)
+    anchor = None
+    load_before = load()
+    try:
+        program.wait_window(MAIN_TITLE, timeout=600, exact=False)
+        marks.until_frames(FRAMES_PER_MOVE, 600)
+        marks.quiet(1.0, 600)
+        layout = Layout(program)
+        layout.mode("joint")
+        marks.quiet(0.5, 120)
+        x, y, w, h = layout.views
+        quadrants = [(x + i * (w // 2), y + j * (h // 2), w // 2, h // 2) for j in (0, 1) for i in (0, 1)]
+        if args.wire_frame:
+            for quadrant in quadrants:
+                wire_frame_on(program, marks, quadrant)
+        press = pick_joint(program, layout, marks, pointer, quadrants[0])
+        anchor = Anchor(os.path.join(args.build, "bin", "bench_render_views"), positions)
+        best = fastest = None
+        for _ in range(args.rounds):
+            steps, frames = drag(pointer, marks, press, args.moves, args.pace)
+            theirs = anchor.steps(args.moves)
+            ours, mid = statistics.median(steps), statistics.median(theirs)
+            print("  round: drag median %.1f ms (min %.1f, max %.1f), anchor median %.1f ms, ratio %.2f,"
+                  " frames per move %s, load %.1f" % (ours, min(steps), max(steps), mid, ours / mid,
+                                                       sorted(set(frames)), load()), flush=True)
+            if any(f != FRAMES_PER_MOVE for f in frames):
+                print("  (a move drew %s frames, not %d)" % (frames, FRAMES_PER_MOVE), flush=True)
+            if best is None or ours / mid < best[2]:
+                best = (ours, mid, ours / mid)
+            fastest = (min(fastest[0], ours), min(fastest[1], mid)) if fastest else (ours, mid)
+        print("%d positions, %s: best round: drag step %.1f ms, anchor step %.1f ms, ratio %.2f;"
+              " best medians: drag %.1f ms, anchor %.1f ms, ratio %.2f; load %.1f-%.1f"
+              % (positions, device, best[0], best[1], best[2], fastest[0], fastest[1], fastest[0] / fastest[1],
+                 load_before, load()), flush=True)
+        return best
+    except StepFailed:
+        shot = os.path.join(args.work, "drag-%d-%s-failure.png" % (positions, device))
+        display.screenshot(shot)
+        print("failed; the screen is in %s" % shot, flush=True)
+        raise
+    finally:
+        if anchor:
+            anchor.close()
+        pointer.close()
+        program.stop()
+        if not args.keep:
+            shutil.rmtree(run, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--sizes", default="50000,200000,800000")
+    parser.add_argument("--devices", default="gl,dx", help="gl (OpenGL), dx (Direct3D)")
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--moves", type=int, default=20)
+    parser.add_argument("--pace", type=float, default=0.1, help="seconds between a move's end and the next")
+    parser.add_argument("--no-wire-frame", dest="wire_frame", action="store_false",
+                        help="leave the views' wire frame off (the anchor draws the edges regardless)")
+    parser.add_argument("--display", default=None)
+    parser.add_argument("--keep", action="store_true", help="keep the run folders and documents")
+    args = parser.parse_args()
+    args.build = os.path.abspath(args.build)
+    missing = missing_tools()
+    if missing:
+        sys.exit("missing tools: %s" % ", ".join(missing))
+    args.work = os.path.join(args.build, "drag-x")
+    os.makedirs(args.work, exist_ok=True)
+    bench = os.path.join(args.build, "bin", "bench_render_views")
+    display = Display(args.display, args.work)
+    try:
+        for positions in [int(s) for s in args.sizes.split(",")]:
+            document = os.path.join(args.work, "drag_%d.vko" % positions)
+            if not os.path.exists(document):
+                subprocess.run([bench, "--write-drag-document", str(positions), document], check=True,
+                               cwd=args.work, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
+                               stdout=subprocess.DEVNULL)
+            for device in args.devices.split(","):
+                run_size(args, display, positions, device, document)
+            if not args.keep:
+                os.remove(document)
+    finally:
+        display.close()
+
+
+if __name__ == "__main__":
+    main()
