@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "WindowPicture.h"
 #include "afxcmn.h"
@@ -81,6 +82,47 @@ TEST(ControlPaint, SelectedRowsAreDrawnInTheHighlightColour) {
       else EXPECT_EQ(picture.At(x, y), GetSysColor(COLOR_WINDOW)) << x;
     }
     EXPECT_EQ(picture.At(80, y), picture.At(180, y)) << row;
+  }
+  DestroyWindow(host);
+}
+
+// Each column's cells take its alignment (left, centred), and the headers
+// show the columns' texts, one given later through LVM_SETCOLUMN too.
+TEST(ControlPaint, ColumnsAlignTheirCellsAndHeadersShowTheirTexts) {
+  HWND host = MakePictureHost();
+  HWND list = CreateWindowExA(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200, host,
+                              reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+  column.cx = 120;
+  column.fmt = LVCFMT_LEFT;
+  column.pszText = const_cast<char*>("Name");
+  SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  column.fmt = LVCFMT_CENTER;
+  column.pszText = const_cast<char*>("");
+  SendMessageA(list, LVM_INSERTCOLUMNA, 1, reinterpret_cast<LPARAM>(&column));
+  column.mask = LVCF_TEXT;
+  column.pszText = const_cast<char*>("Value");
+  SendMessageA(list, LVM_SETCOLUMNA, 1, reinterpret_cast<LPARAM>(&column));
+  AddRow(list, 0, "ab", "12");
+
+  WindowPicture picture(list);
+  ASSERT_TRUE(picture.ok());
+  RECT left{LVIR_BOUNDS, 0, 0, 0}, centre{LVIR_BOUNDS, 1, 0, 0};
+  ASSERT_TRUE(SendMessageA(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&centre)));
+  ASSERT_TRUE(SendMessageA(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&left)));
+  left.right = centre.left;  // the first column's cell, not the whole row
+  auto [first, last] = picture.InkSpan(left.left, left.top, left.right, left.bottom);
+  ASSERT_GE(first, 0) << "no text in the first cell";
+  EXPECT_LT(first, left.left + 12);
+  std::tie(first, last) = picture.InkSpan(centre.left, centre.top, centre.right, centre.bottom);
+  ASSERT_GE(first, 0) << "no text in the second cell";
+  EXPECT_GT(first, centre.left + 30);
+  EXPECT_LT(last, centre.right - 30);
+  // The headers above the row: each shows its text.
+  for (const RECT& cell : {left, centre}) {
+    auto [inkFirst, inkLast] = picture.InkSpan(cell.left + 4, 3, cell.right - 4, left.top - 3);
+    EXPECT_GE(inkFirst, 0) << "no text in the header over " << cell.left;
   }
   DestroyWindow(host);
 }

@@ -54,6 +54,8 @@ struct Note {
 };
 std::vector<Note> g_notes;
 bool g_refuseTrack = false;  // the answer to HDN_BEGINTRACK
+bool g_acceptLabel = false;  // the answer to LVN_ENDLABELEDIT
+POINT g_clickAt{};           // where the last NM_CLICK or NM_RCLICK says the click was
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NOTIFY) {
@@ -64,6 +66,12 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       g_notes.push_back({nm->hdr.code, reinterpret_cast<const NMHEADERA*>(lParam)->iItem, 0, 0});
       return g_refuseTrack;
     }
+    if (nm->hdr.code == LVN_BEGINLABELEDITA || nm->hdr.code == LVN_ENDLABELEDITA) {
+      const LVITEMA& item = reinterpret_cast<const NMLVDISPINFOA*>(lParam)->item;
+      g_notes.push_back({nm->hdr.code, item.iItem, item.iSubItem, item.pszText != nullptr});
+      return nm->hdr.code == LVN_ENDLABELEDITA && g_acceptLabel;
+    }
+    if (nm->hdr.code == NM_CLICK || nm->hdr.code == NM_RCLICK) g_clickAt = nm->ptAction;
     if (g_listening && nm->hdr.code != NM_CUSTOMDRAW && nm->hdr.code != LVN_GETDISPINFOA)
       g_notes.push_back({nm->hdr.code, nm->iItem, nm->iSubItem, nm->lParam});
   }
@@ -106,6 +114,7 @@ class ListViewTest : public ::testing::Test {
     g_notes.clear();
     g_listening = true;
     g_refuseTrack = false;
+    g_acceptLabel = false;
     g_asked = 0;
   }
 
@@ -247,7 +256,18 @@ TEST_F(ListViewTest, RowAndColumnNumbersAreCheckedOnBothSides) {
   EXPECT_EQ(Param(-1), -1);
   EXPECT_TRUE(SetState(2, LVIS_CUT, LVIS_CUT));
   EXPECT_FALSE(SetState(3, LVIS_CUT, LVIS_CUT));
-  EXPECT_EQ(State(3, LVIS_CUT), 0u);
+  for (int row : {3, -2}) EXPECT_EQ(State(row, ~0u), 0u) << row;
+  EXPECT_TRUE(::SendMessageA(list_, LVM_SETCOLUMNWIDTH, 0, 80));
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETCOLUMNWIDTH, 0, 0), 80);
+  // A new row is an item, never a subitem; records that are not there are refused.
+  LVITEMA sub{};
+  sub.iItem = 0;
+  sub.iSubItem = 1;
+  EXPECT_EQ(::SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&sub)), -1);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_FALSE(::SendMessageA(list_, LVM_SETITEMTEXTA, 0, 0));
+  EXPECT_EQ(::SendMessageA(list_, LVM_HITTEST, 0, 0), -1);
+  EXPECT_EQ(::SendMessageA(list_, LVM_SUBITEMHITTEST, 0, 0), -1);
   EXPECT_EQ(::SendMessageA(list_, LVM_GETCOLUMNWIDTH, 1, 0), 120);
   EXPECT_EQ(::SendMessageA(list_, LVM_GETCOLUMNWIDTH, 2, 0), 0);
   EXPECT_TRUE(::SendMessageA(list_, LVM_SETCOLUMNWIDTH, 1, 50));
@@ -261,6 +281,7 @@ TEST_F(ListViewTest, RowAndColumnNumbersAreCheckedOnBothSides) {
   EXPECT_FALSE(::SendMessageA(list_, LVM_SETCOLUMNA, 2, reinterpret_cast<LPARAM>(&column)));
   EXPECT_EQ(::SendMessageA(list_, LVM_INSERTCOLUMNA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&column)), -1);
   EXPECT_FALSE(::SendMessageA(list_, LVM_DELETECOLUMN, 2, 0));
+  EXPECT_FALSE(::SendMessageA(list_, LVM_DELETECOLUMN, static_cast<WPARAM>(-1), 0));
   EXPECT_FALSE(::SendMessageA(list_, LVM_DELETEITEM, 3, 0));
   EXPECT_TRUE(::SendMessageA(list_, LVM_DELETEITEM, 2, 0));
   EXPECT_FALSE(::SendMessageA(list_, LVM_ENSUREVISIBLE, 2, 0));
@@ -370,6 +391,9 @@ TEST_F(ListViewTest, CheckBoxesTurnedOnAndOffOnExistingRows) {
   // A zero mask sets the whole style.
   EXPECT_EQ(setStyle(0, LVS_EX_CHECKBOXES), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   EXPECT_EQ(::SendMessageA(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_CHECKBOXES);
+  // A row added to a check-box list comes with the empty box.
+  EXPECT_EQ(Insert(3, "new", 0), 3);
+  EXPECT_EQ(State(3, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
 }
 
 // A page holds the rows that fit whole; Page Down from the top lands on the
@@ -594,6 +618,12 @@ TEST_F(ListViewTest, HeaderClicksTellTheColumnAndAResizeAsksFirst) {
   press(120, 150);
   EXPECT_EQ(g_notes, (std::vector<Note>{{HDN_BEGINTRACKA, 0, 0, 0}}));
   EXPECT_EQ(::SendMessageA(list_, LVM_GETCOLUMNWIDTH, 0, 0), 120);
+
+  // Headers that are no buttons tell no click.
+  DestroyWindow(host_);
+  MakeList(LVS_NOSORTHEADER, 0, 2);
+  press(180, 180);
+  for (const Note& note : g_notes) EXPECT_NE(note.code, static_cast<UINT>(LVN_COLUMNCLICK));
 }
 
 // Hit tests name the row, the column (LVM_HITTEST always the first) and
@@ -655,13 +685,21 @@ TEST_F(ListViewTest, HitTestsAndRectanglesOfRowsCellsPicturesAndLabels) {
 // rows selected before; a left click on the box ticks without selecting.
 TEST_F(ListViewTest, RightClicksCtrlShiftClicksAndClicksOnTheBox) {
   MakeList(LVS_SHOWSELALWAYS, LVS_EX_CHECKBOXES, 7);
+  ClickWith(VK_SHIFT, 4);  // no mark yet: the row alone
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{4});
   auto rightClick = [this](POINT at) {
     VeskSendDeviceMouseInput(list_, WM_RBUTTONDOWN, at.x, at.y, MK_RBUTTON);
     VeskSendDeviceMouseInput(list_, WM_RBUTTONUP, at.x, at.y, 0);
     VeskPumpMessages();
   };
+  g_notes.clear();
   rightClick(RowPoint(1, 5));
   EXPECT_FALSE(Ticked(1));
+  ASSERT_FALSE(g_notes.empty());
+  EXPECT_EQ(g_notes.back().code, static_cast<UINT>(NM_RCLICK));
+  EXPECT_EQ(g_notes.back().item, 1);
+  EXPECT_EQ(g_clickAt.x, RowPoint(1, 5).x);
+  EXPECT_EQ(g_clickAt.y, RowPoint(1, 5).y);
   EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{1});
   Click(0);
   ClickWith(VK_CONTROL, 2);
@@ -712,12 +750,37 @@ TEST_F(ListViewTest, LabelEditsAndSearchesByTextTakeTheRowsText) {
   char text[16] = "";
   GetWindowTextA(edit, text, sizeof text);
   EXPECT_STREQ(text, "r2");
+  PressKey(VK_ESCAPE);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETEDITCONTROL, 0, 0), 0);
   EXPECT_FALSE(::SendMessageA(list_, LVM_EDITLABELA, 3, 0));
+  // Ended with a new text: a parent that answers FALSE keeps the old one,
+  // one that answers TRUE takes it. Both hear which row it was.
+  for (bool accept : {false, true}) {
+    g_acceptLabel = accept;
+    g_notes.clear();
+    edit = reinterpret_cast<HWND>(::SendMessageA(list_, LVM_EDITLABELA, 2, 0));
+    ASSERT_TRUE(edit);
+    SetWindowTextA(edit, "new");
+    SetFocus(edit);
+    VeskPumpMessages();
+    PressKey(VK_RETURN, "\r");
+    EXPECT_EQ(Text(2), accept ? "new" : "r2");
+    std::vector<Note> edits;
+    for (const Note& note : g_notes)
+      if (note.code == LVN_BEGINLABELEDITA || note.code == LVN_ENDLABELEDITA) edits.push_back(note);
+    EXPECT_EQ(edits, (std::vector<Note>{{LVN_BEGINLABELEDITA, 2, 0, 1}, {LVN_ENDLABELEDITA, 2, 0, 1}}));
+  }
+  // A click on the selected, focused first row's label starts an edit too.
+  Click(0);
+  ASSERT_EQ(::SendMessageA(list_, LVM_GETEDITCONTROL, 0, 0), 0);
+  Click(0);
+  EXPECT_NE(::SendMessageA(list_, LVM_GETEDITCONTROL, 0, 0), 0);
+  PressKey(VK_ESCAPE);
   LVFINDINFOA find{};
   find.flags = LVFI_STRING;
-  find.psz = "R2";
-  find.lParam = 101;  // row 1's data, not asked for
-  EXPECT_EQ(::SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 2);
+  find.psz = "R1";
+  find.lParam = 100;  // row 0's data, not asked for
+  EXPECT_EQ(::SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 1);
   find.psz = "r";
   EXPECT_EQ(::SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), -1);
 }
@@ -755,7 +818,7 @@ TEST_F(ListViewTest, SortingMovesWholeRowsAndTheFocusAndMarkGoWithThem) {
   SetState(0, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
   ::SendMessageA(list_, LVM_SETSELECTIONMARK, 0, 1);
   auto descending = [](LPARAM a, LPARAM b, LPARAM) -> int { return a > b ? -1 : a < b ? 1 : 0; };
-  ::SendMessageA(list_, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(static_cast<PFNLVCOMPARE>(descending)));
+  EXPECT_TRUE(::SendMessageA(list_, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(static_cast<PFNLVCOMPARE>(descending))));
   EXPECT_EQ(Text(0), "r3");
   EXPECT_EQ(Text(3), "r0");
   EXPECT_EQ(Text(3, 1), "zero");
@@ -986,6 +1049,46 @@ TEST_F(ListViewTest, SpaceTicksTheRowWithTheFocusFrameWhenTheFocusCameByKeyboard
   PressKey(VK_SPACE, " ");
   EXPECT_TRUE(Ticked(1));
   EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{1});
+}
+
+// A row put before the row with the focus frame leaves the frame on its
+// row: Space ticks that row, not the new one.
+TEST_F(ListViewTest, TheFocusFrameStaysOnItsRowWhenARowComesBeforeIt) {
+  MakeList(0, LVS_EX_CHECKBOXES, 3);
+  SetFocus(list_);
+  VeskPumpMessages();
+  ASSERT_TRUE(Rows(LVNI_FOCUSED).empty());
+  EXPECT_EQ(Insert(0, "new", 9), 0);
+  VeskPumpMessages();
+  PressKey(VK_SPACE, " ");
+  EXPECT_FALSE(Ticked(0));
+  EXPECT_TRUE(Ticked(1));
+  EXPECT_EQ(Text(1), "r0");
+}
+
+// Rows are as high as the small pictures they show, and lower again once
+// the pictures are gone.
+TEST_F(ListViewTest, RowsWithPicturesAreAsHighAsThePictures) {
+  MakeList(0, 0, 0);
+  Insert(0, "Ag", 0);
+  auto rowHeight = [this] {
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    ::SendMessageA(list_, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    return static_cast<int>(r.bottom - r.top);
+  };
+  const int plain = rowHeight();
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+  HDC screen = GetDC(nullptr);
+  HBITMAP picture = CreateCompatibleBitmap(screen, 16, 16);
+  ReleaseDC(nullptr, screen);
+  ASSERT_EQ(ImageList_Add(images, picture, nullptr), 0);
+  ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+  EXPECT_GE(rowHeight(), 16);
+  EXPECT_GT(rowHeight(), plain);
+  ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+  EXPECT_EQ(rowHeight(), plain);
+  ImageList_Destroy(images);
+  DeleteObject(picture);
 }
 
 // Without a click, Shift+End stretches the selection from the row with the
