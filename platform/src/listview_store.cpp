@@ -102,7 +102,8 @@ std::string_view ListRows::Text(int row, int sub) const {
 bool ListRows::AsksParent(int row, int sub) const {
   if (sub < 0 || row < 0 || row >= Count()) return false;
   const uint32_t id = CellId(texts_, row, sub);
-  return id == TextPool::kCallback || (sub > 0 && id == TextPool::kEmpty && CellId(texts_, row, 0) == TextPool::kCallback);
+  const bool rowAsks = (states_[static_cast<size_t>(row)] & kAsksParent) != 0;
+  return id == TextPool::kCallback || (id == TextPool::kEmpty && rowAsks);
 }
 
 std::vector<uint32_t>* ListRows::Column(int sub, bool make) {
@@ -121,6 +122,7 @@ std::vector<uint32_t>* ListRows::Column(int sub, bool make) {
 
 void ListRows::SetText(int row, int sub, std::string_view text) {
   if (sub < 0 || row < 0 || row >= Count()) return;
+  if (sub == 0) states_[static_cast<size_t>(row)] &= ~kAsksParent;
   std::vector<uint32_t>* column = Column(sub, !text.empty());
   if (column == nullptr) return;
   const size_t before = pool_.Size();
@@ -130,7 +132,13 @@ void ListRows::SetText(int row, int sub, std::string_view text) {
 
 void ListRows::SetCallback(int row, int sub) {
   if (sub < 0 || row < 0 || row >= Count()) return;
-  (*Column(sub, true))[static_cast<size_t>(row)] = TextPool::kCallback;
+  if (sub > 0) {
+    (*Column(sub, true))[static_cast<size_t>(row)] = TextPool::kCallback;
+    return;
+  }
+  // The item text: the row's mark, and no text of its own.
+  states_[static_cast<size_t>(row)] |= kAsksParent;
+  if (std::vector<uint32_t>* column = Column(0, false)) (*column)[static_cast<size_t>(row)] = TextPool::kEmpty;
 }
 
 void ListRows::Reserve(int rows) {
@@ -155,7 +163,7 @@ void ListRows::CompactIfStale() {
 
 void ListRows::Insert(int at, const ListRow& row) {
   InsertAt(params_, at, row.param);
-  InsertAt(states_, at, row.state);
+  InsertAt(states_, at, row.state & ~kAsksParent);
   if (!images_.empty() || row.image != 0) {
     if (images_.empty()) images_.assign(params_.size() - 1, 0);
     InsertAt(images_, at, row.image);

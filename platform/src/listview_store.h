@@ -53,17 +53,21 @@ class ListRows {
  public:
   int Count() const { return static_cast<int>(params_.size()); }
   LPARAM Param(int i) const { return params_[static_cast<size_t>(i)]; }
-  UINT State(int i) const { return states_[static_cast<size_t>(i)]; }
+  UINT State(int i) const { return states_[static_cast<size_t>(i)] & ~kAsksParent; }
   int Image(int i) const { return images_.empty() ? 0 : images_[static_cast<size_t>(i)]; }
   void SetParam(int i, LPARAM param) { params_[static_cast<size_t>(i)] = param; }
-  void SetState(int i, UINT state) { states_[static_cast<size_t>(i)] = state; }
+  void SetState(int i, UINT state) {
+    UINT& kept = states_[static_cast<size_t>(i)];
+    kept = (state & ~kAsksParent) | (kept & kAsksParent);
+  }
   void SetImage(int i, int image);
   std::string_view Text(int row, int sub) const;
   void SetText(int row, int sub, std::string_view text);
   // LPSTR_TEXTCALLBACK: the parent gives the cell's text when it is drawn or
   // read. A row whose item text is given so asks for each of its sub-item
   // texts too until it is given one, so a list of a million rows whose
-  // texts all come from the parent keeps no texts at all.
+  // texts all come from the parent keeps no texts at all (the item text's
+  // mark is a bit of the row's state word, which no state uses).
   void SetCallback(int row, int sub);
   bool AsksParent(int row, int sub) const;
   void Insert(int at, const ListRow& row);
@@ -84,6 +88,7 @@ class ListRows {
   // Texts no cell holds any longer are dropped when they outnumber the
   // cells, so a long-lived list whose texts change keeps its size.
   void CompactIfStale();
+  static constexpr UINT kAsksParent = 0x80000000u;
   // A text column's numbers, made (every cell empty) when `make` is set;
   // null when the column has no cells and is not to have them.
   std::vector<uint32_t>* Column(int sub, bool make);

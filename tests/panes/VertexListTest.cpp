@@ -268,8 +268,8 @@ TEST_F(LongVertexListTest, ALongRefillShowsItsProgressFromFiftyThousandRowsOn) {
 }
 
 // A selection of 100,000 vertices (each ID a text of its own): the list
-// keeps no texts, only each row's item data, state and the mark of a text
-// the pane gives (16 bytes a row), and the refill (the pane's pairs, the
+// keeps no texts, only each row's item data and state (12 bytes a row),
+// and the refill (the pane's pairs, the
 // rows, what Qt keeps for them) at most 48 bytes a vertex more than a
 // selection of half as many does (what is made once, the progress window's
 // first showing, is no row's). The allocator's count is read where the
@@ -285,7 +285,7 @@ TEST_F(LongVertexListTest, ASelectionOfAHundredThousandVerticesKeepsTheListSmall
   Pump();
   const size_t after = HeapBytes();
   ASSERT_EQ(List().GetItemCount(), kVertices);
-  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 16 + 4096);
+  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 12 + 4096);
   if (after > before) {
     EXPECT_LE(after - before, static_cast<size_t>(kVertices / 2) * 48);
   }
@@ -294,5 +294,5 @@ TEST_F(LongVertexListTest, ASelectionOfAHundredThousandVerticesKeepsTheListSmall
   doc_->SetSelJointId(2);
   ClickCenter(dialog_.m_btAssign);
   EXPECT_EQ(ItemText(List(), kVertices - 1, 2), "2");
-  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 16 + 4096);
+  EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 12 + 4096);
 }

@@ -945,6 +945,7 @@ TEST_F(ListViewTest, CallbackTextsAreTheParentsAnswerWhenRead) {
   EXPECT_EQ(Insert(3, LPSTR_TEXTCALLBACKA, 7), 3);
   EXPECT_EQ(Text(2), "p5.0");
   EXPECT_EQ(Text(2, 1), "p5.1");
+  EXPECT_EQ(State(2, 0xFFFFFFFFu), 0u);  // the mark is no state
   EXPECT_EQ(Text(3, 1), "the host's own");
   EXPECT_EQ(Insert(4, LPSTR_TEXTCALLBACKA, 8), 4);
   EXPECT_EQ(Text(4, 1), "");
@@ -1025,7 +1026,8 @@ TEST_F(ListViewTest, ALongCallbackListKeepsNoTextsAndAsksOnlyForTheRowsItDraws) 
   EXPECT_GT(g_asked, 0);
   EXPECT_LT(g_asked, 1000);
   EXPECT_EQ(Text(kRows - 1, 1), "p99999.1");
-  // Item data, state bits and the first column's mark: 16 bytes a row.
+  // Item data, state bits and a number a row in the first column, which
+  // the first row's text made: 16 bytes a row.
   EXPECT_LE(VeskListViewMemory(list_), static_cast<SIZE_T>(kRows) * 16 + 4096);
 }
 
