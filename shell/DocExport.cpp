@@ -351,8 +351,10 @@ int CVeskDoc::MenuExportTo_Mesh_Sub(EXPORT_MESH* dest, const CMEMesh& mesh, int 
     face.m_fNormal[0] = option.m_bMirror ? -source.NOR[0] : source.NOR[0];
     face.m_fNormal[1] = source.NOR[1];
     face.m_fNormal[2] = source.NOR[2];
+    // A material the mesh does not have is none, not one of the next mesh's.
     const int slot = materialBase + source.MAT;
-    face.m_iMaterial = source.MAT >= 0 && slot < materialIndex.GetSize() ? materialIndex[slot] : 0;
+    const bool own = source.MAT >= 0 && source.MAT < mesh.GetMaterials().GetSize();
+    face.m_iMaterial = own && slot < materialIndex.GetSize() ? materialIndex[slot] : 0;
   }
 
   if (uvCount == 0 || uvCount == vertexCount) {

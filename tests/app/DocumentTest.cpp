@@ -88,9 +88,15 @@ TEST_F(DocumentTest, ExtensionsAreMatchedWithoutCaseAndOthersAreRefusedWithAMess
   struct Case {
     const char* name;
     bool opens;
+    const char* message;  // after the file's path where it names it
   };
-  const Case cases[] = {{"b.vko", true}, {"c.VKO", true}, {"d.Vko", true}, {"noextension", false},
-                        {"e.txt", false}, {"f.qmo", false}};
+  const char kNotOurs[] = " は Vesk のドキュメントではありません";
+  const Case cases[] = {{"b.vko", true, ""},
+                        {"c.VKO", true, ""},
+                        {"d.Vko", true, ""},
+                        {"noextension", false, kNotOurs},
+                        {"e.txt", false, kNotOurs},
+                        {"f.qmo", false, "QMO ファイルの読み込みには対応していません"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = dir_ + "/" + c.name;
@@ -101,9 +107,25 @@ TEST_F(DocumentTest, ExtensionsAreMatchedWithoutCaseAndOthersAreRefusedWithAMess
     EXPECT_EQ(boxes_.size(), c.opens ? 0u : 1u);
     if (!c.opens) {
       EXPECT_EQ(boxes_[0].find("システムエラー"), std::string::npos);
+      EXPECT_EQ(boxes_[0], c.message == kNotOurs ? path + kNotOurs : std::string(c.message));
     }
     EXPECT_EQ(doc.GetJointContainer()->GetJointList().GetSize(), c.opens ? 4 : 1);
   }
+}
+
+// Joints added out of id order are saved as they stand and listed in id
+// order once the document opens again.
+TEST_F(DocumentTest, AnOpenedDocumentListsItsJointsInIdOrder) {
+  CVeskDoc source;
+  source.GetJointContainer()->AddJoint(0, 7);
+  source.GetJointContainer()->AddJoint(0, 3);
+  const std::string path = dir_ + "/order.vko";
+  Save(source, path);
+  CVeskDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+  std::vector<int> ids;
+  ForEachElement(doc.GetJointContainer()->GetJointList(), [&](CMEJoint* joint) { ids.push_back(joint->ID); });
+  EXPECT_EQ(ids, (std::vector<int>{0, 3, 7}));
 }
 
 TEST_F(DocumentTest, DamagedDocumentsFailAndLeaveTheDocumentAsItWas) {

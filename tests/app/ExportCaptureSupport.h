@@ -36,6 +36,7 @@ struct CapturedMesh {
   std::vector<EXPORT_FACE> faces;
   std::vector<float> uvs;
   int useJoints, parentJoint;
+  int maxVertexJoint, maxFaceJoint;
 };
 
 struct CapturedExport {
@@ -64,6 +65,8 @@ struct CapturedExport {
     out.uvs.assign(mesh.m_pdtTexUVArray->m_pfUV, mesh.m_pdtTexUVArray->m_pfUV + 2 * mesh.m_pdtTexUVArray->m_iNum);
     out.useJoints = mesh.m_iUseJointNum;
     out.parentJoint = mesh.m_iParentJoint;
+    out.maxVertexJoint = mesh.m_iMaxVertexJoint;
+    out.maxFaceJoint = mesh.m_iMaxFaceJoint;
     return out;
   }
 

@@ -1,5 +1,6 @@
 // The export command: plug-ins offered from the program's Export folder, the
 // target and the options, and the record tree a plug-in receives.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <set>
@@ -146,6 +147,7 @@ TEST_F(ExportCommandTest, TheRecordsAreMirroredRenumberedSampledAndMerged) {
   // Mirror: x negated in origins and offsets.
   EXPECT_EQ(arm.pos[0], -1.0f);
   EXPECT_EQ(arm.pos[1], 2.0f);
+  EXPECT_EQ(arm.offset[0], -1.0f);
   EXPECT_EQ(hand.offset[0], -0.0f);
   EXPECT_EQ(hand.offset[1], 3.0f);
 
@@ -187,6 +189,122 @@ TEST_F(ExportCommandTest, TheRecordsAreMirroredRenumberedSampledAndMerged) {
   EXPECT_EQ(merged.vertices[6].id, 6);
   EXPECT_EQ(merged.vertices[4].joints, (std::vector<int>{2, 1}));
   EXPECT_EQ(merged.uvs.size(), 14u);
+  for (const CapturedMesh* mesh : {&quad, &merged}) {
+    EXPECT_EQ(mesh->maxVertexJoint, 2);
+    EXPECT_EQ(mesh->maxFaceJoint, 4);
+  }
+}
+
+// Names that fill their fields without an end are compared as the field
+// holds them: materials that differ only past the field are one.
+TEST_F(ExportCommandTest, MaterialNamesAreComparedWithinTheirFields) {
+  CVeskDoc doc;
+  BuildCharacter(doc);
+  int n = 0;
+  ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    ME_MATERIAL& material = mesh->GetMaterials()[0]->m_mtMaterial;
+    std::memset(material.MNM, 'n', sizeof(material.MNM));
+    std::memset(material.TNM, 't', sizeof(material.TNM));
+    material.MNM[sizeof(material.MNM) - 1] = static_cast<char>('a' + n);
+    material.TNM[sizeof(material.TNM) - 1] = static_cast<char>('a' + n++);
+  });
+  doc.OnMenuExport();
+  ASSERT_EQ(captured_.calls, 1);
+  ASSERT_EQ(captured_.materials.size(), 1u);
+  EXPECT_EQ(std::string(captured_.materials[0].m_szName), std::string(255, 'n'));
+  EXPECT_EQ(std::string(captured_.materials[0].m_szTexture), std::string(255, 't'));
+}
+
+// Corners and coordinates that name nothing of their mesh become 0, a face
+// that is neither a triangle nor a quad goes out without corners (and is
+// reported), normals are mirrored with the mesh, and each face names its
+// material among those of every mesh.
+TEST_F(ExportCommandTest, FacesNameOnlyWhatTheirMeshHas) {
+  CVeskDoc doc;
+  BuildCharacter(doc);
+  CMEMesh* quad = nullptr;
+  ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    if (std::string(mesh->m_txMeshName.GetPtr()) == "quad") quad = mesh;
+  });
+  ASSERT_NE(quad, nullptr);
+  std::strcpy(quad->GetMaterials()[0]->m_mtMaterial.MNM, "Other");
+  // The triangle has two materials: its material 2 is none, not the quad's.
+  CMEMesh* triangle = CMEMeshList::GetAt(doc.GetMeshContainer()->GetMeshList().GetHeadPosition());
+  triangle->GetMaterials().SetSize(2);
+  triangle->GetMaterials().SetAt(1, formats_test::NewMaterial("Second", 0.5f, 0.5f, 1.0f, nullptr));
+  triangle->m_aFaces[0].MAT = 2;
+  // The quad weighs joint 7 alone: it hangs under 7's parent, 3, renumbered.
+  quad->m_aVertices[1].JIT[1] = 0;
+  quad->m_aVertices[1].WEI[1] = 0.0f;
+  quad->m_aFaces.SetSize(2);
+  ME_FACE& face = quad->m_aFaces[0];
+  const int corners[4] = {0, 1, 4, -1}, uvs[4] = {0, 4, 2, -1};
+  std::copy(corners, corners + 4, face.UVR);
+  std::copy(uvs, uvs + 4, face.UTX);
+  face.NOR[0] = 0.6f, face.NOR[1] = 0.0f, face.NOR[2] = 0.8f;
+  face.m_byShowNormal = 1;
+  quad->m_aFaces[1] = face;
+  quad->m_aFaces[1].m_byVertex = 2;
+  // Past the quad's one material, and before it.
+  quad->m_aFaces.SetSize(4);
+  quad->m_aFaces[2] = quad->m_aFaces[3] = face;
+  quad->m_aFaces[2].MAT = 1;
+  quad->m_aFaces[3].MAT = -1;
+  for (int i = 0; i < 4; ++i) quad->m_aTexUVs[i].UV[0] = 0.25f * static_cast<float>(i), quad->m_aTexUVs[i].UV[1] = 1.0f;
+  // A mesh without coordinates hands on none.
+  ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    if (mesh != quad) mesh->m_aTexUVs.SetSize(0);
+  });
+  doc.OnMenuExport();
+  ASSERT_EQ(captured_.calls, 1);
+  ASSERT_EQ(captured_.materials.size(), 3u);
+  EXPECT_EQ(captured_.meshes[0].faces[0].m_iMaterial, 0);
+  EXPECT_TRUE(captured_.meshes[0].uvs.empty());
+  EXPECT_EQ(captured_.meshes[1].uvs, (std::vector<float>{0.0f, 1.0f, 0.25f, 1.0f, 0.5f, 1.0f, 0.75f, 1.0f}));
+  ASSERT_EQ(captured_.meshes[1].faces.size(), 4u);
+  const EXPORT_FACE& written = captured_.meshes[1].faces[0];
+  EXPECT_EQ(written.m_iMaterial, 2);
+  EXPECT_EQ(std::vector<int>(written.m_iVertex, written.m_iVertex + 4), (std::vector<int>{0, 1, 0, 0}));
+  EXPECT_EQ(std::vector<int>(written.m_iTexUV, written.m_iTexUV + 4), (std::vector<int>{0, 0, 2, 0}));
+  EXPECT_EQ(std::vector<float>(written.m_fNormal, written.m_fNormal + 3), (std::vector<float>{-0.6f, 0.0f, 0.8f}));
+  EXPECT_EQ(written.m_iNormal, 1);
+  EXPECT_EQ(captured_.meshes[1].faces[1].m_iVertexNum, 0);
+  EXPECT_EQ(captured_.meshes[1].faces[1].m_iMaterial, 2);
+  EXPECT_EQ(captured_.meshes[1].faces[2].m_iMaterial, 0);
+  EXPECT_EQ(captured_.meshes[1].faces[3].m_iMaterial, 0);
+  EXPECT_NE(ReadFile(LogPath("Error.txt")).find("pdtSrc->m_byVertex:FALSE:"), std::string::npos);
+  EXPECT_EQ(captured_.meshes[0].parentJoint, -1);
+  EXPECT_EQ(captured_.meshes[1].parentJoint, 1);
+}
+
+// A mesh whose corners share coordinates goes out with one coordinate per
+// vertex: the coordinate of the first corner that names the vertex.
+TEST_F(ExportCommandTest, SharedCoordinatesGoOutOnePerVertex) {
+  CVeskDoc doc;
+  BuildCharacter(doc);
+  ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    if (std::string(mesh->m_txMeshName.GetPtr()) != "quad") return;
+    mesh->m_aTexUVs.SetSize(2);
+    mesh->m_aTexUVs[0].UV[0] = 0.1f, mesh->m_aTexUVs[0].UV[1] = 0.2f;
+    mesh->m_aTexUVs[1].UV[0] = 0.3f, mesh->m_aTexUVs[1].UV[1] = 0.4f;
+    mesh->m_aFaces.SetSize(2);
+    ME_FACE& first = mesh->m_aFaces[0];
+    const int uvs[4] = {0, 1, 1, 0};
+    std::copy(uvs, uvs + 4, first.UTX);
+    // A later face naming vertices 0 and 3 with the other coordinate.
+    mesh->m_aFaces[1] = first;
+    mesh->m_aFaces[1].m_byVertex = 3;
+    const int later[3] = {3, 0, 2}, laterUVs[3] = {1, 1, 0};
+    std::copy(later, later + 3, mesh->m_aFaces[1].UVR);
+    std::copy(laterUVs, laterUVs + 3, mesh->m_aFaces[1].UTX);
+  });
+  doc.OnMenuExport();
+  ASSERT_EQ(captured_.calls, 1);
+  const CapturedMesh& quad = captured_.meshes[1];
+  EXPECT_EQ(quad.uvs, (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 0.3f, 0.4f, 0.1f, 0.2f}));
+  ASSERT_EQ(quad.faces.size(), 2u);
+  EXPECT_EQ(std::vector<int>(quad.faces[0].m_iTexUV, quad.faces[0].m_iTexUV + 4), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(std::vector<int>(quad.faces[1].m_iTexUV, quad.faces[1].m_iTexUV + 3), (std::vector<int>{3, 0, 2}));
 }
 
 // The sample goes out whole and without a check failing: one texture
@@ -239,6 +357,12 @@ TEST_F(ExportCommandTest, TheOptionsDialogSetsDensityFrameScaleAndFaceFlip) {
   };
   doc.OnMenuExport();
   EXPECT_EQ(Frames(captured_.joints[1].motions[0]), (std::vector<int>{0, 10}));
+
+  // Cancelling the options exports nothing.
+  captured_ = CapturedExport{};
+  onDialog_ = [](const VeskModalRequest&) { return IDCANCEL; };
+  doc.OnMenuExport();
+  EXPECT_EQ(captured_.calls, 0);
 }
 
 TEST_F(ExportCommandTest, OnlyWorkingPluginsOfTheProgramsFolderAreOfferedInNameOrder) {
@@ -266,6 +390,37 @@ TEST_F(ExportCommandTest, OnlyWorkingPluginsOfTheProgramsFolderAreOfferedInNameO
   EXPECT_EQ(captured_.calls, 1);
   doc.OnMenuExport();
   EXPECT_EQ(fileDialogs_.back().initial, dir_ + "/again.Cap");
+}
+
+// An extension names a file type in the dialog's pattern and is compared with
+// the chosen file's: one that would change a pattern or a path, or none at
+// all, leaves its plug-in out.
+TEST_F(ExportCommandTest, APlugInWhoseExtensionWouldChangeAPatternOrAPathIsNotOffered) {
+  struct Case {
+    const char* extension;
+    bool offered;
+  };
+  const Case cases[] = {{"|", false},  {"*", false},   {"?", false}, {".", false}, {"/", false},  {"\\", false},
+                        {";", false},  {" ", false},   {"", false},  {"A-B", true}, {"x", true}, {"a_1", true},
+                        {"Q|R", false}, {"QR;", false}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string plugin = dir_ + "/Export/N" + std::to_string(i) + ".so";
+    std::filesystem::copy_file(FakeExportPlugin("named"), plugin);
+    WriteText(plugin + ".ext", cases[i].extension);
+  }
+  CVeskDoc doc;
+  BuildCharacter(doc);
+  fileAnswer_.clear();
+  doc.OnMenuExport();
+  ASSERT_EQ(fileDialogs_.size(), 1u);
+  const std::vector<std::string>& filter = fileDialogs_[0].filter;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    const std::string entry = std::string("Named(*.") + c.extension + ")";
+    EXPECT_EQ(std::count(filter.begin(), filter.end(), entry), c.offered ? 1 : 0);
+  }
+  EXPECT_EQ(std::count(filter.begin(), filter.end(), std::string("Capture test file(*.CAP)")), 1);
+  EXPECT_EQ(filter.size(), 2u * 4u);
 }
 
 TEST_F(ExportCommandTest, WithoutAVisibleMeshNothingIsExported) {

@@ -2,6 +2,9 @@
 // program, a character imported with textures is saved with Save As, closed
 // and opened again from its new place, and every texture that was found is
 // found again; what was never found keeps its name.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <deque>
 
 #include "DGImportOption.h"
@@ -117,10 +120,22 @@ TEST_F(SaveAsTexturesProgramTest, TexturesFoundBeforeASaveAsIntoAnotherFolderAre
   EXPECT_EQ(Reopen(dir_ + "/new/deep/doc.vko"), std::vector<std::string>{"gone.bmp\n" + std::string(kNotFound)});
   EXPECT_EQ(Textures(), moved);
 
-  // A save that fails keeps the names the document had.
+  // A save that fails keeps the names the document had: refused at once, or
+  // on a disk that fills up while the file is written.
   boxes_.clear();
   SaveAs(dir_ + "/missing/doc.vko");
   EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(Textures(), moved);
+  std::filesystem::create_directories(dir_ + "/full");
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  setrlimit(RLIMIT_FSIZE, &small);
+  SaveAs(dir_ + "/full/doc.vko");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(Textures(), moved);
 
   // Saved from the opened file back beside the model: the shortest names.

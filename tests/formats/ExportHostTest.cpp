@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ExportHost.h"
 #include "FormatsTestUtil.h"
@@ -44,6 +45,8 @@ int BuildSmallTree(EXPORT_DATA& data) {
   SetExportText(root.m_szName, sizeof(root.m_szName), "Root");
   InitExportIntArray(root.m_pdtChildArray, 0);
   InitExportJointMotionArray(root.m_pdtMotionArray, 2);
+  for (int k = 0; k < 2; ++k)
+    InitExportKeyFrameArray(GetExportElements<EXPORT_JOINTMOTION>(root.m_pdtMotionArray)[k].m_pdtKeyFrameArray, 2);
   InitExportMotionArray(data.m_pdtMotionArray, 0);
   InitExportMaterialArray(data.m_pdtMaterialArray, 0);
   return 1;
@@ -70,6 +73,9 @@ TEST(ExportHost, ListsAndRunsAPlugIn) {
                 std::to_string(sizeof(EXPORT_MESH)) + "\n",
             ReadAll(target));
 
+  // No tree: the host hands the plug-in what it was given, and its answer.
+  EXPECT_EQ(0, dll.FileExport(nullptr, target.c_str(), nullptr));
+
   EXPECT_NE(0, dll.FreeExportDll());
   EXPECT_EQ(0, dll.FreeExportDll());
   EXPECT_EQ(0, dll.FileExportInfo(&info));
@@ -82,6 +88,14 @@ TEST(ExportHost, WhatAPlugInWritesIntoTheTreeIsUndoneSoTheHostFreesWhatItAllocat
   const EXPORT_MESH& mesh = GetExportElements<EXPORT_MESH>(data.m_pdtMeshArray)[0];
   const EXPORT_JOINT& root = GetExportElements<EXPORT_JOINT>(data.m_pdtJointArray)[0];
   const EXPORT_ARRAY* pChildren = root.m_pdtChildArray;
+  const EXPORT_ARRAY* pMotions = root.m_pdtMotionArray;
+  const EXPORT_VERTEX* pVertices = mesh.m_pdtVertexArray->m_pdtVertex;
+  std::vector<const EXPORT_ARRAY*> keyHeaders;
+  std::vector<const void*> keyBlocks;
+  for (int k = 0; k < 2; ++k) {
+    keyHeaders.push_back(GetExportElements<EXPORT_JOINTMOTION>(pMotions)[k].m_pdtKeyFrameArray);
+    keyBlocks.push_back(keyHeaders.back()->m_pData);
+  }
 
   CMEExportDll dll;
   ASSERT_EQ(1, dll.LoadExportDll(PluginPath("recount").c_str()));
@@ -99,6 +113,14 @@ TEST(ExportHost, WhatAPlugInWritesIntoTheTreeIsUndoneSoTheHostFreesWhatItAllocat
   EXPECT_EQ(data.m_pdtLMesh->m_pdtVertexArray->m_iNum, 3);
   EXPECT_EQ(root.m_pdtChildArray, pChildren);
   EXPECT_EQ(root.m_pdtMotionArray->m_iNum, 2);
+  EXPECT_EQ(root.m_pdtMotionArray, pMotions);
+  EXPECT_EQ(mesh.m_pdtVertexArray->m_pdtVertex, pVertices);
+  for (int k = 0; k < 2; ++k) {
+    const EXPORT_ARRAY* keys = GetExportElements<EXPORT_JOINTMOTION>(pMotions)[k].m_pdtKeyFrameArray;
+    EXPECT_EQ(keys, keyHeaders[k]);
+    EXPECT_EQ(keys->m_iNum, 2);
+    EXPECT_EQ(keys->m_pData, keyBlocks[k]);
+  }
   // Freed while the library is still loaded, as the export command does; the
   // vertices' moved influence pointers are not read.
   FreeExportData(&data);

@@ -100,11 +100,32 @@ TEST(ExportRecords, AnEmptyTreeReleasesCleanly) {
   EXPECT_EQ(nullptr, data.m_pdtJointArray);
 }
 
+// A header may come with anything in it (a record on the stack): an empty
+// array leaves it pointing at nothing, and a released one reads empty, so a
+// second release finds nothing to free.
 TEST(ExportRecords, NegativeCountsBuildEmptyArrays) {
-  EXPORT_ARRAY array{};
+  EXPORT_ARRAY array;
+  std::memset(&array, 0xAB, sizeof(array));
   EXPECT_EQ(1, InitExportFaceArray(&array, -5));
   EXPECT_EQ(0, array.m_iNum);
   EXPECT_EQ(nullptr, array.m_pData);
+  EXPORT_TEXUVARRAY uvs;
+  std::memset(&uvs, 0xAB, sizeof(uvs));
+  EXPECT_EQ(1, InitExportTexUVArray(&uvs, 0));
+  EXPECT_EQ(0, uvs.m_iNum);
+  EXPECT_EQ(nullptr, uvs.m_pfUV);
+  EXPECT_EQ(1, InitExportFaceArray(&array, 2));
+  FreeExportFaceArray(&array);
+  EXPECT_EQ(0, array.m_iNum);
+  EXPECT_EQ(nullptr, array.m_pData);
+  FreeExportFaceArray(&array);
+  EXPORT_JOINT joint;
+  ASSERT_EQ(1, InitExportJoint(&joint));
+  ASSERT_EQ(1, InitExportIntArray(joint.m_pdtChildArray, 3));
+  FreeExportJoint(&joint);
+  EXPECT_EQ(nullptr, joint.m_pdtChildArray);
+  EXPECT_EQ(nullptr, joint.m_pdtMotionArray);
+  FreeExportJoint(&joint);
   EXPORT_VERTEXARRAY vertices{};
   EXPECT_EQ(1, InitExportVertexArray(&vertices, -1, -2));
   EXPECT_EQ(0, vertices.m_iNum);

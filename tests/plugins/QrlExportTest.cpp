@@ -4,7 +4,11 @@
 // tests write is read back and checked against the format.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <set>
@@ -131,7 +135,9 @@ TEST(ExportPluginInfo, BothPlugInsDescribeThemselvesInTheirFields) {
     SCOPED_TRACE(c.plugin);
     CMEExportDll dll;
     ASSERT_EQ(dll.LoadExportDll(PluginPath(c.plugin).c_str()), 1);
-    EXPORT_DLL_INFO info = {};
+    // The block holds junk where the plug-in writes: each text ends itself.
+    EXPORT_DLL_INFO info;
+    std::memset(&info, 'x', sizeof(info));
     info.iSize = sizeof(info);
     ASSERT_EQ(dll.FileExportInfo(&info), 1);
     EXPECT_EQ(info.iSize, 588);
@@ -196,6 +202,7 @@ TEST_F(QrlExportTest, MaterialRolesTakeTheLastKeywordAndNullBeatsRideBeatsHit) {
       {{"MAT_HIT", "MAT_RIDE", "MAT_NULL", "MAT_HIT again"}, {0, 2, 3, 1}},
       {{"mat_ride"}, {0}},      // case counts
       {{"ギAT_RIDE"}, {0}},     // "M" is the second byte of "ギ" here
+      {{"ギMAT_HIT"}, {1}},     // a keyword right after a double-byte character
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names.front());
@@ -212,6 +219,16 @@ TEST_F(QrlExportTest, MaterialRolesTakeTheLastKeywordAndNullBeatsRideBeatsHit) {
     ASSERT_EQ(file.faces.size(), c.roles.size());
     for (size_t i = 0; i < c.roles.size(); ++i) EXPECT_EQ(file.faces[i].role, c.roles[i]) << "material " << i;
   }
+}
+
+// A name that ends in the first byte of a double-byte character: the search
+// stops at its end, whatever the field holds after it.
+TEST_F(QrlExportTest, AKeywordPastTheEndOfANameGivesNoRole) {
+  CModalAnswers answers(IDOK);
+  CExportRecords records(SmallCharacter());
+  std::memcpy(GetExportElements<EXPORT_MATERIAL>(records.Data()->m_pdtMaterialArray)[0].m_szName, "m\x83\0MAT_NULL", 11);
+  ASSERT_EQ(RunExport(kQrlPlugin, records.Data(), m_folder / "out.qrl"), 1);
+  EXPECT_EQ(ReadQrl(ReadAll(m_folder / "out.qrl")).faces.at(0).role, 0);
 }
 
 TEST_F(QrlExportTest, ColoursAreTruncatedAndHeldToTheByteRange) {
@@ -464,6 +481,11 @@ TEST_F(QrlExportTest, CharactersPastALimitOfTheFormatAreRefusedBeforeAnythingIsW
          c.motions = {{0, "walk"}};
          c.joints[0].keys[0] = {FxKey{0}, FxKey{65536}};
        }},
+      {"キーのフレーム番号が0から65535の範囲外です", "Root", false,
+       [](FxCharacter& c) {
+         c.motions = {{0, "walk"}};
+         c.joints[0].keys[0] = {FxKey{-1}, FxKey{0}};
+       }},
       {"キーが65535個を超えています", "walk", false,
        [](FxCharacter& c) {
          c.motions = {{0, "walk"}};
@@ -482,6 +504,9 @@ TEST_F(QrlExportTest, CharactersPastALimitOfTheFormatAreRefusedBeforeAnythingIsW
     EXPECT_EQ(m_messages[0].caption, "エラー");
     EXPECT_EQ(m_messages[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(m_messages[0].text.rfind(c.limit, 0), 0u) << m_messages[0].text;
+    if (*c.item == '\0' && !c.perMeshWrites) {
+      EXPECT_EQ(m_messages[0].text, c.limit);
+    }
     EXPECT_NE(m_messages[0].text.find(c.item), std::string::npos) << m_messages[0].text;
     EXPECT_EQ(m_messages[0].text.find("「" + perMeshLabel + "」") != std::string::npos, c.perMeshWrites)
         << m_messages[0].text;
@@ -551,6 +576,23 @@ TEST_F(QrlExportTest, FilesThatCannotBeWrittenFailWithAMessageOwnedByTheOwnerAnd
     EXPECT_EQ(answers.messages[0].owner, hOwner);
     EXPECT_EQ(answers.messages[0].text.rfind("ファイルを書き込めませんでした", 0), 0u);
     EXPECT_NE(answers.messages[0].text.find(c.named), std::string::npos);
+  }
+  // A disk that fills up: the whole file fits the stream's buffer, so the
+  // write fails only when the file is closed.
+  {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    CModalAnswers answers(IDOK);
+    CExportRecords records(GoldenCharacter());
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int result = RunExport(kQrlPlugin, records.Data(), m_folder / "full.qrl", hOwner);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_NE(answers.messages[0].text.find("full.qrl"), std::string::npos);
   }
   // The second target of the last case is refused before any file is put in
   // place.

@@ -3,8 +3,11 @@
 // the mesh goes, how names are made safe, and every file read back by assimp.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <set>
 #include <string>
@@ -154,6 +157,7 @@ TEST_F(XExportTest, SkinAnimationsAndTexturesAppearOnlyWhenThereIsSomethingToWri
       {"no motions", [](FxCharacter& c) { c.motions.clear(); },
        [](const std::string& text, const aiScene* scene) {
          EXPECT_FALSE(Has(text, "AnimationSet "));
+         EXPECT_FALSE(Has(text, "AnimTicksPerSecond"));
          EXPECT_FALSE(Has(text, " XSkinMeshHeader {"));
          EXPECT_FALSE(Has(text, " SkinWeights {"));
          EXPECT_EQ(scene->mNumAnimations, 0u);
@@ -184,6 +188,15 @@ TEST_F(XExportTest, SkinAnimationsAndTexturesAppearOnlyWhenThereIsSomethingToWri
        [](const std::string& text, const aiScene*) {
          EXPECT_FALSE(Has(text, "TextureFilename {\r\n"));
          EXPECT_FALSE(Has(text, "skin.png"));
+       }},
+      {"a mesh with faces but no vertex",
+       [](FxCharacter& c) {
+         c.meshes[0].vertices.clear();
+         c.meshes[0].uvs.clear();
+       },
+       [](const std::string& text, const aiScene* scene) {
+         EXPECT_FALSE(Has(text, " Mesh {"));
+         EXPECT_EQ(scene->mNumAnimations, 2u);
        }},
       {"a mesh without a face (readers refuse such a mesh)",
        [](FxCharacter& c) { c.meshes[0].faces = {{{0, 1}, {}, 0}}; },
@@ -228,8 +241,9 @@ TEST_F(XExportTest, NamesKeepTheirOwnTextWithOnlyWhatTheGrammarReservesReplacedA
   FxCharacter character = ThreeJointCharacter();
   // "ボ" is 0x83 0x7B: its second byte is a brace to a reader going byte by
   // byte. "ー" (0x81 0x5B) and the rest are kept whole.
-  const std::vector<std::string> names = {"腕", "腕", "2nd", "SCENL_ROOT", "a b{c};d", "word", "Frame", "ボーン"};
-  const std::vector<std::string> expected = {"腕", "腕_2", "_2nd", "SCENL_ROOT_2", "a_b_c__d", "_word", "Frame", "_ーン"};
+  const std::vector<std::string> names = {"腕", "腕", "2nd", "SCENL_ROOT", "a b{c};d", "word", "Frame", "ボーン", "array"};
+  const std::vector<std::string> expected = {"腕",   "腕_2",  "_2nd", "SCENL_ROOT_2", "a_b_c__d",
+                                             "_word", "Frame", "_ーン", "_array"};
   character.joints[2].name = names[0];
   character.joints[2].children = {3};
   for (int id = 3; id < static_cast<int>(names.size()) + 2; ++id) {
@@ -316,6 +330,15 @@ TEST_F(XExportTest, DamagedRecordsStillGiveAFrameAndKeysForEveryJoint) {
   EXPECT_STREQ(head->mNodeName.C_Str(), "Head");
   EXPECT_EQ(head->mNumPositionKeys, 1u);
   EXPECT_EQ(m_scene->mAnimations[0]->mNumChannels, 4u);
+
+  // Joints no tree reaches that head hierarchies of their own keep the
+  // table's order, the first of the table too.
+  FxCharacter tops = ThreeJointCharacter();
+  tops.joints.insert(tops.joints.begin(), FxJoint{4, 9, "Stray"});
+  tops.joints.push_back(FxJoint{5, 9, "Other"});
+  Export(tops, "tops.x");
+  ASSERT_NE(m_scene, nullptr);
+  EXPECT_EQ(TreeText(m_scene->mRootNode), "SCENL_ROOT(Root(Spine(Head)),Stray,Other)");
 }
 
 TEST_F(XExportTest, AFaceOfTwoCornersIsLeftOutWithItsMaterialEntry) {
@@ -338,12 +361,15 @@ TEST_F(XExportTest, SkinWeightsListEachJointsVerticesOnceInVertexOrder) {
                                   {1, 0, 0, 1, 1.0f},
                                   {1, 1, 0, 2, 0.0f, 2, 0.6f},
                                   {0, 1, 0, 0, 0.0f, 2, 1.0f},
-                                  {2, 1, 0, 7, 1.0f}};
+                                  {2, 1, 0, 7, 1.0f},
+                                  {3, 1, 0, 1, 0.25f, 1, 0.75f}};
   character.meshes[0].uvs.push_back({0.5f, 0.5f});
+  character.meshes[0].uvs.push_back({0.5f, 1.0f});
   character.meshes[0].faces.push_back({{1, 4, 2}, {}, 0});
+  character.meshes[0].faces.push_back({{4, 5, 2}, {}, 0});
   const std::string text = Export(character);
   EXPECT_FALSE(Has(text, "\"Root\";"));
-  EXPECT_TRUE(Has(text, "   \"Spine\";\r\n   2;\r\n   0,\r\n   1;\r\n   0.500000,\r\n   1.000000;\r\n"));
+  EXPECT_TRUE(Has(text, "   \"Spine\";\r\n   3;\r\n   0,\r\n   1,\r\n   5;\r\n   0.500000,\r\n   1.000000,\r\n   0.250000;\r\n"));
   EXPECT_TRUE(Has(text, "   \"Head\";\r\n   3;\r\n   0,\r\n   2,\r\n   3;\r\n   0.500000,\r\n   0.600000,\r\n   1.000000;\r\n"));
   ASSERT_NE(m_scene, nullptr);
   EXPECT_EQ(BoneWeights(m_scene).count("Head"), 1u);
@@ -386,6 +412,22 @@ TEST_F(XExportTest, AFileThatCannotBeWrittenFailsWithAMessageAndLeavesNothing) {
   ASSERT_EQ(answers.messages.size(), 1u);
   EXPECT_EQ(answers.messages[0].caption, "エラー");
   EXPECT_NE(answers.messages[0].text.find(target), std::string::npos);
+  EXPECT_TRUE(m_folder.Files().empty());
+
+  // A disk that fills up: every write past the limit fails, the last piece's
+  // included.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  const std::string full = m_folder / "full.x";
+  setrlimit(RLIMIT_FSIZE, &small);
+  const int result = RunExport(kXPlugin, records.Data(), full);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(answers.messages.size(), 2u);
+  EXPECT_NE(answers.messages[1].text.find(full), std::string::npos);
   EXPECT_TRUE(m_folder.Files().empty());
 }
 

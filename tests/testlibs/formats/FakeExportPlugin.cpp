@@ -1,8 +1,12 @@
 // An export plug-in for the host tests. Its export writes what it read from
 // the records into the target file, one value per line, so that a test can
 // see that the tree reached the plug-in whole.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "ExportRecords.h"
 #include "PluginInterfaces.h"
@@ -39,6 +43,17 @@ DLL_EXPORT BYTE Dll_FileExportInfo(EXPORT_DLL_INFO* pInfo) {
   std::strcpy(pInfo->szExtension, "CAP");
   std::strcpy(pInfo->szAuthor, "Vesk tests");
   std::strcpy(pInfo->szVersion, "1.00");
+#elif defined(FAKE_EXPORT_NAMED)
+  // Each copy's extension is the text of the file beside it, its own name
+  // with ".ext" added.
+  Dl_info self;
+  std::string extension;
+  if (dladdr(reinterpret_cast<void*>(&Dll_FileExportInfo), &self) != 0 && self.dli_fname != nullptr)
+    std::getline(std::ifstream(std::string(self.dli_fname) + ".ext"), extension);
+  std::strcpy(pInfo->szDescription, "Named");
+  std::strncpy(pInfo->szExtension, extension.c_str(), sizeof(pInfo->szExtension) - 1);
+  std::strcpy(pInfo->szAuthor, "Vesk tests");
+  std::strcpy(pInfo->szVersion, "1.00");
 #elif defined(FAKE_EXPORT_UNTERMINATED)
   std::memset(pInfo->szDescription, 'D', sizeof(pInfo->szDescription));
   std::memset(pInfo->szExtension, 'E', sizeof(pInfo->szExtension));
@@ -69,6 +84,7 @@ static void RecountMesh(EXPORT_MESH& mesh) {
   if (mesh.m_pdtVertexArray != nullptr) {
     for (int i = 0; i < mesh.m_pdtVertexArray->m_iNum; ++i) mesh.m_pdtVertexArray->m_pdtVertex[i].m_piJointId += 7;
     mesh.m_pdtVertexArray->m_iNum += 1000;
+    mesh.m_pdtVertexArray->m_pdtVertex = nullptr;
   }
   if (mesh.m_pdtTexUVArray != nullptr) mesh.m_pdtTexUVArray->m_iNum += 1000;
 }
@@ -80,8 +96,15 @@ DLL_EXPORT BYTE Dll_FileExport(EXPORT_DATA* pData, const char* /*pszPath*/, HWND
   EXPORT_ARRAY* joints = pData->m_pdtJointArray;
   for (int i = 0; i < joints->m_iNum; ++i) {
     EXPORT_JOINT& joint = GetExportElements<EXPORT_JOINT>(joints)[i];
+    for (int k = 0; k < joint.m_pdtMotionArray->m_iNum; ++k) {
+      EXPORT_JOINTMOTION& motion = GetExportElements<EXPORT_JOINTMOTION>(joint.m_pdtMotionArray)[k];
+      Recount(motion.m_pdtKeyFrameArray);
+      motion.m_pdtKeyFrameArray->m_pData = nullptr;
+      motion.m_pdtKeyFrameArray = &s_foreign;
+    }
     Recount(joint.m_pdtMotionArray);
     joint.m_pdtChildArray = &s_foreign;
+    joint.m_pdtMotionArray = &s_foreign;
   }
   Recount(joints);
   Recount(pData->m_pdtMaterialArray);
@@ -99,6 +122,7 @@ DLL_EXPORT BYTE Dll_FileExport(EXPORT_DATA* pData, const char* pszPath, HWND /*h
 }
 #elif !defined(FAKE_EXPORT_NO_EXPORT)
 DLL_EXPORT BYTE Dll_FileExport(EXPORT_DATA* pData, const char* pszPath, HWND /*hOwner*/) {
+  if (pData == nullptr) return 0;
   FILE* out = std::fopen(pszPath, "wb");
   if (out == nullptr) return 0;
   std::fprintf(out, "size %d\n", pData->m_iSize);
