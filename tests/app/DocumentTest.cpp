@@ -126,6 +126,54 @@ TEST_F(DocumentTest, AnOpenedDocumentListsItsJointsInIdOrder) {
   std::vector<int> ids;
   ForEachElement(doc.GetJointContainer()->GetJointList(), [&](CMEJoint* joint) { ids.push_back(joint->ID); });
   EXPECT_EQ(ids, (std::vector<int>{0, 3, 7}));
+
+  // A file that lists them out of order (written by hand or by another
+  // program) opens in id order too.
+  std::string text = Save(doc, path);
+  const size_t three = text.find("\tJoint 3 {");
+  const size_t seven = text.find("\tJoint 7 {");
+  ASSERT_LT(three, seven);
+  const size_t sevenEnd = text.find("\n\t}\n", seven) + 4;
+  const std::string block = text.substr(seven, sevenEnd - seven);
+  text.erase(seven, block.size());
+  text.insert(three, block);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  CVeskDoc shuffled;
+  ASSERT_TRUE(shuffled.OnOpenDocument(path.c_str()));
+  ids.clear();
+  ForEachElement(shuffled.GetJointContainer()->GetJointList(), [&](CMEJoint* joint) { ids.push_back(joint->ID); });
+  EXPECT_EQ(ids, (std::vector<int>{0, 3, 7}));
+}
+
+// An opened document stands at rest, whatever its motions' keys say (the
+// first motion moves a joint at its first key), and its meshes are posed
+// there, without waiting for a view to draw them.
+TEST_F(DocumentTest, AnOpenedDocumentStandsAtRestWithItsMeshesPosedThere) {
+  CVeskDoc source;
+  PlaceRichDocument(source);
+  const std::string path = dir_ + "/rest.vko";
+  Save(source, path);
+  CVeskDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+
+  CMEJointAbsoluteArray pose;
+  doc.GetJointContainer()->GetJointAbsoluteArray(pose);
+  ASSERT_EQ(pose.GetSize(), 4);
+  for (int i = 0; i < pose.GetSize(); ++i) {
+    SCOPED_TRACE(pose[i].JID);
+    for (int k = 0; k < 16; ++k) EXPECT_NEAR(pose[i].ABTRS.m[k], k % 5 == 0 ? 1.0f : 0.0f, 1e-5f) << k;
+  }
+  ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    SCOPED_TRACE(mesh->m_txMeshName.GetPtr());
+    ASSERT_GT(mesh->m_aVertices.GetSize(), 0);
+    for (int v = 0; v < mesh->m_aVertices.GetSize(); ++v) {
+      const ME_VERTEX& vertex = mesh->m_aVertices[v];
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(vertex.PW[c], vertex.POS[c]) << v;
+      // Every vertex lies in a face, so its normal is a unit vector.
+      const float* n = vertex.NORW;
+      EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0f, 1e-4f) << v;
+    }
+  });
 }
 
 TEST_F(DocumentTest, DamagedDocumentsFailAndLeaveTheDocumentAsItWas) {
