@@ -1,10 +1,8 @@
 // The document core: a new document, the update counter and the modified
 // flag, opening and saving the document file through the framework's entry
 // points, and files that must not open.
-#include <sys/resource.h>
 
-#include <csignal>
-
+#include "FileSizeLimit.h"
 #include "../formats/FormatsTestUtil.h"
 #include "ProgramTestSupport.h"
 #include "../shell/ShellTestSupport.h"
@@ -217,14 +215,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheOldFileTheCounterAndTheUndoStep) {
   EXPECT_NE(boxes_[0].find("に書き込めません"), std::string::npos);
 
   // A disk that fills up half-way: every write past the limit fails.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 64;
-  setrlimit(RLIMIT_FSIZE, &small);
-  BOOL saved_ok = doc.OnSaveDocument(path.c_str());
-  setrlimit(RLIMIT_FSIZE, &saved);
+  BOOL saved_ok = testsupport::WithFileSizeLimit(64, [&] { return doc.OnSaveDocument(path.c_str()); });
   EXPECT_FALSE(saved_ok);
   ASSERT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(boxes_[1], "ファイルの書き込みに失敗しました");

@@ -2,12 +2,11 @@
 // program, a character imported with textures is saved with Save As, closed
 // and opened again from its new place, and every texture that was found is
 // found again; what was never found keeps its name.
-#include <sys/resource.h>
 
-#include <csignal>
 #include <deque>
 
 #include "DGImportOption.h"
+#include "FileSizeLimit.h"
 #include "ProgramTestSupport.h"
 
 namespace {
@@ -127,14 +126,7 @@ TEST_F(SaveAsTexturesProgramTest, TexturesFoundBeforeASaveAsIntoAnotherFolderAre
   EXPECT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(Textures(), moved);
   std::filesystem::create_directories(dir_ + "/full");
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 64;
-  setrlimit(RLIMIT_FSIZE, &small);
-  SaveAs(dir_ + "/full/doc.vko");
-  setrlimit(RLIMIT_FSIZE, &saved);
+  testsupport::WithFileSizeLimit(64, [&] { SaveAs(dir_ + "/full/doc.vko"); });
   EXPECT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(Textures(), moved);
 

@@ -4,10 +4,7 @@
 // tests write is read back and checked against the format.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "ExportFixture.h"
+#include "FileSizeLimit.h"
 #include "JointContainer.h"
 #include "PluginTestSupport.h"
 #include "QrlFileCheck.h"
@@ -580,16 +578,10 @@ TEST_F(QrlExportTest, FilesThatCannotBeWrittenFailWithAMessageOwnedByTheOwnerAnd
   // A disk that fills up: the whole file fits the stream's buffer, so the
   // write fails only when the file is closed.
   {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 64;
     CModalAnswers answers(IDOK);
     CExportRecords records(GoldenCharacter());
-    setrlimit(RLIMIT_FSIZE, &small);
-    const int result = RunExport(kQrlPlugin, records.Data(), m_folder / "full.qrl", hOwner);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    const int result = testsupport::WithFileSizeLimit(
+        64, [&] { return RunExport(kQrlPlugin, records.Data(), m_folder / "full.qrl", hOwner); });
     EXPECT_EQ(result, 0);
     ASSERT_EQ(answers.messages.size(), 1u);
     EXPECT_NE(answers.messages[0].text.find("full.qrl"), std::string::npos);

@@ -3,17 +3,15 @@
 // the mesh goes, how names are made safe, and every file read back by assimp.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ExportFixture.h"
+#include "FileSizeLimit.h"
 #include "PluginTestSupport.h"
 #include "XSceneCheck.h"
 
@@ -416,15 +414,8 @@ TEST_F(XExportTest, AFileThatCannotBeWrittenFailsWithAMessageAndLeavesNothing) {
 
   // A disk that fills up: every write past the limit fails, the last piece's
   // included.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 64;
   const std::string full = m_folder / "full.x";
-  setrlimit(RLIMIT_FSIZE, &small);
-  const int result = RunExport(kXPlugin, records.Data(), full);
-  setrlimit(RLIMIT_FSIZE, &saved);
+  const int result = testsupport::WithFileSizeLimit(64, [&] { return RunExport(kXPlugin, records.Data(), full); });
   EXPECT_EQ(result, 0);
   ASSERT_EQ(answers.messages.size(), 2u);
   EXPECT_NE(answers.messages[1].text.find(full), std::string::npos);
