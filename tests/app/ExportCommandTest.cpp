@@ -246,8 +246,9 @@ TEST_F(ExportCommandTest, FacesNameOnlyWhatTheirMeshHas) {
   quad->m_aFaces[1] = face;
   quad->m_aFaces[1].m_byVertex = 2;
   // Past the quad's one material, and before it.
+  const ME_FACE first = face;  // the array moves as it grows
   quad->m_aFaces.SetSize(4);
-  quad->m_aFaces[2] = quad->m_aFaces[3] = face;
+  quad->m_aFaces[2] = quad->m_aFaces[3] = first;
   quad->m_aFaces[2].MAT = 1;
   quad->m_aFaces[3].MAT = -1;
   for (int i = 0; i < 4; ++i) quad->m_aTexUVs[i].UV[0] = 0.25f * static_cast<float>(i), quad->m_aTexUVs[i].UV[1] = 1.0f;

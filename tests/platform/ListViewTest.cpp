@@ -72,7 +72,10 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return nm->hdr.code == LVN_ENDLABELEDITA && g_acceptLabel;
     }
     if (nm->hdr.code == NM_CLICK || nm->hdr.code == NM_RCLICK) g_clickAt = nm->ptAction;
-    if (g_listening && nm->hdr.code != NM_CUSTOMDRAW && nm->hdr.code != LVN_GETDISPINFOA)
+    // The focus notices carry the header alone.
+    const bool headerOnly = nm->hdr.code == NM_SETFOCUS || nm->hdr.code == NM_KILLFOCUS;
+    if (g_listening && headerOnly) g_notes.push_back({nm->hdr.code, -1, 0, 0});
+    if (g_listening && !headerOnly && nm->hdr.code != NM_CUSTOMDRAW && nm->hdr.code != LVN_GETDISPINFOA)
       g_notes.push_back({nm->hdr.code, nm->iItem, nm->iSubItem, nm->lParam});
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
