@@ -1,4 +1,5 @@
 // Update regions, WM_PAINT, window device contexts and window pictures.
+#include <QAbstractScrollArea>
 #include <QPixmap>
 
 #include "gdi_objects.h"
@@ -29,6 +30,14 @@ void Invalidate(Window* w, const QRegion& region, bool erase) {
   w->update += r;
   w->erase = w->erase || erase;
   if (w->clientWidget) w->clientWidget->update(r);
+  // A control drawn by a Qt widget covers its client area: the widget is what
+  // must draw again, or a list whose texts its parent gives keeps showing the
+  // old ones. A scroll area draws in its viewport, whose coordinates are not
+  // the client area's (headers, frame), so all of it is drawn again.
+  if (QWidget* control = w->control.data()) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) area->viewport()->update();
+    else control->update(r);
+  }
 }
 
 void SendPaintIfNeeded(Window* w) {

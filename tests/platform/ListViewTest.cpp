@@ -1009,6 +1009,21 @@ TEST_F(ListViewTest, TextsAreTakenOnlyWhenTheMaskSaysSo) {
   EXPECT_STREQ(text, "r0");
 }
 
+// Texts the parent gives change without the list knowing: the parent
+// invalidates the list, and the list asks again as it draws its rows.
+TEST_F(ListViewTest, AnInvalidatedListAsksTheParentForItsTextsAgain) {
+  MakeList(0, 0, 0);
+  g_listening = false;
+  for (int i = 0; i < 5; ++i) Insert(i, LPSTR_TEXTCALLBACKA, i);
+  UpdateWindow(list_);
+  VeskPumpMessages();
+  g_asked = 0;
+  InvalidateRect(list_, nullptr, FALSE);
+  UpdateWindow(list_);
+  VeskPumpMessages();
+  EXPECT_GE(g_asked, 5);
+}
+
 // A long list whose texts all come from the parent holds its rows' data
 // and states alone, with room for exactly the rows it was told of
 // (LVM_SETITEMCOUNT), and asks for the texts of the rows it draws, not of
