@@ -117,8 +117,15 @@ void CVeskView::NotifyAndRedraw(BYTE kind) {
 }
 
 int CVeskView::TakeHubCall(void* sender, BYTE kind) {
-  (void)kind;
   if (m_iCallOrder == 0) m_iCallOrder = ++gNextCallOrder;
+  // Anything but this view's own drag step (an undo by the keyboard in the
+  // middle of a drag, a pane's edit) may have bound other vertices or
+  // replaced meshes: the drag's next step weighs every vertex again and
+  // finds the vertices that follow the joint anew.
+  if (sender != this || kind != UPDDOC_DRAG) {
+    m_bST_Weighed = 0;
+    m_aST_Dependents.clear();
+  }
   if (sender == this || !m_bIsInitialized) return -1;
   if (m_bDrawnAhead) {
     m_bDrawnAhead = 0;

@@ -313,6 +313,15 @@ TEST_F(EditViewTest, EveryDragStepLeavesTheWeightsAFullPassGives) {
     const std::vector<Weights> stepped = WeightsOf(doc);
     doc->GetMeshContainer()->AutoBindAll(*doc->GetJointContainer());
     ASSERT_EQ(stepped, WeightsOf(doc));
+    if (step != 1) continue;
+    // A change from elsewhere in the middle of the drag (an undo by the
+    // keyboard, a pane's edit) binds more vertices to the dragged joint:
+    // the next steps weigh them too.
+    ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+      for (int i = 3; i < mesh->m_aVertices.GetSize(); i += 7) mesh->m_aVertices[i].JIT[0] = parent->ID;
+    });
+    doc->DoUpdateJoint(-1);
+    doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT);
   }
   Mouse(v, WM_LBUTTONUP, CPoint(parentPress.x - 75, parentPress.y + 45), 0);
 }
