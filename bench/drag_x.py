@@ -52,6 +52,9 @@ from layout import Layout  # noqa: E402
 # hue is relied on.
 BACKGROUND = (0x37, 0x61, 0x1E)
 FRAMES_PER_MOVE = 4
+# Seconds without an idle report after which a move that drew less than a
+# redraw of the four views counts as handled.
+STEP_SETTLE = 2.0
 
 
 def load():
@@ -120,13 +123,26 @@ class IdleMarks:
             except queue.Empty:
                 return self.last
 
-    def until_frames(self, frames, timeout):
-        """The first idle report once at least `frames` frames are drawn."""
+    def step_end(self, start_ns, frames, settle, timeout):
+        """The end of a step begun at start_ns: the first idle report with at
+        least `frames` frames drawn, or else the last report after start_ns
+        once the program has stayed idle for `settle` seconds (a move that
+        drew fewer frames, or none, still ends where its work ended)."""
         end = time.monotonic() + timeout
+        last = None
         while True:
-            ns, drawn = self.next(max(0.1, end - time.monotonic()))
+            wait = settle if last else max(0.1, end - time.monotonic())
+            try:
+                ns, drawn = self.next(wait)
+            except StepFailed:
+                if last:
+                    return last
+                raise
+            if ns <= start_ns:
+                continue
+            last = (ns, drawn)
             if drawn >= frames:
-                return ns, drawn
+                return last
 
     def after(self, start_ns, timeout):
         """The first idle report the program made after start_ns."""
@@ -213,15 +229,34 @@ OPTIONS_OK = (136, 194, 50, 14)
 OPTION_BUTTON = (18, 17)
 
 
+def dialog_point(geometry, unit_x, unit_y):
+    """A screen point of the options dialog from its template's units."""
+    x, y, w, h = geometry
+    return x + int(unit_x * w / OPTIONS_TEMPLATE[0]), y + int(unit_y * h / OPTIONS_TEMPLATE[1])
+
+
 def wire_frame_on(program, marks, quadrant):
     """The view's render options (its option button): the wire frame
-    ticked, OK, as the anchor draws every edge."""
+    ticked, OK, as the anchor draws every edge. The view cannot show it
+    (every vertex mark is drawn over the edges), so the check box itself
+    must show the tick before OK; a click that did not take (the dialog not
+    yet laid out) is made once more."""
     program.click_at(quadrant[0] + OPTION_BUTTON[0], quadrant[1] + OPTION_BUTTON[1])
     wid = program.wait_window("描画オプション")
-    x, y, w, h = program.geometry(wid)
-    for cx, cy, cw, ch in (OPTIONS_WIRE_FRAME, OPTIONS_OK):
-        program.click_at(x + int((cx + cw / 2) * w / OPTIONS_TEMPLATE[0]),
-                         y + int((cy + ch / 2) * h / OPTIONS_TEMPLATE[1]))
+    marks.quiet(0.3, 60)
+    geometry = program.geometry(wid)
+    cx, cy, cw, ch = OPTIONS_WIRE_FRAME
+    left, top = dialog_point(geometry, cx, cy)
+    box = (left, top, int(ch * geometry[2] / OPTIONS_TEMPLATE[0]) + 2, int(ch * geometry[3] / OPTIONS_TEMPLATE[1]))
+    before = quadrant_picture(program.display, box)
+    for _ in range(2):
+        program.click_at(*dialog_point(geometry, cx + cw / 2, cy + ch / 2))
+        marks.quiet(0.3, 60)
+        if quadrant_picture(program.display, box) != before:
+            break
+    else:
+        raise StepFailed("the wire frame's check box in 描画オプション did not take the click")
+    program.click_at(*dialog_point(geometry, OPTIONS_OK[0] + OPTIONS_OK[2] / 2, OPTIONS_OK[1] + OPTIONS_OK[3] / 2))
     program.wait_closed(wid)
     marks.quiet(0.5, 120)
 
@@ -263,30 +298,30 @@ def pick_joint(program, layout, marks, pointer, quadrant):
     def hits(x, y):
         # A press, a move beside it and back (a drag that comes back to its
         # press leaves the joint where it was), each event followed by the
-        # program's next idle: only a press on the gizmo has both moves draw
-        # the views (a first press may draw them once, as the view takes
-        # the focus).
+        # program settling (its first idle report may come before it has
+        # read the event): only a press on the gizmo has both moves draw the
+        # views (a first press may draw them once, as the view takes the
+        # focus).
         drawn = marks.drain()[1]
         for event in ("move", "press", "aside", "back"):
-            start = time.monotonic_ns()
             if event == "move":
                 pointer.move(x, y)
             elif event == "press":
                 pointer.button(1, True)
             else:
                 pointer.move(x + (2 if event == "aside" else 0), y)
-            marks.after(start, 120)
-        moved = marks.last[1] - drawn >= 2 * FRAMES_PER_MOVE
-        start = time.monotonic_ns()
+            marks.quiet(0.15, 120)
+            if event == "press":
+                pressed = marks.last[1]
+        moved = marks.last[1] - max(drawn, pressed) >= 2 * FRAMES_PER_MOVE
         pointer.button(1, False)
-        marks.after(start, 120)
+        marks.quiet(0.15, 120)
         return moved
 
     cx, cy = quadrant[0] + middle[0], quadrant[1] + middle[1]
     around = sorted(((dx, dy) for dx in range(-12, 13) for dy in range(-12, 13)), key=lambda d: d[0] ** 2 + d[1] ** 2)
     for dx, dy in around:
-        # Twice: the first press into the view may draw the views by itself.
-        if hits(cx + dx, cy + dy) and hits(cx + dx, cy + dy):
+        if hits(cx + dx, cy + dy):
             marks.quiet(0.5, 120)
             return cx + dx, cy + dy
     raise StepFailed("no gizmo found near the joint's marks")
@@ -305,13 +340,19 @@ def drag(pointer, marks, press, moves, pace):
         drawn = marks.drain()[1]
         start = time.monotonic_ns()
         pointer.move(press[0] + dx, press[1] + dy)
-        ns, _ = marks.until_frames(drawn + FRAMES_PER_MOVE, 120)
+        ns, _ = marks.step_end(start, drawn + FRAMES_PER_MOVE, STEP_SETTLE, 120)
         steps.append((ns - start) / 1e6)
         time.sleep(pace)
         frames.append(marks.drain()[1] - drawn)
     pointer.button(1, False)
     marks.quiet(0.3, 60)
     return steps, frames
+
+
+def redrawn_steps(steps, frames):
+    """The steps of the moves that redrew the four views: a move the program
+    merged with the next, or one that moved nothing, is no drag step."""
+    return [s for s, f in zip(steps, frames) if f >= FRAMES_PER_MOVE]
 
 
 def run_size(args, display, positions, device, document):
@@ -332,7 +373,7 @@ def run_size(args, display, positions, device, document):
     load_before = load()
     try:
         program.wait_window(MAIN_TITLE, timeout=600, exact=False)
-        marks.until_frames(FRAMES_PER_MOVE, 600)
+        marks.step_end(0, FRAMES_PER_MOVE, 5.0, 600)
         marks.quiet(1.0, 600)
         layout = Layout(program)
         layout.mode("joint")
@@ -348,12 +389,16 @@ def run_size(args, display, positions, device, document):
         for _ in range(args.rounds):
             steps, frames = drag(pointer, marks, press, args.moves, args.pace)
             theirs = anchor.steps(args.moves)
+            steps = redrawn_steps(steps, frames)
+            if len(steps) < args.moves // 2:
+                raise StepFailed("only %d of %d moves redrew the views: %s" % (len(steps), args.moves, frames))
             ours, mid = statistics.median(steps), statistics.median(theirs)
             print("  round: drag median %.1f ms (min %.1f, max %.1f), anchor median %.1f ms, ratio %.2f,"
                   " frames per move %s, load %.1f" % (ours, min(steps), max(steps), mid, ours / mid,
                                                        sorted(set(frames)), load()), flush=True)
             if any(f != FRAMES_PER_MOVE for f in frames):
-                print("  (a move drew %s frames, not %d)" % (frames, FRAMES_PER_MOVE), flush=True)
+                print("  (frames per move %s, not all %d; the median is of the %d moves that redrew the views)"
+                      % (frames, FRAMES_PER_MOVE, len(steps)), flush=True)
             if best is None or ours / mid < best[2]:
                 best = (ours, mid, ours / mid)
             fastest = (min(fastest[0], ours), min(fastest[1], mid)) if fastest else (ours, mid)
