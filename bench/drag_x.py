@@ -20,7 +20,11 @@ ends when the program has handled everything the move left behind, and the
 frames drawn in between are counted (one four-view redraw is four frames).
 Between two drags the anchor (bench_render_views --serve-anchor) takes as
 many steps of its own (the pose and skinning of a step and its four views
-drawn on four threads), so the two take turns under the same load.
+drawn on four threads), one at a time with the drag's pause between them, so
+the two take turns under the same load and each step starts from the same
+rest (steps back to back find the threads awake and the caches warm: the
+anchor's median step was 44 ms so, against 49-54 ms paced, at 50,000
+positions on a quiet machine).
 
     python3 bench/drag_x.py --build build --sizes 50000,200000 --devices gl,dx --rounds 3
 
@@ -179,6 +183,15 @@ class Anchor:
         self.proc.stdin.write("%d\n" % count)
         self.proc.stdin.flush()
         return [float(self.proc.stdout.readline()) for _ in range(count)]
+
+    def paced_steps(self, count, pace):
+        """Steps one at a time with the drag's pause between them, so that
+        both sides start each step from the same rest."""
+        times = []
+        for _ in range(count):
+            times += self.steps(1)
+            time.sleep(pace)
+        return times
 
     def close(self):
         self.proc.stdin.close()
@@ -388,7 +401,7 @@ def run_size(args, display, positions, device, document):
         best = fastest = None
         for _ in range(args.rounds):
             steps, frames = drag(pointer, marks, press, args.moves, args.pace)
-            theirs = anchor.steps(args.moves)
+            theirs = anchor.paced_steps(args.moves, args.pace)
             steps = redrawn_steps(steps, frames)
             if len(steps) < args.moves // 2:
                 raise StepFailed("only %d of %d moves redrew the views: %s" % (len(steps), args.moves, frames))
