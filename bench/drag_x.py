@@ -341,7 +341,8 @@ def pick_joint(program, layout, marks, pointer, quadrant):
 
 
 def drag(pointer, marks, press, moves, pace):
-    """One drag: the press, `moves` paced moves beside it, the release.
+    """One drag: the press, `moves` paced moves beside it, back to the
+    press, the release.
     Returns each move's time in milliseconds and the frames drawn per move."""
     pointer.move(*press)
     marks.quiet(0.3, 60)
@@ -357,6 +358,10 @@ def drag(pointer, marks, press, moves, pace):
         steps.append((ns - start) / 1e6)
         time.sleep(pace)
         frames.append(marks.drain()[1] - drawn)
+    # Back to the press before the release: the joint ends where it began,
+    # and the next drag's press finds the gizmo where this one did.
+    pointer.move(*press)
+    marks.quiet(0.3, 60)
     pointer.button(1, False)
     marks.quiet(0.3, 60)
     return steps, frames
