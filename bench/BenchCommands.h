@@ -4,6 +4,8 @@
 // a column of joints with the BIND command chosen.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -109,6 +111,14 @@ inline CVeskDoc* Character(int positions, const char* stem) {
   mode->GetEditJointData()->SetEditCommand(EDCOMMAND_BIND);
   mode->UpdateDocDatas(nullptr, UPDDOC_EDIT);
   VeskPumpMessages();
+  return doc;
+}
+
+// The character of the benchmark's size (its first argument); null, the
+// benchmark marked skipped, when the import failed.
+inline CVeskDoc* CharacterOf(benchmark::State& state, const char* stem) {
+  CVeskDoc* doc = Character(static_cast<int>(state.range(0)), stem);
+  if (doc == nullptr) state.SkipWithError("the character was not imported");
   return doc;
 }
 

@@ -43,7 +43,7 @@
 
 namespace {
 
-using bench_commands::Character;
+using bench_commands::CharacterOf;
 using bench_commands::Click;
 using bench_commands::CloseActive;
 using bench_commands::Command;
@@ -111,12 +111,8 @@ void SelectLowest(CVeskDoc* doc, float fraction) {
 // The band's selection committed as its release commits it (kind 3 to
 // every window), then 割り当て on the vertex list; its undo after.
 void BM_Assign(benchmark::State& state) {
-  const int positions = static_cast<int>(state.range(0));
-  CVeskDoc* doc = Character(positions, kStem);
-  if (doc == nullptr) {
-    state.SkipWithError("the character was not imported");
-    return;
-  }
+  CVeskDoc* doc = CharacterOf(state, kStem);
+  if (doc == nullptr) return;
   CDGVertexList& list = VertexList();
   double bestSelect = 1e30, bestAssign = 1e30, bestUndo = 1e30;
   int joint = 1;
@@ -146,12 +142,8 @@ BENCHMARK(BM_Assign)
 
 // Each command once per round; the best of the rounds.
 void BM_Commands(benchmark::State& state) {
-  const int positions = static_cast<int>(state.range(0));
-  CVeskDoc* doc = Character(positions, kStem);
-  if (doc == nullptr) {
-    state.SkipWithError("the character was not imported");
-    return;
-  }
+  CVeskDoc* doc = CharacterOf(state, kStem);
+  if (doc == nullptr) return;
   std::map<std::string, double> best;
   auto keep = [&](const char* name, double ms) {
     auto [it, fresh] = best.emplace(name, ms);

@@ -48,7 +48,7 @@ namespace {
 constexpr double kMB = 1024.0 * 1024.0;
 constexpr const char* kStem = "vesk_bench_selection";
 
-using bench_commands::Character;
+using bench_commands::CharacterOf;
 using bench_commands::Click;
 using bench_commands::CloseActive;
 using bench_commands::kJoints;
@@ -114,12 +114,8 @@ void SelectAll(CVeskDoc* doc, BYTE select) {
 }
 
 void BM_Selection(benchmark::State& state) {
-  const int positions = static_cast<int>(state.range(0));
-  CVeskDoc* doc = Character(positions, kStem);
-  if (doc == nullptr) {
-    state.SkipWithError("the character was not imported");
-    return;
-  }
+  CVeskDoc* doc = CharacterOf(state, kStem);
+  if (doc == nullptr) return;
   CDGVertexList& list = VertexList();
   Wait bestSelect{1e30, 1e30}, bestAssign{1e30, 1e30}, bestDeselect{1e30, 1e30};
   Wait bestSnapshot{1e30, 1e30}, bestWeigh{1e30, 1e30}, bestNotify{1e30, 1e30}, bestRefill{1e30, 1e30};
