@@ -37,6 +37,7 @@ import argparse
 import ctypes
 import os
 import queue
+import re
 import shutil
 import statistics
 import subprocess
@@ -51,9 +52,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from xsession import MAIN_TITLE, Display, Program, StepFailed, missing_tools  # noqa: E402
 from layout import Layout  # noqa: E402
 
-# The edit view's background and the gizmo centre's colour, magenta
-# (render/VeskView.cpp, render/EditGizmo.cpp); the centre is lit, so only its
-# hue is relied on.
+# The edit view's background (render/VeskView.cpp).
 BACKGROUND = (0x37, 0x61, 0x1E)
 FRAMES_PER_MOVE = 4
 # Seconds without an idle report after which a move that drew less than a
@@ -210,11 +209,6 @@ def is_background(p):
     return max(abs(a - b) for a, b in zip(p, BACKGROUND)) <= 8
 
 
-def is_magenta(p):
-    red, green, blue = p
-    return red > 120 and blue > 120 and green < 80 and abs(red - blue) < 70
-
-
 def render_square(picture):
     """The box of the view's background colour in a picture: the render
     target shown in the view."""
@@ -223,14 +217,6 @@ def render_square(picture):
     if not rows or not cols:
         return None
     return cols[0], rows[0], cols[-1], rows[-1]
-
-
-def middle_of(points):
-    if not points:
-        return None
-    xs = sorted(p[0] for p in points)
-    ys = sorted(p[1] for p in points)
-    return xs[len(xs) // 2], ys[len(ys) // 2]
 
 
 # 描画オプション (resources/program/render.rc, dialog units): its size, the
@@ -274,23 +260,17 @@ def wire_frame_on(program, marks, quadrant):
     marks.quiet(0.5, 120)
 
 
-def is_selected_mark(p):
-    """The colour of the vertex marks of the selected joint's vertices."""
-    red, green, blue = p
-    return blue > 200 and 90 < red < 180 and 90 < green < 180
-
-
-def pick_joint(program, layout, marks, pointer, quadrant):
+def pick_joint(program, layout, marks, pointer, quadrant, gizmo):
     """Selects joint 40 (at 40 % of the character's height, in view) in the
     joint tree of the information pane: a click on NewJoint_1 under Root,
     then Right six times (each expands a joint, then steps to its first
-    child: 1, 4, 13, 40); then MOVE (ジョイント設置). The joint stands in
-    the middle of the rings its vertices' marks draw round the tubes; the
-    gizmo's centre is found there by pressing and moving a little until the
-    views are drawn again (a press beside the gizmo starts no drag). Returns
-    that screen point."""
-    before = quadrant_picture(program.display, quadrant)
-    square = render_square(before)
+    child: 1, 4, 13, 40); then MOVE (ジョイント設置). The gizmo's centre lies
+    inside the character, under its faces and vertex marks: its place in
+    the render target, as the document's writer worked it out with the
+    program's own hit test, is mapped onto the square the view shows its
+    picture in, and a press there (or a pixel beside it, for the rounding)
+    must start a drag. Returns that screen point."""
+    square = render_square(quadrant_picture(program.display, quadrant))
     if square is None:
         raise StepFailed("no view in the top-left quarter")
     root = layout.JOINT_TREE_ROOT
@@ -300,13 +280,6 @@ def pick_joint(program, layout, marks, pointer, quadrant):
     marks.quiet(0.5, 120)
     layout.mode("place")
     marks.quiet(0.5, 120)
-    after = quadrant_picture(program.display, quadrant)
-    l, t, r, b = square
-    rings = [(c, y) for y in range(t, b + 1) for c in range(l, r + 1)
-             if is_selected_mark(after[y][c]) and not is_selected_mark(before[y][c])]
-    middle = middle_of(rings)
-    if middle is None:
-        raise StepFailed("the selected joint's vertices show no marks in the first view")
 
     def hits(x, y):
         # A press, a move beside it and back (a drag that comes back to its
@@ -331,18 +304,22 @@ def pick_joint(program, layout, marks, pointer, quadrant):
         marks.quiet(0.15, 120)
         return moved
 
-    cx, cy = quadrant[0] + middle[0], quadrant[1] + middle[1]
-    around = sorted(((dx, dy) for dx in range(-12, 13) for dy in range(-12, 13)), key=lambda d: d[0] ** 2 + d[1] ** 2)
+    gx, gy, target = gizmo
+    left, top, right, _ = square
+    edge = right - left + 1
+    cx = quadrant[0] + left + (gx * edge + target // 2) // target
+    cy = quadrant[1] + top + (gy * edge + target // 2) // target
+    around = sorted(((dx, dy) for dx in range(-2, 3) for dy in range(-2, 3)), key=lambda d: d[0] ** 2 + d[1] ** 2)
     for dx, dy in around:
         if hits(cx + dx, cy + dy):
             marks.quiet(0.5, 120)
             return cx + dx, cy + dy
-    raise StepFailed("no gizmo found near the joint's marks")
+    raise StepFailed("no press near %d, %d starts a drag of the gizmo" % (cx, cy))
 
 
-def drag(pointer, marks, press, moves, pace):
+def drag(pointer, marks, press, moves, pace, shot=None):
     """One drag: the press, `moves` paced moves beside it, back to the
-    press, the release.
+    press, the release; `shot` is called in the middle, the button held.
     Returns each move's time in milliseconds and the frames drawn per move."""
     pointer.move(*press)
     marks.quiet(0.3, 60)
@@ -356,6 +333,8 @@ def drag(pointer, marks, press, moves, pace):
         pointer.move(press[0] + dx, press[1] + dy)
         ns, _ = marks.step_end(start, drawn + FRAMES_PER_MOVE, STEP_SETTLE, 120)
         steps.append((ns - start) / 1e6)
+        if shot and k == moves // 2:
+            shot()
         time.sleep(pace)
         frames.append(marks.drain()[1] - drawn)
     # Back to the press before the release: the joint ends where it began,
@@ -373,7 +352,7 @@ def redrawn_steps(steps, frames):
     return [s for s, f in zip(steps, frames) if f >= FRAMES_PER_MOVE]
 
 
-def run_size(args, display, positions, device, document):
+def run_size(args, display, positions, device, document, gizmo):
     run = tempfile.mkdtemp(prefix="drag-%d-%s-" % (positions, device), dir=args.work)
     fifo = os.path.join(run, "idle-marks")
     os.mkfifo(fifo)
@@ -401,11 +380,15 @@ def run_size(args, display, positions, device, document):
         if args.wire_frame:
             for quadrant in quadrants:
                 wire_frame_on(program, marks, quadrant)
-        press = pick_joint(program, layout, marks, pointer, quadrants[0])
+        press = pick_joint(program, layout, marks, pointer, quadrants[0], gizmo)
         anchor = Anchor(os.path.join(args.build, "bin", "bench_render_views"), positions)
         best = fastest = None
-        for _ in range(args.rounds):
-            steps, frames = drag(pointer, marks, press, args.moves, args.pace)
+        for round_number in range(args.rounds):
+            shot = None
+            if args.shots and round_number == 0:
+                picture = os.path.join(args.work, "drag-%d-%s.png" % (positions, device))
+                shot = lambda: display.screenshot(picture)  # noqa: E731
+            steps, frames = drag(pointer, marks, press, args.moves, args.pace, shot)
             theirs = anchor.paced_steps(args.moves, args.pace)
             steps = redrawn_steps(steps, frames)
             if len(steps) < args.moves // 2:
@@ -439,6 +422,23 @@ def run_size(args, display, positions, device, document):
             shutil.rmtree(run, ignore_errors=True)
 
 
+def write_document(bench, positions, document, work):
+    """The drag's document of this size, written unless kept from an earlier
+    run, and where its gizmo's centre stands in a view's render target:
+    (x, y, target size), kept beside it."""
+    note = document + ".gizmo"
+    if not (os.path.exists(document) and os.path.exists(note)):
+        result = subprocess.run([bench, "--write-drag-document", str(positions), document], check=True, cwd=work,
+                                env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), capture_output=True, text=True)
+        found = re.search(r"^gizmo centre (\d+) (\d+) of (\d+)", result.stdout, re.M)
+        if not found:
+            raise StepFailed("the document's writer found no gizmo centre:\n%s" % result.stdout)
+        with open(note, "w") as f:
+            f.write(" ".join(found.groups()) + "\n")
+    with open(note) as f:
+        return tuple(int(v) for v in f.read().split())
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build")
@@ -451,6 +451,9 @@ def main():
                         help="leave the views' wire frame off (the anchor draws the edges regardless)")
     parser.add_argument("--display", default=None)
     parser.add_argument("--keep", action="store_true", help="keep the run folders and documents")
+    parser.add_argument("--shots", action="store_true",
+                        help="a picture of the screen in the middle of the first drag of each size and device,"
+                             " drag-<positions>-<device>.png in the build's drag-x folder")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     missing = missing_tools()
@@ -463,14 +466,12 @@ def main():
     try:
         for positions in [int(s) for s in args.sizes.split(",")]:
             document = os.path.join(args.work, "drag_%d.vko" % positions)
-            if not os.path.exists(document):
-                subprocess.run([bench, "--write-drag-document", str(positions), document], check=True,
-                               cwd=args.work, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
-                               stdout=subprocess.DEVNULL)
+            gizmo = write_document(bench, positions, document, args.work)
             for device in args.devices.split(","):
-                run_size(args, display, positions, device, document)
+                run_size(args, display, positions, device, document, gizmo)
             if not args.keep:
                 os.remove(document)
+                os.remove(document + ".gizmo")
     finally:
         display.close()
 

@@ -45,6 +45,7 @@
 #include "DeviceDX.h"
 #include "DeviceGL.h"
 #include "DibSurface.h"
+#include "EditGizmo.h"
 #include "GdiWrappers.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
@@ -1001,6 +1002,30 @@ BENCHMARK(BM_ProgramDrag)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The joint bench/drag_x.py drags: in the middle of the column, chosen in
+// the joint tree as the first child three times over from NewJoint_1.
+constexpr int kDraggedJoint = 40;
+
+// Where a press on the joint's gizmo starts a move, in the view's render
+// target as a fresh view of the program looks at the character: the middle
+// of the points whose hit is the gizmo's centre. The script maps it onto
+// the screen by the square the view shows its picture in, whatever the
+// window's size; pressing beside the centre would catch a ring and turn
+// the joint instead.
+void PrintGizmoCentre(CVeskView* view, CMEJoint* joint) {
+  if (view == nullptr || joint == nullptr) return;
+  view->Camera_Work();  // the camera as the view's controller stands now
+  long sumX = 0, sumY = 0, hits = 0;
+  for (int y = 0; y < view->m_sizeTarget.y; ++y) {
+    for (int x = 0; x < view->m_sizeTarget.x; ++x) {
+      if (view->COM_JOINT_IsSelectJointAxis(CIntPoint(x, y), joint) != GIZMO_HIT_CENTRE) continue;
+      sumX += x, sumY += y, ++hits;
+    }
+  }
+  if (hits > 0)
+    std::printf("gizmo centre %ld %ld of %d, %ld points\n", sumX / hits, sumY / hits, view->m_sizeTarget.x, hits);
+}
+
 // The drag through real X input (bench/drag_x.py) runs the built program on
 // a document this writes: the character of BM_ProgramDrag as the program
 // itself imports and weighs it, with the benchmark's skeleton.
@@ -1042,6 +1067,17 @@ int WriteDragDocument(int positions, const char* path) {
     std::printf("placed: distance %g, radius %g, scale %g\n", distance, bounds.Radius(), scale);
   }
   const BOOL saved = doc != nullptr && doc->OnSaveDocument(path);
+  // The gizmo as the program shows the document it opens: its views start
+  // from their first distance (the import's views had fitted theirs to the
+  // character before it was placed).
+  if (saved) {
+    program.Close();
+    if (theApp.OpenDocumentFile(path) != nullptr) {
+      VeskPumpMessages();
+      if (CVeskDoc* opened = bench_program::ActiveDocument())
+        PrintGizmoCentre(bench_commands::ViewsOf(opened).front(), opened->GetJointContainer()->GetJoint(kDraggedJoint));
+    }
+  }
   bench_program::Close();
   std::printf("%s %s\n", saved ? "written" : "not written", path);
   return saved ? 0 : 1;
