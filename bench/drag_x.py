@@ -10,11 +10,11 @@ Direct3D (the program's first device) or on OpenGL (VESK_NO_D3D=1). The
 script then takes the user's way: ジョイント in the mode panel, the wire
 frame ticked in each view's render options (the anchor draws every edge),
 a joint in the middle of the column chosen in the joint tree, ジョイント設置
-(MOVE) in the mode panel; the press lands on the centre of that joint's gizmo, found by
-pressing near the joint (the middle of its vertices' marks) until a press
-starts a drag; then paced moves with the button held, each timed from
-the moment the X server took the motion until the program next reports
-itself idle. The program reports that through VESK_IDLE_MARKS (a pipe here):
+(MOVE) in the mode panel; the press lands on the centre of that joint's
+gizmo, where the document's writer found it with the program's own hit test
+(a press on one of its rings would turn the joint, which weighs no vertex);
+then paced moves with the button held, each timed from the moment the X
+server took the motion until the program next reports itself idle. The program reports that through VESK_IDLE_MARKS (a pipe here):
 "idle <monotonic ns> <frames drawn>" each time its queue runs dry, so a step
 ends when the program has handled everything the move left behind, and the
 frames drawn in between are counted (one four-view redraw is four frames).
@@ -23,7 +23,7 @@ many steps of its own (the pose and skinning of a step and its four views
 drawn on four threads), one at a time with the drag's pause between them, so
 the two take turns under the same load and each step starts from the same
 rest (steps back to back find the threads awake and the caches warm: the
-anchor's median step was 44 ms so, against 49-54 ms paced, at 50,000
+anchor's median step was 44 ms so, against 47-56 ms paced, at 50,000
 positions on a quiet machine).
 
     python3 bench/drag_x.py --build build --sizes 50000,200000 --devices gl,dx --rounds 3
