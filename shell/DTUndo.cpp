@@ -293,9 +293,8 @@ void CDTUndo::DEL_Undo(CVeskDoc* doc) {
 // vertices.
 void CDTUndo::RestoreVertices(CVeskDoc* doc, const CMEVertexList& vertices, const CQZListDWORD& meshIds) {
   CMEMeshList& meshes = doc->GetMeshContainer()->GetMeshList();
-  CMEVertexList& stored = const_cast<CMEVertexList&>(vertices);
   std::unordered_map<int, int> counts;
-  ForEachElement(stored, [&](const ME_VERTEX& v) { ++counts[v.MID]; });
+  ForEachElement(vertices, [&](const ME_VERTEX& v) { ++counts[v.MID]; });
   struct Target {
     CMEVertexArray* dest;
     int next;
@@ -315,7 +314,7 @@ void CDTUndo::RestoreVertices(CVeskDoc* doc, const CMEVertexList& vertices, cons
     targets[meshId] = Target{dest, 0};
   });
   if (targets.empty()) return;
-  ForEachElement(stored, [&](const ME_VERTEX& v) {
+  ForEachElement(vertices, [&](const ME_VERTEX& v) {
     const auto target = targets.find(v.MID);
     if (target != targets.end()) (*target->second.dest)[target->second.next++] = v;
   });

@@ -5,11 +5,11 @@
 
 #include "ArrayBuffer.h"
 #include "BoundedCounter.h"
+#include "ComMode.h"
 #include "QZList.h"
 #include "TextString.h"
 #include "afx_doc.h"
 
-class CComMode;
 class CDTUndo;
 class CMEDumpContext;
 class CMEJointContainer;
@@ -49,7 +49,7 @@ class CVeskDoc : public CDocument {
   // --- recomputation after a change ---
   // kind: the change hub's kind of change. A drag step in joint editing
   // moves joints only: the rest pose taken before it stands.
-  void UpdateMesh(BYTE kind = 3);
+  void UpdateMesh(BYTE kind = UPDDOC_EDIT);
   void DoUpdateKeyFrame();
   void DoUpdateMotion();
   void DoUpdateJoint(int jointId);

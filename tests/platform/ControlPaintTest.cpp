@@ -3,6 +3,7 @@
 // box's field without a scroll bar.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <tuple>
 
@@ -22,20 +23,31 @@ void AddRow(HWND list, int row, const char* name, const char* value) {
   SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
 }
 
+struct ColumnSpec {
+  const char* text;
+  int width;
+  int format;
+};
+
+// A report list of 300 x 200 in the host, with these columns.
+HWND ReportList(HWND host, std::initializer_list<ColumnSpec> columns, DWORD style = 0) {
+  HWND list = CreateWindowExA(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT | style, 0, 0, 300, 200, host,
+                              reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  int index = 0;
+  for (const ColumnSpec& spec : columns) {
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    column.pszText = const_cast<char*>(spec.text);
+    column.cx = spec.width;
+    column.fmt = spec.format;
+    SendMessageA(list, LVM_INSERTCOLUMNA, index++, reinterpret_cast<LPARAM>(&column));
+  }
+  return list;
+}
+
 TEST(ControlPaint, RightAlignedColumnDrawsRowsAddedLaterOnTheRight) {
   HWND host = MakePictureHost();
-  HWND list = CreateWindowExA(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200, host,
-                              reinterpret_cast<HMENU>(1), nullptr, nullptr);
-  LVCOLUMNA column{};
-  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-  column.fmt = LVCFMT_LEFT;
-  column.cx = 80;
-  column.pszText = const_cast<char*>("名前");
-  SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-  column.fmt = LVCFMT_RIGHT;
-  column.cx = 160;
-  column.pszText = const_cast<char*>("値");
-  SendMessageA(list, LVM_INSERTCOLUMNA, 1, reinterpret_cast<LPARAM>(&column));
+  HWND list = ReportList(host, {{"名前", 80, LVCFMT_LEFT}, {"値", 160, LVCFMT_RIGHT}});
   AddRow(list, 0, "腕", "12");  // after the column was set
   AddRow(list, 1, "脚", "345");
 
@@ -57,14 +69,7 @@ TEST(ControlPaint, RightAlignedColumnDrawsRowsAddedLaterOnTheRight) {
 // the window colour.
 TEST(ControlPaint, SelectedRowsAreDrawnInTheHighlightColour) {
   HWND host = MakePictureHost();
-  HWND list = CreateWindowExA(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 0,
-                              300, 200, host, reinterpret_cast<HMENU>(1), nullptr, nullptr);
-  LVCOLUMNA column{};
-  column.mask = LVCF_WIDTH;
-  for (int c = 0; c < 2; ++c) {
-    column.cx = 100;
-    SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
-  }
+  HWND list = ReportList(host, {{"", 100, LVCFMT_LEFT}, {"", 100, LVCFMT_LEFT}}, LVS_SHOWSELALWAYS);
   AddRow(list, 0, "a", "1");
   AddRow(list, 1, "b", "2");
   LVITEMA state{};
@@ -90,17 +95,8 @@ TEST(ControlPaint, SelectedRowsAreDrawnInTheHighlightColour) {
 // show the columns' texts, one given later through LVM_SETCOLUMN too.
 TEST(ControlPaint, ColumnsAlignTheirCellsAndHeadersShowTheirTexts) {
   HWND host = MakePictureHost();
-  HWND list = CreateWindowExA(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200, host,
-                              reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  HWND list = ReportList(host, {{"Name", 120, LVCFMT_LEFT}, {"", 120, LVCFMT_CENTER}});
   LVCOLUMNA column{};
-  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-  column.cx = 120;
-  column.fmt = LVCFMT_LEFT;
-  column.pszText = const_cast<char*>("Name");
-  SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-  column.fmt = LVCFMT_CENTER;
-  column.pszText = const_cast<char*>("");
-  SendMessageA(list, LVM_INSERTCOLUMNA, 1, reinterpret_cast<LPARAM>(&column));
   column.mask = LVCF_TEXT;
   column.pszText = const_cast<char*>("Value");
   SendMessageA(list, LVM_SETCOLUMNA, 1, reinterpret_cast<LPARAM>(&column));
