@@ -147,7 +147,7 @@ void CVeskView::COM_MOTION_MV_MouseMove(const CIntPoint& point, const CIntPoint&
   AddRunState("CVeskView::COM_MOTION_MV_MouseMove");
   if (!IsDragType(m_byMV_DragType)) return;
   if (!COM_MOTION_MV_MoveJoint(point, client)) {
-    // The key went away under the drag (an undo, a deletion): the drag ends.
+    // The key (or its joint) was deleted under the drag: the drag ends.
     COM_MOTION_MV_EndDrag();
     CursorShow(0);
     return;
