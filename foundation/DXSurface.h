@@ -129,14 +129,7 @@ class CDXRenderTargetSet : public CDXSwapChain {
   CDXSurface m_DepthStencil;
 };
 
-// A picture of the surface's format (24- or 32-bit, or the 16-bit formats
-// with four channel masks) at the given size, or the surface's own for
-// (-1, -1); 0 for other formats.
+// image.CreateForSurface(surface, size) and image.CopyFromSurface(surface,
+// source, dest) (PixelImage.h), for callers that hold the surface.
 int SetupImageForSurface(CPixelImage& image, CDXSurface& surface, const CIntPoint& size);
-// Copies surface pixels into the image byte for byte (no conversion: the
-// bits per pixel must agree). Rectangles (-1, -1, -1, -1) both: the image's
-// size from (0, 0); otherwise the source rectangle's size from its corner
-// to the destination rectangle's corner.
 int CopySurfaceToImage(CPixelImage& image, CDXSurface& surface, const CIntRect& source, const CIntRect& dest);
-// Bounds of a copy from the surface (its whole rectangle) into the image.
-void SetBlitBoundsSurfaceAndImage(CBlitBounds& bounds, const CDXSurface& surface, const CPixelImage& image);

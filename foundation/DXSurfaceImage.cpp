@@ -49,8 +49,8 @@ std::vector<uint8_t> KeyedBlock(const CPixelImage& image, const CBlitClip& clip,
 
 }  // namespace
 
-void SetBlitBoundsSurfaceAndImage(CBlitBounds& bounds, const CDXSurface& surface, const CPixelImage& image) {
-  bounds.Set(SurfaceRect(surface), image.GetRect());
+void CBlitBounds::SetSurfaceAndImage(const CDXSurface& source, const CPixelImage& dest) {
+  Set(SurfaceRect(source), dest.GetRect());
 }
 
 int CDXSurface::LoadFromImage(const CIntPoint& destPoint, CPixelImage& image, const CIntRect& srcRect,
@@ -108,6 +108,14 @@ int CDXTexture::CreateFromImage(CDXDevice& device, CPixelImage& image, const CIn
 }
 
 int SetupImageForSurface(CPixelImage& image, CDXSurface& surface, const CIntPoint& size) {
+  return image.CreateForSurface(surface, size);
+}
+
+int CopySurfaceToImage(CPixelImage& image, CDXSurface& surface, const CIntRect& source, const CIntRect& dest) {
+  return image.CopyFromSurface(surface, source, dest);
+}
+
+int CPixelImage::CreateForSurface(CDXSurface& surface, const CIntPoint& size) {
   CDXSurfaceDesc desc;
   if (!surface.GetDesc(desc)) return 0;
   CIntPoint imageSize = size;
@@ -134,21 +142,21 @@ int SetupImageForSurface(CPixelImage& image, CDXSurface& surface, const CIntPoin
     default: return 0;
   }
   format->SetSize(imageSize.x, imageSize.y);
-  return image.Create(*format, *format);
+  return Create(*format, *format);
 }
 
-int CopySurfaceToImage(CPixelImage& image, CDXSurface& surface, const CIntRect& source, const CIntRect& dest) {
+int CPixelImage::CopyFromSurface(CDXSurface& surface, const CIntRect& source, const CIntRect& dest) {
   const bool whole = source.left == -1 && source.top == -1 && source.right == -1 && source.bottom == -1 &&
                      dest.left == -1 && dest.top == -1 && dest.right == -1 && dest.bottom == -1;
-  const CIntPoint size = whole ? image.GetSize() : source.GetSize();
+  const CIntPoint size = whole ? GetSize() : source.GetSize();
   const CIntPoint from = whole ? CIntPoint(0, 0) : source.GetTopLeft();
   const CIntPoint to = whole ? CIntPoint(0, 0) : dest.GetTopLeft();
-  const int bits = image.Format().GetBitCount();
+  const int bits = Format().GetBitCount();
   if (surface.GetDescription().GetBitsPerPixel() != bits) return 0;  // no conversion
   CDXLockedRect locked;
   if (!surface.Lock(locked, nullptr, D3DLOCK_NO_DIRTY_UPDATE, 0)) return 0;
   CBlitBounds bounds;
-  SetBlitBoundsSurfaceAndImage(bounds, surface, image);
+  bounds.SetSurfaceAndImage(surface, *this);
   CBlitClip clip;
   if (!ClipBlit(clip, bounds, to, size, from, size)) {
     surface.Unlock();  // the lock is let go on this path too
@@ -157,7 +165,7 @@ int CopySurfaceToImage(CPixelImage& image, CDXSurface& surface, const CIntRect& 
   const int bytes = bits / 8;
   const CIntPoint copy = clip.GetSize(), src = clip.GetSourcePos(), dst = clip.GetDestPos();
   for (int y = 0; y < copy.y; ++y)
-    std::memcpy(image.Format().GetPixel(dst.x, dst.y + y), locked.GetRowPtr(src.y + y) + src.x * bytes,
+    std::memcpy(Format().GetPixel(dst.x, dst.y + y), locked.GetRowPtr(src.y + y) + src.x * bytes,
                 size_t(copy.x) * bytes);
   surface.Unlock();
   return 1;

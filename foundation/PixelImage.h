@@ -12,6 +12,7 @@
 class CFrameRectTable;
 class CDibImage;
 class CDIBSurface;
+class CDXSurface;
 
 // The 348-byte format descriptor, stored byte for byte in "PXB" resources.
 struct PIXEL_FORMAT_DESC {
@@ -105,6 +106,9 @@ class CBlitBounds : public CObjectBase {
   }
   void SetImages(const class CPixelImage& source, const class CPixelImage& dest);
   void SetImageAndDIB(const class CPixelImage& source, const CDIBSurface& dest);
+  // A copy from the surface (its whole rectangle) into the image
+  // (DXSurfaceImage.cpp).
+  void SetSurfaceAndImage(const CDXSurface& source, const class CPixelImage& dest);
   const CIntRect& GetDestBounds() const { return m_Dest; }
   void SetDestBounds(const CIntRect& r) { m_Dest = r; }
   const CIntRect& GetSrcBounds() const { return m_Src; }
@@ -177,6 +181,16 @@ class CPixelImage : public CObjectBase {
   int CreateFromDIB(const CDIBSurface& surface, const CIntPoint& size);
   int CopyFromDIB(const CIntPoint& destPos, const CDIBSurface& surface, const CIntPoint& srcPos,
                   const CIntPoint& size);
+
+  // Direct3D surfaces (DXSurfaceImage.cpp). A picture of the surface's
+  // format (24- or 32-bit, or the 16-bit formats with four channel masks) at
+  // the given size, or the surface's own for (-1, -1); 0 for other formats.
+  int CreateForSurface(CDXSurface& surface, const CIntPoint& size);
+  // Copies surface pixels into the picture byte for byte (no conversion: the
+  // bits per pixel must agree). Rectangles (-1, -1, -1, -1) both: the
+  // picture's size from (0, 0); otherwise the source rectangle's size from
+  // its corner to the destination rectangle's corner.
+  int CopyFromSurface(CDXSurface& surface, const CIntRect& source, const CIntRect& dest);
 
  private:
   int AllocateBlock(const CPixelFormat& format);

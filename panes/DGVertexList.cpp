@@ -248,6 +248,21 @@ LRESULT CCTLISTVertex::OnRclick(NMHDR* pNotify) {
   return 0;
 }
 
+LRESULT CCTLISTVertex::OnItemclick(NMHDR*) {
+  AddRunState("CCTLISTVertex::OnItemclick");
+  return 0;
+}
+
+LRESULT CCTLISTVertex::OnBegintrack(NMHDR*) {
+  AddRunState("CCTLISTVertex::OnBegintrack");
+  return 0;
+}
+
+LRESULT CCTLISTVertex::OnEndlabeledit(NMLVDISPINFOA*) {
+  AddRunState("CCTLISTVertex::OnEndlabeledit");
+  return 0;
+}
+
 ME_VERTEX* CCTLISTVertex::GetSortVertex(LPARAM lIndex) const {
   if (lIndex < 0 || lIndex >= m_aSort.m_iCount || !m_pDoc) return nullptr;
   const ME_VERTEXID& rPair = m_aSort.m_pData[lIndex];
@@ -320,9 +335,9 @@ BOOL CCTLISTVertex::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
       // The rows need no word of their own when they all go: a selection
       // of a million vertices is emptied at once.
       case LVN_DELETEALLITEMS: *pResult = TRUE; return TRUE;
-      case NM_CLICK:
-      case HDN_BEGINTRACKA:
-      case LVN_ENDLABELEDITA: *pResult = 0; return TRUE;
+      case NM_CLICK: *pResult = OnItemclick(pHeader); return TRUE;
+      case HDN_BEGINTRACKA: *pResult = OnBegintrack(pHeader); return TRUE;
+      case LVN_ENDLABELEDITA: *pResult = OnEndlabeledit(reinterpret_cast<NMLVDISPINFOA*>(lParam)); return TRUE;
       default: break;
     }
   }

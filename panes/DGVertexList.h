@@ -30,6 +30,12 @@ class CCTLISTVertex : public CListCtrl {
   // The texts of a row's cells, made when the list draws or reads them.
   LRESULT OnGetdispinfo(NMLVDISPINFOA* pInfo);
   LRESULT OnRclick(NMHDR* pNotify);
+  // A click on a row, the start of a column resize and the end of a label
+  // edit change nothing; the answer 0 lets the list go on (the resize
+  // happens, the label is not edited: the list has no editable labels).
+  LRESULT OnItemclick(NMHDR* pNotify);
+  LRESULT OnBegintrack(NMHDR* pNotify);
+  LRESULT OnEndlabeledit(NMLVDISPINFOA* pNotify);
   void OnSelLockAll() { SetLockHighlighted(1); }
   void OnSelUnLockAll() { SetLockHighlighted(0); }
 

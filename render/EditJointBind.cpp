@@ -208,6 +208,18 @@ void CVeskView::COM_JOINT_BD_Draw() {
 
 void CVeskView::COM_JOINT_VF_Init() { AddRunState("CVeskView::COM_JOINT_VF_Init"); }
 
+void CVeskView::COM_JOINT_VF_LButtonDown(const CIntPoint&, const CIntPoint&) {
+  AddRunState("CVeskView::COM_JOINT_VF_LButtonDown");
+}
+
+void CVeskView::COM_JOINT_VF_MouseMove(const CIntPoint&, const CIntPoint&) {
+  AddRunState("CVeskView::COM_JOINT_VF_MouseMove");
+}
+
+void CVeskView::COM_JOINT_VF_LButtonUp(const CIntPoint&, const CIntPoint&) {
+  AddRunState("CVeskView::COM_JOINT_VF_LButtonUp");
+}
+
 void CVeskView::COM_JOINT_VF_RButtonUp(const CIntPoint& point, const CIntPoint& client) {
   (void)client;
   AddRunState("CVeskView::COM_JOINT_VF_RButtonUp");

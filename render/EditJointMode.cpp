@@ -54,6 +54,7 @@ void CVeskView::COM_JOINT_LButtonDown(const CIntPoint& point, const CIntPoint& c
   switch (JointEditCommand(GetDocument())) {
     case EDCOMMAND_MOVE: COM_JOINT_ST_LButtonDown(point, client); break;
     case EDCOMMAND_BIND: COM_JOINT_BD_LButtonDown(point, client); break;
+    case EDCOMMAND_VEF: COM_JOINT_VF_LButtonDown(point, client); break;
     default: break;
   }
 }
@@ -63,6 +64,7 @@ void CVeskView::COM_JOINT_MouseMove(const CIntPoint& point, const CIntPoint& cli
   switch (JointEditCommand(GetDocument())) {
     case EDCOMMAND_MOVE: COM_JOINT_ST_MouseMove(point, client); break;
     case EDCOMMAND_BIND: COM_JOINT_BD_MouseMove(point, client); break;
+    case EDCOMMAND_VEF: COM_JOINT_VF_MouseMove(point, client); break;
     default: break;
   }
 }
@@ -73,6 +75,7 @@ void CVeskView::COM_JOINT_LButtonUp(const CIntPoint& point, const CIntPoint& cli
     case EDCOMMAND_SEL: COM_JOINT_SL_LButtonUp(point, client); break;
     case EDCOMMAND_MOVE: COM_JOINT_ST_LButtonUp(point, client); break;
     case EDCOMMAND_BIND: COM_JOINT_BD_LButtonUp(point, client); break;
+    case EDCOMMAND_VEF: COM_JOINT_VF_LButtonUp(point, client); break;
     default: break;
   }
 }
@@ -291,17 +294,17 @@ void CVeskView::COM_JOINT_ST_RButtonUp(const CIntPoint& point, const CIntPoint& 
 
 // --- the shared joint drawing ---
 
-void CVeskView::COM_JOINT_ST_DrawJointSub(CMEJoint* pJoint, CMEJoint* pParent) {
+void CVeskView::COM_JOINT_DrawJointSubShared(CMEJoint* pJoint, CMEJoint* pParent,
+                                             void (CVeskView::*pfnDrawJointSub)(CMEJoint*, CMEJoint*)) {
   CMEJointContainer* pJoints = GetDocument()->GetJointContainer();
   if (pParent) DrawBoneFrame(pParent->OPOS, pJoint->OPOS);
   ForEachElement(pJoint->GetChildIds(), [&](DWORD childId) {
     CMEJoint* pChild = pJoints->GetJoint(static_cast<int>(childId));
-    if (pChild && pChild != pJoint) COM_JOINT_ST_DrawJointSub(pChild, pJoint);
+    if (pChild && pChild != pJoint) (this->*pfnDrawJointSub)(pChild, pJoint);
   });
 }
 
-void CVeskView::COM_JOINT_ST_DrawJoint() {
-  AddRunState("CVeskView::COM_JOINT_ST_DrawJoint");
+void CVeskView::COM_JOINT_DrawJointShared(void (CVeskView::*pfnDrawJointSub)(CMEJoint*, CMEJoint*)) {
   CVeskDoc* pDoc = GetDocument();
   CMEJointContainer* pJoints = pDoc->GetJointContainer();
   CDeviceBase* pDevice = GetDevice();
@@ -310,7 +313,7 @@ void CVeskView::COM_JOINT_ST_DrawJoint() {
   // No bone joins the root to its children.
   ForEachElement(pRoot->GetChildIds(), [&](DWORD childId) {
     CMEJoint* pChild = pJoints->GetJoint(static_cast<int>(childId));
-    if (pChild && pChild != pRoot) COM_JOINT_ST_DrawJointSub(pChild, nullptr);
+    if (pChild && pChild != pRoot) (this->*pfnDrawJointSub)(pChild, nullptr);
   });
   CMatrix4 camera, projection, view;
   GetCameraMatrices(camera, projection, view);
@@ -334,12 +337,32 @@ void CVeskView::COM_JOINT_ST_DrawJoint() {
   });
 }
 
+void CVeskView::COM_JOINT_ST_DrawJointSub(CMEJoint* pJoint, CMEJoint* pParent) {
+  AddRunState("CVeskView::COM_JOINT_ST_DrawJointSub");
+  COM_JOINT_DrawJointSubShared(pJoint, pParent, &CVeskView::COM_JOINT_ST_DrawJointSub);
+}
+
+void CVeskView::COM_JOINT_ST_DrawJoint() {
+  AddRunState("CVeskView::COM_JOINT_ST_DrawJoint");
+  COM_JOINT_DrawJointShared(&CVeskView::COM_JOINT_ST_DrawJointSub);
+}
+
+void CVeskView::COM_JOINT_BD_DrawJointSub(CMEJoint* pJoint, CMEJoint* pParent) {
+  AddRunState("CVeskView::COM_JOINT_BD_DrawJointSub");
+  COM_JOINT_DrawJointSubShared(pJoint, pParent, &CVeskView::COM_JOINT_BD_DrawJointSub);
+}
+
 void CVeskView::COM_JOINT_BD_DrawJoint() {
   AddRunState("CVeskView::COM_JOINT_BD_DrawJoint");
-  COM_JOINT_ST_DrawJoint();
+  COM_JOINT_DrawJointShared(&CVeskView::COM_JOINT_BD_DrawJointSub);
+}
+
+void CVeskView::COM_JOINT_VF_DrawJointSub(CMEJoint* pJoint, CMEJoint* pParent) {
+  AddRunState("CVeskView::COM_JOINT_VF_DrawJointSub");
+  COM_JOINT_DrawJointSubShared(pJoint, pParent, &CVeskView::COM_JOINT_VF_DrawJointSub);
 }
 
 void CVeskView::COM_JOINT_VF_DrawJoint() {
   AddRunState("CVeskView::COM_JOINT_VF_DrawJoint");
-  COM_JOINT_ST_DrawJoint();
+  COM_JOINT_DrawJointShared(&CVeskView::COM_JOINT_VF_DrawJointSub);
 }

@@ -152,6 +152,13 @@ class CVeskView : public CView {
   void COM_JOINT_ST_UpdateWeights(CMEJoint* pJoint);
   void COM_JOINT_ST_DrawJoint();
   void COM_JOINT_ST_DrawJointSub(CMEJoint* pJoint, CMEJoint* pParent);
+  // The joint drawing the four commands share: the bones through the given
+  // command's DrawJointSub, then the marks and the selected joint's gizmo.
+  void COM_JOINT_DrawJointShared(void (CVeskView::*pfnDrawJointSub)(CMEJoint*, CMEJoint*));
+  // A subtree's bones: the bone from the parent (when one is given), then
+  // the children's subtrees through the same DrawJointSub.
+  void COM_JOINT_DrawJointSubShared(CMEJoint* pJoint, CMEJoint* pParent,
+                                    void (CVeskView::*pfnDrawJointSub)(CMEJoint*, CMEJoint*));
 
   void COM_JOINT_BD_Init();
   void COM_JOINT_BD_Draw();
@@ -162,11 +169,17 @@ class CVeskView : public CView {
   void COM_JOINT_BD_LButtonUp(const CIntPoint& point, const CIntPoint& client);
   void COM_JOINT_BD_RButtonUp(const CIntPoint& point, const CIntPoint& client);
   void COM_JOINT_BD_DrawJoint();
+  void COM_JOINT_BD_DrawJointSub(CMEJoint* pJoint, CMEJoint* pParent);
 
   void COM_JOINT_VF_Init();
   void COM_JOINT_VF_Draw();
+  // The left button does nothing in VEF.
+  void COM_JOINT_VF_LButtonDown(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_VF_MouseMove(const CIntPoint& point, const CIntPoint& client);
+  void COM_JOINT_VF_LButtonUp(const CIntPoint& point, const CIntPoint& client);
   void COM_JOINT_VF_RButtonUp(const CIntPoint& point, const CIntPoint& client);
   void COM_JOINT_VF_DrawJoint();
+  void COM_JOINT_VF_DrawJointSub(CMEJoint* pJoint, CMEJoint* pParent);
   void COM_JOINT_VF_DrawJointEffect();
   void COM_JOINT_VF_CreateBoneJointVertex(CMark3DVertex& array, const CVector3& centre, float radius);
   void COM_JOINT_VF_CreateSkinJointVertex(CMark3DVertex& array, const CVector3& centre, float radius);

@@ -4,7 +4,8 @@
 Each mutant is one small fault put into one line of a C/C++ file: a comparison
 turned or shifted by one, a `+ 1`/`- 1` dropped, flipped or added, a condition
 negated or dropped, a call, an assignment or a `return` removed, a constant
-changed, two arguments swapped. For each mutant the tool writes the file,
+changed, two arguments swapped. Faults written by hand come as unified diffs
+(--patch), one mutant per hunk. For each mutant the tool writes the file,
 builds, runs the chosen tests with a timeout and restores the file, whatever
 happens (also on Ctrl+C). A mutant the tests fail on is caught; one they pass
 is a survivor: a missing test, or a fault that cannot change behaviour.
@@ -31,6 +32,9 @@ Usage examples (from the source tree's top, after a build in build/):
   # Again, only the mutants numbered 4 and 17 of the list (after new tests)
   tools/mutate.py shell/DTUndo.cpp --tests Undo --ids 4,17
 
+  # Faults written by hand: a unified diff, one mutant per hunk
+  tools/mutate.py --patch faults.diff --target shell_tests --tests Undo
+
 The score is caught / (caught + survived); a timeout counts as caught and is
 listed; a mutant that does not build counts apart ("not built"). The tool
 first builds and runs the tests unmutated: they must pass.
@@ -53,6 +57,7 @@ from pathlib import Path
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".hxx", ".inl")
 KINDS = ("cmp-turn", "cmp-shift", "off-by-one", "negate", "drop-cond", "drop-call",
          "drop-assign", "drop-return", "constant", "swap-args")
+HAND = "hand"  # the kind of a fault written by hand (--patch)
 KEYWORDS = {"if", "while", "for", "switch", "return", "sizeof", "alignof", "decltype",
             "catch", "throw", "new", "delete", "case", "else", "do", "goto", "break",
             "continue", "using", "typedef", "static_assert", "co_return", "co_await",
@@ -70,11 +75,26 @@ class Mutant:
     path: str      # as given, relative to the source tree's top
     line: int      # 1-based
     kind: str
-    before: str    # the whole line, unchanged
-    after: str     # the whole line, mutated
+    before: str    # the whole line, unchanged (a hand fault: its lines, joined by newlines)
+    after: str     # the whole line, mutated (a hand fault: the lines that replace them)
+    span: int = 1  # how many lines `before` takes in the file
+    note: str = ""  # a hand fault's words: the text behind its hunk header
 
     def describe(self) -> str:
+        if self.kind == HAND:
+            return f"{self.path}:{self.line}  {self.kind}  {self.note or _changed_line(self)}"
         return f"{self.path}:{self.line}  {self.kind}  {self.before.strip()}  ->  {self.after.strip()}"
+
+
+def _changed_line(m: "Mutant") -> str:
+    """The first line a hand fault changes, before -> after."""
+    old, new = m.before.split("\n"), m.after.split("\n")
+    for k in range(max(len(old), len(new))):
+        a = old[k] if k < len(old) else ""
+        b = new[k] if k < len(new) else ""
+        if a != b:
+            return f"{a.strip()}  ->  {b.strip()}"
+    return "(no change)"
 
 
 # ---------------------------------------------------------------------------
@@ -562,6 +582,67 @@ def changed_lines(base: str, path: str) -> set[int]:
     return lines
 
 
+def read_patch(patch: str) -> list[Mutant]:
+    """One mutant per hunk of a unified diff, in the file the diff names.
+
+    A hunk's old side (context and removed lines) must stand in the file at
+    the line its header gives, or else at exactly one other place; the new
+    side replaces it. The text behind the header's second @@ describes the
+    fault. A hunk that matches nowhere, or at several places, stops the run.
+    """
+    found: list[Mutant] = []
+    path = None
+    lines = Path(patch).read_text(encoding="utf-8", errors="surrogateescape").split("\n")
+    k = 0
+    while k < len(lines):
+        line = lines[k]
+        if line.startswith("+++ "):
+            name = line[4:].split("\t")[0].strip()
+            if not Path(name).exists() and name[:2] in ("a/", "b/") and Path(name[2:]).exists():
+                name = name[2:]
+            if not Path(name).exists():
+                sys.exit(f"{patch}: no file {name}")
+            path = name
+            k += 1
+            continue
+        m = re.match(r"@@ -(\d+)(?:,(\d+))? \+\d+(?:,\d+)? @@ ?(.*)$", line)
+        if not m:
+            k += 1
+            continue
+        if path is None:
+            sys.exit(f"{patch}:{k + 1}: a hunk before any +++ line")
+        start, count, note = int(m.group(1)), int(m.group(2) or 1), m.group(3).strip()
+        old: list[str] = []
+        new: list[str] = []
+        k += 1
+        while k < len(lines) and lines[k][:1] in (" ", "-", "+", "\\") and not lines[k].startswith(("--- ", "+++ ")):
+            body = lines[k]
+            if body[:1] in (" ", "-"):
+                old.append(body[1:])
+            if body[:1] in (" ", "+"):
+                new.append(body[1:])
+            k += 1
+        if len(old) != count:
+            sys.exit(f"{patch}: the hunk at {path}:{start} has {len(old)} old lines, its header says {count}")
+        text = Path(path).read_text(encoding="utf-8", errors="surrogateescape").split("\n")
+        if not old:
+            # An insertion after line `start`.
+            found.append(Mutant(0, path, start + 1, HAND, "", "\n".join(new), 0, note))
+            continue
+        places = [i for i in range(len(text) - len(old) + 1) if text[i:i + len(old)] == old]
+        if start - 1 in places:
+            at = start - 1
+        elif len(places) == 1:
+            at = places[0]
+        else:
+            where = "nowhere" if not places else f"at {len(places)} places"
+            sys.exit(f"{patch}: the hunk at {path}:{start} ({note or old[0].strip()}) matches {where}")
+        found.append(Mutant(0, path, at + 1, HAND, "\n".join(old), "\n".join(new), len(old), note))
+    if not found:
+        sys.exit(f"{patch}: no hunks")
+    return found
+
+
 def parse_ranges(text: str) -> set[int]:
     lines: set[int] = set()
     for part in text.split(","):
@@ -731,6 +812,8 @@ def parse_args(argv: list[str]):
     p.add_argument("--skip-matching", metavar="REGEX",
                    help="leave alone the lines this matches (e.g. trace or dump calls)")
     p.add_argument("--kinds", help="only these kinds, comma separated: " + ",".join(KINDS))
+    p.add_argument("--patch", action="append", default=[], metavar="FILE",
+                   help="faults written by hand: a unified diff, one mutant per hunk (repeatable)")
     p.add_argument("--list", action="store_true", help="print the mutants and stop")
     p.add_argument("--ids", help="only the mutants of these numbers (as --list prints them)")
     p.add_argument("--sample", type=int, help="try only N mutants picked at random")
@@ -754,8 +837,8 @@ def collect(args) -> list[Mutant]:
     files = list(args.files)
     if args.base:
         files += [f for f in changed_files(args.base) if f not in files]
-    if not files:
-        sys.exit("No files to mutate (give files or --base REV).")
+    if not files and not args.patch:
+        sys.exit("No files to mutate (give files, --base REV or --patch FILE).")
     kinds = set(args.kinds.split(",")) if args.kinds else set(KINDS)
     unknown = kinds - set(KINDS)
     if unknown:
@@ -770,23 +853,37 @@ def collect(args) -> list[Mutant]:
                                 wanted, kinds)
     if args.skip_matching:
         mutants = [m for m in mutants if not re.search(args.skip_matching, m.before)]
-    for number, mutant in enumerate(mutants, 1):
+    hand: list[Mutant] = []
+    for patch in args.patch:
+        hand += read_patch(patch)
+    for number, mutant in enumerate(mutants + hand, 1):
         mutant.ident = number
     if args.ids:
         chosen = parse_ranges(args.ids)
         mutants = [m for m in mutants if m.ident in chosen]
+        hand = [m for m in hand if m.ident in chosen]
+    # The sample is drawn from the tool's own faults; every hand fault is tried.
     if args.sample and args.sample < len(mutants):
         mutants = sorted(random.Random(args.seed).sample(mutants, args.sample), key=lambda m: m.ident)
-    return mutants
+    return mutants + hand
 
 
-def write_line(path: str, original: bytes, line: int, after: str) -> None:
+def write_mutant(m: Mutant, original: bytes) -> None:
+    """The file as it was, with the mutant's lines in place of the ones it replaces."""
     text = original.decode("utf-8", errors="surrogateescape").split("\n")
-    text[line - 1] = after
-    Path(path).write_bytes("\n".join(text).encode("utf-8", errors="surrogateescape"))
+    text[m.line - 1:m.line - 1 + m.span] = m.after.split("\n") if m.after or m.span == 1 else []
+    Path(m.path).write_bytes("\n".join(text).encode("utf-8", errors="surrogateescape"))
 
 
 def report(results: list[tuple[Mutant, str]]) -> None:
+    hand = [(m, s) for m, s in results if m.kind == HAND]
+    tool = [(m, s) for m, s in results if m.kind != HAND]
+    if hand and tool:
+        # Both kinds in one run: each gets its score, then the whole.
+        for title, part in (("The tool's faults", tool), ("The faults written by hand", hand)):
+            caught = sum(1 for _, s in part if s in ("caught", "timeout"))
+            judged = caught + sum(1 for _, s in part if s == "survived")
+            print(f"{title}: {caught}/{judged}" + (f" = {100.0 * caught / judged:.1f}%" if judged else ""))
     count = {r: sum(1 for _, s in results if s == r) for r in ("caught", "survived", "not built", "timeout")}
     survivors = [m for m, s in results if s == "survived"]
     timeouts = [m for m, s in results if s == "timeout"]
@@ -839,7 +936,7 @@ def main(argv: list[str]) -> int:
         else:
             timeout = args.timeout or 600
         for index, m in enumerate(mutants, 1):
-            write_line(m.path, backups.saved[m.path], m.line, m.after)
+            write_mutant(m, backups.saved[m.path])
             try:
                 status = try_mutant(args, timeout)
             finally:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "DXFakeDevice.h"
 #include "DXSurface.h"
@@ -99,8 +100,8 @@ TEST_F(DXSurfaceImage, SurfacePixelsCopyByteForByteIntoTheImage) {
   CDXSurface surface;
   surface.Attach(&raw, 0);
   CPixelImage image;
-  ASSERT_EQ(SetupImageForSurface(image, surface, CIntPoint(40, 20)), 1);
-  ASSERT_EQ(CopySurfaceToImage(image, surface, CIntRect(10, 10, 50, 30), CIntRect(0, 0, 40, 20)), 1);
+  ASSERT_EQ(image.CreateForSurface(surface, CIntPoint(40, 20)), 1);
+  ASSERT_EQ(image.CopyFromSurface(surface, CIntRect(10, 10, 50, 30), CIntRect(0, 0, 40, 20)), 1);
   uint32_t corner, last;
   std::memcpy(&corner, image.Format().GetPixel(0, 0), 4);
   std::memcpy(&last, image.Format().GetPixel(39, 19), 4);
@@ -109,13 +110,26 @@ TEST_F(DXSurfaceImage, SurfacePixelsCopyByteForByteIntoTheImage) {
   EXPECT_EQ(raw.locks, 0);
   EXPECT_EQ(fake.log.Count("LockRect(32768)"), 1u);  // the whole surface, no dirty update
 
+  // The clip's bounds: the whole surface as the source, the picture as the target.
+  CBlitBounds bounds;
+  bounds.SetSurfaceAndImage(surface, image);
+  auto corners = [](const CIntRect& r) { return std::vector<int>{r.left, r.top, r.right, r.bottom}; };
+  EXPECT_EQ(corners(bounds.GetSrcBounds()), (std::vector<int>{0, 0, 64, 64}));
+  EXPECT_EQ(corners(bounds.GetDestBounds()), (std::vector<int>{0, 0, 40, 20}));
+  // The program's device reads its pictures back through the same copy.
+  CPixelImage again;
+  ASSERT_EQ(SetupImageForSurface(again, surface, CIntPoint(-1, -1)), 1);
+  ASSERT_EQ(CopySurfaceToImage(again, surface, CIntRect(-1, -1, -1, -1), CIntRect(-1, -1, -1, -1)), 1);
+  std::memcpy(&last, again.Format().GetPixel(63, 63), 4);
+  EXPECT_EQ(last, 63u | (63u << 8));
+
   // Whole: the image's size from (0, 0).
-  ASSERT_EQ(CopySurfaceToImage(image, surface, CIntRect(-1, -1, -1, -1), CIntRect(-1, -1, -1, -1)), 1);
+  ASSERT_EQ(image.CopyFromSurface(surface, CIntRect(-1, -1, -1, -1), CIntRect(-1, -1, -1, -1)), 1);
   std::memcpy(&last, image.Format().GetPixel(39, 19), 4);
   EXPECT_EQ(last, 39u | (19u << 8));
 
   // Nothing left after clipping: 0, and the lock is let go all the same.
-  EXPECT_EQ(CopySurfaceToImage(image, surface, CIntRect(100, 100, 120, 120), CIntRect(0, 0, 20, 20)), 0);
+  EXPECT_EQ(image.CopyFromSurface(surface, CIntRect(100, 100, 120, 120), CIntRect(0, 0, 20, 20)), 0);
   EXPECT_EQ(raw.locks, 0);
 
   // No conversion: a 16-bit picture does not take 32-bit pixels.
@@ -123,7 +137,7 @@ TEST_F(DXSurfaceImage, SurfacePixelsCopyByteForByteIntoTheImage) {
   CPixelFormat4444 format;
   MakeImage(small, format, 4, 4, 0, {});
   fake.log.calls.clear();
-  EXPECT_EQ(CopySurfaceToImage(small, surface, CIntRect(-1, -1, -1, -1), CIntRect(-1, -1, -1, -1)), 0);
+  EXPECT_EQ(small.CopyFromSurface(surface, CIntRect(-1, -1, -1, -1), CIntRect(-1, -1, -1, -1)), 0);
   EXPECT_EQ(fake.log.Count("LockRect"), 0u);
 }
 
@@ -142,7 +156,7 @@ TEST_F(DXSurfaceImage, ImagesForSurfacesTakeTheSurfacesLayout) {
     CDXSurface surface;
     surface.Attach(&raw, 0);
     CPixelImage image;
-    EXPECT_EQ(SetupImageForSurface(image, surface, CIntPoint(-1, -1)), c.bits ? 1 : 0) << c.format;
+    EXPECT_EQ(image.CreateForSurface(surface, CIntPoint(-1, -1)), c.bits ? 1 : 0) << c.format;
     if (!c.bits) continue;
     EXPECT_EQ(image.Format().GetBitCount(), c.bits);
     EXPECT_EQ(image.GetSize().x, 8);

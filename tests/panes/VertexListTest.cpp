@@ -37,6 +37,20 @@ class VertexListTest : public PaneTest {
     for (int i = 0; i < List().GetItemCount(); ++i) rows.push_back(ItemText(List(), i, 4) + ":" + ItemText(List(), i, 1));
     return rows;
   }
+  // Whether the run-state trace names the entry since the mark (the report
+  // lists the entries newest first).
+  void Mark() { trace_->AddRunState("VertexListTest::Mark"); }
+  bool TracedSinceMark(const std::string& name) {
+    trace_->OutputRunState("vertex list");
+    CTextString path;
+    CRunStateTrace::GetLogPath(path, "RunState.txt");
+    std::ifstream report(path.GetPtr());
+    for (std::string line; std::getline(report, line);) {
+      if (line.find(name) != std::string::npos) return true;
+      if (line.find("VertexListTest::Mark") != std::string::npos) return false;
+    }
+    return false;
+  }
 
   CDGVertexList dialog_;
 };
@@ -153,6 +167,49 @@ TEST_F(VertexListTest, ContextMenuLocksHighlightedRowsWithoutSnapshot) {
   Pump();
   EXPECT_EQ(Vertex(0, 0).Lock, 0);
   EXPECT_EQ(Vertex(1, 0).Lock, 0);
+}
+
+// A click on a row only highlights it; the start of a column resize and the
+// end of a label edit are let go on (answer 0: the column is resized).
+TEST_F(VertexListTest, ARowClickAColumnResizeAndALabelEditChangeNothing) {
+  dialog_.SetActiveDoc(doc_.get());
+  const std::vector<std::string> rows = Rows();
+  CRect cell;
+  List().GetSubItemRect(1, 1, LVIR_LABEL, cell);
+  Mark();
+  Click(List().GetSafeHwnd(), cell.CenterPoint().x, cell.CenterPoint().y);
+  EXPECT_TRUE(TracedSinceMark("CCTLISTVertex::OnItemclick"));
+  EXPECT_TRUE(List().GetItemState(1, LVIS_SELECTED) & LVIS_SELECTED);
+  EXPECT_EQ(Vertex(0, 1).Lock, 0);
+  EXPECT_FALSE(List().GetCheck(1));
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_FALSE(doc_->GetDTUndo()->IsUndo());
+
+  HDITEMA width{};
+  width.mask = HDI_WIDTH;
+  width.cxy = 30;
+  NMHEADERA track{};
+  track.hdr.hwndFrom = List().GetSafeHwnd();
+  track.hdr.code = HDN_BEGINTRACKA;
+  track.pitem = &width;
+  NMLVDISPINFOA edit{};
+  edit.hdr.hwndFrom = List().GetSafeHwnd();
+  edit.hdr.code = LVN_ENDLABELEDITA;
+  edit.item.iItem = 1;
+  edit.item.pszText = const_cast<char*>("99");
+  const struct {
+    NMHDR* notify;
+    const char* handler;
+  } cases[] = {{&track.hdr, "CCTLISTVertex::OnBegintrack"}, {&edit.hdr, "CCTLISTVertex::OnEndlabeledit"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.handler);
+    Mark();
+    EXPECT_EQ(dialog_.SendMessage(WM_NOTIFY, IDC_LIST_VERTEX, reinterpret_cast<LPARAM>(c.notify)), 0);
+    EXPECT_TRUE(TracedSinceMark(c.handler));
+  }
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(Vertex(0, 1).ID, 1);
+  EXPECT_TRUE(reports_.empty());
 }
 
 TEST_F(VertexListTest, SortSurvivesARefillOfTheSameCount) {

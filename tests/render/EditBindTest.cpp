@@ -1,9 +1,12 @@
 // BIND in the edit view: the rubber band over every vertex or only over the
 // ones the meshes do not hide, the same-position partners in other meshes,
-// and a click that empties the selection.
+// and a click that empties the selection; VEF's left button, and the
+// skeleton the joint commands share.
 #include "DeviceGL.h"
 #include "EditViewSupport.h"
+#include "MarkShapes.h"
 #include "RenderDeviceServer.h"
+#include "VertexServer.h"
 
 namespace {
 
@@ -270,4 +273,80 @@ TEST_F(EditBindTest, TheBandTakesWhatLiesInsideItInEveryPresetOnBothDevices) {
     EXPECT_LT(shown, inside);
     EXPECT_EQ(outside, 0);
   }
+}
+
+namespace {
+
+// What one joint drawing queues on this thread: the line server's and the
+// triangle server's bytes and the line corners.
+struct Queued {
+  std::vector<BYTE> lines, triangles;
+  int lineCorners = 0;
+};
+
+Queued DrawnBy(CVeskView* v, void (CVeskView::*drawJoint)()) {
+  g_VertexServer_Line.ResetVertexPool();
+  g_VertexServer_Tri.ResetVertexPool();
+  (v->*drawJoint)();
+  Queued q;
+  q.lines.assign(g_VertexServer_Line.GetVertexBuffer(),
+                 g_VertexServer_Line.GetVertexBuffer() + g_VertexServer_Line.GetByteCount());
+  q.triangles.assign(g_VertexServer_Tri.GetVertexBuffer(),
+                     g_VertexServer_Tri.GetVertexBuffer() + g_VertexServer_Tri.GetByteCount());
+  q.lineCorners = g_VertexServer_Line.GetVertexCount();
+  g_VertexServer_Line.ResetVertexPool();
+  g_VertexServer_Tri.ResetVertexPool();
+  return q;
+}
+
+}  // namespace
+
+// MOVE, BIND and VEF draw one skeleton: a bone from each joint to each of
+// its children below the root's children (none from the root), a mark on
+// every other joint but the root and the gizmo on the selected one.
+TEST_F(EditBindTest, MoveBindAndVefDrawTheSameSkeleton) {
+  StartOnSample();
+  CVeskView* v = views[0];
+  doc->SetSelJointId(8);
+  int bones = 0, marks = 0;
+  ForEachElement(doc->GetJointContainer()->GetJointList(), [&](CMEJoint* j) {
+    if (j->ID == 0) return;
+    bones += j->GetParentId() != 0;
+    marks += j->ID != 8;
+  });
+  ASSERT_GT(bones, 0);
+  CMatrix4 camera, projection, view;
+  v->GetCameraMatrices(camera, projection, view);
+  CBoneFrameVertex bone;
+  CJointMarkVertex mark;
+  mark.Calc(Joint(8)->OPOS, Joint(8)->ODIR, camera);
+  const Queued move = DrawnBy(v, &CVeskView::COM_JOINT_ST_DrawJoint);
+  EXPECT_EQ(move.lineCorners, bones * bone.GetSize() + marks * mark.GetSize());
+  EXPECT_FALSE(move.triangles.empty());  // the gizmo
+  for (auto drawJoint : {&CVeskView::COM_JOINT_BD_DrawJoint, &CVeskView::COM_JOINT_VF_DrawJoint}) {
+    const Queued other = DrawnBy(v, drawJoint);
+    EXPECT_EQ(other.lines, move.lines);
+    EXPECT_EQ(other.triangles, move.triangles);
+  }
+}
+
+// In VEF the left button does nothing: a drag from the selected joint's
+// gizmo neither moves the joint (MOVE) nor draws a band (BIND).
+TEST_F(EditBindTest, InVefTheLeftButtonChangesNothing) {
+  StartOnSample();
+  SetJointCommand(EDCOMMAND_VEF);
+  CVeskView* v = views[0];
+  doc->SetSelJointId(8);
+  const CVector3 start = Joint(8)->OPOS;
+  const int edits = doc->GetUpdateCount();
+  const CPoint press = ClientOf(v, MarkPoint(v, start));
+  events.clear();
+  Drag(v, press, CPoint(press.x + 60, press.y + 20));
+  EXPECT_TRUE(Near(Joint(8)->OPOS, start, 0.0f));
+  EXPECT_EQ(v->m_byST_DragType, 0);
+  EXPECT_EQ(v->m_bBD_IsRect, 0);
+  EXPECT_EQ(CountSelected(doc), 0);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(doc->GetUpdateCount(), edits);
+  EXPECT_EQ(doc->m_iSelJointId, 8);
 }

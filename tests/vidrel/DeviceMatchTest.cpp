@@ -145,6 +145,31 @@ TEST(DeviceMatch, RequestsAndTheirAnswers) {
   }
 }
 
+// Whether the answer's depth buffer carries stencil bits, for every depth
+// format the chooser enumerates: the three with stencil bits answer 1.
+TEST(DeviceMatch, TheStencilAnswerFollowsTheDepthFormat) {
+  const struct {
+    D3DFORMAT depth;
+    DWORD stencil;
+  } cases[] = {{D3DFMT_D15S1, 1}, {D3DFMT_D16, 0},  {D3DFMT_D16_LOCKABLE, 0}, {D3DFMT_D24S8, 1},
+               {D3DFMT_D24X8, 0}, {D3DFMT_D24X4S4, 1}, {D3DFMT_D32, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    FakeAdapter adapter = TypicalAdapter();
+    adapter.depthByDisplay[x8] = {c.depth};
+    adapter.depthByTarget[x8] = {c.depth};
+    FakeDirect3D d3d({adapter});
+    auto handle = Enumerate(&d3d);
+    DEVICE_REQUEST request = ProgramRequest(x8);
+    request.byDepthFormatNum = 0;
+    request.InsertDepthFormat(c.depth);
+    DEVICE_RESULT answer;
+    ASSERT_EQ(handle->EnumDevice(request, answer), 1);
+    EXPECT_EQ(answer.dwDepthFormat, DWORD(c.depth));
+    EXPECT_EQ(answer.dwHasStencil, c.stencil);
+  }
+}
+
 TEST(DeviceMatch, LaterAdaptersAreTriedAndAnswerTheirPosition) {
   FakeAdapter none = TypicalAdapter();
   none.desktopFails = true;
