@@ -110,7 +110,7 @@ BOOL CWinApp::WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value) {
   std::string line = std::string(entry) + "=" + (value ? value : "");
   if (!found) {
     if (!value) return TRUE;
-    lines.push_back("[" + std::string(section) + "]");
+    lines.push_back(std::string("[").append(section).append("]"));
     lines.push_back(line);
     return WriteLines(m_pszProfileName, lines);
   }

@@ -58,7 +58,7 @@ void ReportFileError(UINT promptId, const char* fallbackUtf8, LPCSTR path, int e
   size_t at = text.find("%1");
   if (at != std::string::npos) text.replace(at, 2, path);
   else text = std::string(path) + "\n" + text;
-  if (error) text += "\n" + CauseOf(error);
+  if (error) text.append("\n").append(CauseOf(error));
   AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
 }
 

@@ -158,8 +158,8 @@ TEST_F(MqoFixture, ReadsAfterTheHeaderPassGiveTheSameObjects) {
       EXPECT_EQ(0, std::memcmp(&a, &b, sizeof(a)));
       ASSERT_EQ(pa.GetSize(), pb.GetSize());
       ASSERT_EQ(fa.GetSize(), fb.GetSize());
-      if (pa.GetSize() > 0) EXPECT_EQ(0, std::memcmp(pa.GetData(), pb.GetData(), sizeof(CVector3) * pa.GetSize()));
-      if (fa.GetSize() > 0) EXPECT_EQ(0, std::memcmp(fa.GetData(), fb.GetData(), sizeof(MQO_FACE) * fa.GetSize()));
+      if (pa.GetSize() > 0) { EXPECT_EQ(0, std::memcmp(pa.GetData(), pb.GetData(), sizeof(CVector3) * pa.GetSize())); }
+      if (fa.GetSize() > 0) { EXPECT_EQ(0, std::memcmp(fa.GetData(), fb.GetData(), sizeof(MQO_FACE) * fa.GetSize())); }
     }
   }
 }

@@ -37,7 +37,7 @@ TEST(ModelWorkers, PartsCoverTheRangeOnceInLongEnoughPieces) {
     for (int i = 0; i < c.count; ++i) ASSERT_EQ(seen[size_t(i)].load(), 1) << i;
     EXPECT_EQ(static_cast<int>(parts.size()), c.parts);
     for (const auto& [begin, end] : parts) {
-      if (c.parts > 1) EXPECT_GE(end - begin, kGrain);
+      if (c.parts > 1) { EXPECT_GE(end - begin, kGrain); }
     }
   }
 }
@@ -269,7 +269,7 @@ TEST(ModelWorkers, GivenVerticesAreWeighedAsTheWholePassWeighsThemAndNoOthers) {
     ASSERT_EQ(v.JIT[1], given ? w.JIT[1] : -7) << i;
     ASSERT_EQ(v.WEI[0], given ? w.WEI[0] : 9.0f) << i;
     ASSERT_EQ(v.WEI[1], given ? w.WEI[1] : 9.0f) << i;
-    if (v.JIT[0] == 3 || v.JIT[0] == 0) ASSERT_EQ(w.WEI[0], 9.0f) << i;
+    if (v.JIT[0] == 3 || v.JIT[0] == 0) { ASSERT_EQ(w.WEI[0], 9.0f) << i; }
   }
   delete pWhole;
   delete pGiven;

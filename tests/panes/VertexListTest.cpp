@@ -204,7 +204,7 @@ TEST_F(VertexListTest, ARowClickAColumnResizeAndALabelEditChangeNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.handler);
     Mark();
-    EXPECT_EQ(dialog_.SendMessage(WM_NOTIFY, IDC_LIST_VERTEX, reinterpret_cast<LPARAM>(c.notify)), 0);
+    EXPECT_EQ(dialog_.SendMessage(WM_NOTIFY, List().GetDlgCtrlID(), reinterpret_cast<LPARAM>(c.notify)), 0);
     EXPECT_TRUE(TracedSinceMark(c.handler));
   }
   EXPECT_EQ(Rows(), rows);

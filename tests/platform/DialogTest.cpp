@@ -361,7 +361,7 @@ TEST_F(DialogTest, RangeChecksOfTheDataExchangeRefuseAndSayWhy) {
     EXPECT_EQ(dialog.number, c.number);
     EXPECT_EQ(said.size(), c.accepted ? 0u : 1u);
     // A refused value leaves the focus in the field to correct it.
-    if (!c.accepted) EXPECT_EQ(GetFocus(), edit);
+    if (!c.accepted) { EXPECT_EQ(GetFocus(), edit); }
   }
   dialog.DestroyWindow();
 }
@@ -372,20 +372,20 @@ TEST_F(DialogTest, SavesAPictureWithListTreeTabAndJapaneseLabels) {
   HWND list = GetDlgItem(dialog.m_hWnd, 1000), tree = GetDlgItem(dialog.m_hWnd, 1001),
        tab = GetDlgItem(dialog.m_hWnd, 1002);
   std::string names[] = {Cp("名前"), Cp("モーション"), Cp("ジョイント"), Cp("メッシュ")};
-  LVCOLUMNA col{LVCF_TEXT | LVCF_WIDTH, 0, 90, names[0].data()};
+  LVCOLUMNA col{LVCF_TEXT | LVCF_WIDTH, 0, 90, names[0].data(), 0, 0, 0, 0};
   SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
   for (int i = 0; i < 3; ++i) {
-    LVITEMA item{LVIF_TEXT, i, 0, 0, 0, names[i + 1].data()};
+    LVITEMA item{LVIF_TEXT, i, 0, 0, 0, names[i + 1].data(), 0, 0, 0, 0};
     SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
   }
-  TVINSERTSTRUCTA ins{TVI_ROOT, TVI_LAST, {TVIF_TEXT, nullptr, 0, 0, names[2].data()}};
+  TVINSERTSTRUCTA ins{TVI_ROOT, TVI_LAST, {TVIF_TEXT, nullptr, 0, 0, names[2].data(), 0, 0, 0, 0, 0}};
   auto root = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
   ins.hParent = root;
   ins.item.pszText = names[3].data();
   SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins));
   SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
   for (int i = 0; i < 2; ++i) {
-    TCITEMA item{TCIF_TEXT, 0, 0, names[i + 1].data()};
+    TCITEMA item{TCIF_TEXT, 0, 0, names[i + 1].data(), 0, 0, 0};
     SendMessageA(tab, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
   }
   ShowWindow(dialog.m_hWnd, SW_SHOW);

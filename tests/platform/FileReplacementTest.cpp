@@ -242,7 +242,7 @@ TEST_F(FileReplacementTest, AChainOfLinksIsFollowedUpToItsLimit) {
     errno = 0;
     const bool made = CrtCreateReplacement(Path(next).c_str(), temporary);
     EXPECT_EQ(made, links == 39);
-    if (!made) EXPECT_EQ(errno, ELOOP);
+    if (!made) { EXPECT_EQ(errno, ELOOP); }
     if (made) {
       WriteAll(temporary, "new");
       EXPECT_TRUE(CrtCommitReplacement(temporary.c_str(), Path(next).c_str()));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -482,7 +483,7 @@ TEST_F(UserInputTest, ControlsOfADialogOpenedByAButtonClickTakeTheMouse) {
           SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT,
                        SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
       RECT item{};
-      *reinterpret_cast<HTREEITEM*>(&item) = seen.second;
+      std::memcpy(&item, &seen.second, sizeof(seen.second));
       EXPECT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item)));
       Click(tree, Middle(item));
       seen.picked = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));

@@ -407,7 +407,7 @@ TEST(WglContext, DeletedContextLeavesNothingToTheNextOne) {
     EXPECT_EQ(projection[12], 0.0f);
     EXPECT_EQ(mode, GL_MODELVIEW);
     EXPECT_EQ(viewport[2], 8);
-    if (texture) EXPECT_FALSE(gl.glIsTexture(texture));
+    if (texture) { EXPECT_FALSE(gl.glIsTexture(texture)); }
     // Everything a careless program leaves behind.
     gl.glClearColor(1, 0, 0, 1);
     gl.glEnable(GL_LIGHTING);

@@ -135,7 +135,10 @@ TEST_F(VertexServerTest, ARunQueuesTheSameBatchesAsOneCallPerPrimitive) {
       device.batches.clear();
       device.StartDraw();
       // Primitives of another kind first: the run must flush them.
-      const DT_DEVVERTEX1 other[4] = {{-1, 0, 0, 0, 0, 1, 0xFF000000, 0, 0, 0}, {-2}, {-3}, {-4}};
+      const DT_DEVVERTEX1 other[4] = {{-1, 0, 0, 0, 0, 1, 0xFF000000, 0, 0, 0},
+                                      {-2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                      {-3, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                      {-4, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
       device.AddDrawVertex(DEVVERTYPE_0, DEVPT_LINE, other, nullptr);
       device.AddDrawVertex(DEVVERTYPE_1, DEVPT_FACE, other, nullptr);
       device.AddDrawVertex(DEVVERTYPE_1, DEVPT_FACE2D, other, nullptr);
