@@ -122,6 +122,9 @@ TEST_F(DXSurfaceImage, SurfacePixelsCopyByteForByteIntoTheImage) {
   ASSERT_EQ(CopySurfaceToImage(again, surface, CIntRect(-1, -1, -1, -1), CIntRect(-1, -1, -1, -1)), 1);
   std::memcpy(&last, again.Format().GetPixel(63, 63), 4);
   EXPECT_EQ(last, 63u | (63u << 8));
+  ASSERT_EQ(CopySurfaceToImage(again, surface, CIntRect(5, 6, 9, 8), CIntRect(0, 0, 4, 2)), 1);
+  std::memcpy(&corner, again.Format().GetPixel(0, 0), 4);
+  EXPECT_EQ(corner, 5u | (6u << 8));
 
   // Whole: the image's size from (0, 0).
   ASSERT_EQ(image.CopyFromSurface(surface, CIntRect(-1, -1, -1, -1), CIntRect(-1, -1, -1, -1)), 1);
