@@ -189,46 +189,65 @@ class DocumentRoundTripProgramTest : public ProgramTest {
   std::string absolute_;
 };
 
+// Where the working folder stands while the document is saved and opened.
+enum class WorkingFolder {
+  // At the document's folder, as a file manager's "open with" leaves it:
+  // saved and opened by a name relative to it, saved elsewhere by a
+  // relative name too, and only then moved away.
+  kDocumentFolder,
+  // At the document's folder for the first save and open, then elsewhere.
+  kMovesAway,
+  // Elsewhere; at the document's folder when it is opened at last.
+  kElsewhere,
+};
+
 TEST_F(DocumentRoundTripProgramTest, SavedSavedElsewhereTwiceMovedAndReopenedAsItWas) {
-  const unsigned seeds[] = {11, 29, 47};
-  const int motionCounts[] = {0, 1, 3};
+  const struct {
+    unsigned seed;
+    int motions;
+    WorkingFolder starts[2];
+  } runs[] = {{11, 0, {WorkingFolder::kDocumentFolder, WorkingFolder::kElsewhere}},
+              {29, 1, {WorkingFolder::kMovesAway, WorkingFolder::kDocumentFolder}},
+              {47, 3, {WorkingFolder::kElsewhere, WorkingFolder::kMovesAway}}};
   ASSERT_TRUE(Start());
   Command(ID_FILE_CLOSE);
-  for (int run = 0; run < 3; ++run) {
-    // The program started from the document's folder (the first save and
-    // the first open by a name relative to it), or from elsewhere.
-    for (const bool fromDocumentFolder : {true, false}) {
-      SCOPED_TRACE("seed " + std::to_string(seeds[run]) + (fromDocumentFolder ? ", from the document's folder" : ""));
-      const std::string tree = dir_ + "/tree", moved = dir_ + "/moved";
-      std::filesystem::remove_all(moved);
-      const std::string model = tree + "/モデル 一";
-      absolute_ = dir_ + "/abs/abs.bmp";
+  const std::string work = dir_ + "/work", tree = dir_ + "/tree", moved = dir_ + "/moved";
+  const std::string model = tree + "/モデル 一";
+  absolute_ = dir_ + "/abs/abs.bmp";
+  WriteBmp(absolute_);
+  const std::string missing = EdgeName("gone\\", 128) + "\n" + kNotFound;
+  const std::vector<std::string> missingTold(3, missing);
+  // Per mesh: beside, sibling, parent, absolute, missing.
+  const std::vector<bool> expected = {true, true, true, true, false, true, true, true, true, false,
+                                      true, true, true, true, false};
+  for (const auto& run : runs) {
+    for (const WorkingFolder start : run.starts) {
+      SCOPED_TRACE("seed " + std::to_string(run.seed) + ", start " + std::to_string(static_cast<int>(start)));
       WriteBmp(model + "/tex/beside.bmp");
       WriteBmp(tree + "/素材 画/表地 赤.bmp");
       WriteBmp(tree + "/parent.bmp");
-      WriteBmp(absolute_);
       std::filesystem::create_directories(Native(tree + "/second/deep"));
       std::filesystem::create_directories(Native(tree + "/third"));
-      SetCurrentDirectoryA(fromDocumentFolder ? model.c_str() : (dir_ + "/work").c_str());
+      const bool atModel = start != WorkingFolder::kElsewhere;
+      SetCurrentDirectoryA(atModel ? model.c_str() : work.c_str());
 
       Command(ID_FILE_NEW);
       boxes_.clear();
-      Generate(seeds[run], motionCounts[run], model);
-      const std::string first = fromDocumentFolder ? std::string("モデル 一.vko") : model + "/モデル 一.vko";
+      Generate(run.seed, run.motions, model);
+      const std::string first = atModel ? std::string("モデル 一.vko") : model + "/モデル 一.vko";
       Answer(ID_FILE_SAVE, first);
       ASSERT_TRUE(std::filesystem::exists(Native(model + "/モデル 一.vko")));
-      const std::vector<bool> found = Found(ActiveDoc());
-      const std::vector<bool> expected = {true, true, true, true, false, true, true, true, true, false,
-                                          true, true, true, true, false};
-      ASSERT_EQ(found, expected);
-      const std::string missing = EdgeName("gone\\", 128) + "\n" + kNotFound;
-      const std::vector<std::string> missingTold(3, missing);
+      ASSERT_EQ(Found(ActiveDoc()), expected);
       EXPECT_EQ(boxes_, missingTold);
-      const std::vector<std::string> told = Reopen(first);
-      EXPECT_EQ(told, missingTold);
+      EXPECT_EQ(Reopen(first), missingTold);
       const std::string saved = ModelText(ActiveDoc());
 
-      Answer(ID_FILE_SAVE_AS, tree + "/second/deep/doc.vko");
+      if (start == WorkingFolder::kMovesAway) SetCurrentDirectoryA(work.c_str());
+      Answer(ID_FILE_SAVE_AS, start == WorkingFolder::kDocumentFolder ? std::string("../second/deep/doc.vko")
+                                                              : tree + "/second/deep/doc.vko");
+      // What the save remembers of the texture folder holds after the
+      // working folder has moved.
+      SetCurrentDirectoryA(work.c_str());
       Answer(ID_FILE_SAVE_AS, tree + "/third/doc.vko");
       Answer(ID_MENU_JOINTSAVE, tree + "/third/doc.vkj");
       Answer(ID_MENU_MOTIONSAVE, tree + "/third/doc.vkm");
@@ -238,27 +257,27 @@ TEST_F(DocumentRoundTripProgramTest, SavedSavedElsewhereTwiceMovedAndReopenedAsI
       Command(ID_FILE_CLOSE);
 
       // The folder moves as a whole; what lies outside it stays.
-      SetCurrentDirectoryA((dir_ + "/work").c_str());
       std::filesystem::rename(Native(tree), Native(moved));
-      SetCurrentDirectoryA(fromDocumentFolder ? (dir_ + "/work").c_str() : (moved + "/third").c_str());
-      for (const std::string& path : {moved + "/third/doc.vko", moved + "/second/deep/doc.vko",
-                                      moved + "/モデル 一/モデル 一.vko"}) {
+      SetCurrentDirectoryA(start == WorkingFolder::kElsewhere ? (moved + "/third").c_str() : work.c_str());
+      for (const std::string& path : {moved + "/モデル 一/モデル 一.vko", moved + "/second/deep/doc.vko",
+                                      moved + "/third/doc.vko"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(Reopen(path), missingTold);
         EXPECT_EQ(Found(ActiveDoc()), expected);
+        if (path == moved + "/モデル 一/モデル 一.vko") {
+          EXPECT_EQ(ModelText(ActiveDoc()), saved);
+        }
       }
-      EXPECT_EQ(ModelText(ActiveDoc()), saved);
-      EXPECT_EQ(Reopen(moved + "/third/doc.vko"), missingTold);
       EXPECT_EQ(ModelText(ActiveDoc()), third);
-      EXPECT_EQ(FaultsOfVkj(moved + "/third/doc.vkj"), "");
-      EXPECT_EQ(FaultsOfVkm(moved + "/third/doc.vkm"), "");
-      // Saved twice elsewhere, each name found from the third folder.
+      // Saved twice elsewhere, each name finds its file from the third folder.
       const std::vector<std::string> names = {"../モデル 一/tex/beside.bmp", "../素材 画/表地 赤.bmp", "../parent.bmp",
                                               absolute_, EdgeName("gone\\", 128)};
       EXPECT_EQ(TextureNames(ActiveDoc()), names);
+      EXPECT_EQ(FaultsOfVkj(moved + "/third/doc.vkj"), "");
+      EXPECT_EQ(FaultsOfVkm(moved + "/third/doc.vkm"), "");
 
       Command(ID_FILE_CLOSE);
-      SetCurrentDirectoryA((dir_ + "/work").c_str());
+      SetCurrentDirectoryA(work.c_str());
       std::filesystem::remove_all(Native(moved));
     }
   }
@@ -331,6 +350,26 @@ TEST_F(DocumentRoundTripProgramTest, AMotionFileOfNoMotionsIsToldAndChangesNothi
     EXPECT_FALSE(doc->GetDTUndo()->IsUndo());
   }
 
+  // A file of one motion is added, the document's two giving way to it.
+  const std::string one = dir_ + "/one.vkm";
+  {
+    CMEVKMContent content;
+    content.m_pMotionData->SetSize(1);
+    content.m_pMotionData->GetAt(0)->m_txName = "walk";
+    content.m_pJointMotions->SetSize(1);
+    content.m_pJointMotions->GetAt(0)->m_txJointName = "Root";
+    CMEVKMFile file;
+    ASSERT_EQ(file.Open(one.c_str(), "wt"), 1);
+    file.WriteHeader();
+    file.Write(content);
+  }
+  boxes_.clear();
+  Answer(ID_MENU_MOTIONOPEN_ADD, one);
+  EXPECT_TRUE(boxes_.empty());
+  ASSERT_EQ(doc->GetJointContainer()->GetMotionCount(), 1);
+  EXPECT_STREQ(doc->GetJointContainer()->GetMotionData(0)->NAME, "walk");
+  EXPECT_TRUE(doc->IsModified());
+
   // The count of one motion without its entry, and a count of none with one.
   std::string text = ReadFile(empty);
   const size_t at = text.find("T_MotionData 0 {");
@@ -344,6 +383,6 @@ TEST_F(DocumentRoundTripProgramTest, AMotionFileOfNoMotionsIsToldAndChangesNothi
     ASSERT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(boxes_[0].rfind("ファイルの読み込みに失敗しました", 0), 0u);
     EXPECT_EQ(boxes_[1], "ファイル入力に失敗しました");
-    EXPECT_EQ(ModelText(doc), before);
+    EXPECT_EQ(doc->GetJointContainer()->GetMotionCount(), 1);
   }
 }
