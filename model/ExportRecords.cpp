@@ -84,8 +84,8 @@ std::vector<int> MakeExportSampleFrames(int iLength, int iStep, std::vector<int>
 void SetExportText(char* pszField, int iFieldSize, const char* pszText) {
   // A name cut inside a two-byte character would reach the exported file
   // as half a character.
-  MECopyName(pszField, iFieldSize, pszText != nullptr ? pszText : "",
-             pszText != nullptr ? static_cast<int>(std::strlen(pszText)) : 0);
+  const char* pszFrom = pszText != nullptr ? pszText : "";
+  MECopyName(pszField, iFieldSize, pszFrom, static_cast<int>(std::strlen(pszFrom)));
 }
 
 int InitExportData(EXPORT_DATA* pData) {

@@ -7,10 +7,10 @@
 // program writes reads back without a word. Also the motion file commands
 // with long names and with a file of no motions.
 
-#include <deque>
 #include <random>
 
 #include "DTUndo.h"
+#include "FileDialogAnswers.h"
 #include "JointFile.h"
 #include "MotionFile.h"
 #include "ObjectFile.h"
@@ -20,27 +20,13 @@
 
 namespace {
 
-struct FileAnswers {
-  std::deque<std::string> paths;
-  static int Answer(OPENFILENAMEA* ofn, BOOL /*open*/, void* context) {
-    auto* self = static_cast<FileAnswers*>(context);
-    if (self->paths.empty()) return IDCANCEL;
-    std::snprintf(ofn->lpstrFile, ofn->nMaxFile, "%s", self->paths.front().c_str());
-    self->paths.pop_front();
-    return IDOK;
-  }
-};
-
 // The program's paths are code page 932; the file system's are UTF-8.
 std::filesystem::path Native(const std::string& cp932) { return vesk::text::Cp932ToUtf8(cp932); }
 
-// A 2 x 2 picture, 24 bits per pixel.
+// A small picture at a code page 932 path, its folders made.
 void WriteBmp(const std::string& path) {
-  const unsigned char bytes[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0,
-                                 0,   0,   1,  0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0,   0,   0,  0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
   std::filesystem::create_directories(Native(path).parent_path());
-  std::ofstream(Native(path), std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof(bytes));
+  WriteSmallBmp(Native(path).string());
 }
 
 // A name of exactly n bytes that ends in a two-byte character whose second
@@ -113,19 +99,20 @@ class DocumentRoundTripProgramTest : public ProgramTest {
   }
   // The damage or passed-over places the program's readers find in a joint
   // or motion file; empty for a sound file.
-  static std::string FaultsOfVkj(const std::string& path) {
-    CMEVKJFile file;
+  template <class FILE, class READ>
+  static std::string FaultsOf(const std::string& path, READ read) {
+    FILE file;
     if (!file.OpenRead(path.c_str())) return "cannot open " + path;
-    CMEVKJJointArray joints;
-    file.ReadJoints(joints);
+    read(file);
     return std::string(file.GetDamage()) + (file.GetNoteCount() > 0 ? file.GetNote() : "");
   }
+  static std::string FaultsOfVkj(const std::string& path) {
+    CMEVKJJointArray joints;
+    return FaultsOf<CMEVKJFile>(path, [&](CMEVKJFile& file) { file.ReadJoints(joints); });
+  }
   static std::string FaultsOfVkm(const std::string& path) {
-    CMEVKMFile file;
-    if (!file.OpenRead(path.c_str())) return "cannot open " + path;
     CMEVKMContent content;
-    file.Read(content);
-    return std::string(file.GetDamage()) + (file.GetNoteCount() > 0 ? file.GetNote() : "");
+    return FaultsOf<CMEVKMFile>(path, [&](CMEVKMFile& file) { file.Read(content); });
   }
 
   // The character of one seed in the active document, its textures taken

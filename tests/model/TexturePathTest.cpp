@@ -49,6 +49,12 @@ TEST(TexturePath, NoNameFindsNothingAndNoFolderIsTheCurrentOne) {
   EXPECT_EQ(FindTexturePath(found, nullptr, "."), 0);
   EXPECT_EQ(FindTexturePath(found, "", "."), 0);
   EXPECT_EQ(FindTexturePath(found, "skin.bmp", nullptr), 1);
+  EXPECT_EQ(FindTexturePath(found, "skin.bmp", ""), 1);
+  EXPECT_EQ(std::string(found.GetPtr()), "./skin.bmp");
+  // A name of one byte is a name.
+  WriteFile(folder.Path() / "a", "the picture");
+  EXPECT_EQ(FindTexturePath(found, "a", "."), 1);
+  EXPECT_EQ(std::string(found.GetPtr()), "./a");
   EXPECT_EQ(FindTexturePath(found, "/gone/skin.bmp", ""), 1);
   EXPECT_EQ(std::string(found.GetPtr()), "./skin.bmp");
   // The same folder, named two ways, needs no new name.
