@@ -7,6 +7,8 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "TokenStream.h"
+
 namespace {
 
 // A zeroed block of n elements of the record; null for n 0 or when memory
@@ -80,11 +82,10 @@ std::vector<int> MakeExportSampleFrames(int iLength, int iStep, std::vector<int>
 }
 
 void SetExportText(char* pszField, int iFieldSize, const char* pszText) {
-  if (iFieldSize <= 0) return;
-  size_t n = pszText != nullptr ? std::strlen(pszText) : 0;
-  if (n > static_cast<size_t>(iFieldSize - 1)) n = static_cast<size_t>(iFieldSize - 1);
-  if (n > 0) std::memcpy(pszField, pszText, n);
-  pszField[n] = 0;
+  // A name cut inside a two-byte character would reach the exported file
+  // as half a character.
+  const char* pszFrom = pszText != nullptr ? pszText : "";
+  MECopyName(pszField, iFieldSize, pszFrom, static_cast<int>(std::strlen(pszFrom)));
 }
 
 int InitExportData(EXPORT_DATA* pData) {

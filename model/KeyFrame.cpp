@@ -8,6 +8,7 @@
 #include "DumpLine.h"
 #include "IdAllocation.h"
 #include "ListWalk.h"
+#include "TokenStream.h"
 #include "WeightPlugin.h"
 
 namespace {
@@ -18,10 +19,11 @@ inline bool IsBefore(const ME_KEYFRAME& a, const ME_KEYFRAME& b) { return FrameK
 
 void CopyWhole(ME_KEYFRAME& dest, const ME_KEYFRAME& src) { std::memcpy(&dest, &src, sizeof(ME_KEYFRAME)); }
 
-// FNM = text, always NUL-terminated inside the field.
+// FNM = text, always NUL-terminated inside the field and cut between two
+// characters: a name ending in half a character is refused when read back.
 void SetFileName(ME_KEYFRAME& key, const char* pszText) {
   std::memset(key.FNM, 0, sizeof(key.FNM));
-  std::strncpy(key.FNM, pszText, sizeof(key.FNM) - 1);
+  MECopyName(key.FNM, sizeof(key.FNM), pszText, static_cast<int>(std::strlen(pszText)));
 }
 }  // namespace
 

@@ -112,9 +112,9 @@ int CMEVKMFile::ReadBlockCount(const char* pszBlock, int& riCount, long long& rl
     return 0;
   }
   rllCountPos = CountPos();
-  // Every file the program writes holds a motion and the root joint; a
-  // block of none would make a load delete the document's motions and add
-  // nothing (its entries, if any, are counted against the count below).
+  // A document without motions writes a motion table of none, which is no
+  // damage; a count of none with entries after it is counted against them
+  // below, as every other count is.
   if (riCount < 0 || riCount > RemainingBytes() / llMinEntryBytes) {
     ReportBadCount(pszBlock, riCount);
     return 0;
@@ -178,7 +178,6 @@ int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
   m_bMotionIdsRead = 1;
   if (HitEnd()) ReportEarlyEnd();
   if (iNext != iCount) ReportBadCount("T_MotionData", iCount, llCountPos);
-  if (iNext == 0) ReportDamageAt(llCountPos, "T_MotionData にモーションがありません");
   return iCount > 0;
 }
 
@@ -205,6 +204,7 @@ int CMEVKMFile::ReadJointMotion(CMEVKMJointMotionArray& joints) {
   });
   if (HitEnd()) ReportEarlyEnd();
   if (iNext != iCount) ReportBadCount("T_JointMotion", iCount, llCountPos);
+  // Every file the program writes holds the root joint.
   if (iNext == 0) ReportDamageAt(llCountPos, "T_JointMotion にジョイントがありません");
   return iCount > 0;
 }

@@ -93,7 +93,8 @@ class CMEVKMFile : public CMETextFile {
   // 0 when the block is missing, its count is 0, or its count is more than
   // the file could hold; else 1. Entries beyond the count are passed over.
   // A missing block, a count that disagrees with the entries and an early
-  // end are reported as damage.
+  // end are reported as damage; a count of 0 without entries is a file
+  // without motions, which is sound.
   int ReadMotionData(CMEVKMMotionDataArray& motions);
   // 0 when the block is missing, its count is 0, or its count is more than
   // the file could hold; else 1. Entries beyond a count are passed over; a

@@ -10,13 +10,18 @@
 
 namespace {
 
-// An existing regular file named exactly by path, its name matched without
-// regard to case as the file system of the texture's author did. Names
-// holding search wildcards name no file, and neither does anything that is
-// not a plain file (a pipe would hold the program until someone writes to
-// it). On success out holds the file's own path.
+// "C:\x", "z:x": a drive of the author's machine, which no folder here is.
+BOOL IsDriveName(const char* name) {
+  const char letter = static_cast<char>(name[0] | 0x20);
+  return letter >= 'a' && letter <= 'z' && name[1] == ':' ? 1 : 0;
+}
+
+// An existing regular file named exactly by path, its file name matched
+// without regard to case as the file system of the texture's author did.
+// Anything that is not a plain file names no texture (a pipe would hold the
+// program until someone writes to it). On success out holds the file's own
+// path.
 BOOL FindTextureFile(CTextString& out, const char* path) {
-  if (path == nullptr || path[0] == '\0' || std::strpbrk(path, "*?") != nullptr) return 0;
   if (CrtIsRegularFile(path)) {
     out = path;
     return 1;
@@ -38,12 +43,20 @@ BOOL FindTextureFile(CTextString& out, const char* path) {
   return CrtIsRegularFile(out.GetPtr());
 }
 
+// A file part holding search wildcards names no file where textures were
+// made (the search would take it for a pattern and find another file);
+// folders are only ever opened by their exact names.
+BOOL HasWildcardFile(const char* name) {
+  CTextString file;
+  CTextString(name).GetFileName(file);
+  return std::strpbrk(file.GetPtr(), "*?") != nullptr ? 1 : 0;
+}
+
 // A name that does not start from a root: "tex\skin.bmp", "skin.bmp".
 // "\x", "/x" and "C:\x" are absolute.
 BOOL IsRelativeName(const char* name) {
   if (name[0] == '\\' || name[0] == '/') return 0;
-  const char letter = static_cast<char>(name[0] | 0x20);
-  return letter >= 'a' && letter <= 'z' && name[1] == ':' ? 0 : 1;
+  return IsDriveName(name) ? 0 : 1;
 }
 
 // The folders and file of an absolute path, "." and ".." worked out by
@@ -91,12 +104,17 @@ std::string JoinParts(const std::vector<std::string>& parts, size_t from, const 
 bool SamePath(const char* a, const char* b) { return AbsoluteParts(a) == AbsoluteParts(b); }
 
 
-// The file the name finds by itself: relative to the folder, or as given.
+// The file the name finds by itself: a relative name in the folder, a name
+// from the root as given. The working folder takes no part: whatever file
+// of that name lies there belongs to no document. A drive's name finds
+// nothing by itself.
 BOOL FindTextureDirect(CTextString& rOut, const char* pszName, const char* pszFolder) {
-  if (pszName == nullptr || pszName[0] == '\0') return 0;
-  const CTextString base(pszFolder != nullptr && pszFolder[0] != '\0' ? pszFolder : ".");
-  if (IsRelativeName(pszName) && FindTextureFile(rOut, (base + "/" + pszName).GetPtr())) return 1;
-  return FindTextureFile(rOut, pszName);
+  if (pszName == nullptr || pszName[0] == '\0' || HasWildcardFile(pszName)) return 0;
+  if (IsRelativeName(pszName)) {
+    const CTextString base(pszFolder != nullptr && pszFolder[0] != '\0' ? pszFolder : ".");
+    return FindTextureFile(rOut, (base + "/" + pszName).GetPtr());
+  }
+  return IsDriveName(pszName) ? 0 : FindTextureFile(rOut, pszName);
 }
 
 }  // namespace
@@ -107,7 +125,11 @@ BOOL FindTexturePath(CTextString& rOut, const char* pszName, const char* pszFold
   const CTextString base(pszFolder != nullptr && pszFolder[0] != '\0' ? pszFolder : ".");
   CTextString file;
   CTextString(pszName).GetFileName(file);
-  return file.GetLength() > 0 && FindTextureFile(rOut, (base + "/" + file).GetPtr());
+  return file.GetLength() > 0 && !HasWildcardFile(pszName) && FindTextureFile(rOut, (base + "/" + file).GetPtr());
+}
+
+void GetAbsolutePath(CTextString& rOut, const char* pszPath) {
+  rOut = JoinParts(AbsoluteParts(pszPath != nullptr && pszPath[0] != '\0' ? pszPath : "."), 0, "/").c_str();
 }
 
 BOOL RebaseTextureName(CTextString& rOut, const char* pszName, const char* pszOldFolder, const char* pszNewFolder,

@@ -10,6 +10,7 @@
 #include "GdiWrappers.h"
 #include "IdAllocation.h"
 #include "ListWalk.h"
+#include "TokenStream.h"
 #include "winbase.h"
 
 namespace {
@@ -120,7 +121,12 @@ void CMEDLLWeight::GetKeyFileName(CTextString& rOut, int iMaxLength) const {
     return;
   }
   m_txFileName.GetFileName(rOut);
-  if (rOut.GetLength() > iMaxLength) rOut.SetAt(iMaxLength, 0);
+  if (rOut.GetLength() <= iMaxLength) return;
+  // Cut between two characters: a name ending in half a character would
+  // make the document that stores it refuse to open.
+  std::vector<char> field(static_cast<size_t>(iMaxLength) + 1);
+  MECopyName(field.data(), iMaxLength + 1, rOut.GetPtr(), rOut.GetLength());
+  rOut = field.data();
 }
 
 void CMEDLLWeight::Dump(CMEDumpContext& dc) const {

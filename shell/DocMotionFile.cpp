@@ -2,6 +2,7 @@
 // file; motions of a file added as new motions, or one of them copied into
 // a motion of the document. Joints are matched by name.
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "JointContainer.h"
 #include "MotionFile.h"
 #include "RunState.h"
+#include "TokenStream.h"
 #include "VeskDoc.h"
 
 namespace {
@@ -41,6 +43,16 @@ int ReadVkmContent(LPCSTR path, CMEVKMContent& content) {
 void TakeKeyFrames(CMEKeyFrameList& dest, const CMEKeyFrameArray& keys, const CMEDLLWeightArray& plugins) {
   dest.SetArray(keys);
   dest.ResolveWeightDllIds(plugins);
+}
+
+// A file of no motions, as a document without motions writes it, is sound
+// but gives nothing to add or assign: the user is told so, and nothing of
+// the document changes (an add with 新規追加 would delete its motions and
+// add none).
+BOOL TellNoMotions(LPCSTR path, const CMEVKMContent& content) {
+  if (content.m_pMotionData->GetSize() > 0) return 0;
+  AfxMessageBox((std::string(path) + "\nこのファイルにはモーションがありません").c_str(), MB_ICONINFORMATION);
+  return 1;
 }
 
 }  // namespace
@@ -111,6 +123,7 @@ int CVeskDoc::LoadVkm_Add(LPCSTR path) {
   AddRunState("CVeskDoc::LoadVkm_Add");
   CMEVKMContent content;
   if (!ReadVkmContent(path, content)) return 0;
+  if (TellNoMotions(path, content)) return 1;
   CDGOpMotionOpen_Add dialog(*content.m_pMotionData, nullptr);
   if (dialog.DoModal() != IDOK) return 0;
   const CArrayBuffer<int>& chosen = dialog.GetSelectedIds();
@@ -129,8 +142,10 @@ int CVeskDoc::LoadVkm_Add(LPCSTR path) {
     ME_MOTIONFRAMEDATA* motion = m_pJointCont->GetMotionData(newIds[k]);
     const CMEVKMMotionData* source = content.m_pMotionData->GetMotionData(chosen[k]);
     if (motion && source) {
+      // Cut between two characters: a name ending in half a character would
+      // make the next saved document refuse to open.
       std::memset(motion->NAME, 0, sizeof(motion->NAME));
-      std::strncpy(motion->NAME, source->m_txName.GetPtr(), sizeof(motion->NAME) - 1);
+      MECopyName(motion->NAME, sizeof(motion->NAME), source->m_txName.GetPtr(), source->m_txName.GetLength());
     }
   }
 
@@ -158,6 +173,7 @@ int CVeskDoc::LoadVkm_Assegn(LPCSTR path) {
   AddRunState("CVeskDoc::LoadVkm_Assegn");
   CMEVKMContent content;
   if (!ReadVkmContent(path, content)) return 0;
+  if (TellNoMotions(path, content)) return 1;
   CArrayBuffer<ME_MOTIONFRAMEDATA> motions;
   m_pJointCont->GetMotionDataList().GetArray(motions);
   CDGOpMotionOpen_Assign dialog(*content.m_pMotionData, motions, nullptr);

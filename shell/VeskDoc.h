@@ -108,6 +108,8 @@ class CVeskDoc : public CDocument {
   void OnMenuMotionopenAdd();
   void OnMenuMotionopenAssegn();
   int SaveVkm(LPCSTR path);
+  // 1 when done, also for a sound file of no motions, which is told and
+  // changes nothing; 0 when refused or cancelled.
   int LoadVkm_Add(LPCSTR path);
   int LoadVkm_Assegn(LPCSTR path);
 

@@ -175,9 +175,13 @@ namespace {
 class CTextureNamesForSave {
  public:
   CTextureNamesForSave(CMEMeshList& meshes, LPCSTR documentPath, LPCSTR targetPath) : m_meshes(meshes) {
-    CTextString documentFolder;
-    if (!CTextString(documentPath).GetDirectory(documentFolder)) documentFolder = ".";
-    if (!CTextString(targetPath).GetDirectory(m_newFolder)) m_newFolder = ".";
+    // Both folders by their whole paths: a folder named from the working
+    // folder would make the names depend on where the program was started.
+    CTextString folder, documentFolder;
+    if (!CTextString(documentPath).GetDirectory(folder)) folder = ".";
+    GetAbsolutePath(documentFolder, folder.GetPtr());
+    if (!CTextString(targetPath).GetDirectory(folder)) folder = ".";
+    GetAbsolutePath(m_newFolder, folder.GetPtr());
     ForEachElement(meshes, [&](CMEMesh* mesh) {
       const CTextString& oldFolder = mesh->m_txTextureFolder.GetLength() > 0 ? mesh->m_txTextureFolder : documentFolder;
       CMEMaterialArray& materials = mesh->GetMaterials();
@@ -261,12 +265,14 @@ void CVeskDoc::_LoadMesh_Texture(CMEMesh* mesh, LPCSTR folder) {
   AddRunState("CVeskDoc::_LoadMesh_Texture");
   // Textures are made by the render devices of the program's host; without
   // one the materials keep their texture names for the next save.
-  mesh->m_txTextureFolder = folder;
+  // Kept as a whole path: the next Save As finds the textures from it
+  // whatever the working folder is by then.
+  GetAbsolutePath(mesh->m_txTextureFolder, folder);
   if (!gpProgramHost) return;
   CMEMaterialArray& materials = mesh->GetMaterials();
   for (int i = 0; i < materials.GetSize(); ++i) {
     CMEMaterial* material = materials[i];
     if (material && material->m_mtMaterial.m_byTexture == 1)
-      gpProgramHost->CreateMaterial(material, folder);
+      gpProgramHost->CreateMaterial(material, mesh->m_txTextureFolder.GetPtr());
   }
 }

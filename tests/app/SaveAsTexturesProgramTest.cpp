@@ -3,32 +3,12 @@
 // and opened again from its new place, and every texture that was found is
 // found again; what was never found keeps its name.
 
-#include <deque>
-
 #include "DGImportOption.h"
+#include "FileDialogAnswers.h"
 #include "FileSizeLimit.h"
 #include "ProgramTestSupport.h"
 
 namespace {
-
-struct FileAnswers {
-  std::deque<std::string> paths;
-  static int Answer(OPENFILENAMEA* ofn, BOOL /*open*/, void* context) {
-    auto* self = static_cast<FileAnswers*>(context);
-    if (self->paths.empty()) return IDCANCEL;
-    std::snprintf(ofn->lpstrFile, ofn->nMaxFile, "%s", self->paths.front().c_str());
-    self->paths.pop_front();
-    return IDOK;
-  }
-};
-
-// A 2 x 2 picture, 24 bits per pixel.
-void WriteBmp(const std::string& path) {
-  const unsigned char bytes[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0,
-                                 0,   0,   1,  0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0,   0,   0,  0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof(bytes));
-}
 
 const char kNotFound[] = "テクスチャピクチャーが見つかりません";
 
@@ -47,9 +27,9 @@ class SaveAsTexturesProgramTest : public ProgramTest {
     std::filesystem::create_directories(dir_ + "/old/tex");
     std::filesystem::create_directories(dir_ + "/shared");
     std::filesystem::create_directories(dir_ + "/new/deep");
-    WriteBmp(dir_ + "/old/tex/skin.bmp");
-    WriteBmp(dir_ + "/old/flat.bmp");
-    WriteBmp(dir_ + "/shared/abs.bmp");
+    WriteSmallBmp(dir_ + "/old/tex/skin.bmp");
+    WriteSmallBmp(dir_ + "/old/flat.bmp");
+    WriteSmallBmp(dir_ + "/shared/abs.bmp");
     absolute_ = dir_ + "/shared/abs.bmp";
     const std::string mqo = "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 4 {\n"
                             "\t\"skin\" col(1 1 1 1) dif(1) tex(\"tex\\skin.bmp\")\n"

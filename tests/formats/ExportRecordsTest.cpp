@@ -154,6 +154,12 @@ TEST(ExportRecords, TextsAreCutToTheirFieldAndTerminated) {
   EXPECT_STREQ("abc", field);
   SetExportText(field, sizeof(field), nullptr);
   EXPECT_STREQ("", field);
+  // Between two characters: "a" and a two-byte character fill the field's
+  // three bytes; a two-byte character that would end on its NUL goes whole.
+  SetExportText(field, sizeof(field), "a表b");
+  EXPECT_STREQ("a表", field);
+  SetExportText(field, sizeof(field), "ab表");
+  EXPECT_STREQ("ab", field);
 }
 
 // A vertex of an array may be released alone, first or not: its pointers go,

@@ -176,13 +176,33 @@ TEST(MotionFile, EveryCutOfAFileReadsWithoutFault) {
   }
 }
 
-// A file without keys reads; one without motions or joints is refused: a
-// load would delete the document's motions and add none.
-TEST(MotionFile, AFileWithoutKeysReadsAndOneWithoutMotionsIsRefused) {
+// A file of no motions, as a document without motions writes it, reads
+// without a word; a motion count that disagrees with its entries (0 with one
+// entry, 1 with none) is refused, and so is a file without joints, which the
+// program never writes (the root is always there).
+TEST(MotionFile, AFileWithoutMotionsReadsAndCountsThatDisagreeAreRefused) {
   CMEVKMContent content;
   content.m_pJointMotions->SetSize(1);
   content.m_pJointMotions->GetAt(0)->m_txJointName = "Root";
-  EXPECT_NE(DamageOf(Save(content)).find("T_MotionData にモーションがありません"), std::string::npos);
+  const std::string empty = Save(content);
+  EXPECT_NE(empty.find("T_MotionData 0 {"), std::string::npos);
+  EXPECT_EQ("", DamageOf(empty));
+  {
+    CMEVKMContent back;
+    CMEVKMFile file;
+    ASSERT_EQ(1, file.OpenRead(WriteTemp("empty.vkm", empty).c_str()));
+    EXPECT_EQ(0, file.ReadMotionData(*back.m_pMotionData));
+    EXPECT_EQ(1, file.ReadJointMotion(*back.m_pJointMotions));
+    EXPECT_EQ(0, back.m_pMotionData->GetSize());
+    EXPECT_EQ(0, file.GetNoteCount());
+  }
+  std::string oneEntry = empty;
+  oneEntry.replace(oneEntry.find("T_MotionData 0 {"), 16, "T_MotionData 0 { T_Motion { T_Id 0 ; }");
+  EXPECT_NE(DamageOf(oneEntry).find("T_MotionData"), std::string::npos);
+  std::string noEntry = empty;
+  noEntry.replace(noEntry.find("T_MotionData 0 {"), 16, "T_MotionData 1 {");
+  EXPECT_NE(DamageOf(noEntry).find("T_MotionData"), std::string::npos);
+
   content.m_pJointMotions->GetAt(0)->m_pMotionFrames->SetSize(1);
   content.m_pMotionData->SetSize(1);
   EXPECT_EQ("", DamageOf(Save(content)));

@@ -4,13 +4,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "JointContainer.h"
 #include "ModelTestSupport.h"
 #include "PluginInterfaces.h"
 #include "Pose.h"
+#include "TempFolder.h"
 #include "WeightPlugin.h"
+#include "vesk_text.h"
 #include "winbase.h"
 
 using modeltest::FakeCurvePlugin;
@@ -144,6 +147,29 @@ TEST(CurvePluginHost, LongPathsSurviveTheKeyFileName) {
   EXPECT_EQ(txName, "Exw_Ovandir.so");
   plugins[0]->GetKeyFileName(txName, 4000);
   EXPECT_EQ(txName, RealCurvePlugin().c_str());
+}
+
+// A plug-in whose file name alone is longer than a key's field is stored cut
+// between two characters, never after the first byte of one.
+TEST(CurvePluginHost, AKeysFileNameIsCutBetweenCharacters) {
+  testsupport::TempFolder folder("vesk_curve_");
+  std::string chars;
+  for (int i = 0; i < 63; ++i) chars += "曲";
+  // The field's last byte ends a character and is kept; then the cut that
+  // would leave the first byte of the 64th character stops before it.
+  const std::pair<std::string, std::string> cases[] = {{"a" + chars + ".so", "a" + chars},
+                                                       {chars + "曲.so", chars}};
+  for (const auto& [file, kept] : cases) {
+    SCOPED_TRACE(file.size());
+    std::filesystem::copy_file(RealCurvePlugin(), folder.Path() / vesk::text::Cp932ToUtf8(file));
+    CMEDLLWeightList list;
+    ASSERT_EQ(list.AddWeightDll((folder.Path().string() + "/" + file).c_str()), 1);
+    CMEDLLWeightArray plugins;
+    list.GetArray(plugins);
+    CTextString txName;
+    plugins[0]->GetKeyFileName(txName, 127);
+    EXPECT_EQ(std::string(txName.GetPtr()), kept);
+  }
 }
 
 // Every value of a pose record, for the finite check.
