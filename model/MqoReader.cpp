@@ -80,7 +80,8 @@ float LittleEndianFloat(const BYTE* p) {
 
 }  // namespace
 
-CMQOFile::CMQOFile() : m_bUtf8(0), m_bIndexed(0), m_bMaterial(0), m_markMaterial{}, m_llCachedBytes(0) {}
+CMQOFile::CMQOFile()
+    : m_bUtf8(0), m_bIndexed(0), m_bMaterial(0), m_markMaterial{}, m_llCachedBytes(0), m_iFaceToFind(-1), m_llFaceFound(-1) {}
 
 int CMQOFile::OpenRead(const char* pszPath) {
   m_bIndexed = 0;
@@ -223,7 +224,10 @@ int CMQOFile::GetMaterialCount() {
   if (!SeekMaterial()) return -1;
   NextMqo();
   const int iCount = TokInt();
-  if (iCount > RemainingBytes() / kMinMaterialLineBytes) return -1;
+  if (iCount < 0 || iCount > RemainingBytes() / kMinMaterialLineBytes) {
+    ReportBadCount("Material", iCount);
+    return -1;
+  }
   return iCount;
 }
 
@@ -398,6 +402,20 @@ int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions
   return ReadObjectHere(rObject, pPositions, pFaces);
 }
 
+long long CMQOFile::GetFaceLine(int n, int k) {
+  if (k < 0 || !SeekObject(n)) return 0;
+  // The chunk is read again up to the face without its values; whatever
+  // that read notes was told already.
+  const MEREPORTS reports = SaveReports();
+  MQO_OBJECT object;
+  m_iFaceToFind = k;
+  m_llFaceFound = -1;
+  ReadObjectChunk(object, nullptr, nullptr);
+  m_iFaceToFind = -1;
+  RestoreReports(reports);
+  return m_llFaceFound >= 0 ? LineAt(m_llFaceFound) : 0;
+}
+
 int CMQOFile::ReadObjectHere(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces) {
   const int iDamages = GetDamageCount();
   const int iResult = ReadObjectChunk(rObject, pPositions, pFaces);
@@ -416,8 +434,13 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
   // The arrays hold this object's data only, even when it has no chunk to fill them.
   if (pPositions != nullptr) pPositions->SetSize(0);
   if (pFaces != nullptr) pFaces->SetSize(0);
+  PeekTokenByte();
+  const long long llNamePos = TellRead();
   const int iGotName = NextMqo();
-  if (TokLength() == 0) return 0;  // the file ends behind the keyword
+  if (TokLength() == 0) {  // the file ends behind the keyword
+    ReportEarlyEnd();
+    return 0;
+  }
   if (m_strToken.find_first_of("\r\n") == std::string::npos) {
     StoreQuoted(rObject.m_szName, sizeof(rObject.m_szName));
   } else {
@@ -435,9 +458,14 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
     while (iEnd > 1 && (m_strToken[iEnd - 1] == ' ' || m_strToken[iEnd - 1] == '\t' || m_strToken[iEnd - 1] == '{')) --iEnd;
     std::memset(rObject.m_szName, 0, sizeof(rObject.m_szName));
     StoreName(rObject.m_szName, sizeof(rObject.m_szName), m_strToken.data() + 1, static_cast<int>(iEnd > 1 ? iEnd - 1 : 0));
+    ReportDamageAt(llNamePos, "オブジェクト名 \"" + std::string(rObject.m_szName) + "\" の引用符が行の中で閉じていません");
     return 0;
   }
-  if (!iGotName) return 0;  // the file ends inside the name
+  if (!iGotName) {  // the file ends inside the name
+    ReportEarlyEnd();
+    return 0;
+  }
+  const int iDamages = GetDamageCount();
   int iDepth = 0;
   int iRead = MQO_READ_ON;
   while (iRead == MQO_READ_ON && NextInBlock(iDepth, 0)) {
@@ -478,6 +506,13 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
       ReportDamageAt(llWord, "オブジェクトのブロックが途中で閉じています (後ろに \"" + Shown(Tok(), m_strToken.size()) + "\")");
     return 1;
   }
+  // Every refusal names its place: the end of the file for a chunk cut
+  // off, else where reading stopped (each fault below reports its own).
+  if (iRead != MQO_READ_DAMAGED) {
+    ReportEarlyEnd();
+  } else if (GetDamageCount() == iDamages) {
+    ReportDamage("オブジェクトのデータが \"" + Shown(Tok(), m_strToken.size()) + "\" のところで壊れています");
+  }
   // Counts that disagree with what the chunk holds: nothing of the object is
   // delivered but its name and visibility, so the importer can name it.
   rObject.m_iVertexNum = rObject.m_iFaceNum = rObject.m_iCornerNum = 0;
@@ -488,10 +523,14 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
 
 // The count of a chunk: damaged when negative or more than the rest of the
 // file could hold.
-int CMQOFile::ReadChunkCount(int& riCount, long long llMinEntryBytes) {
+int CMQOFile::ReadChunkCount(const char* pszKeyword, int& riCount, long long& rllCountPos, long long llMinEntryBytes) {
   if (!NextMqo()) return MQO_READ_CUT;
   riCount = TokInt();
-  if (riCount < 0 || riCount > RemainingBytes() / llMinEntryBytes) return MQO_READ_DAMAGED;
+  rllCountPos = CountPos();
+  if (riCount < 0 || riCount > RemainingBytes() / llMinEntryBytes) {
+    ReportBadCount(pszKeyword, riCount);
+    return MQO_READ_DAMAGED;
+  }
   return MQO_READ_ON;
 }
 
@@ -523,12 +562,24 @@ BOOL CMQOFile::StartsTopLevelChunk(long long& rllWord) {
 // Reads the next token, which must be the one-byte token c.
 int CMQOFile::ExpectMqo(char c) {
   if (!NextMqo()) return MQO_READ_CUT;
-  return TokLength() == 1 && TokFirst() == c ? MQO_READ_ON : MQO_READ_DAMAGED;
+  if (TokLength() == 1 && TokFirst() == c) return MQO_READ_ON;
+  ReportDamage(std::string("\"") + c + "\" のあるべきところに \"" + Shown(Tok(), m_strToken.size()) + "\" があります");
+  return MQO_READ_DAMAGED;
+}
+
+// The closing brace of a chunk of iCount entries: anything else means more
+// entries than the count.
+int CMQOFile::ExpectChunkEnd(const char* pszKeyword, int iCount, long long llCountPos) {
+  if (!NextMqo()) return MQO_READ_CUT;
+  if (TokLength() == 1 && TokFirst() == '}') return MQO_READ_ON;
+  ReportBadCount(pszKeyword, iCount, llCountPos);
+  return MQO_READ_DAMAGED;
 }
 
 int CMQOFile::ReadTextVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions) {
   int iCount;
-  int iRead = ReadChunkCount(iCount, kMinVertexLineBytes);
+  long long llCountPos;
+  int iRead = ReadChunkCount("vertex", iCount, llCountPos, kMinVertexLineBytes);
   if (iRead != MQO_READ_ON) return iRead;
   rObject.m_iVertexNum = iCount;
   if (pPositions != nullptr) {
@@ -545,28 +596,41 @@ int CMQOFile::ReadTextVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPos
       for (int k = 0; k < 3; ++k) {
         const int iGot = pPositions != nullptr ? NextFloat(f[k], 0) : NextWord(0);
         if (iGot == 0) return MQO_READ_CUT;
-        if (iGot < 0) return MQO_READ_DAMAGED;
+        if (iGot < 0) {
+          ReportBadCount("vertex", iCount, llCountPos);
+          return MQO_READ_DAMAGED;
+        }
       }
     }
     if (pPositions != nullptr) CVector3::Set((*pPositions)[i], f[0], f[1], f[2]);
   }
-  return ExpectMqo('}');
+  return ExpectChunkEnd("vertex", iCount, llCountPos);
 }
 
 int CMQOFile::ReadBinaryVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions) {
   if (!NextMqo()) return MQO_READ_CUT;  // the chunk's count
   do {
     if (!NextMqo()) return MQO_READ_CUT;
-    if (TokFirst() == '}') return MQO_READ_DAMAGED;  // the chunk closed without its vectors
+    if (TokFirst() == '}') {
+      ReportDamage("BVertex のブロックに Vector がありません");
+      return MQO_READ_DAMAGED;
+    }
   } while (!MEIsKeyword(Tok(), "Vector"));
   int iCount;
-  int iRead = ReadChunkCount(iCount, kBinaryVectorBytes);
+  long long llCountPos;
+  int iRead = ReadChunkCount("Vector", iCount, llCountPos, kBinaryVectorBytes);
   if (iRead != MQO_READ_ON) return iRead;
   if (!NextMqo()) return MQO_READ_CUT;  // the size token, [bytes]
-  if (TokFirst() != '[' || MEAtoI(Tok() + 1) != static_cast<long long>(iCount) * kBinaryVectorBytes)
+  if (TokFirst() != '[' || MEAtoI(Tok() + 1) != static_cast<long long>(iCount) * kBinaryVectorBytes) {
+    ReportDamage("Vector " + std::to_string(iCount) + " のバイト数 \"" + Shown(Tok(), m_strToken.size()) +
+                 "\" が頂点の数の 12 倍ではありません");
     return MQO_READ_DAMAGED;
+  }
   SkipToRunStart();
-  if (static_cast<long long>(iCount) * kBinaryVectorBytes > RemainingBytes()) return MQO_READ_DAMAGED;
+  if (static_cast<long long>(iCount) * kBinaryVectorBytes > RemainingBytes()) {
+    ReportBadCount("Vector", iCount, llCountPos);
+    return MQO_READ_DAMAGED;
+  }
   rObject.m_iVertexNum = iCount;
   if (pPositions == nullptr) {
     SkipRaw(static_cast<long long>(iCount) * kBinaryVectorBytes);
@@ -591,7 +655,8 @@ int CMQOFile::ReadBinaryVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pP
 
 int CMQOFile::ReadFaces(MQO_OBJECT& rObject, CArrayBuffer<MQO_FACE>* pFaces) {
   int iCount;
-  int iRead = ReadChunkCount(iCount, kMinFaceLineBytes);
+  long long llCountPos;
+  int iRead = ReadChunkCount("face", iCount, llCountPos, kMinFaceLineBytes);
   if (iRead != MQO_READ_ON) return iRead;
   rObject.m_iFaceNum = iCount;
   if (pFaces != nullptr) {
@@ -602,11 +667,17 @@ int CMQOFile::ReadFaces(MQO_OBJECT& rObject, CArrayBuffer<MQO_FACE>* pFaces) {
   MQO_FACE work;
   for (int i = 0; i < iCount; ++i) {
     MQO_FACE& rFace = pFaces != nullptr ? (*pFaces)[i] : work;
-    if (PeekTokenByte() < 0) return MQO_READ_CUT;
+    const int c = PeekTokenByte();
+    if (c < 0) return MQO_READ_CUT;
+    if (i == m_iFaceToFind) m_llFaceFound = TellRead();
+    if (c == '}') {
+      ReportBadCount("face", iCount, llCountPos);
+      return MQO_READ_DAMAGED;
+    }
     if (ReadFaceLineInPlace(rObject, rFace, pFaces != nullptr)) continue;
     if ((iRead = ReadFace(rObject, rFace, pFaces != nullptr)) != MQO_READ_ON) return iRead;
   }
-  return ExpectMqo('}');
+  return ExpectChunkEnd("face", iCount, llCountPos);
 }
 
 // The entries of a group whose "(" is read next, up to its ")": at most
@@ -617,6 +688,7 @@ int CMQOFile::ReadMqoGroup(T* pOut, int iKeep, int& riEntries, BOOL bValues) {
   riEntries = 0;
   int iRead = ExpectMqo('(');
   if (iRead != MQO_READ_ON) return iRead;
+  const long long llOpen = CountPos();
   for (;;) {
     T value{};
     int iGot;
@@ -628,7 +700,11 @@ int CMQOFile::ReadMqoGroup(T* pOut, int iKeep, int& riEntries, BOOL bValues) {
       iGot = NextFloat(value, 0);
     }
     if (iGot == 0) return MQO_READ_CUT;
-    if (iGot < 0) return TokFirst() == ')' ? MQO_READ_ON : MQO_READ_DAMAGED;
+    if (iGot < 0) {
+      if (TokFirst() == ')') return MQO_READ_ON;
+      ReportGroupNotClosed(llOpen);
+      return MQO_READ_DAMAGED;
+    }
     if (riEntries < iKeep) pOut[riEntries] = value;
     ++riEntries;
   }
@@ -638,13 +714,28 @@ int CMQOFile::ReadMqoGroup(T* pOut, int iKeep, int& riEntries, BOOL bValues) {
 // UV(...); further attributes are passed over by their parentheses. Each
 // group must hold what the corner count says. Reading stops before the token
 // after the line (the next face's corner count, or the chunk's "}").
+int CMQOFile::ReportFaceGroup(const char* pszGroup, int iEntries, long long llWanted) {
+  ReportDamage(std::string("面の ") + pszGroup + "(...) の数値が " + std::to_string(iEntries) + " 個です (" +
+               std::to_string(llWanted) + " 個のはず)");
+  return MQO_READ_DAMAGED;
+}
+
+// A group meets a brace or the next "(" before its ")": placed on the line
+// where the group opened.
+void CMQOFile::ReportGroupNotClosed(long long llOpen) {
+  ReportDamageAt(llOpen, "\"(\" が閉じないまま \"" + Shown(Tok(), m_strToken.size()) + "\" があります");
+}
+
 int CMQOFile::ReadFace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bValues) {
   std::memset(&rFace, 0, sizeof(rFace));
   rFace.m_iMaterial = -1;
   int iCorners;
   const int iGot = NextInt(iCorners, 0);
   if (iGot == 0) return MQO_READ_CUT;
-  if (iGot < 0) return MQO_READ_DAMAGED;  // a brace: fewer faces than the count
+  if (iGot < 0) {
+    ReportDamage("面の頂点の数のあるべきところに \"" + Shown(Tok(), m_strToken.size()) + "\" があります");
+    return MQO_READ_DAMAGED;
+  }
   rObject.m_iCornerNum = static_cast<int>(static_cast<uint32_t>(rObject.m_iCornerNum) + static_cast<uint32_t>(iCorners));
   rFace.m_dwVertexNum = static_cast<DWORD>(iCorners);
   if (!NextMqo()) return MQO_READ_CUT;  // V
@@ -652,7 +743,7 @@ int CMQOFile::ReadFace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bValues) {
   int iEntries;
   int iRead = ReadMqoGroup(rFace.V, 4, iEntries, bValues);
   if (iRead != MQO_READ_ON) return iRead;
-  if (iEntries != iCorners) return MQO_READ_DAMAGED;
+  if (iEntries != iCorners) return ReportFaceGroup("V", iEntries, iCorners);
   for (;;) {
     const int c = PeekTokenByte();
     if (c < 0) return MQO_READ_CUT;
@@ -661,17 +752,21 @@ int CMQOFile::ReadFace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bValues) {
     if (MEIsKeyword(Tok(), "M")) {
       int iMaterial = -1;
       if ((iRead = ReadMqoGroup(&iMaterial, 1, iEntries, bValues)) != MQO_READ_ON) return iRead;
-      if (iEntries != 1) return MQO_READ_DAMAGED;
+      if (iEntries != 1) return ReportFaceGroup("M", iEntries, 1);
       rFace.m_iMaterial = iMaterial;
     } else if (MEIsKeyword(Tok(), "UV")) {
       if ((iRead = ReadMqoGroup(&rFace.UV[0][0], 8, iEntries, bValues)) != MQO_READ_ON) return iRead;
-      if (static_cast<long long>(iEntries) != 2LL * iCorners) return MQO_READ_DAMAGED;
+      if (static_cast<long long>(iEntries) != 2LL * iCorners) return ReportFaceGroup("UV", iEntries, 2LL * iCorners);
     } else if (PeekTokenByte() == '(') {
       if (!IsKnownFaceWord(Tok(), Tok() + TokLength())) PassOver();
       NextMqo();
+      const long long llOpen = CountPos();
       do {
         if (!NextMqo()) return MQO_READ_CUT;
-        if (TokFirst() == '{' || TokFirst() == '}' || TokFirst() == '(') return MQO_READ_DAMAGED;
+        if (TokFirst() == '{' || TokFirst() == '}' || TokFirst() == '(') {
+          ReportGroupNotClosed(llOpen);
+          return MQO_READ_DAMAGED;
+        }
       } while (TokFirst() != ')');
     } else {
       PassOver();
@@ -703,7 +798,8 @@ struct LineCursor {
     rpWord = p;
     while (p < pEnd && IsWordByte(static_cast<unsigned char>(*p))) ++p;
     rpWordEnd = p;
-    return p > rpWord && (p == pEnd || *p != '"');
+    // A word too long for any field goes the token way, which stops there.
+    return p > rpWord && (p == pEnd || *p != '"') && p - rpWord <= METOKEN_MAX_LENGTH;
   }
   bool Byte(char c) {
     SkipBlanks();
