@@ -416,6 +416,29 @@ long long CMQOFile::GetFaceLine(int n, int k) {
   return m_llFaceFound >= 0 ? LineAt(m_llFaceFound) : 0;
 }
 
+std::string CMQOFile::FindStrayWord() {
+  const MEREPORTS reports = SaveReports();
+  RestartRead();
+  std::string strFound;
+  int iDepth = 0;
+  while (strFound.empty() && PeekTokenByte() >= 0) {
+    const long long llStart = TellRead();
+    if (!NextMqo() && TokLength() == 0) break;
+    const char c = TokFirst();
+    if (TokLength() == 1 && (c == '{' || c == '}')) {
+      iDepth += c == '{' ? 1 : (iDepth > 0 ? -1 : 0);
+    } else if (m_strToken.find_first_of("\r\n") != std::string::npos) {  // only a quote takes a line end in
+      strFound = std::to_string(LineAt(llStart)) + " 行目: \"" + Shown(Tok(), m_strToken.find_first_of("\r\n")) +
+                 "\" の引用符が行の中で閉じていません";
+    } else if (iDepth == 0 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && !IsTopLevelWord(Tok()) &&
+               !IsOneOf(Tok(), Tok() + TokLength(), {"Metasequoia", "Document", "Format", "Text", "Ver", "CodePage", "utf8"})) {
+      strFound = std::to_string(LineAt(llStart)) + " 行目: \"" + Shown(Tok(), m_strToken.size()) + "\" を読み飛ばしました";
+    }
+  }
+  RestoreReports(reports);
+  return strFound;
+}
+
 int CMQOFile::ReadObjectHere(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces) {
   const int iDamages = GetDamageCount();
   const int iResult = ReadObjectChunk(rObject, pPositions, pFaces);

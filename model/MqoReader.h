@@ -80,6 +80,11 @@ class CMQOFile : public CMETokenFile {
   // The line on which face k of the n-th object begins, for a message about
   // a face the importer cannot take; 0 when there is no such face.
   long long GetFaceLine(int n, int k);
+  // For a file in which the Material or Object chunk was not found: the
+  // first place that may have been one, with its line (a word at the top
+  // level that no chunk or header has, a name whose quote does not close on
+  // its line); empty when there is none.
+  std::string FindStrayWord();
 
   // The tokenizer of the format: a semicolon is an ordinary byte.
   int ReadToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact);

@@ -168,8 +168,14 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
     file_command::ShowDamagedFile(path, work.file.GetDamage());
     return 0;
   }
+  // A file without the chunk may have lost its keyword or a quote: the
+  // first place that may have been it is named with the file.
+  auto showMissing = [&](const char* text) {
+    const std::string stray = work.file.FindStrayWord();
+    AfxMessageBox(stray.empty() ? text : (std::string(text) + "\n" + path + "\n" + stray).c_str());
+  };
   if (materialCount < 1) {
-    AfxMessageBox("ファイル内に材質が存在しません");
+    showMissing("ファイル内に材質が存在しません");
     return 0;
   }
   work.file.ReadMaterial(work.materials);
@@ -182,7 +188,7 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
 
   const int objectCount = work.file.GetObjectCount();
   if (objectCount < 1) {
-    AfxMessageBox("ファイル内にオブジェクトが存在しません");
+    showMissing("ファイル内にオブジェクトが存在しません");
     return 0;
   }
   if (objectCount == 1) {

@@ -870,3 +870,37 @@ TEST(DamageReport, AFaultInFrontOfAnEarlierToldPlaceNamesItsOwnLine) {
   EXPECT_EQ(told.note.rfind(LineOf(text, "Exportx"), 0), 0u) << told.note;
   EXPECT_EQ(told.damage.rfind(LineOf(text, "OriginPos(nan"), 0), 0u) << told.damage;
 }
+
+// A file in which the Material or the Object chunk is not found: the first
+// place that may have been the chunk is named with its line (a keyword
+// damaged, a quote lost in the header or in a name); a file that simply has
+// no such chunk names none.
+TEST(DamageReport, AChunkNotFoundIsLookedForWhereItMayHaveBeen) {
+  struct Case {
+    std::string piece, by;
+    const char* at;  // null: nothing to name
+    const char* said;
+  };
+  const Case cases[] = {
+      {"Material 2 {", "Materia- 2 {", "Materia-", "\"Materia-\" を読み飛ばしました"},
+      {"Object \"tri\"", "Ob\x9F" "ect \"tri\"", "Ob\x9F", "を読み飛ばしました"},
+      {"Ver 1.0", "Ver 1.\"", "1.\"", "の引用符が行の中で閉じていません"},
+      {"\t\"b\" col", "\t\"b col", "\"b col", "の引用符が行の中で閉じていません"},
+      {"Format Text Ver 1.0", "Format Text Ver 1.0\r\nCodePage utf8", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.by);
+    const std::string text = Replaced(kMqo, c.piece, c.by);
+    CMQOFile file;
+    ASSERT_EQ(1, file.OpenRead(WriteTemp("stray.mqo", text).c_str()));
+    const std::string said = file.FindStrayWord();
+    if (c.at == nullptr) {
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(said.rfind(LineOf(text, c.at), 0), 0u) << said;
+    EXPECT_STREQ("", file.GetDamage());
+    EXPECT_EQ(0, file.GetNoteCount());
+  }
+}
