@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <type_traits>
 
@@ -33,15 +34,25 @@ DWORD ColorByte(float f) {
 // Words of the format that this reader passes over with their values: files
 // hold them, so they are no sign of damage. Any other word inside a chunk
 // the reader knows is noted.
-bool IsOneOf(const char* p, const char* pEnd, std::initializer_list<const char*> words) {
+bool IsOneOf(const char* p, const char* pEnd, const std::string_view* pWords, size_t iWords) {
   const size_t n = static_cast<size_t>(pEnd - p);
-  for (const char* pszWord : words) {
-    if (std::strlen(pszWord) != n) continue;
+  for (size_t k = 0; k < iWords; ++k) {
+    const std::string_view word = pWords[k];
+    if (word.size() != n) continue;
     size_t i = 0;
-    while (i < n && (p[i] | 0x20) == (pszWord[i] | 0x20)) ++i;
+    while (i < n && (p[i] | 0x20) == (word[i] | 0x20)) ++i;
     if (i == n) return true;
   }
   return false;
+}
+
+bool IsOneOf(const char* p, const char* pEnd, std::initializer_list<std::string_view> words) {
+  return IsOneOf(p, pEnd, words.begin(), words.size());
+}
+
+template <size_t N>
+bool IsOneOf(const char* p, const char* pEnd, const std::string_view (&words)[N]) {
+  return IsOneOf(p, pEnd, words, N);
 }
 
 bool IsKnownMaterialWord(const char* pszToken) {
@@ -51,12 +62,21 @@ bool IsKnownMaterialWord(const char* pszToken) {
                   "emi_col", "spc_col"});
 }
 
-bool IsKnownObjectWord(const char* pszToken) {
-  return IsOneOf(pszToken, pszToken + std::strlen(pszToken),
-                 {"uid", "depth", "folding", "scale", "rotation", "translation", "patch", "patchtri", "patchsmoothtri",
-                  "patchmeshinterp", "patchuvinterp", "segment", "visible", "locking", "shading", "facet", "normal_weight",
-                  "color", "color_type", "mirror", "mirror_axis", "mirror_dis", "lathe", "lathe_axis", "lathe_seg",
-                  "vertex", "BVertex", "vertexattr", "face", "edge"});
+constexpr std::string_view kObjectWords[] = {
+    "uid",    "depth",       "folding",    "scale",       "rotation",      "translation", "patch",      "patchtri",
+    "patchsmoothtri", "patchmeshinterp", "patchuvinterp", "segment", "visible", "locking", "shading", "facet",
+    "normal_weight", "color", "color_type", "mirror", "mirror_axis", "mirror_dis", "lathe", "lathe_axis",
+    "lathe_seg", "vertex", "BVertex", "vertexattr", "face", "edge"};
+
+bool IsKnownObjectWord(const char* pszToken) { return IsOneOf(pszToken, pszToken + std::strlen(pszToken), kObjectWords); }
+
+// The token from p to pEnd is the keyword (ASCII letters without case).
+bool WordIs(const char* p, const char* pEnd, std::string_view keyword) {
+  if (static_cast<size_t>(pEnd - p) != keyword.size()) return false;
+  for (size_t i = 0; i < keyword.size(); ++i) {
+    if ((p[i] | 0x20) != (keyword[i] | 0x20)) return false;
+  }
+  return true;
 }
 
 bool IsTopLevelWord(const char* pszToken) {
@@ -364,7 +384,7 @@ int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions
                          int n) {
   std::memset(&rObject, 0, sizeof(rObject));
   m_strObjectFault.clear();
-  if (!SeekObject(n)) return 0;
+  if (GetObjectCount() <= n || n < 0) return 0;
   const BOOL bHeaderOnly = pPositions == nullptr && pFaces == nullptr;
   // The import lists every object by its header, then reads the chosen ones
   // whole: the header pass reads each object whole once and keeps it, so the
@@ -382,6 +402,10 @@ int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions
     m_cache.erase(it);
     return iResult;
   }
+  // An object kept from the header pass is handed over without a seek: a
+  // seek empties the read buffer, and a model of many small objects would
+  // pay a system call for each.
+  SeekObject(n);
   if (bHeaderOnly) {
     const long long llChunk = static_cast<size_t>(n) + 1 < m_aObjects.size()
                                   ? m_aObjects[static_cast<size_t>(n) + 1].llPos - m_aObjects[static_cast<size_t>(n)].llPos
@@ -495,7 +519,15 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
     // Chunks nested in the object (vertexattr and the like) are passed over
     // by their braces; only the object's own keywords count.
     if (iDepth != 1) continue;
-    if (MEIsKeyword(Tok(), "visible")) {
+    const char* pTok = Tok();
+    const char* pTokEnd = pTok + TokLength();
+    const char c = TokFirst();
+    if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+      // Values of the attributes passed over are numbers (no word of the
+      // format begins like one).
+      float fIgnored;
+      if (MEParseFloatChecked(pTok, pTokEnd, fIgnored) != MENUMBER_OK) PassOver();
+    } else if (WordIs(pTok, pTokEnd, "visible")) {
       iRead = NextMqo() ? MQO_READ_ON : MQO_READ_CUT;
       rObject.m_iVisible = TokInt();
       // The format knows 15 (shown) and 0 (hidden); any other value is
@@ -503,18 +535,17 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
       // the user is told.
       if (iRead == MQO_READ_ON && rObject.m_iVisible != kMqoVisible && rObject.m_iVisible != 0)
         ReportNote("visible の値 " + std::to_string(rObject.m_iVisible) + " は 15 でも 0 でもありません");
-    } else if (!IsKnownObjectWord(Tok())) {
-      // Values of the attributes passed over are numbers; anything else is
-      // no part of an object of the format.
-      float fIgnored;
-      if (TokFirst() != '"' && MEParseFloatChecked(Tok(), Tok() + TokLength(), fIgnored) != MENUMBER_OK) PassOver();
-    } else if (MEIsKeyword(Tok(), "BVertex")) {
+    } else if (WordIs(pTok, pTokEnd, "vertex")) {
+      iRead = ReadTextVertices(rObject, pPositions);
+    } else if (WordIs(pTok, pTokEnd, "face")) {
+      iRead = ReadFaces(rObject, pFaces);
+    } else if (WordIs(pTok, pTokEnd, "BVertex")) {
       iRead = ReadBinaryVertices(rObject, pPositions);
       ++iDepth;  // the chunk's "{" was passed over; its "}" will be counted
-    } else if (MEIsKeyword(Tok(), "vertex")) {
-      iRead = ReadTextVertices(rObject, pPositions);
-    } else if (MEIsKeyword(Tok(), "face")) {
-      iRead = ReadFaces(rObject, pFaces);
+    } else if (!IsOneOf(pTok, pTokEnd, kObjectWords)) {
+      // Anything else that no object of the format holds is noted.
+      float fIgnored;
+      if (c != '"' && MEParseFloatChecked(pTok, pTokEnd, fIgnored) != MENUMBER_OK) PassOver();
     }
   }
   // A brace that was damaged into being can close the object early: what
@@ -854,15 +885,6 @@ struct LineCursor {
 };
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool WordIs(const char* p, const char* pEnd, const char* pszKeyword) {
-  const size_t n = std::strlen(pszKeyword);
-  if (static_cast<size_t>(pEnd - p) != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if ((p[i] | 0x20) != (pszKeyword[i] | 0x20)) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
