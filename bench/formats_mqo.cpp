@@ -1,6 +1,8 @@
 // Reading a Metasequoia file of about 20 MB the way the import does:
 // materials, every object's header, then every object with its vertices and
-// faces; throughput in bytes of the file.
+// faces; throughput in bytes of the file. A model of many small objects and
+// one character of the same kind of lines are read alike, so that what an
+// object costs beside its bytes shows as the difference of their rates.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "BenchCharacter.h"
+#include "BenchImport.h"
 #include "MqoReader.h"
 
 namespace {
@@ -79,5 +83,55 @@ void BM_ReadMqo(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadMqo)->Unit(benchmark::kMillisecond);
+
+// 20,000 boxes of 8 positions and 6 quads each, the object lines Metasequoia
+// writes (about 18 MB).
+std::string ManyObjectsText(int iObjects) {
+  bench_character::Character ch;
+  for (int o = 0; o < iObjects; ++o) {
+    bench_character::Part part;
+    part.name = "box" + std::to_string(o);
+    part.material = o % ch.materials;
+    const float x = static_cast<float>(o % 200) * 3.0f;
+    const float z = static_cast<float>(o / 200) * 3.0f;
+    for (int i = 0; i < 8; ++i) {
+      part.points.push_back({x + (i & 1 ? 1.0f : 0.0f), i & 2 ? 1.5f : 0.0f, z + (i & 4 ? 1.0f : 0.0f)});
+      part.uvs.push_back({i & 1 ? 1.0f : 0.0f, i & 2 ? 1.0f : 0.0f});
+    }
+    part.quads = {{{0, 1, 3, 2}}, {{4, 6, 7, 5}}, {{0, 4, 5, 1}}, {{2, 3, 7, 6}}, {{0, 2, 6, 4}}, {{1, 5, 7, 3}}};
+    ch.parts.push_back(std::move(part));
+  }
+  return bench_character::MqoText(ch);
+}
+
+// Reads the file as the import does, best of the runs; the rate in bytes of
+// the file per second of processor time.
+void ReadAsTheImport(benchmark::State& state, const std::string& text, const char* name, int iObjects) {
+  const std::string path = BenchPath(name);
+  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  for (auto _ : state) {
+    const auto objects = bench_import::ReadAsTheImportDoes(path);
+    if (static_cast<int>(objects.size()) != iObjects) state.SkipWithError("an object did not read");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
+  state.counters["objects"] = iObjects;
+  state.counters["load"] = bench_import::LoadAverage();
+  std::filesystem::remove(path);
+}
+
+constexpr int kManyObjects = 20000;
+
+void BM_ReadMqoManyObjects(benchmark::State& state) {
+  ReadAsTheImport(state, ManyObjectsText(kManyObjects), "vesk_bench_many.mqo", kManyObjects);
+}
+BENCHMARK(BM_ReadMqoManyObjects)->Unit(benchmark::kMillisecond);
+
+// The character of the import benchmarks: 50,000 positions in 10 parts.
+void BM_ReadMqoCharacter(benchmark::State& state) {
+  ReadAsTheImport(state, bench_character::MqoText(bench_character::MakeCharacter(50000, 10)), "vesk_bench_character.mqo",
+                  10);
+}
+BENCHMARK(BM_ReadMqoCharacter)->Unit(benchmark::kMillisecond);
 
 }  // namespace

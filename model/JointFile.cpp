@@ -125,6 +125,7 @@ int CMEVKJFile::ReadJoints(CMEVKJJointArray& joints) {
   joints.SetSize(iCount);
   if (joints.GetSize() != iCount) return 0;
   CMEVKJJoint extra;  // entries beyond the count are read into it and dropped
+  std::vector<MEJOINTPLACE> places;
   int iEntries = 0;
   int iDepth = 0;
   while (NextInBlock(iDepth)) {
@@ -139,25 +140,28 @@ int CMEVKJFile::ReadJoints(CMEVKJJointArray& joints) {
     }
     CMEVKJJoint& record = iEntries < iCount ? *joints.GetAt(iEntries) : extra;
     ++iEntries;
-    if (!ReadJoint(record)) break;
+    MEJOINTPLACE& place = places.emplace_back();
+    place.llEntry = CountPos();
+    if (!ReadJoint(record, place)) break;
   }
   if (HitEnd()) ReportEarlyEnd();
   if (iEntries != iCount) ReportBadCount("T_Jointes", iCount, llCountPos);
-  const int iRepaired = CheckTree(joints, iEntries < iCount ? iEntries : iCount);
-  if (!iRepaired) {
+  std::vector<int> changes;
+  if (!CheckTree(joints, iEntries < iCount ? iEntries : iCount, changes)) {
     ReportBrokenJointTree();
     joints.SetSize(0);
     return 0;
   }
-  if (iRepaired == 2) ReportNote("ジョイントの親と子のつながりが合わないところを直しました");
+  ReportRepairedLinks(places, changes);
   return 1;
 }
 
 // The filled records as a skeleton, checked and repaired by the joint
 // container; the repaired links are taken back. Records that no entry filled
-// keep their defaults: the loader never reaches them. 1 sound, 2 repaired, 0
-// broken.
-int CMEVKJFile::CheckTree(CMEVKJJointArray& joints, int iFilled) {
+// keep their defaults: the loader never reaches them. 1 sound or repaired
+// (changes: per record 0, 1 child list changed, 2 parent changed), 0 broken.
+int CMEVKJFile::CheckTree(CMEVKJJointArray& joints, int iFilled, std::vector<int>& changes) {
+  changes.assign(static_cast<size_t>(iFilled), 0);
   if (iFilled == 0) return 1;
   CMEJointContainer work;
   CMEJointList& list = work.GetJointList();
@@ -171,22 +175,22 @@ int CMEVKJFile::CheckTree(CMEVKJJointArray& joints, int iFilled) {
   }
   if (!work.ValidateJointTree()) return 0;
   int i = 0;
-  BOOL bRepaired = 0;
   ForEachElement(list, [&](const CMEJoint* pJoint) {
+    int& riChange = changes[static_cast<size_t>(i)];
     CMEVKJJoint& record = *joints.GetAt(i++);
     std::vector<DWORD> old;
     ForEachElement(record.m_lstChildIds, [&](DWORD dwChild) { old.push_back(dwChild); });
     std::vector<DWORD> now;
     ForEachElement(pJoint->m_lstChildIds, [&](DWORD dwChild) { now.push_back(dwChild); });
-    if (record.m_iParentId != pJoint->m_iParentId || old != now) bRepaired = 1;
+    riChange = record.m_iParentId != pJoint->m_iParentId ? 2 : (old != now ? 1 : 0);
     record.m_iParentId = pJoint->m_iParentId;
     record.m_lstChildIds.RemoveAll();
     for (const DWORD dwChild : now) record.m_lstChildIds.AddTail(dwChild);
   });
-  return bRepaired ? 2 : 1;
+  return 1;
 }
 
-int CMEVKJFile::ReadJoint(CMEVKJJoint& joint) {
+int CMEVKJFile::ReadJoint(CMEVKJJoint& joint, MEJOINTPLACE& place) {
   const MEJOINTFIELDS fields = {&joint.m_iId,          &joint.m_txName,      &joint.m_byJointType,
                                 &joint.m_fBoneRange,    &joint.m_fSkinRange,  &joint.m_vOriginPos.x,
                                 &joint.m_qOriginRot.x,  &joint.m_byRotType,   &joint.m_iUserId,
@@ -219,10 +223,15 @@ int CMEVKJFile::ReadJoint(CMEVKJJoint& joint) {
       return 0;
     }
     int iField;
+    const long long llField = CountPos();
     if (!ReadJointField(fields, 1, iField)) return 0;
     if (iField == MEJOINT_NONE) PassOver();
     if (iField == MEJOINT_ID) bId = 1;
-    if (iField == MEJOINT_PARENTID) bParent = 1;
+    if (iField == MEJOINT_PARENTID) {
+      bParent = 1;
+      place.llParent = llField;
+    }
+    if (iField == MEJOINT_CHILDID) place.llChildren = llField;
   }
   return 0;
 }

@@ -59,9 +59,9 @@ class CMEVKJFile : public CMETextFile {
   int ReadJoints(CMEVKJJointArray& joints);
   // One T_Joint entry into the record, the stream standing behind the
   // keyword; 0 when the file ends inside it.
-  int ReadJoint(CMEVKJJoint& joint);
+  int ReadJoint(CMEVKJJoint& joint, MEJOINTPLACE& place);
 
  private:
   void PutJoint(const CMEVKJJoint& joint);
-  static int CheckTree(CMEVKJJointArray& joints, int iFilled);
+  static int CheckTree(CMEVKJJointArray& joints, int iFilled, std::vector<int>& changes);
 };

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <type_traits>
 
@@ -33,15 +34,25 @@ DWORD ColorByte(float f) {
 // Words of the format that this reader passes over with their values: files
 // hold them, so they are no sign of damage. Any other word inside a chunk
 // the reader knows is noted.
-bool IsOneOf(const char* p, const char* pEnd, std::initializer_list<const char*> words) {
+bool IsOneOf(const char* p, const char* pEnd, const std::string_view* pWords, size_t iWords) {
   const size_t n = static_cast<size_t>(pEnd - p);
-  for (const char* pszWord : words) {
-    if (std::strlen(pszWord) != n) continue;
+  for (size_t k = 0; k < iWords; ++k) {
+    const std::string_view word = pWords[k];
+    if (word.size() != n) continue;
     size_t i = 0;
-    while (i < n && (p[i] | 0x20) == (pszWord[i] | 0x20)) ++i;
+    while (i < n && (p[i] | 0x20) == (word[i] | 0x20)) ++i;
     if (i == n) return true;
   }
   return false;
+}
+
+bool IsOneOf(const char* p, const char* pEnd, std::initializer_list<std::string_view> words) {
+  return IsOneOf(p, pEnd, words.begin(), words.size());
+}
+
+template <size_t N>
+bool IsOneOf(const char* p, const char* pEnd, const std::string_view (&words)[N]) {
+  return IsOneOf(p, pEnd, words, N);
 }
 
 bool IsKnownMaterialWord(const char* pszToken) {
@@ -51,12 +62,21 @@ bool IsKnownMaterialWord(const char* pszToken) {
                   "emi_col", "spc_col"});
 }
 
-bool IsKnownObjectWord(const char* pszToken) {
-  return IsOneOf(pszToken, pszToken + std::strlen(pszToken),
-                 {"uid", "depth", "folding", "scale", "rotation", "translation", "patch", "patchtri", "patchsmoothtri",
-                  "patchmeshinterp", "patchuvinterp", "segment", "visible", "locking", "shading", "facet", "normal_weight",
-                  "color", "color_type", "mirror", "mirror_axis", "mirror_dis", "lathe", "lathe_axis", "lathe_seg",
-                  "vertex", "BVertex", "vertexattr", "face", "edge"});
+constexpr std::string_view kObjectWords[] = {
+    "uid",    "depth",       "folding",    "scale",       "rotation",      "translation", "patch",      "patchtri",
+    "patchsmoothtri", "patchmeshinterp", "patchuvinterp", "segment", "visible", "locking", "shading", "facet",
+    "normal_weight", "color", "color_type", "mirror", "mirror_axis", "mirror_dis", "lathe", "lathe_axis",
+    "lathe_seg", "vertex", "BVertex", "vertexattr", "face", "edge"};
+
+bool IsKnownObjectWord(const char* pszToken) { return IsOneOf(pszToken, pszToken + std::strlen(pszToken), kObjectWords); }
+
+// The token from p to pEnd is the keyword (ASCII letters without case).
+bool WordIs(const char* p, const char* pEnd, std::string_view keyword) {
+  if (static_cast<size_t>(pEnd - p) != keyword.size()) return false;
+  for (size_t i = 0; i < keyword.size(); ++i) {
+    if ((p[i] | 0x20) != (keyword[i] | 0x20)) return false;
+  }
+  return true;
 }
 
 bool IsTopLevelWord(const char* pszToken) {
@@ -80,7 +100,8 @@ float LittleEndianFloat(const BYTE* p) {
 
 }  // namespace
 
-CMQOFile::CMQOFile() : m_bUtf8(0), m_bIndexed(0), m_bMaterial(0), m_markMaterial{}, m_llCachedBytes(0) {}
+CMQOFile::CMQOFile()
+    : m_bUtf8(0), m_bIndexed(0), m_bMaterial(0), m_markMaterial{}, m_llCachedBytes(0), m_iFaceToFind(-1), m_llFaceFound(-1) {}
 
 int CMQOFile::OpenRead(const char* pszPath) {
   m_bIndexed = 0;
@@ -223,7 +244,10 @@ int CMQOFile::GetMaterialCount() {
   if (!SeekMaterial()) return -1;
   NextMqo();
   const int iCount = TokInt();
-  if (iCount > RemainingBytes() / kMinMaterialLineBytes) return -1;
+  if (iCount < 0 || iCount > RemainingBytes() / kMinMaterialLineBytes) {
+    ReportBadCount("Material", iCount);
+    return -1;
+  }
   return iCount;
 }
 
@@ -360,7 +384,7 @@ int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions
                          int n) {
   std::memset(&rObject, 0, sizeof(rObject));
   m_strObjectFault.clear();
-  if (!SeekObject(n)) return 0;
+  if (GetObjectCount() <= n || n < 0) return 0;
   const BOOL bHeaderOnly = pPositions == nullptr && pFaces == nullptr;
   // The import lists every object by its header, then reads the chosen ones
   // whole: the header pass reads each object whole once and keeps it, so the
@@ -378,6 +402,10 @@ int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions
     m_cache.erase(it);
     return iResult;
   }
+  // An object kept from the header pass is handed over without a seek: a
+  // seek empties the read buffer, and a model of many small objects would
+  // pay a system call for each.
+  SeekObject(n);
   if (bHeaderOnly) {
     const long long llChunk = static_cast<size_t>(n) + 1 < m_aObjects.size()
                                   ? m_aObjects[static_cast<size_t>(n) + 1].llPos - m_aObjects[static_cast<size_t>(n)].llPos
@@ -398,6 +426,43 @@ int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions
   return ReadObjectHere(rObject, pPositions, pFaces);
 }
 
+long long CMQOFile::GetFaceLine(int n, int k) {
+  if (k < 0 || !SeekObject(n)) return 0;
+  // The chunk is read again up to the face without its values; whatever
+  // that read notes was told already.
+  const MEREPORTS reports = SaveReports();
+  MQO_OBJECT object;
+  m_iFaceToFind = k;
+  m_llFaceFound = -1;
+  ReadObjectChunk(object, nullptr, nullptr);
+  m_iFaceToFind = -1;
+  RestoreReports(reports);
+  return m_llFaceFound >= 0 ? LineAt(m_llFaceFound) : 0;
+}
+
+std::string CMQOFile::FindStrayWord() {
+  const MEREPORTS reports = SaveReports();
+  RestartRead();
+  std::string strFound;
+  int iDepth = 0;
+  while (strFound.empty() && PeekTokenByte() >= 0) {
+    const long long llStart = TellRead();
+    if (!NextMqo() && TokLength() == 0) break;
+    const char c = TokFirst();
+    if (TokLength() == 1 && (c == '{' || c == '}')) {
+      iDepth += c == '{' ? 1 : (iDepth > 0 ? -1 : 0);
+    } else if (m_strToken.find_first_of("\r\n") != std::string::npos) {  // only a quote takes a line end in
+      strFound = std::to_string(LineAt(llStart)) + " 行目: \"" + Shown(Tok(), m_strToken.find_first_of("\r\n")) +
+                 "\" の引用符が行の中で閉じていません";
+    } else if (iDepth == 0 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && !IsTopLevelWord(Tok()) &&
+               !IsOneOf(Tok(), Tok() + TokLength(), {"Metasequoia", "Document", "Format", "Text", "Ver", "CodePage", "utf8"})) {
+      strFound = std::to_string(LineAt(llStart)) + " 行目: \"" + Shown(Tok(), m_strToken.size()) + "\" を読み飛ばしました";
+    }
+  }
+  RestoreReports(reports);
+  return strFound;
+}
+
 int CMQOFile::ReadObjectHere(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces) {
   const int iDamages = GetDamageCount();
   const int iResult = ReadObjectChunk(rObject, pPositions, pFaces);
@@ -416,8 +481,13 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
   // The arrays hold this object's data only, even when it has no chunk to fill them.
   if (pPositions != nullptr) pPositions->SetSize(0);
   if (pFaces != nullptr) pFaces->SetSize(0);
+  PeekTokenByte();
+  const long long llNamePos = TellRead();
   const int iGotName = NextMqo();
-  if (TokLength() == 0) return 0;  // the file ends behind the keyword
+  if (TokLength() == 0) {  // the file ends behind the keyword
+    ReportEarlyEnd();
+    return 0;
+  }
   if (m_strToken.find_first_of("\r\n") == std::string::npos) {
     StoreQuoted(rObject.m_szName, sizeof(rObject.m_szName));
   } else {
@@ -435,16 +505,29 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
     while (iEnd > 1 && (m_strToken[iEnd - 1] == ' ' || m_strToken[iEnd - 1] == '\t' || m_strToken[iEnd - 1] == '{')) --iEnd;
     std::memset(rObject.m_szName, 0, sizeof(rObject.m_szName));
     StoreName(rObject.m_szName, sizeof(rObject.m_szName), m_strToken.data() + 1, static_cast<int>(iEnd > 1 ? iEnd - 1 : 0));
+    ReportDamageAt(llNamePos, "オブジェクト名 \"" + std::string(rObject.m_szName) + "\" の引用符が行の中で閉じていません");
     return 0;
   }
-  if (!iGotName) return 0;  // the file ends inside the name
+  if (!iGotName) {  // the file ends inside the name
+    ReportEarlyEnd();
+    return 0;
+  }
+  const int iDamages = GetDamageCount();
   int iDepth = 0;
   int iRead = MQO_READ_ON;
   while (iRead == MQO_READ_ON && NextInBlock(iDepth, 0)) {
     // Chunks nested in the object (vertexattr and the like) are passed over
     // by their braces; only the object's own keywords count.
     if (iDepth != 1) continue;
-    if (MEIsKeyword(Tok(), "visible")) {
+    const char* pTok = Tok();
+    const char* pTokEnd = pTok + TokLength();
+    const char c = TokFirst();
+    if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+      // Values of the attributes passed over are numbers (no word of the
+      // format begins like one).
+      float fIgnored;
+      if (MEParseFloatChecked(pTok, pTokEnd, fIgnored) != MENUMBER_OK) PassOver();
+    } else if (WordIs(pTok, pTokEnd, "visible")) {
       iRead = NextMqo() ? MQO_READ_ON : MQO_READ_CUT;
       rObject.m_iVisible = TokInt();
       // The format knows 15 (shown) and 0 (hidden); any other value is
@@ -452,18 +535,17 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
       // the user is told.
       if (iRead == MQO_READ_ON && rObject.m_iVisible != kMqoVisible && rObject.m_iVisible != 0)
         ReportNote("visible の値 " + std::to_string(rObject.m_iVisible) + " は 15 でも 0 でもありません");
-    } else if (!IsKnownObjectWord(Tok())) {
-      // Values of the attributes passed over are numbers; anything else is
-      // no part of an object of the format.
-      float fIgnored;
-      if (TokFirst() != '"' && MEParseFloatChecked(Tok(), Tok() + TokLength(), fIgnored) != MENUMBER_OK) PassOver();
-    } else if (MEIsKeyword(Tok(), "BVertex")) {
+    } else if (WordIs(pTok, pTokEnd, "vertex")) {
+      iRead = ReadTextVertices(rObject, pPositions);
+    } else if (WordIs(pTok, pTokEnd, "face")) {
+      iRead = ReadFaces(rObject, pFaces);
+    } else if (WordIs(pTok, pTokEnd, "BVertex")) {
       iRead = ReadBinaryVertices(rObject, pPositions);
       ++iDepth;  // the chunk's "{" was passed over; its "}" will be counted
-    } else if (MEIsKeyword(Tok(), "vertex")) {
-      iRead = ReadTextVertices(rObject, pPositions);
-    } else if (MEIsKeyword(Tok(), "face")) {
-      iRead = ReadFaces(rObject, pFaces);
+    } else if (!IsOneOf(pTok, pTokEnd, kObjectWords)) {
+      // Anything else that no object of the format holds is noted.
+      float fIgnored;
+      if (c != '"' && MEParseFloatChecked(pTok, pTokEnd, fIgnored) != MENUMBER_OK) PassOver();
     }
   }
   // A brace that was damaged into being can close the object early: what
@@ -478,6 +560,13 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
       ReportDamageAt(llWord, "オブジェクトのブロックが途中で閉じています (後ろに \"" + Shown(Tok(), m_strToken.size()) + "\")");
     return 1;
   }
+  // Every refusal names its place: the end of the file for a chunk cut
+  // off, else where reading stopped (each fault below reports its own).
+  if (iRead != MQO_READ_DAMAGED) {
+    ReportEarlyEnd();
+  } else if (GetDamageCount() == iDamages) {
+    ReportDamage("オブジェクトのデータが \"" + Shown(Tok(), m_strToken.size()) + "\" のところで壊れています");
+  }
   // Counts that disagree with what the chunk holds: nothing of the object is
   // delivered but its name and visibility, so the importer can name it.
   rObject.m_iVertexNum = rObject.m_iFaceNum = rObject.m_iCornerNum = 0;
@@ -488,10 +577,14 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
 
 // The count of a chunk: damaged when negative or more than the rest of the
 // file could hold.
-int CMQOFile::ReadChunkCount(int& riCount, long long llMinEntryBytes) {
+int CMQOFile::ReadChunkCount(const char* pszKeyword, int& riCount, long long& rllCountPos, long long llMinEntryBytes) {
   if (!NextMqo()) return MQO_READ_CUT;
   riCount = TokInt();
-  if (riCount < 0 || riCount > RemainingBytes() / llMinEntryBytes) return MQO_READ_DAMAGED;
+  rllCountPos = CountPos();
+  if (riCount < 0 || riCount > RemainingBytes() / llMinEntryBytes) {
+    ReportBadCount(pszKeyword, riCount);
+    return MQO_READ_DAMAGED;
+  }
   return MQO_READ_ON;
 }
 
@@ -523,12 +616,24 @@ BOOL CMQOFile::StartsTopLevelChunk(long long& rllWord) {
 // Reads the next token, which must be the one-byte token c.
 int CMQOFile::ExpectMqo(char c) {
   if (!NextMqo()) return MQO_READ_CUT;
-  return TokLength() == 1 && TokFirst() == c ? MQO_READ_ON : MQO_READ_DAMAGED;
+  if (TokLength() == 1 && TokFirst() == c) return MQO_READ_ON;
+  ReportDamage(std::string("\"") + c + "\" のあるべきところに \"" + Shown(Tok(), m_strToken.size()) + "\" があります");
+  return MQO_READ_DAMAGED;
+}
+
+// The closing brace of a chunk of iCount entries: anything else means more
+// entries than the count.
+int CMQOFile::ExpectChunkEnd(const char* pszKeyword, int iCount, long long llCountPos) {
+  if (!NextMqo()) return MQO_READ_CUT;
+  if (TokLength() == 1 && TokFirst() == '}') return MQO_READ_ON;
+  ReportBadCount(pszKeyword, iCount, llCountPos);
+  return MQO_READ_DAMAGED;
 }
 
 int CMQOFile::ReadTextVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions) {
   int iCount;
-  int iRead = ReadChunkCount(iCount, kMinVertexLineBytes);
+  long long llCountPos;
+  int iRead = ReadChunkCount("vertex", iCount, llCountPos, kMinVertexLineBytes);
   if (iRead != MQO_READ_ON) return iRead;
   rObject.m_iVertexNum = iCount;
   if (pPositions != nullptr) {
@@ -545,28 +650,41 @@ int CMQOFile::ReadTextVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPos
       for (int k = 0; k < 3; ++k) {
         const int iGot = pPositions != nullptr ? NextFloat(f[k], 0) : NextWord(0);
         if (iGot == 0) return MQO_READ_CUT;
-        if (iGot < 0) return MQO_READ_DAMAGED;
+        if (iGot < 0) {
+          ReportBadCount("vertex", iCount, llCountPos);
+          return MQO_READ_DAMAGED;
+        }
       }
     }
     if (pPositions != nullptr) CVector3::Set((*pPositions)[i], f[0], f[1], f[2]);
   }
-  return ExpectMqo('}');
+  return ExpectChunkEnd("vertex", iCount, llCountPos);
 }
 
 int CMQOFile::ReadBinaryVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions) {
   if (!NextMqo()) return MQO_READ_CUT;  // the chunk's count
   do {
     if (!NextMqo()) return MQO_READ_CUT;
-    if (TokFirst() == '}') return MQO_READ_DAMAGED;  // the chunk closed without its vectors
+    if (TokFirst() == '}') {
+      ReportDamage("BVertex のブロックに Vector がありません");
+      return MQO_READ_DAMAGED;
+    }
   } while (!MEIsKeyword(Tok(), "Vector"));
   int iCount;
-  int iRead = ReadChunkCount(iCount, kBinaryVectorBytes);
+  long long llCountPos;
+  int iRead = ReadChunkCount("Vector", iCount, llCountPos, kBinaryVectorBytes);
   if (iRead != MQO_READ_ON) return iRead;
   if (!NextMqo()) return MQO_READ_CUT;  // the size token, [bytes]
-  if (TokFirst() != '[' || MEAtoI(Tok() + 1) != static_cast<long long>(iCount) * kBinaryVectorBytes)
+  if (TokFirst() != '[' || MEAtoI(Tok() + 1) != static_cast<long long>(iCount) * kBinaryVectorBytes) {
+    ReportDamage("Vector " + std::to_string(iCount) + " のバイト数 \"" + Shown(Tok(), m_strToken.size()) +
+                 "\" が頂点の数の 12 倍ではありません");
     return MQO_READ_DAMAGED;
+  }
   SkipToRunStart();
-  if (static_cast<long long>(iCount) * kBinaryVectorBytes > RemainingBytes()) return MQO_READ_DAMAGED;
+  if (static_cast<long long>(iCount) * kBinaryVectorBytes > RemainingBytes()) {
+    ReportBadCount("Vector", iCount, llCountPos);
+    return MQO_READ_DAMAGED;
+  }
   rObject.m_iVertexNum = iCount;
   if (pPositions == nullptr) {
     SkipRaw(static_cast<long long>(iCount) * kBinaryVectorBytes);
@@ -591,7 +709,8 @@ int CMQOFile::ReadBinaryVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pP
 
 int CMQOFile::ReadFaces(MQO_OBJECT& rObject, CArrayBuffer<MQO_FACE>* pFaces) {
   int iCount;
-  int iRead = ReadChunkCount(iCount, kMinFaceLineBytes);
+  long long llCountPos;
+  int iRead = ReadChunkCount("face", iCount, llCountPos, kMinFaceLineBytes);
   if (iRead != MQO_READ_ON) return iRead;
   rObject.m_iFaceNum = iCount;
   if (pFaces != nullptr) {
@@ -602,11 +721,17 @@ int CMQOFile::ReadFaces(MQO_OBJECT& rObject, CArrayBuffer<MQO_FACE>* pFaces) {
   MQO_FACE work;
   for (int i = 0; i < iCount; ++i) {
     MQO_FACE& rFace = pFaces != nullptr ? (*pFaces)[i] : work;
-    if (PeekTokenByte() < 0) return MQO_READ_CUT;
+    const int c = PeekTokenByte();
+    if (c < 0) return MQO_READ_CUT;
+    if (i == m_iFaceToFind) m_llFaceFound = TellRead();
+    if (c == '}') {
+      ReportBadCount("face", iCount, llCountPos);
+      return MQO_READ_DAMAGED;
+    }
     if (ReadFaceLineInPlace(rObject, rFace, pFaces != nullptr)) continue;
     if ((iRead = ReadFace(rObject, rFace, pFaces != nullptr)) != MQO_READ_ON) return iRead;
   }
-  return ExpectMqo('}');
+  return ExpectChunkEnd("face", iCount, llCountPos);
 }
 
 // The entries of a group whose "(" is read next, up to its ")": at most
@@ -617,6 +742,7 @@ int CMQOFile::ReadMqoGroup(T* pOut, int iKeep, int& riEntries, BOOL bValues) {
   riEntries = 0;
   int iRead = ExpectMqo('(');
   if (iRead != MQO_READ_ON) return iRead;
+  const long long llOpen = CountPos();
   for (;;) {
     T value{};
     int iGot;
@@ -628,7 +754,11 @@ int CMQOFile::ReadMqoGroup(T* pOut, int iKeep, int& riEntries, BOOL bValues) {
       iGot = NextFloat(value, 0);
     }
     if (iGot == 0) return MQO_READ_CUT;
-    if (iGot < 0) return TokFirst() == ')' ? MQO_READ_ON : MQO_READ_DAMAGED;
+    if (iGot < 0) {
+      if (TokFirst() == ')') return MQO_READ_ON;
+      ReportGroupNotClosed(llOpen);
+      return MQO_READ_DAMAGED;
+    }
     if (riEntries < iKeep) pOut[riEntries] = value;
     ++riEntries;
   }
@@ -638,13 +768,28 @@ int CMQOFile::ReadMqoGroup(T* pOut, int iKeep, int& riEntries, BOOL bValues) {
 // UV(...); further attributes are passed over by their parentheses. Each
 // group must hold what the corner count says. Reading stops before the token
 // after the line (the next face's corner count, or the chunk's "}").
+int CMQOFile::ReportFaceGroup(const char* pszGroup, int iEntries, long long llWanted) {
+  ReportDamage(std::string("面の ") + pszGroup + "(...) の数値が " + std::to_string(iEntries) + " 個です (" +
+               std::to_string(llWanted) + " 個のはず)");
+  return MQO_READ_DAMAGED;
+}
+
+// A group meets a brace or the next "(" before its ")": placed on the line
+// where the group opened.
+void CMQOFile::ReportGroupNotClosed(long long llOpen) {
+  ReportDamageAt(llOpen, "\"(\" が閉じないまま \"" + Shown(Tok(), m_strToken.size()) + "\" があります");
+}
+
 int CMQOFile::ReadFace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bValues) {
   std::memset(&rFace, 0, sizeof(rFace));
   rFace.m_iMaterial = -1;
   int iCorners;
   const int iGot = NextInt(iCorners, 0);
   if (iGot == 0) return MQO_READ_CUT;
-  if (iGot < 0) return MQO_READ_DAMAGED;  // a brace: fewer faces than the count
+  if (iGot < 0) {
+    ReportDamage("面の頂点の数のあるべきところに \"" + Shown(Tok(), m_strToken.size()) + "\" があります");
+    return MQO_READ_DAMAGED;
+  }
   rObject.m_iCornerNum = static_cast<int>(static_cast<uint32_t>(rObject.m_iCornerNum) + static_cast<uint32_t>(iCorners));
   rFace.m_dwVertexNum = static_cast<DWORD>(iCorners);
   if (!NextMqo()) return MQO_READ_CUT;  // V
@@ -652,7 +797,7 @@ int CMQOFile::ReadFace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bValues) {
   int iEntries;
   int iRead = ReadMqoGroup(rFace.V, 4, iEntries, bValues);
   if (iRead != MQO_READ_ON) return iRead;
-  if (iEntries != iCorners) return MQO_READ_DAMAGED;
+  if (iEntries != iCorners) return ReportFaceGroup("V", iEntries, iCorners);
   for (;;) {
     const int c = PeekTokenByte();
     if (c < 0) return MQO_READ_CUT;
@@ -661,17 +806,21 @@ int CMQOFile::ReadFace(MQO_OBJECT& rObject, MQO_FACE& rFace, BOOL bValues) {
     if (MEIsKeyword(Tok(), "M")) {
       int iMaterial = -1;
       if ((iRead = ReadMqoGroup(&iMaterial, 1, iEntries, bValues)) != MQO_READ_ON) return iRead;
-      if (iEntries != 1) return MQO_READ_DAMAGED;
+      if (iEntries != 1) return ReportFaceGroup("M", iEntries, 1);
       rFace.m_iMaterial = iMaterial;
     } else if (MEIsKeyword(Tok(), "UV")) {
       if ((iRead = ReadMqoGroup(&rFace.UV[0][0], 8, iEntries, bValues)) != MQO_READ_ON) return iRead;
-      if (static_cast<long long>(iEntries) != 2LL * iCorners) return MQO_READ_DAMAGED;
+      if (static_cast<long long>(iEntries) != 2LL * iCorners) return ReportFaceGroup("UV", iEntries, 2LL * iCorners);
     } else if (PeekTokenByte() == '(') {
       if (!IsKnownFaceWord(Tok(), Tok() + TokLength())) PassOver();
       NextMqo();
+      const long long llOpen = CountPos();
       do {
         if (!NextMqo()) return MQO_READ_CUT;
-        if (TokFirst() == '{' || TokFirst() == '}' || TokFirst() == '(') return MQO_READ_DAMAGED;
+        if (TokFirst() == '{' || TokFirst() == '}' || TokFirst() == '(') {
+          ReportGroupNotClosed(llOpen);
+          return MQO_READ_DAMAGED;
+        }
       } while (TokFirst() != ')');
     } else {
       PassOver();
@@ -703,7 +852,8 @@ struct LineCursor {
     rpWord = p;
     while (p < pEnd && IsWordByte(static_cast<unsigned char>(*p))) ++p;
     rpWordEnd = p;
-    return p > rpWord && (p == pEnd || *p != '"');
+    // A word too long for any field goes the token way, which stops there.
+    return p > rpWord && (p == pEnd || *p != '"') && p - rpWord <= METOKEN_MAX_LENGTH;
   }
   bool Byte(char c) {
     SkipBlanks();
@@ -735,15 +885,6 @@ struct LineCursor {
 };
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool WordIs(const char* p, const char* pEnd, const char* pszKeyword) {
-  const size_t n = std::strlen(pszKeyword);
-  if (static_cast<size_t>(pEnd - p) != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if ((p[i] | 0x20) != (pszKeyword[i] | 0x20)) return false;
-  }
-  return true;
-}
 
 }  // namespace
 

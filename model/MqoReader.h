@@ -77,6 +77,14 @@ class CMQOFile : public CMETokenFile {
   // What made the last object read refuse its object, with its line, when
   // the reader can say (a number out of range, a word too long); else empty.
   const char* GetObjectFault() const { return m_strObjectFault.c_str(); }
+  // The line on which face k of the n-th object begins, for a message about
+  // a face the importer cannot take; 0 when there is no such face.
+  long long GetFaceLine(int n, int k);
+  // For a file in which the Material or Object chunk was not found: the
+  // first place that may have been one, with its line (a word at the top
+  // level that no chunk or header has, a name whose quote does not close on
+  // its line); empty when there is none.
+  std::string FindStrayWord();
 
   // The tokenizer of the format: a semicolon is an ordinary byte.
   int ReadToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact);
@@ -115,8 +123,11 @@ class CMQOFile : public CMETokenFile {
   // read is kept), or damaged (the object is refused).
   enum { MQO_READ_CUT = 0, MQO_READ_ON = 1, MQO_READ_DAMAGED = 2 };
   int ReadMaterialLine(MQO_MATERIAL& rMaterial);
-  int ReadChunkCount(int& riCount, long long llMinEntryBytes);
+  int ReadChunkCount(const char* pszKeyword, int& riCount, long long& rllCountPos, long long llMinEntryBytes);
   int ExpectMqo(char c);
+  int ExpectChunkEnd(const char* pszKeyword, int iCount, long long llCountPos);
+  int ReportFaceGroup(const char* pszGroup, int iEntries, long long llWanted);
+  void ReportGroupNotClosed(long long llOpen);
   BOOL StartsTopLevelChunk(long long& rllWord);
   int ReadTextVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions);
   int ReadBinaryVertices(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions);
@@ -153,4 +164,7 @@ class CMQOFile : public CMETokenFile {
   std::unordered_map<int, std::unique_ptr<MQOCACHEDOBJECT>> m_cache;
   long long m_llCachedBytes;
   std::string m_strObjectFault;
+  // GetFaceLine: the face looked for, and where its line begins.
+  int m_iFaceToFind;
+  long long m_llFaceFound;
 };

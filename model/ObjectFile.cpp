@@ -561,42 +561,47 @@ int CMEVKOFile::ReadJoint(CMEJointList& joints) {
   // The joints are read and checked apart, so that a broken tree adds nothing.
   CMEJointContainer work;
   CMEJointList& read = work.GetJointList();
+  std::vector<MEJOINTPLACE> places;
   int iDepth = 0;
   while (NextInBlock(iDepth)) {
     if (TokKey("RootJoint") || TokKey("JointNum")) {
       int iIgnored;
       if (!ReadInt(iIgnored)) break;
     } else if (TokKey("Joint")) {
-      if (!ReadJointEntry(read)) break;
+      if (!ReadJointEntry(read, places)) break;
     } else {
       PassOver();
     }
   }
   if (HitEnd()) ReportEarlyEnd();
-  const std::vector<int> before = JointLinks(read);
+  const std::vector<std::vector<int>> before = JointLinks(read);
   if (!work.ValidateJointTree()) {
     ReportBrokenJointTree();
     return 0;
   }
-  if (JointLinks(read) != before) ReportNote("ジョイントの親と子のつながりが合わないところを直しました");
+  const std::vector<std::vector<int>> after = JointLinks(read);
+  std::vector<int> changes(after.size(), 0);
+  for (size_t i = 0; i < after.size() && i < before.size(); ++i)
+    changes[i] = after[i][0] != before[i][0] ? 2 : (after[i] != before[i] ? 1 : 0);
+  ReportRepairedLinks(places, changes);
   ForEachElement(read, [&](const CMEJoint* pJoint) { joints.AddCopy(*pJoint); });
   return 1;
 }
 
-std::vector<int> CMEVKOFile::JointLinks(const CMEJointList& joints) {
-  std::vector<int> links;
+std::vector<std::vector<int>> CMEVKOFile::JointLinks(const CMEJointList& joints) {
+  std::vector<std::vector<int>> links;
   ForEachElement(const_cast<CMEJointList&>(joints), [&](const CMEJoint* p) {
-    links.push_back(p->ID);
-    links.push_back(p->m_iParentId);
-    links.push_back(p->m_lstChildIds.GetSize());
-    ForEachElement(const_cast<CQZListDWORD&>(p->m_lstChildIds), [&](DWORD dwChild) { links.push_back(static_cast<int>(dwChild)); });
+    std::vector<int>& joint = links.emplace_back(1, p->m_iParentId);
+    ForEachElement(const_cast<CQZListDWORD&>(p->m_lstChildIds), [&](DWORD dwChild) { joint.push_back(static_cast<int>(dwChild)); });
   });
   return links;
 }
 
 // One joint entry, the stream standing behind its keyword; 0 when the file
 // ends inside it (the joint is then not added).
-int CMEVKOFile::ReadJointEntry(CMEJointList& joints) {
+int CMEVKOFile::ReadJointEntry(CMEJointList& joints, std::vector<MEJOINTPLACE>& places) {
+  MEJOINTPLACE place;
+  place.llEntry = CountPos();
   CMEJoint joint;
   if (!ReadInt(joint.ID) || !Next()) return 0;
   const MEJOINTFIELDS fields = {nullptr,         &joint.JNM,  &joint.JTP, &joint.BRG,         &joint.SRG,
@@ -612,6 +617,7 @@ int CMEVKOFile::ReadJointEntry(CMEJointList& joints) {
       ReportEntryNotClosed("ジョイント " + std::to_string(joint.ID));
       return 0;
     }
+    const long long llField = CountPos();
     if (TokFirst() == '{') {
       PassOver();
       if (!SkipGroup()) return 0;
@@ -620,13 +626,18 @@ int CMEVKOFile::ReadJointEntry(CMEJointList& joints) {
       return 0;
     }
     if (iField == MEJOINT_NONE) PassOver();
-    if (iField == MEJOINT_PARENTID) bParent = 1;
+    if (iField == MEJOINT_PARENTID) {
+      bParent = 1;
+      place.llParent = llField;
+    }
+    if (iField == MEJOINT_CHILDID) place.llChildren = llField;
     if (!Next()) return 0;
   }
   // Without its parent a joint would hang under the root: its place in the
   // skeleton is lost. (The root's parent is no place of the skeleton.)
   if (!bParent && joint.ID != 0) ReportDamage("ジョイント " + std::to_string(joint.ID) + " の ParentID がありません");
   joints.AddCopy(joint);
+  places.push_back(place);
   return 1;
 }
 

@@ -89,7 +89,7 @@ class CMEVKOFile : public CMETokenFile {
   void PutJoint(const CMEJoint& joint);
   void PutMotionFrame(const CMEMotionFrame& frame);
 
-  int ReadJointEntry(CMEJointList& joints);
+  int ReadJointEntry(CMEJointList& joints, std::vector<MEJOINTPLACE>& places);
   int ReadJointMotionEntry(CMEJoint* pJoint);
   int ReadMotionEntry(CMEMotionFrame* pFrame);
 
@@ -108,9 +108,9 @@ class CMEVKOFile : public CMETokenFile {
   // Reports a fault of the mesh being read, named after it; -1.
   int MeshFault(const std::string& strWhat, long long llPos = -1);
 
-  // Each joint's id, parent and children in list order, to tell whether
-  // the tree check repaired anything.
-  static std::vector<int> JointLinks(const CMEJointList& joints);
+  // Each joint's parent and children in list order, to tell what the tree
+  // check repaired.
+  static std::vector<std::vector<int>> JointLinks(const CMEJointList& joints);
 
   MEVKOINDEX m_Index;
   std::string m_strMeshName;

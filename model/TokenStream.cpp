@@ -34,6 +34,39 @@ inline BOOL IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 inline BOOL IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// Well-formed UTF-8: no stray continuation byte, no sequence cut short, no
+// overlong form, no surrogate, nothing beyond U+10FFFF.
+BOOL IsUtf8(const char* pText, int iLength) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(pText);
+  for (int i = 0; i < iLength;) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int n;
+    unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return 0;
+    }
+    if (iLength - i < n || p[i + 1] < lo || p[i + 1] > hi) return 0;
+    for (int k = 2; k < n; ++k)
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return 0;
+    i += n;
+  }
+  return 1;
+}
+
 }  // namespace
 
 BOOL MEMatchKeyword(const char* pszToken, const char* pszKeyword) {
@@ -403,6 +436,12 @@ void CMETokenFile::TokName(const char*& rpText, int& riLength, BOOL bCp932) {
 }
 
 void CMETokenFile::CheckNameBytes(const char* pText, int iLength, BOOL bCp932) {
+  // A byte that is no part of a UTF-8 character would be turned into '?'
+  // and the name (a texture's file name among them) silently changed.
+  if (!bCp932 && !IsUtf8(pText, iLength)) {
+    ReportDamage("名前 \"" + Shown(pText, static_cast<size_t>(iLength)) + "\" に UTF-8 の文字にならないバイトがあります");
+    return;
+  }
   auto isControl = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
   for (int i = 0; i < iLength; ++i) {
     const unsigned char c = static_cast<unsigned char>(pText[i]);
@@ -438,6 +477,19 @@ void CMETokenFile::ReportMissingBlock(const char* pszBlock) {
 
 void CMETokenFile::ReportBrokenJointTree() {
   ReportDamage("ジョイントにルート (番号 0) がないか、番号が負または重複しています");
+}
+
+void CMETokenFile::ReportRepairedLinks(const std::vector<MEJOINTPLACE>& places, const std::vector<int>& changes) {
+  for (const int iKind : {2, 1}) {
+    for (size_t i = 0; i < changes.size() && i < places.size(); ++i) {
+      if (changes[i] != iKind) continue;
+      const long long llField = iKind == 2 ? places[i].llParent : places[i].llChildren;
+      ReportNoteAt(llField >= 0 ? llField : places[i].llEntry,
+                   iKind == 2 ? "ジョイントの親 (ParentID) が合わないところを直しました (自分自身、輪、ないジョイント)"
+                              : "ジョイントの子の並び (ChildID) が親と合わないところを直しました");
+      return;
+    }
+  }
 }
 
 void CMETokenFile::ReportBadCount(const char* pszKeyword, long long llCount, long long llCountPos) {
@@ -479,6 +531,13 @@ void CMETokenFile::RestartRead() {
 }
 
 void CMETokenFile::SeekRead(long long llPos) {
+  if (m_bStopped) {
+    // Reading stopped at a run too long for any field: no byte is read
+    // again, whichever way a reader returns to an earlier place.
+    m_iInPos = m_iInLength;
+    m_bHitEnd = 1;
+    return;
+  }
   m_bHitEnd = 0;
   if (llPos >= m_llInBase && llPos <= m_llInBase + m_iInLength) {
     m_iInPos = static_cast<int>(llPos - m_llInBase);
@@ -577,9 +636,9 @@ MESTOPBYTES::MESTOPBYTES(const bool* abStopBytes) : wanted{}, bVector(1), abStop
   for (int i = n; i < MAX; ++i) wanted[i] = wanted[0];
 }
 
-int CMETokenFile::StopAtLongToken() {
+int CMETokenFile::StopAtLongToken(long long llPos) {
   // No field holds such a run: the rest of the file is not read.
-  ReportDamage(std::to_string(METOKEN_MAX_LENGTH) + " バイトを超える語があります (区切りのない長い並び)");
+  ReportDamageAt(llPos >= 0 ? llPos : FaultPos(), std::to_string(METOKEN_MAX_LENGTH) + " バイトを超える語があります (区切りのない長い並び)");
   m_strToken.resize(METOKEN_MAX_LENGTH);
   m_iPushBack = 0;
   m_bStopped = 1;
@@ -674,10 +733,12 @@ int CMETokenFile::NextNumberWord(BOOL bSemicolonAlone, STORE store) {
     const BYTE first = m_pIn[m_iInPos];
     if (kClasses.aClass[first] == CLASS_WORD && !(bSemicolonAlone && first == ';')) {
       // The common case: a word that ends inside the buffer, parsed where it
-      // lies. Quotes and words running past the buffer take the general way.
+      // lies. Quotes, words running past the buffer and words too long for
+      // any field take the general way, which stops at the last wherever the
+      // buffer happens to end.
       int p = m_iInPos;
       while (p < m_iInLength && kClasses.aClass[m_pIn[p]] == CLASS_WORD) ++p;
-      if (p < m_iInLength && kClasses.aClass[m_pIn[p]] != CLASS_QUOTE) {
+      if (p < m_iInLength && kClasses.aClass[m_pIn[p]] != CLASS_QUOTE && p - m_iInPos <= METOKEN_MAX_LENGTH) {
         const BYTE b = m_pIn[p];
         m_iTerminator = -1;  // a fault of the word is placed at its start
         store(reinterpret_cast<const char*>(m_pIn + m_iInPos), reinterpret_cast<const char*>(m_pIn + p));

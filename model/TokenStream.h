@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ArrayBuffer.h"
 #include "QZList.h"
@@ -32,6 +33,15 @@ struct MEJOINTFIELDS {
   int* piUserId;
   int* piParentId;
   CQZListDWORD* pChildIds;
+};
+
+// Where a joint entry of the document or joint file gave its links (file
+// offsets, -1 for a field the entry lacks), for a note about links the tree
+// check repaired.
+struct MEJOINTPLACE {
+  long long llEntry = -1;
+  long long llParent = -1;
+  long long llChildren = -1;
 };
 
 // The joint fields in the order they are tested.
@@ -304,6 +314,21 @@ class CMETokenFile : public CStdFile {
     return 1;
   }
 
+  // What has been reported so far, for a reader that reads a part of the
+  // file again only to find a place (the reports of that read are dropped).
+  struct MEREPORTS {
+    std::string strDamage, strNote, strLastDamage;
+    int iNotes, iDamages;
+  };
+  MEREPORTS SaveReports() const { return {m_strDamage, m_strNote, m_strLastDamage, m_iNotes, m_iDamages}; }
+  void RestoreReports(const MEREPORTS& reports) {
+    m_strDamage = reports.strDamage;
+    m_strNote = reports.strNote;
+    m_strLastDamage = reports.strLastDamage;
+    m_iNotes = reports.iNotes;
+    m_iDamages = reports.iDamages;
+  }
+
   // Where a fault of the token just read is placed.
   long long FaultPos() const;
   // Keeps the first fault found (see GetDamage), with the line reading
@@ -329,7 +354,8 @@ class CMETokenFile : public CStdFile {
   // The text between the quotes of the current token, noting control bytes
   // (which no name of code page 932 holds). A name that ends in the first
   // byte of a two-byte character is damage (bCp932 0: the bytes are UTF-8,
-  // whose last byte may lie in that range).
+  // whose last byte may lie in that range; a byte that is no part of a
+  // UTF-8 character is damage there).
   void TokName(const char*& rpText, int& riLength, BOOL bCp932 = 1);
   void CheckNameBytes(const char* pText, int iLength, BOOL bCp932);
   // A token as it may be shown in a message: cut to a few dozen bytes
@@ -349,6 +375,12 @@ class CMETokenFile : public CStdFile {
   // The joints read have no root (id 0), or an id that is negative or taken
   // twice.
   void ReportBrokenJointTree();
+  // The tree check repaired links; changes holds per joint entry (file
+  // order) 0, 1 when its child list changed, 2 when its parent did. Told
+  // once, on the first joint whose parent changed, at its parent field (a
+  // parent that is the joint itself, closes a cycle or names no joint),
+  // else on the first whose child list changed, at that list.
+  void ReportRepairedLinks(const std::vector<MEJOINTPLACE>& places, const std::vector<int>& changes);
   // A count the file cannot hold or that disagrees with its entries: the
   // keyword that gave it and the count.
   // A count is placed on its own line (llCountPos, from CountPos when it
@@ -467,7 +499,9 @@ class CMETokenFile : public CStdFile {
 
  private:
   int Refill();
-  int StopAtLongToken();
+  // A run longer than METOKEN_MAX_LENGTH: damage, placed at llPos (or where
+  // reading stands), and no byte of the file is read again.
+  int StopAtLongToken(long long llPos = -1);
 
   template <class STORE>
   int NextNumberWord(BOOL bSemicolonAlone, STORE store);
@@ -611,6 +645,34 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAl
   // refill, a kept word or a skipped run the byte before it is not in view).
   BOOL bWordMayStart = 1;
   BOOL bQuoted = 0;
+  // Words too long for any field are found here too, wherever they stand,
+  // so that a file holding one is refused before its blocks are read, as
+  // the token reader would refuse it: llWordStart is where the word that
+  // reading stands in began at the latest (after the last blank or bracket
+  // outside quotes found), and the bytes before llSearched hold no break
+  // after it. Only the last break before a place is looked for, backwards,
+  // so a byte is seldom looked at twice. With bSemicolonAlone a ';' counts
+  // as a break too: a word is then never taken for longer than it is.
+  long long llWordStart = TellRead();
+  long long llSearched = llWordStart;
+  auto offsetOf = [&](const BYTE* q) { return m_llInBase + (q - m_pIn); };
+  auto isBreak = [&](BYTE b) {
+    const unsigned char cls = aClass[b];
+    return cls == METOKEN_CLASS_BLANK || cls == METOKEN_CLASS_BRACKET || (bSemicolonAlone && b == ';');
+  };
+  // The bytes from llSearched up to q (outside quotes) searched for the
+  // last break; 0 when the word has grown too long.
+  auto searchTo = [&](const BYTE* q) -> BOOL {
+    const BYTE* pFrom = m_pIn + (llSearched > m_llInBase ? llSearched - m_llInBase : 0);
+    for (const BYTE* b = q; b > pFrom; --b) {
+      if (isBreak(b[-1])) {
+        llWordStart = offsetOf(b);
+        break;
+      }
+    }
+    llSearched = offsetOf(q);
+    return llSearched - llWordStart <= METOKEN_MAX_LENGTH;
+  };
   for (;;) {
     if (m_iInPos >= m_iInLength) {
       if (Refill() < 0) return;
@@ -620,22 +682,42 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAl
     const BYTE* p = pStart;
     const BYTE* const pEnd = m_pIn + m_iInLength;
     BOOL bKept = 0;
+    BOOL bLong = 0;
     while (p < pEnd) {
       if (bQuoted) {
         const void* pQuote = std::memchr(p, '"', static_cast<size_t>(pEnd - p));
-        if (pQuote == nullptr) {
-          p = pEnd;
+        p = pQuote == nullptr ? pEnd : static_cast<const BYTE*>(pQuote) + 1;
+        // Quoted bytes belong to the word, blanks among them too.
+        llSearched = offsetOf(p);
+        if (llSearched - llWordStart > METOKEN_MAX_LENGTH) {
+          bLong = 1;
           break;
         }
-        p = static_cast<const BYTE*>(pQuote) + 1;
+        if (pQuote == nullptr) break;
         bQuoted = 0;
         continue;
       }
-      p = MEFindStopByte(p, pEnd, stops);
+      // The search stops where the word would grow too long, unless a break
+      // stands before.
+      const long long llLimit = llWordStart + METOKEN_MAX_LENGTH + 1 - m_llInBase;
+      const BYTE* pLimit = llLimit < m_iInLength ? m_pIn + (llLimit > p - m_pIn ? llLimit : p - m_pIn) : pEnd;
+      p = MEFindStopByte(p, pLimit, stops);
+      if (p == pLimit && pLimit < pEnd) {
+        if (!searchTo(p)) {
+          bLong = 1;
+          break;
+        }
+        continue;
+      }
       if (p == pEnd) break;
       if (*p == '"') {
+        if (!searchTo(p)) {
+          bLong = 1;
+          break;
+        }
         bQuoted = 1;
         ++p;
+        llSearched = offsetOf(p);
         continue;
       }
       // A kept byte begins a word only where a token may begin.
@@ -645,14 +727,23 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAl
       }
       ++p;
     }
+    if (bLong) {
+      StopAtLongToken(llWordStart);
+      return;
+    }
+    if (!bKept && !bQuoted && !searchTo(p)) {
+      StopAtLongToken(llWordStart);
+      return;
+    }
     if (p > pStart) bWordMayStart = startsAfter(pStart, p, bWordMayStart);
     m_iInPos = static_cast<int>(p - m_pIn);
     if (!bKept) continue;
     // The word is read by the token reader itself, which knows quotes and
-    // words that run past the buffer.
+    // words that run past the buffer (and stops at one too long).
     if (!GatherToken(METOKEN_SKIP_ALL, bSemicolonAlone)) return;
     onWord();
     m_iPushBack = 0;
     bWordMayStart = 1;
+    llWordStart = llSearched = TellRead();
   }
 }

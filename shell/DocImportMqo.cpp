@@ -46,14 +46,30 @@ void CornerOrder(int corners, int faceFlip, int order[4]) {
 
 // The first fault of the object's faces that makes it unusable: a corner
 // count other than 3 or 4, a corner outside the object's vertices, a
-// material the file does not have. Null when every face is sound.
-const char* FindFaceFault(const CArrayBuffer<MQO_FACE>& faces, int vertexCount, int materialCount) {
+// material the file does not have. Null when every face is sound; else the
+// message's head, with the face in face and what is wrong with it in what.
+const char* FindFaceFault(const CArrayBuffer<MQO_FACE>& faces, int vertexCount, int materialCount, int& face,
+                          std::string& what) {
   for (int k = 0; k < faces.GetSize(); ++k) {
-    const MQO_FACE& face = faces[k];
-    if (face.m_iMaterial < 0 || face.m_iMaterial >= materialCount) return kNoMaterial;
-    if (face.m_dwVertexNum != 3 && face.m_dwVertexNum != 4) return kBadCornerCount;
-    for (DWORD j = 0; j < face.m_dwVertexNum; ++j)
-      if (face.V[j] < 0 || face.V[j] >= vertexCount) return kBadVertex;
+    const MQO_FACE& f = faces[k];
+    face = k;
+    if (f.m_iMaterial < 0 || f.m_iMaterial >= materialCount) {
+      what = f.m_iMaterial < 0 ? std::string("面に材質 M(...) がありません")
+                               : "面の材質 M(" + std::to_string(f.m_iMaterial) + ") はファイルの材質 (" +
+                                     std::to_string(materialCount) + " 個) にありません";
+      return kNoMaterial;
+    }
+    if (f.m_dwVertexNum != 3 && f.m_dwVertexNum != 4) {
+      what = "面の頂点の数が " + std::to_string(f.m_dwVertexNum) + " です";
+      return kBadCornerCount;
+    }
+    for (DWORD j = 0; j < f.m_dwVertexNum; ++j) {
+      if (f.V[j] < 0 || f.V[j] >= vertexCount) {
+        what = "面の頂点番号 " + std::to_string(f.V[j]) + " はオブジェクトの頂点 (" + std::to_string(vertexCount) +
+               " 個) にありません";
+        return kBadVertex;
+      }
+    }
   }
   return nullptr;
 }
@@ -75,10 +91,10 @@ void FillMaterial(ME_MATERIAL& out, const MQO_MATERIAL& in) {
   // alpha, or every imported material would be translucent.
   out.DEF[3] = rgba[3];
   out.POW = in.m_fPower * 0.01f;
-  std::strncpy(out.MNM, in.m_szName, sizeof(out.MNM) - 1);
+  MECopyName(out.MNM, sizeof(out.MNM), in.m_szName, static_cast<int>(strnlen(in.m_szName, sizeof(in.m_szName))));
   if (in.m_iTexture) {
     out.m_byTexture = 1;
-    std::strncpy(out.TNM, in.m_szTexture, sizeof(out.TNM) - 1);
+    MECopyName(out.TNM, sizeof(out.TNM), in.m_szTexture, static_cast<int>(strnlen(in.m_szTexture, sizeof(in.m_szTexture))));
   }
 }
 
@@ -152,8 +168,14 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
     file_command::ShowDamagedFile(path, work.file.GetDamage());
     return 0;
   }
+  // A file without the chunk may have lost its keyword or a quote: the
+  // first place that may have been it is named with the file.
+  auto showMissing = [&](const char* text) {
+    const std::string stray = work.file.FindStrayWord();
+    AfxMessageBox(stray.empty() ? text : (std::string(text) + "\n" + path + "\n" + stray).c_str());
+  };
   if (materialCount < 1) {
-    AfxMessageBox("ファイル内に材質が存在しません");
+    showMissing("ファイル内に材質が存在しません");
     return 0;
   }
   work.file.ReadMaterial(work.materials);
@@ -166,7 +188,7 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
 
   const int objectCount = work.file.GetObjectCount();
   if (objectCount < 1) {
-    AfxMessageBox("ファイル内にオブジェクトが存在しません");
+    showMissing("ファイル内にオブジェクトが存在しません");
     return 0;
   }
   if (objectCount == 1) {
@@ -211,16 +233,23 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
     // group that does not close, a chunk the end of the file cut off) is
     // named like one whose faces the import cannot take.
     const char* fault = kDamagedObject;
-    if (work.file.ReadObject(object, &positions, &faces, static_cast<int>(objectNumber)))
-      fault = FindFaceFault(faces, positions.GetSize(), work.materials.GetSize());
+    std::string where;
+    if (work.file.ReadObject(object, &positions, &faces, static_cast<int>(objectNumber))) {
+      int face = 0;
+      std::string what;
+      fault = FindFaceFault(faces, positions.GetSize(), work.materials.GetSize(), face, what);
+      if (fault != nullptr)
+        where = std::to_string(work.file.GetFaceLine(static_cast<int>(objectNumber), face)) + " 行目: " + what;
+    } else {
+      where = work.file.GetObjectFault();
+    }
     if (fault != nullptr) {
       // The box would stand behind the progress window.
       if (progressShown) progress.ShowWindow(SW_HIDE);
       progressShown = 0;
-      std::string text = std::string(fault) + object.m_szName;
-      // Where the reader can say what made it refuse the object, the file
-      // and the line are named.
-      if (work.file.GetObjectFault()[0] != '\0') text += std::string("\n") + path + "\n" + work.file.GetObjectFault();
+      // The object, the file and the line, so that the user can find the
+      // place.
+      const std::string text = std::string(fault) + object.m_szName + "\n" + path + "\n" + where;
       AfxMessageBox(text.c_str());
       return;
     }

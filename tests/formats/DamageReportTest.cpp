@@ -6,6 +6,7 @@
 // motion) is refused, never read as a smaller whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -606,5 +607,300 @@ TEST(DamageReport, AFaultOnTheLastWordOfALineNamesThatLine) {
       ++line;
     }
     EXPECT_GT(checked, 0);
+  }
+}
+
+// Every way a Metasequoia object is refused names the line of the fault:
+// a count on its own line, a group on its face's line (a group that never
+// closes on the line where it opened), a name whose quote is lost on its
+// object's line, a chunk cut off by the end of the file at the file's end.
+TEST(DamageReport, EveryRefusedMetasequoiaObjectNamesTheLineOfItsFault) {
+  struct Case {
+    std::string piece, by;
+    std::string at;  // the fault's line is that of this in the damaged text; empty: the end of the file
+    const char* damage;
+  };
+  const Case cases[] = {
+      {"vertex 3 {", "vertex 4 {", "vertex 4 {", "vertex の数 4 が中身と合いません"},
+      {"vertex 3 {", "vertex 2 {", "vertex 2 {", "vertex の数 2 が中身と合いません"},
+      {"vertex 3 {", "vertex -1 {", "vertex -1 {", "vertex の数 -1 が中身と合いません"},
+      {"vertex 3 {", "vertex 2000000000 {", "vertex 2000000000 {", "vertex の数 2000000000"},
+      {"vertex 3 {", "vertex 3 x {", "vertex 3 x {", "\"{\" のあるべきところに \"x\" があります"},
+      {"\t\t1.0000 0.0000 0.0000", "\t\t1.0000 0.0000 }", "vertex 3 {", "vertex の数 3 が中身と合いません"},
+      {"face 1 {", "face 2 {", "face 2 {", "face の数 2 が中身と合いません"},
+      {"face 1 {", "face 0 {", "face 0 {", "face の数 0 が中身と合いません"},
+      {"face 1 {", "face -1 {", "face -1 {", "face の数 -1 が中身と合いません"},
+      {"\t\t3 V(0 1 2)", "\t\t( V(0 1 2)", "( V(0 1 2)", "面の頂点の数のあるべきところに \"(\" があります"},
+      {"V(0 1 2)", "V(0 1)", "V(0 1)", "面の V(...) の数値が 2 個です (3 個のはず)"},
+      {"V(0 1 2)", "V(0 1 2 0)", "V(0 1 2 0)", "面の V(...) の数値が 4 個です (3 個のはず)"},
+      {"M(1)", "M(1 0)", "M(1 0)", "面の M(...) の数値が 2 個です (1 個のはず)"},
+      {"M(1)", "M()", "M()", "面の M(...) の数値が 0 個です (1 個のはず)"},
+      {"UV(0 0 1 0 0 1)", "UV(0 0 1 0 0)", "UV(0 0 1 0 0)", "面の UV(...) の数値が 5 個です (6 個のはず)"},
+      {"UV(0 0 1 0 0 1)", "UV(0 0 1 0 0 1 0)", "UV(0 0 1 0 0 1 0)", "面の UV(...) の数値が 7 個です (6 個のはず)"},
+      {"UV(0 0 1 0 0 1)", "UV(0 0 1 0 0 1", "UV(0 0 1 0 0 1", "\"(\" が閉じないまま \"}\" があります"},
+      {"UV(0 0 1 0 0 1)", "UV(0 0 1 0 0 1) COL(1", "COL(1", "\"(\" が閉じないまま \"}\" があります"},
+      {"M(1)", "M x", "M x", "\"(\" のあるべきところに \"x\" があります"},
+      {"Object \"tri\" {", "Object \"tri {", "Object \"tri {", "オブジェクト名 \"tri\" の引用符が行の中で閉じていません"},
+      {"\t}\r\n}\r\nEof\r\n", "\t}\r\n", "", "ファイルが途中で終わっています"},
+      {"\t}\r\n}\r\nEof\r\n", "\t}\r\n\t", "", "ファイルが途中で終わっています"},
+      {"Material 2 {", "Material 2000000000 {", "Material 2000000000 {", "Material の数 2000000000"},
+      {"Material 2 {", "Material -1 {", "Material -1 {", "Material の数 -1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.by);
+    const std::string text = Replaced(kMqo, c.piece, c.by);
+    for (const bool crlf : {false, true}) {
+      const std::string file = crlf ? formats_test::ToCrLf(formats_test::StripCr(text)) : formats_test::StripCr(text);
+      const Told told = ReadMqo(WriteTemp("refused.mqo", file));
+      EXPECT_NE(told.damage.find(c.damage), std::string::npos) << told.damage;
+      std::string line;
+      if (c.at.empty()) {
+        line = std::to_string(std::count(file.begin(), file.end(), '\n') + 1) + " 行目: ";
+      } else {
+        line = LineOf(text, c.at);
+      }
+      EXPECT_EQ(told.damage.rfind(line, 0), 0u) << told.damage << (crlf ? " (CRLF)" : "");
+    }
+  }
+}
+
+// A face the import cannot take (a material the file lacks, a corner count
+// or a vertex outside the object) is named with its own line, also after a
+// note about a later line was placed.
+TEST(DamageReport, AFaceIsFoundOnItsLineForTheImportsMessage) {
+  const std::string text =
+      "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 1 {\n\"m\" col(1 1 1 1)\n}\n"
+      "Object \"a\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 3 {\n"
+      "\t\t3 V(0 1 2) M(0)\n"
+      "\t\t3 V(0 1 2) M(4)\n"
+      "\t\t3 V(0 1 2) UV(0 0 1 0 0 1) COL(1) M(0)\n\t}\n}\n"
+      "Object \"b\" {\n\tsparkle 1\n\tvertex 1 {\n\t\t0 0 0\n\t}\n}\nEof\n";
+  CMQOFile file;
+  ASSERT_EQ(1, file.OpenRead(WriteTemp("faces.mqo", text).c_str()));
+  ASSERT_EQ(1, file.GetMaterialCount());
+  CArrayBuffer<MQO_MATERIAL> materials;
+  file.ReadMaterial(materials);
+  ASSERT_EQ(2, file.GetObjectCount());
+  MQO_OBJECT object;
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(1, file.ReadObject(object, nullptr, nullptr, i));
+  ASSERT_EQ(1, file.GetNoteCount());
+  const std::string note = file.GetNote();
+  EXPECT_EQ(note.rfind(LineOf(text, "sparkle"), 0), 0u) << note;
+  EXPECT_EQ(file.GetFaceLine(0, 0), 13);
+  EXPECT_EQ(file.GetFaceLine(0, 1), 14);
+  EXPECT_EQ(file.GetFaceLine(0, 2), 15);
+  EXPECT_EQ(file.GetFaceLine(0, 3), 0);
+  EXPECT_EQ(file.GetFaceLine(2, 0), 0);
+  EXPECT_EQ(file.GetFaceLine(0, -1), 0);
+  // Finding a face tells nothing again.
+  EXPECT_EQ(1, file.GetNoteCount());
+  EXPECT_EQ(note, file.GetNote());
+  EXPECT_STREQ("", file.GetDamage());
+}
+
+// In a file of UTF-8 text a byte that is no part of a UTF-8 character is
+// damage, as a name ending in a lead byte is in code page 932: the material
+// and its texture refuse the file, the object name its object. Each check of
+// a sequence is held from both sides; characters that code page 932 lacks
+// are valid text and become '?'.
+TEST(DamageReport, AByteNoUtf8CharacterHasIsRefusedInAUtf8File) {
+  const std::string head = "Metasequoia Document\r\nFormat Text Ver 1.1\r\nCodePage utf8\r\nMaterial 1 {\r\n";
+  auto file = [&](const std::string& material, const std::string& texture, const std::string& object) {
+    return head + "\t\"" + material + "\" col(1 1 1 1) tex(\"" + texture + "\")\r\n}\r\nObject \"" + object +
+           "\" {\r\n\tvisible 15\r\n}\r\nEof\r\n";
+  };
+  struct Case {
+    const char* bytes;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"\x82", true},                 // a continuation byte alone
+      {"\xE3\x81", true},             // a character cut short
+      {"\xE3\x81\x82", false},        // あ
+      {"\xC1\xBF", true},             // overlong
+      {"\xC2\x80", false},
+      {"\xE0\x9F\xBF", true},         // overlong
+      {"\xE0\xA0\x80", false},
+      {"\xED\xA0\x80", true},         // a surrogate
+      {"\xED\x9F\xBF", false},
+      {"\xF0\x8F\xBF\xBF", true},     // overlong
+      {"\xF0\x90\x80\x80", false},
+      {"\xF4\x90\x80\x80", true},     // beyond U+10FFFF
+      {"\xF4\x8F\xBF\xBF", false},
+      {"\xF5\x80\x80\x80", true},
+      {"\xE3\x41\x82", true},         // a second byte that is no continuation
+      {"\xF0\x9F\x98\x41", true},     // a fourth one
+  };
+  for (const Case& c : cases) {
+    for (int where = 0; where < 3; ++where) {
+      const std::string name = std::string("n") + c.bytes;
+      const std::string text =
+          file(where == 0 ? name : "m", where == 1 ? name + ".bmp" : "t.bmp", where == 2 ? name : "o");
+      SCOPED_TRACE(std::to_string(where) + ": " + name);
+      CMQOFile reader;
+      ASSERT_EQ(1, reader.OpenRead(WriteTemp("utf8.mqo", text).c_str()));
+      ASSERT_EQ(1, reader.GetMaterialCount());
+      CArrayBuffer<MQO_MATERIAL> materials;
+      reader.ReadMaterial(materials);
+      MQO_OBJECT object;
+      CArrayBuffer<CVector3> positions;
+      CArrayBuffer<MQO_FACE> faces;
+      const int read = reader.ReadObject(object, &positions, &faces, 0);
+      const std::string damage = reader.GetDamage();
+      if (!c.refused) {
+        EXPECT_EQ(damage, "");
+        EXPECT_EQ(read, 1);
+        continue;
+      }
+      EXPECT_NE(damage.find("UTF-8 の文字にならないバイトがあります"), std::string::npos) << damage;
+      EXPECT_EQ(damage.rfind(where == 2 ? "7 行目: " : "5 行目: ", 0), 0u) << damage;
+      // What the import asks: the materials are damaged, or the object is refused.
+      if (where == 2) {
+        EXPECT_EQ(read, 0);
+        EXPECT_EQ(std::string(reader.GetObjectFault()), damage);
+      } else {
+        EXPECT_EQ(read, 1);
+      }
+    }
+  }
+}
+
+// A word too long for any field is found by the pass that looks for the
+// blocks, wherever it stands, so the file is refused before a block is
+// read, as a reader that met the word would refuse it: a word of 4096 bytes
+// is taken, one of 4097 is not, quoted ones with blanks alike; in the own
+// formats a run of semicolons is a run of tokens.
+TEST(DamageReport, AWordTooLongIsFoundWhereverItStands) {
+  struct Case {
+    const Format& format;
+    std::string word;
+    bool refused;
+  };
+  const Case cases[] = {
+      {kFormats[0], std::string(4096, 'x'), false},
+      {kFormats[0], std::string(4097, 'x'), true},
+      {kFormats[0], std::string(100000, 'M'), true},
+      {kFormats[0], "\"" + std::string(4094, ' ') + "\"", false},
+      {kFormats[0], "\"" + std::string(4095, ' ') + "\"", true},
+      {kFormats[0], std::string(2000, 'a') + "\"" + std::string(2000, ' ') + "\"" + std::string(94, 'b'), false},
+      {kFormats[0], std::string(2000, 'a') + "\"" + std::string(2000, ' ') + "\"" + std::string(95, 'b'), true},
+      {kFormats[0], std::string(5000, ';'), false},
+      {kFormats[0], "\"" + std::string(5000, 'q'), true},  // a quote that never closes
+      {kFormats[3], std::string(4096, 'x'), false},
+      {kFormats[3], std::string(4097, 'x'), true},
+      {kFormats[3], std::string(5000, ';'), true},
+      {kFormats[3], "\"" + std::string(4095, ' ') + "\"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format.name) + ": " + c.word.substr(0, 8) + "... of " + std::to_string(c.word.size()));
+    // Behind the last block, where no reader of the blocks goes.
+    const std::string written = c.format.written();
+    const std::string text = written + "\n\n" + c.word + "\n";
+    const std::string path = WriteTemp(std::string("word.") + c.format.name, text);
+    Told told;
+    if (&c.format == &kFormats[3]) {
+      // As the import asks: after the material count, before any object.
+      CMQOFile file;
+      ASSERT_EQ(1, file.OpenRead(path.c_str()));
+      file.GetMaterialCount();
+      told.damage = file.GetDamage();
+    } else {
+      told = c.format.read(path);
+    }
+    if (!c.refused) {
+      EXPECT_EQ(told.damage, "");
+      continue;
+    }
+    size_t line = 1;
+    for (size_t i = 0; i < written.size() + 2; ++i) line += text[i] == '\n';
+    EXPECT_EQ(told.damage.rfind(std::to_string(line) + " 行目: 4096 バイトを超える語", 0), 0u) << told.damage;
+  }
+  // Metasequoia: both orders of reading refuse the objects in front of it.
+  const std::string text = kMqo + "\r\n" + std::string(5000, 'x') + "\r\n";
+  CMQOFile direct;
+  ASSERT_EQ(1, direct.OpenRead(WriteTemp("word_direct.mqo", text).c_str()));
+  MQO_OBJECT object;
+  CArrayBuffer<CVector3> positions;
+  CArrayBuffer<MQO_FACE> faces;
+  EXPECT_EQ(0, direct.ReadObject(object, &positions, &faces, 0));
+  EXPECT_EQ(0, positions.GetSize());
+}
+
+// A parent link the tree check repaired (a joint its own parent, a cycle, a
+// parent that does not exist) is told on that joint's parent line; a child
+// list that disagrees with the parents on the line of that list.
+TEST(DamageReport, ARepairedLinkIsToldOnItsOwnLine) {
+  struct Case {
+    const Format& format;
+    std::string piece, by;
+    std::string at;
+    const char* note;
+  };
+  const Case cases[] = {
+      {kFormats[0], "ParentID 1 ;", "ParentID 2 ;", "ParentID 2 ;", "ジョイントの親 (ParentID) が合わない"},
+      {kFormats[0], "ParentID 1 ;", "ParentID 9 ;", "ParentID 9 ;", "ジョイントの親 (ParentID) が合わない"},
+      // joint 1 under 2 and 2 under 1: the cycle is closed at joint 2
+      {kFormats[0], "ParentID 0 ; \n\t\tChildID 1 {", "ParentID 2 ; \n\t\tChildID 1 {", "ParentID 1 ;",
+       "ジョイントの親 (ParentID) が合わない"},
+      {kFormats[0], "ChildID 1 {\n\t\t\t(0) 2", "ChildID 1 {\n\t\t\t(0) 3", "ChildID 1 {",
+       "ジョイントの子の並び (ChildID) が親と合わない"},
+      {kFormats[1], "T_ParentID 1", "T_ParentID 2", "T_ParentID 2", "ジョイントの親 (ParentID) が合わない"},
+      {kFormats[1], "T_ParentID 1", "T_ParentID 5", "T_ParentID 5", "ジョイントの親 (ParentID) が合わない"},
+      {kFormats[1], "T_ChildID 1 { \n\t\t\t(0) 2", "T_ChildID 1 { \n\t\t\t(0) 0", "T_ChildID 1 { \n\t\t\t(0) 0",
+       "ジョイントの子の並び (ChildID) が親と合わない"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format.name) + ": " + c.by);
+    const std::string text = Replaced(c.format.written(), c.piece, c.by);
+    const Told told = c.format.read(WriteTemp(std::string("link.") + c.format.name, text));
+    EXPECT_EQ(told.damage, "");
+    EXPECT_NE(told.note.find(c.note), std::string::npos) << told.note;
+    EXPECT_EQ(told.note.rfind(LineOf(text, c.at), 0), 0u) << told.note;
+  }
+}
+
+// The readers read blocks in their own order, not in the file's: a fault in
+// front of a place already told is still counted from the file's start.
+TEST(DamageReport, AFaultInFrontOfAnEarlierToldPlaceNamesItsOwnLine) {
+  const std::string written = WrittenVko();
+  // The motion block stands behind the joints but is read first.
+  std::string text = Replaced(written, "Export ; ", "Exportx ; ");
+  text = Replaced(text, "OriginPos(0.000000 10.000000", "OriginPos(nan 10.000000");
+  const Told told = ReadVko(WriteTemp("order.vko", text));
+  EXPECT_EQ(told.note.rfind(LineOf(text, "Exportx"), 0), 0u) << told.note;
+  EXPECT_EQ(told.damage.rfind(LineOf(text, "OriginPos(nan"), 0), 0u) << told.damage;
+}
+
+// A file in which the Material or the Object chunk is not found: the first
+// place that may have been the chunk is named with its line (a keyword
+// damaged, a quote lost in the header or in a name); a file that simply has
+// no such chunk names none.
+TEST(DamageReport, AChunkNotFoundIsLookedForWhereItMayHaveBeen) {
+  struct Case {
+    std::string piece, by;
+    const char* at;  // null: nothing to name
+    const char* said;
+  };
+  const Case cases[] = {
+      {"Material 2 {", "Materia- 2 {", "Materia-", "\"Materia-\" を読み飛ばしました"},
+      {"Object \"tri\"", "Ob\x9F" "ect \"tri\"", "Ob\x9F", "を読み飛ばしました"},
+      {"Ver 1.0", "Ver 1.\"", "1.\"", "の引用符が行の中で閉じていません"},
+      {"\t\"b\" col", "\t\"b col", "\"b col", "の引用符が行の中で閉じていません"},
+      {"Format Text Ver 1.0", "Format Text Ver 1.0\r\nCodePage utf8", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.by);
+    const std::string text = Replaced(kMqo, c.piece, c.by);
+    CMQOFile file;
+    ASSERT_EQ(1, file.OpenRead(WriteTemp("stray.mqo", text).c_str()));
+    const std::string said = file.FindStrayWord();
+    if (c.at == nullptr) {
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(said.rfind(LineOf(text, c.at), 0), 0u) << said;
+    EXPECT_STREQ("", file.GetDamage());
+    EXPECT_EQ(0, file.GetNoteCount());
   }
 }

@@ -433,3 +433,32 @@ TEST_F(MqoFixture, BinaryVerticesOfNanOrInfinityAreRefused) {
     }
   }
 }
+
+// Names longer than their fields are cut between two characters, never
+// after the first byte of a two-byte one, whether the file is code page 932
+// or UTF-8 (converted first): object, material and texture names alike.
+TEST_F(MqoFixture, LongNamesAreCutBetweenCharacters) {
+  for (const bool utf8 : {false, true}) {
+    for (const int lead : {1, 2}) {
+      SCOPED_TRACE(std::string(utf8 ? "UTF-8" : "932") + ", " + std::to_string(lead) + " ASCII bytes first");
+      std::string name(static_cast<size_t>(lead), 'a');
+      for (int i = 0; i < 150; ++i) name += utf8 ? "\xE3\x81\x82" : "\x82\xA0";  // あ
+      const std::string text = std::string("Metasequoia Document\nFormat Text Ver 1.1\n") +
+                               (utf8 ? "CodePage utf8\n" : "") + "Material 1 {\n\"" + name + "\" col(1 1 1 1) tex(\"" +
+                               name + "\")\n}\nObject \"" + name + "\" {\n\tvisible 15\n}\nEof\n";
+      Open(WriteTemp("long_names.mqo", text));
+      CArrayBuffer<MQO_MATERIAL> materials;
+      m_file.ReadMaterial(materials);
+      ASSERT_EQ(1, materials.GetSize());
+      MQO_OBJECT object;
+      ASSERT_EQ(1, m_file.ReadObject(object, nullptr, nullptr, 0));
+      // 255 bytes hold the ASCII bytes and as many whole characters as fit.
+      std::string expected(static_cast<size_t>(lead), 'a');
+      while (expected.size() + 2 <= 255) expected += "\x82\xA0";
+      EXPECT_EQ(expected, std::string(object.m_szName));
+      EXPECT_EQ(expected, std::string(materials[0].m_szName));
+      EXPECT_EQ(expected, std::string(materials[0].m_szTexture));
+      EXPECT_STREQ("", m_file.GetDamage());
+    }
+  }
+}

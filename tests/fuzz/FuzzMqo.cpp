@@ -13,6 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!file.OpenRead(fuzz::WriteInput(data, size))) return 0;
   CArrayBuffer<MQO_MATERIAL> materials;
   if (file.GetMaterialCount() > 0) file.ReadMaterial(materials);
+  // The import refuses a file whose materials proved damaged before it reads
+  // any object, and a run too long for any field (which a Material chunk
+  // behind the objects may hold) stops the first reader for good; the second
+  // reader never reads the materials, so the two are compared only where the
+  // import goes on.
+  if (file.IsDamaged()) return 0;
   const int objects = file.GetObjectCount();
   // A second reader reads every object straight away, without the header
   // pass that keeps objects for the second read: both must agree.

@@ -194,6 +194,10 @@ class DamagedFilesTableTest : public FileCommandTest {
       const Load got = load(path);
       if (!got.messages.empty()) {
         (got.loaded ? tally.told : tally.refused)++;
+        // The user must be able to find the place: the file and the line.
+        for (const std::string& message : got.messages)
+          EXPECT_TRUE(message.find(path) != std::string::npos && message.find(" 行目: ") != std::string::npos)
+              << format << ", " << damage.what << ": " << message;
         continue;
       }
       if (got.loaded && got.content == whole.content) {

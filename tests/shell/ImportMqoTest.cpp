@@ -8,6 +8,19 @@
 
 namespace {
 
+// The first line of each message: a refused object's message goes on with
+// the file and the line of the fault.
+std::vector<std::string> Heads(const std::vector<std::string>& boxes) {
+  std::vector<std::string> heads;
+  for (const std::string& box : boxes) heads.push_back(box.substr(0, box.find('\n')));
+  return heads;
+}
+
+bool NamesItsPlace(const std::string& box, const std::string& path) {
+  return box.find('\n') == std::string::npos ||
+         (box.find("\n" + path + "\n") != std::string::npos && box.find(" 行目: ") != std::string::npos);
+}
+
 struct MqoObject {
   std::string name;
   std::vector<std::string> vertices;  // "x y z"
@@ -194,8 +207,9 @@ TEST_F(ImportMqoTest, TheChosenObjectsAreImportedAndAPentagonRefusesItsObjectOnl
   existing->SetMeshId(0);
   doc.GetMeshContainer()->AddMesh(existing);
   ASSERT_EQ(doc.LoadMesh(path.c_str()), 1);
-  EXPECT_EQ(boxes_, (std::vector<std::string>{"複数のオブジェクトが存在します",
-                                              "サポートする面を構成する頂点の数は３～４です。 penta"}));
+  EXPECT_EQ(Heads(boxes_), (std::vector<std::string>{"複数のオブジェクトが存在します",
+                                                     "サポートする面を構成する頂点の数は３～４です。 penta"}));
+  for (const std::string& box : boxes_) EXPECT_TRUE(NamesItsPlace(box, path)) << box;
   ASSERT_EQ(doc.GetMeshContainer()->GetMeshList().GetSize(), 2);
   CMEMesh* two = doc.GetMeshContainer()->GetMeshList().GetMesh(1);
   ASSERT_NE(two, nullptr);
@@ -261,10 +275,12 @@ TEST_F(ImportMqoTest, HostileFilesAreRefusedAndTheDocumentStaysUnchanged) {
     EXPECT_EQ(doc.GetMeshContainer()->GetMeshList().GetSize(), 0);
     EXPECT_EQ(doc.GetDTUndo()->IsUndo(), 0);
     EXPECT_FALSE(doc.IsModified());
-    if (c.message.empty())
+    if (c.message.empty()) {
       EXPECT_TRUE(boxes_.empty());
-    else
-      EXPECT_EQ(boxes_, std::vector<std::string>{c.message});
+    } else {
+      EXPECT_EQ(Heads(boxes_), std::vector<std::string>{c.message});
+      for (const std::string& box : boxes_) EXPECT_TRUE(NamesItsPlace(box, dir_ + "/" + c.name)) << box;
+    }
   }
   boxes_.clear();
   CVeskDoc doc;
@@ -282,7 +298,8 @@ TEST_F(ImportMqoTest, AnObjectNameWithoutItsClosingQuoteIsNamedAndAddsNothing) {
   CVeskDoc doc;
   EXPECT_EQ(doc.LoadMesh(path.c_str()), 0);
   EXPECT_EQ(doc.GetMeshContainer()->GetMeshList().GetSize(), 0);
-  EXPECT_EQ(boxes_, std::vector<std::string>{"オブジェクトのデータが壊れているか、途中で終わっています obj1"});
+  EXPECT_EQ(Heads(boxes_), std::vector<std::string>{"オブジェクトのデータが壊れているか、途中で終わっています obj1"});
+  for (const std::string& box : boxes_) EXPECT_TRUE(NamesItsPlace(box, path)) << box;
   EXPECT_EQ(doc.GetDTUndo()->IsUndo(), 0);
 }
 
