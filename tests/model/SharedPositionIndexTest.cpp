@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::pair<int, int>> Pairs(const CMEIndexedVertex& entry) {
   std::vector<std::pair<int, int>> pairs;
-  ForEachElement(const_cast<CMEVertexIdList&>(entry.GetEntries()),
+  ForEachElement(const_cast<CMEIndexedVertexPairs&>(entry.GetEntries()),
                  [&](const ME_VERTEXID& id) { pairs.emplace_back(id.MID, id.VID); });
   return pairs;
 }
