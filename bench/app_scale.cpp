@@ -12,8 +12,14 @@
 // resident memory rose over the step (the kernel's high-water mark, reset
 // before the step) with the resident size it started from; the table ends
 // with each step's growth exponent between neighbouring sizes (time against
-// vertex records: 1 grows in proportion). The machine's load is printed
-// with the figures. Run with QT_QPA_PLATFORM=offscreen when no display is
+// vertex records: 1 grows in proportion), and a memory column: for the
+// import and the open, the bytes a vertex record the step's peak took beyond
+// the mesh records themselves (the index and everything else reading keeps
+// or passes through); for the export, its peak over the size of the export
+// records the command hands the plug-in (each mesh's and the merged mesh's). The machine's load is printed
+// with the figures. In the first round of each size, 割り当て on every
+// vertex and its undo are measured too (what the undo holds, and the
+// resident size after Ctrl+Z against before). Run with QT_QPA_PLATFORM=offscreen when no display is
 // at hand; give --sizes=5000,50000 to pick sizes.
 #include <malloc.h>
 #include <sys/resource.h>
@@ -32,6 +38,9 @@
 
 #include "BenchCommands.h"
 #include "BenchImport.h"
+#include "DTUndo.h"
+#include "JointContainer.h"
+#include "ExportRecords.h"
 #include "ListWalk.h"
 #include "MeshContainer.h"
 #include "ProgramFolder.h"
@@ -106,6 +115,66 @@ int VertexRecords(CVeskDoc& doc) {
   return n;
 }
 
+// Megabytes of the document's mesh records (vertices, faces, texture
+// coordinates), and of the export records the command hands the plug-in for
+// them: each mesh's and the merged mesh's vertices (two influences each),
+// faces and texture coordinates.
+struct RecordSizes {
+  double documentMb = 0.0;
+  double exportMb = 0.0;
+};
+
+RecordSizes RecordSizesOf(CVeskDoc& doc) {
+  double vertices = 0, faces = 0, uvs = 0;
+  ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* p) {
+    vertices += p->m_aVertices.GetSize();
+    faces += p->m_aFaces.GetSize();
+    uvs += p->m_aTexUVs.GetSize();
+  });
+  RecordSizes sizes;
+  sizes.documentMb = (vertices * sizeof(ME_VERTEX) + faces * sizeof(ME_FACE) + uvs * sizeof(ME_TEXUV)) / 1048576.0;
+  const double exportVertex = sizeof(EXPORT_VERTEX) + 2 * (sizeof(int) + sizeof(float));
+  sizes.exportMb = 2.0 * (vertices * exportVertex + faces * sizeof(EXPORT_FACE) + vertices * 2 * sizeof(float)) / 1048576.0;
+  return sizes;
+}
+
+// 割り当て as the vertex list runs it, on every vertex, to a joint of its
+// own, then Ctrl+Z: the resident size before, what the undo holds after the
+// command (resident growth), the command's peak, and the resident size after
+// the undo. Printed as "assign <size> <before MB> <held MB> <peak MB> <after
+// undo MB>".
+void AssignAndUndo(CVeskDoc& doc, int iPositions) {
+  doc.GetJointContainer()->AddJoint(0, 1);
+  doc.DoUpdateJoint(-1);
+  ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* p) {
+    for (int i = 0; i < p->m_aVertices.GetSize(); ++i) p->m_aVertices[i].Select = 1;
+  });
+  malloc_trim(0);
+  const double before = StatusMegabytes("VmRSS");
+  const Figure command = Measure([&] {
+    doc.StockMeshVertex(0);
+    ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* p) {
+      for (int i = 0; i < p->m_aVertices.GetSize(); ++i) {
+        ME_VERTEX& v = p->m_aVertices[i];
+        if (v.Select && v.Lock != 1) v.JIT[0] = 1;
+      }
+    });
+    doc.DoUpdateJoint(1);
+    // The program before its undo kept only the changed records had no call
+    // for it; the benchmark builds against both.
+    auto keepChanged = [&](auto* undo) {
+      if constexpr (requires { undo->KeepChangedVertices(&doc); }) undo->KeepChangedVertices(&doc);
+    };
+    keepChanged(doc.GetDTUndo());
+  });
+  malloc_trim(0);
+  const double held = StatusMegabytes("VmRSS") - before;
+  doc.OnEditUndo();
+  malloc_trim(0);
+  std::printf("assign %d %.1f %.1f %.1f %.1f\n", iPositions, before, held, command.peakMb + command.startMb - before,
+              StatusMegabytes("VmRSS"));
+}
+
 // One size in this process: prints "step <size> <records> <name> <round>
 // <ms> <cpu ms> <peak MB> <start MB>" lines for the parent to gather.
 int RunOneSize(int iPositions, int iRounds) {
@@ -127,6 +196,7 @@ int RunOneSize(int iPositions, int iRounds) {
   for (int round = 1; round <= iRounds && iStatus == 0; ++round) {
     std::vector<Figure> figures(kStepCount);
     int records = 0;
+    RecordSizes sizes;
     figures[0] = Measure([&] { bench_import::ReadAsTheImportDoes(mqo); });
     {
       CVeskDoc imported;
@@ -134,12 +204,14 @@ int RunOneSize(int iPositions, int iRounds) {
         if (imported.LoadMesh(mqo.c_str()) != 1) iStatus = 1;
       });
       records = VertexRecords(imported);
+      sizes = RecordSizesOf(imported);
       figures[2] = Measure([&] {
         if (!imported.OnSaveDocument(vko.c_str())) iStatus = 2;
       });
       figures[3] = Measure([&] { imported.MenuExportTo(plugin.c_str(), xfile.c_str()); });
       if (!std::filesystem::exists(xfile)) iStatus = 3;
       std::filesystem::remove(xfile);
+      if (round == 1) AssignAndUndo(imported, iPositions);
     }
     {
       CVeskDoc opened;
@@ -150,8 +222,9 @@ int RunOneSize(int iPositions, int iRounds) {
     }
     std::filesystem::remove(vko);
     for (int s = 0; s < kStepCount; ++s)
-      std::printf("step %d %d %s %d %.1f %.1f %.1f %.1f\n", iPositions, records, kSteps[s], round, figures[s].ms,
-                  figures[s].cpuMs, figures[s].peakMb, figures[s].startMb);
+      std::printf("step %d %d %s %d %.1f %.1f %.1f %.1f %.1f %.1f\n", iPositions, records, kSteps[s], round,
+                  figures[s].ms, figures[s].cpuMs, figures[s].peakMb, figures[s].startMb, sizes.documentMb,
+                  sizes.exportMb);
     std::fflush(stdout);
   }
   VeskSetModalHook(nullptr);
@@ -163,6 +236,7 @@ int RunOneSize(int iPositions, int iRounds) {
 
 struct Row {
   int records = 0;
+  double documentMb = 0.0, exportMb = 0.0;
   Figure first, best;
   bool seen = false;
 };
@@ -200,6 +274,7 @@ int main(int argc, char** argv) {
 
   // name -> size -> row
   std::map<std::string, std::map<int, Row>> rows;
+  std::vector<std::string> assigns;
   const double loadBefore = LoadAverage();
   for (int size : sizes) {
     const std::string command = std::string(argv[0]) + " --one=" + std::to_string(size) + " --rounds=" + std::to_string(iRounds);
@@ -209,12 +284,16 @@ int main(int argc, char** argv) {
     while (std::fgets(line, sizeof(line), child)) {
       int positions = 0, records = 0, round = 0;
       char name[64] = {};
+      if (std::strncmp(line, "assign ", 7) == 0) assigns.push_back(line + 7);
       Figure f;
-      if (std::sscanf(line, "step %d %d %63s %d %lf %lf %lf %lf", &positions, &records, name, &round, &f.ms, &f.cpuMs,
-                      &f.peakMb, &f.startMb) != 8)
+      double documentMb = 0.0, exportMb = 0.0;
+      if (std::sscanf(line, "step %d %d %63s %d %lf %lf %lf %lf %lf %lf", &positions, &records, name, &round, &f.ms,
+                      &f.cpuMs, &f.peakMb, &f.startMb, &documentMb, &exportMb) != 10)
         continue;
       Row& row = rows[name][positions];
       row.records = records;
+      row.documentMb = documentMb;
+      row.exportMb = exportMb;
       if (round == 1) row.first = f;
       if (!row.seen || f.ms < row.best.ms) row.best = f;
       row.seen = true;
@@ -223,8 +302,10 @@ int main(int argc, char** argv) {
   }
   std::printf("load %.2f before, %.2f after (one-minute average); best of %d rounds, each size in a fresh process\n",
               loadBefore, LoadAverage(), iRounds);
-  std::printf("%-9s %9s %9s | %9s %9s %8s | %9s %9s %8s %8s | %s\n", "step", "positions", "records", "first ms", "cpu ms",
-              "peak MB", "best ms", "cpu ms", "peak MB", "from MB", "exponent");
+  std::printf("%-9s %9s %9s | %9s %9s %8s | %9s %9s %8s %8s | %8s | %s\n", "step", "positions", "records", "first ms",
+              "cpu ms", "peak MB", "best ms", "cpu ms", "peak MB", "from MB", "memory", "exponent");
+  std::printf("memory: import and open, bytes a vertex record the peak took beyond the mesh records; export, the\n"
+              "peak over the export records handed to the plug-in (their MB)\n");
   for (const char* name : kSteps) {
     const std::map<int, Row>& bySize = rows[name];
     const Row* previous = nullptr;
@@ -234,12 +315,27 @@ int main(int argc, char** argv) {
       const Row& r = found->second;
       std::printf("%-9s %9d %9d | %9.1f %9.1f %8.1f | %9.1f %9.1f %8.1f %8.1f |", name, size, r.records, r.first.ms,
                   r.first.cpuMs, r.first.peakMb, r.best.ms, r.best.cpuMs, r.best.peakMb, r.best.startMb);
+      const std::string step = name;
+      if ((step == "import" || step == "open_vko") && r.records > 0)
+        std::printf(" %6.1f B |", (r.best.peakMb - r.documentMb) * 1048576.0 / r.records);
+      else if (step == "export_x" && r.exportMb > 0.0)
+        std::printf(" %4.2f/%.0f |", r.best.peakMb / r.exportMb, r.exportMb);
+      else
+        std::printf(" %8s |", "");
       if (previous != nullptr && previous->records > 0 && previous->best.ms > 0.0 && r.records != previous->records)
         std::printf(" %.2f", std::log(r.best.ms / previous->best.ms) /
                                  std::log(static_cast<double>(r.records) / previous->records));
       std::printf("\n");
       previous = &r;
     }
+  }
+  std::printf("\nassigning every vertex a joint, then undo (first round):\n%9s %10s %10s %10s %14s\n", "positions",
+              "before MB", "held MB", "peak MB", "after undo MB");
+  for (const std::string& line : assigns) {
+    int positions = 0;
+    double before = 0, held = 0, peak = 0, after = 0;
+    if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf", &positions, &before, &held, &peak, &after) == 5)
+      std::printf("%9d %10.1f %10.1f %10.1f %14.1f\n", positions, before, held, peak, after);
   }
   return 0;
 }
