@@ -169,3 +169,60 @@ TEST(SharedPositionIndex, GridGivesTheEntriesOfThePlainRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mesh read from a damaged file may link a vertex to a later one whose
+// entry id is stale: the link is not followed and the vertex finds its entry
+// by its position.
+TEST(SharedPositionIndex, ALinkToALaterVertexWithAStaleEntryIdIsNotFollowed) {
+  CMEMeshContainer container;
+  container.AddMesh(PointMesh(0, {{4, 0, 0}}));
+  CMEMesh* pMesh = PointMesh(1, {{4, 0, 0}, {4, 0, 0}, {7, 0, 0}});
+  pMesh->m_aVertices[0].MVI = 1;
+  pMesh->m_aVertices[1].MII = 1 << 20;
+  container.AddMesh(pMesh);
+  const CMEMesh* pAdded = container.GetMeshList().GetMesh(1);
+  EXPECT_EQ(pAdded->m_aVertices[0].MII, 1);
+  EXPECT_EQ(pAdded->m_aVertices[1].MII, 1);
+  EXPECT_EQ(pAdded->m_aVertices[2].MII, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A link made elsewhere (a damaged file) is followed even to a vertex at
+// another position: the vertex joins the entry of the one it names, the
+// first entry of the index too.
+TEST(SharedPositionIndex, ALinkedVertexJoinsTheEntryOfTheVertexItNames) {
+  CMEMeshContainer container;
+  CMEMesh* pMesh = PointMesh(0, {{1, 1, 1}, {9, 9, 9}, {9, 9, 9}});
+  pMesh->m_aVertices[1].MVI = 0;
+  container.AddMesh(pMesh);
+  const CMEMesh* pAdded = container.GetMeshList().GetMesh(0);
+  EXPECT_EQ(pAdded->m_aVertices[1].MII, 1);
+  EXPECT_EQ(pAdded->m_aVertices[2].MII, 2);
+  EXPECT_EQ(Pairs(*container.GetIndexedVertexList().GetIndexedVertex(1)), (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}}));
+}
+
+// An empty index makes no table and leaves the array as it was; one entry
+// makes one.
+TEST(SharedPositionIndex, AnEmptyIndexLeavesTheTableAlone) {
+  CMEMeshContainer container;
+  EXPECT_EQ(container.GetIndexedVertexList().GetMaxId(), -1);
+  for (int mode : {0, 1}) {
+    CMEIndexedVertexArray table;
+    table.SetSize(3);
+    container.MakeIndexedVertexTable(table, mode);
+    EXPECT_EQ(table.GetSize(), 3) << mode;
+  }
+  container.AddMesh(PointMesh(0, {{1, 1, 1}}));
+  EXPECT_EQ(container.GetIndexedVertexList().GetMaxId(), 1);
+  CMEIndexedVertexArray table;
+  container.MakeIndexedVertexTable(table, 1);
+  ASSERT_EQ(table.GetSize(), 2);
+  EXPECT_EQ(table.GetAt(1)->ID, 1);
+}
+
+}  // namespace
