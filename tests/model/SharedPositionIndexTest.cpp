@@ -226,3 +226,34 @@ TEST(SharedPositionIndex, AnEmptyIndexLeavesTheTableAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Removing a mesh closes the gaps its entries leave and packs its pairs
+// away; the entries that move keep their pairs, and an entry that lost its
+// last pair takes the next one after the pairs it kept.
+TEST(SharedPositionIndex, RemovingAMeshKeepsEveryOtherPairInOrder) {
+  using P = std::vector<std::pair<int, int>>;
+  CMEMeshContainer container;
+  container.AddMesh(PointMesh(0, {{0, 0, 0}, {1, 0, 0}}));
+  container.AddMesh(PointMesh(1, {{2, 0, 0}, {0, 0, 0}}));
+  container.AddMesh(PointMesh(2, {{1, 0, 0}}));
+  const CMEIndexedVertexList& index = container.GetIndexedVertexList();
+  delete container.RemoveMesh(0);  // entry 2 keeps a pair of mesh 2; nothing moves
+  delete container.RemoveMesh(2);  // entry 2 goes; entry 3 moves into its place
+  EXPECT_EQ(EntryIds(container), (std::vector<int>{1, 3}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (P{{1, 1}}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(3)), (P{{1, 0}}));
+  container.AddMesh(PointMesh(4, {{0, 0, 0}, {2, 0, 0}}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (P{{1, 1}, {4, 0}}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(3)), (P{{1, 0}, {4, 1}}));
+
+  // Mesh 5 shares a point with mesh 4 and is the last pair there.
+  container.AddMesh(PointMesh(5, {{0, 0, 0}}));
+  delete container.RemoveMesh(5);
+  container.AddMesh(PointMesh(6, {{0, 0, 0}}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (P{{1, 1}, {4, 0}, {6, 0}}));
+  EXPECT_EQ(index.GetIndexedVertex(1)->GetCount(), 3);
+}
+
+}  // namespace

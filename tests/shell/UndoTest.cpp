@@ -560,6 +560,7 @@ TEST_F(UndoTest, AVertexSnapshotKeepsOnlyWhatTheGestureChanged) {
     EXPECT_EQ(store.GetSize(), 3);
     // Two bindings, one whole record and its place, one marker per mesh.
     EXPECT_LE(store.GetBytes(), 2 * 20 + sizeof(ME_VERTEX) + 4 + 4 * 2);
+    EXPECT_GE(store.GetBytes(), 2 * 20 + sizeof(ME_VERTEX) + 4);
     // A second call finds nothing more to drop.
     doc_->GetDTUndo()->KeepChangedVertices(doc_.get());
     EXPECT_EQ(store.GetSize(), 3);
