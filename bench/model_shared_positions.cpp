@@ -6,12 +6,15 @@
 // log n allows (8 x log(8n) / log(n)). Processor time, so that a busy
 // machine does not count its other work.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <vector>
 
+#include "BenchCharacter.h"
 #include "BenchQuadGrid.h"
 #include "MeshContainer.h"
 
@@ -69,5 +72,64 @@ BENCHMARK(BM_SharedPositionsBySize)
     ->Arg(800000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// What the index keeps beside the records: the characters of the file
+// benchmarks (tubes of 10,000 positions, every face corner its own vertex,
+// about four records a position) of 200,000 and 800,000 positions, their
+// meshes added one after another to a container; the heap in use before and
+// after (the meshes are made first, so only the linking and the index
+// count), in bytes a vertex record, and the most the heap held meanwhile.
+CMEMesh* TubeMesh(const bench_character::Part& part, int meshId) {
+  CMEMesh* pMesh = new CMEMesh;
+  pMesh->m_aVertices.SetSize(static_cast<int>(part.quads.size()) * 4);
+  int n = 0;
+  for (const auto& quad : part.quads) {
+    for (int corner : quad) {
+      ME_VERTEX& v = pMesh->m_aVertices[n];
+      v.ID = n++;
+      v.POS[0] = part.points[static_cast<size_t>(corner)][0];
+      v.POS[1] = part.points[static_cast<size_t>(corner)][1];
+      v.POS[2] = part.points[static_cast<size_t>(corner)][2];
+      v.MVI = -1;
+    }
+  }
+  pMesh->SetMeshId(meshId);
+  return pMesh;
+}
+
+void BM_SharedPositionIndexBytes(benchmark::State& state) {
+  const int iPositions = static_cast<int>(state.range(0));
+  double kept = 0.0, peak = 0.0;
+  int records = 0, entries = 0;
+  for (auto _ : state) {
+    std::vector<CMEMesh*> meshes;
+    {
+      const bench_character::Character character = bench_character::MakeCharacter(iPositions, iPositions / 10000);
+      for (size_t m = 0; m < character.parts.size(); ++m) meshes.push_back(TubeMesh(character.parts[m], static_cast<int>(m)));
+    }
+    auto container = std::make_unique<CMEMeshContainer>();
+    malloc_trim(0);
+    auto inUse = [] {
+      const struct mallinfo2 info = mallinfo2();
+      return static_cast<double>(info.uordblks + info.hblkhd);
+    };
+    const double before = inUse();
+    double most = before;
+    records = 0;
+    for (CMEMesh* pMesh : meshes) {
+      records += pMesh->m_aVertices.GetSize();
+      container->AddMesh(pMesh);
+      most = std::max(most, inUse());
+    }
+    kept = (inUse() - before) / records;
+    peak = (most - before) / records;
+    entries = container->GetIndexedVertexList().GetSize();
+  }
+  state.counters["records"] = records;
+  state.counters["entries"] = entries;
+  state.counters["index_bytes_a_record"] = kept;
+  state.counters["most_bytes_a_record"] = peak;
+}
+BENCHMARK(BM_SharedPositionIndexBytes)->Arg(200000)->Arg(800000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -359,8 +359,12 @@ void CMEMesh::CalcBoundingBox() {
     }
     boxes[done.fetch_add(1, std::memory_order_relaxed)] = box;
   });
-  const int parts = done.load(std::memory_order_relaxed);
-  std::sort(boxes, boxes + parts, [](const Box& a, const Box& b) { return a.begin < b.begin; });
+  // At most one part a worker: put in order by hand, where std::sort's
+  // unrolled insertion made the compiler fear a read past the array.
+  const int parts = std::clamp(done.load(std::memory_order_relaxed), 0, kModelWorkerCount);
+  for (int i = 1; i < parts; ++i) {
+    for (int k = i; k > 0 && boxes[k].begin < boxes[k - 1].begin; --k) std::swap(boxes[k], boxes[k - 1]);
+  }
   m_vBoxMin = first;
   m_vBoxMax = first;
   for (int i = 0; i < parts; ++i) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "DumpContext.h"
@@ -73,75 +76,64 @@ bool MakeCellKey(CellKey& key, const float* p) {
   return true;
 }
 
-// The entries of the index in list order, bucketed by grid cell, for the
-// duration of one mesh's indexing. It answers FindByPosition exactly: the
-// first entry in list order within the tolerance. Cells are kept in an open
-// addressing table; each cell chains its entries in the order they joined
-// the list, so a cell's first match is its earliest.
+// The entries of the index, bucketed by grid cell. It answers
+// FindByPosition exactly: the first entry in list order within the
+// tolerance. Cells are kept in an open addressing table whose slot holds
+// the last entry (by its place in the list) that joined the cell; each entry
+// names the one of its cell that joined before it. A slot's cell is worked
+// out again from its entry's position rather than kept, so the grid costs
+// about 12 bytes an entry.
 class CPositionGrid {
  public:
-  explicit CPositionGrid(size_t expected) { Reset(expected); }
-
   // Empties the grid, sized for about that many entries.
   void Reset(size_t expected) {
     size_t size = 16;
-    while (size < expected * 2) size *= 2;
-    m_slots.assign(size, Slot{});
-    m_items.clear();
-    m_items.reserve(expected);
+    while (size * 3 < expected * 4) size *= 2;
+    m_slots.assign(size, -1);
+    m_previous.clear();
+    m_previous.reserve(expected);
     m_iUsed = 0;
   }
 
-  void Add(CMEIndexedVertex* pEntry) {
-    const int iOrder = static_cast<int>(m_items.size());
-    m_items.push_back({pEntry, -1});
+  // The entry at place iOrder of the list, which must be the next place;
+  // posOf(place) gives an entry's POS.
+  template <class PosOf>
+  void Add(int iOrder, const float* pPos, PosOf posOf) {
+    m_previous.push_back(-1);
     CellKey key;
-    if (!MakeCellKey(key, pEntry->POS)) return;
-    if (m_iUsed * 2 >= m_slots.size()) Grow();
-    const uint64_t hash = CellKeyHash()(key);
-    Slot& slot = FindSlot(hash);
-    if (slot.iFirst < 0) {
-      slot.hash = hash;
-      slot.iFirst = iOrder;
-      ++m_iUsed;
-    } else {
-      m_items[static_cast<size_t>(slot.iLast)].iNext = iOrder;
-    }
-    slot.iLast = iOrder;
+    if (!MakeCellKey(key, pPos)) return;
+    if (m_iUsed * 4 >= m_slots.size() * 3) Grow(posOf);
+    int& slot = FindSlot(key, posOf);
+    if (slot < 0) ++m_iUsed;
+    m_previous[static_cast<size_t>(iOrder)] = slot;
+    slot = iOrder;
   }
 
   // Fetches the slots of the cells a Find of the position will look at, so
   // that a Find some vertices later does not wait for memory.
   void Prefetch(const float* pPos) const {
-    ForEachCell(pPos, [&](const CellKey& key) { __builtin_prefetch(&m_slots[HomeSlot(CellKeyHash()(key))]); });
+    ForEachCell(pPos, [&](const CellKey& key) { __builtin_prefetch(&m_slots[HomeSlot(key)]); });
   }
 
-  CMEIndexedVertex* Find(const float* pPos) const {
+  // The place of the first entry within the tolerance, -1 for none.
+  template <class PosOf>
+  int Find(const float* pPos, PosOf posOf) const {
     int iBest = -1;
     ForEachCell(pPos, [&](const CellKey& key) {
-      for (int i = const_cast<CPositionGrid*>(this)->FindSlot(CellKeyHash()(key)).iFirst; i >= 0 && (iBest < 0 || i < iBest);
-           i = m_items[static_cast<size_t>(i)].iNext) {
-        if (IsWithinTolerance(m_items[static_cast<size_t>(i)].pEntry->POS, pPos)) {
-          iBest = i;
-          break;
-        }
+      // A cell's entries are walked from the latest: the earliest match counts.
+      for (int i = const_cast<CPositionGrid*>(this)->FindSlot(key, posOf); i >= 0; i = m_previous[static_cast<size_t>(i)]) {
+        if ((iBest < 0 || i < iBest) && IsWithinTolerance(posOf(i), pPos)) iBest = i;
       }
     });
-    return iBest >= 0 ? m_items[static_cast<size_t>(iBest)].pEntry : nullptr;
+    return iBest;
   }
 
  private:
-  // A slot holds the cells whose keys hash alike: two cells sharing one
-  // chain only make Find test a few more entries, each exactly.
-  struct Slot {
-    uint64_t hash = 0;
-    int iFirst = -1;  // -1: empty slot
-    int iLast = -1;
-  };
-  struct Item {
-    CMEIndexedVertex* pEntry;
-    int iNext;  // next item of the same cell, -1 at the end
-  };
+  static uint64_t Hash(const CellKey& key) {
+    const uint64_t h = CellKeyHash()(key);
+    return h ^ (h >> 31);
+  }
+  size_t HomeSlot(const CellKey& key) const { return static_cast<size_t>(Hash(key)) & (m_slots.size() - 1); }
 
   // Calls f(key) for the position's cell and each neighbour that may hold a
   // position within the tolerance; nothing for NaN or infinite positions.
@@ -164,32 +156,83 @@ class CPositionGrid {
     }
   }
 
-  size_t HomeSlot(uint64_t hash) const { return static_cast<size_t>(hash ^ (hash >> 31)) & (m_slots.size() - 1); }
-
-  // The slot holding the hash, or the empty slot where it would go.
-  Slot& FindSlot(uint64_t hash) {
+  // The slot of the cell, or the empty slot where it would go.
+  template <class PosOf>
+  int& FindSlot(const CellKey& key, PosOf posOf) {
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = HomeSlot(hash);; i = (i + 1) & mask) {
-      Slot& slot = m_slots[i];
-      if (slot.iFirst < 0 || slot.hash == hash) return slot;
+    for (size_t i = HomeSlot(key);; i = (i + 1) & mask) {
+      int& slot = m_slots[i];
+      if (slot < 0) return slot;
+      CellKey held;
+      if (MakeCellKey(held, posOf(slot)) && held == key) return slot;
     }
   }
 
-  void Grow() {
-    std::vector<Slot> old;
+  template <class PosOf>
+  void Grow(PosOf posOf) {
+    std::vector<int> old;
     old.swap(m_slots);
-    m_slots.assign(old.size() * 2, Slot{});
-    for (const Slot& slot : old) {
-      if (slot.iFirst >= 0) FindSlot(slot.hash) = slot;
+    m_slots.assign(old.size() * 2, -1);
+    const size_t mask = m_slots.size() - 1;
+    for (int entry : old) {
+      if (entry < 0) continue;
+      CellKey key;
+      MakeCellKey(key, posOf(entry));
+      size_t i = HomeSlot(key);
+      while (m_slots[i] >= 0) i = (i + 1) & mask;
+      m_slots[i] = entry;
     }
   }
 
-  std::vector<Slot> m_slots;
-  std::vector<Item> m_items;
+  std::vector<int> m_slots;     // the latest entry of a cell, -1: empty
+  std::vector<int> m_previous;  // the entry of the same cell that joined before, -1: none
   size_t m_iUsed = 0;
 };
 
 }  // namespace
+
+// The pairs of every entry of one index, in blocks; an entry chains its
+// pairs by index. Pairs unlinked from their entry keep their room until the
+// store is packed again.
+class CMEIndexedPairStore {
+ public:
+  static constexpr int kBlockBits = 16;
+  static constexpr int kBlock = 1 << kBlockBits;
+
+  ~CMEIndexedPairStore() { Free(); }
+
+  ME_INDEXEDPAIR& operator[](int i) { return m_blocks[static_cast<size_t>(i) >> kBlockBits][i & (kBlock - 1)]; }
+
+  int Append(const ME_VERTEXID& id) {
+    if (static_cast<size_t>(m_iUsed) == m_blocks.size() * kBlock) {
+      auto* pBlock = static_cast<ME_INDEXEDPAIR*>(std::malloc(sizeof(ME_INDEXEDPAIR) * kBlock));
+      if (pBlock == nullptr) throw std::bad_alloc();
+      m_blocks.push_back(pBlock);
+    }
+    const int i = m_iUsed++;
+    (*this)[i] = ME_INDEXEDPAIR{id, -1};
+    return i;
+  }
+
+  void Free() {
+    for (ME_INDEXEDPAIR* p : m_blocks) std::free(p);
+    m_blocks.clear();
+    m_iUsed = 0;
+    m_iDropped = 0;
+  }
+
+  void Swap(CMEIndexedPairStore& other) {
+    m_blocks.swap(other.m_blocks);
+    std::swap(m_iUsed, other.m_iUsed);
+    std::swap(m_iDropped, other.m_iDropped);
+  }
+
+  int m_iUsed = 0;
+  int m_iDropped = 0;  // pairs no entry holds any more
+
+ private:
+  std::vector<ME_INDEXEDPAIR*> m_blocks;
+};
 
 // What the index keeps beside its list so that adding a mesh costs in
 // proportion to that mesh, not to every entry already indexed: the entries
@@ -199,32 +242,31 @@ class CPositionGrid {
 // next indexing build it again from the list.
 class CMEIndexedVertexLookup {
  public:
-  CMEIndexedVertexLookup() : m_grid(0) {}
-
   void Rebuild(CMEIndexedVertexList& list, size_t room) {
     m_grid.Reset(room);
     m_byId.clear();
     m_ids.Clear();
     // 0 always counts as taken: the first entry of an empty index gets 1.
     m_ids.Add(0);
-    ForEachElement(list, [&](CMEIndexedVertex* p) { Add(p); });
-    m_iCount = list.GetSize();
+    for (int i = 0; i < list.m_iCount; ++i) Add(list, i);
+    m_iCount = list.m_iCount;
   }
 
-  void Add(CMEIndexedVertex* pEntry) {
-    m_grid.Add(pEntry);
+  void Add(CMEIndexedVertexList& list, int iOrder) {
+    const CMEIndexedVertex* pEntry = list.At(iOrder);
+    m_grid.Add(iOrder, pEntry->POS, [&](int i) { return list.At(i)->POS; });
     m_ids.Add(pEntry->ID);
     if (pEntry->ID < 0) return;
     const size_t id = static_cast<size_t>(pEntry->ID);
-    if (id >= m_byId.size()) m_byId.resize(std::max(id + 1, m_byId.size() * 2), nullptr);
-    if (m_byId[id] == nullptr) m_byId[id] = pEntry;  // the first entry with the ID, as a search finds it
+    if (id >= m_byId.size()) m_byId.resize(std::max(id + 1, m_byId.size() + m_byId.size() / 2), -1);
+    if (m_byId[id] < 0) m_byId[id] = iOrder;  // the first entry with the ID, as a search finds it
   }
 
-  CMEIndexedVertex* Find(const float* pPos) const { return m_grid.Find(pPos); }
-  void Prefetch(const float* pPos) const { m_grid.Prefetch(pPos); }
-  CMEIndexedVertex* ById(int id) const {
-    return id >= 0 && static_cast<size_t>(id) < m_byId.size() ? m_byId[static_cast<size_t>(id)] : nullptr;
+  int Find(const CMEIndexedVertexList& list, const float* pPos) const {
+    return m_grid.Find(pPos, [&](int i) { return list.At(i)->POS; });
   }
+  void Prefetch(const float* pPos) const { m_grid.Prefetch(pPos); }
+  int ById(int id) const { return id >= 0 && static_cast<size_t>(id) < m_byId.size() ? m_byId[static_cast<size_t>(id)] : -1; }
   int TakeId() {
     const int id = m_ids.Smallest();
     m_ids.Add(id);
@@ -235,12 +277,67 @@ class CMEIndexedVertexLookup {
 
  private:
   CPositionGrid m_grid;
-  std::vector<CMEIndexedVertex*> m_byId;
+  std::vector<int> m_byId;  // place in the list of the first entry with the ID, -1 for none
   CMEUnusedIdSet m_ids;
 };
 
-namespace {
-}  // namespace
+// ---------------------------------------------------------------------------
+// CMEIndexedVertexPairs
+
+CMEIndexedVertexPairs::POSITION CMEIndexedVertexPairs::GetHeadPosition() const {
+  return m_iFirst >= 0 ? &(*m_pStore)[m_iFirst] : nullptr;
+}
+
+BOOL CMEIndexedVertexPairs::GetNext(POSITION& rOut, POSITION pos) const {
+  if (pos->iNext < 0) return 0;
+  rOut = &(*m_pStore)[pos->iNext];
+  return 1;
+}
+
+void CMEIndexedVertexPairs::AddTail(const ME_VERTEXID& id) {
+  const int i = m_pStore->Append(id);
+  if (m_iLast >= 0) {
+    (*m_pStore)[m_iLast].iNext = i;
+  } else {
+    m_iFirst = i;
+  }
+  m_iLast = i;
+  ++m_iCount;
+}
+
+void CMEIndexedVertexPairs::RemoveAll() {
+  if (m_pStore != nullptr) m_pStore->m_iDropped += m_iCount;
+  m_iFirst = m_iLast = -1;
+  m_iCount = 0;
+}
+
+void CMEIndexedVertexPairs::RemoveMeshEntries(int meshId) {
+  int iPrev = -1;
+  for (int i = m_iFirst; i >= 0;) {
+    ME_INDEXEDPAIR& pair = (*m_pStore)[i];
+    const int iNext = pair.iNext;
+    if (pair.id.MID == meshId) {
+      if (iPrev >= 0) {
+        (*m_pStore)[iPrev].iNext = iNext;
+      } else {
+        m_iFirst = iNext;
+      }
+      if (m_iLast == i) m_iLast = iPrev;
+      --m_iCount;
+      ++m_pStore->m_iDropped;
+    } else {
+      iPrev = i;
+    }
+    i = iNext;
+  }
+}
+
+void CMEIndexedVertexPairs::Dump(CMEDumpContext& dc) const {
+  DumpListHeader(dc, "CMEVertexIdList", m_iCount);
+  dc.Indent();
+  ForEachElement(const_cast<CMEIndexedVertexPairs&>(*this), [&](const ME_VERTEXID& id) { DumpVertexId(dc, id); });
+  dc.Unindent();
+}
 
 // ---------------------------------------------------------------------------
 // CMEIndexedVertex
@@ -279,9 +376,90 @@ void ReserveIndexedVertexPool(int n) { CMEIndexedVertexPool::GetPool().Reserve(n
 // ---------------------------------------------------------------------------
 // CMEIndexedVertexList
 
+CMEIndexedVertexList::CMEIndexedVertexList() : m_pPairs(new CMEIndexedPairStore), m_pLookup(new CMEIndexedVertexLookup) {}
+
+CMEIndexedVertexList::~CMEIndexedVertexList() {
+  RemoveAll();
+  delete m_pLookup;
+  delete m_pPairs;
+}
+
+BOOL CMEIndexedVertexList::GetNext(POSITION& rOut, POSITION pos) const {
+  if (pos->m_iSlot + 1 >= m_iCount) return 0;
+  rOut = At(pos->m_iSlot + 1);
+  return 1;
+}
+
+CMEIndexedVertex* CMEIndexedVertexList::Append() {
+  if (static_cast<size_t>(m_iCount) == m_blocks.size() * kEntryBlock) m_blocks.push_back(new CMEIndexedVertex[kEntryBlock]);
+  CMEIndexedVertex* pEntry = At(m_iCount);
+  pEntry->m_iSlot = m_iCount++;
+  pEntry->m_lstEntries.m_pStore = m_pPairs;
+  return pEntry;
+}
+
+void CMEIndexedVertexList::RemoveAll() {
+  for (CMEIndexedVertex* pBlock : m_blocks) delete[] pBlock;
+  m_blocks.clear();
+  m_iCount = 0;
+  m_pPairs->Free();
+  m_pLookup->m_iCount = -1;
+}
+
+void CMEIndexedVertexList::CloseGaps() {
+  int iKept = 0;
+  for (int i = 0; i < m_iCount; ++i) {
+    CMEIndexedVertex* pEntry = At(i);
+    if (pEntry->m_iSlot < 0) continue;
+    if (iKept != i) {
+      CMEIndexedVertex* pTo = At(iKept);
+      pTo->ID = pEntry->ID;
+      pTo->m_lstEntries = pEntry->m_lstEntries;
+      pTo->SetPos(pEntry->POS);
+    }
+    At(iKept)->m_iSlot = iKept;
+    ++iKept;
+  }
+  m_iCount = iKept;
+  m_pLookup->m_iCount = -1;
+  if (m_iCount == 0) {
+    RemoveAll();
+    return;
+  }
+  // Unlinked pairs are packed away once they take as much room as the rest.
+  if (m_pPairs->m_iDropped * 2 < m_pPairs->m_iUsed) return;
+  CMEIndexedPairStore packed;
+  for (int i = 0; i < m_iCount; ++i) {
+    CMEIndexedVertexPairs& pairs = At(i)->m_lstEntries;
+    int iFirst = -1, iLast = -1;
+    for (int k = pairs.m_iFirst; k >= 0; k = (*m_pPairs)[k].iNext) {
+      const int iNew = packed.Append((*m_pPairs)[k].id);
+      if (iLast >= 0) {
+        packed[iLast].iNext = iNew;
+      } else {
+        iFirst = iNew;
+      }
+      iLast = iNew;
+    }
+    pairs.m_iFirst = iFirst;
+    pairs.m_iLast = iLast;
+  }
+  m_pPairs->Swap(packed);
+}
+
+void CMEIndexedVertexList::RemoveNodes(POSITION& pos, int n) {
+  if (pos == nullptr) return;
+  const int iFrom = pos->m_iSlot;
+  for (int i = iFrom; i < iFrom + n && i < m_iCount; ++i) {
+    At(i)->Clear();
+    At(i)->m_iSlot = -1;
+  }
+  if (n > 0) CloseGaps();
+  pos = iFrom < m_iCount ? At(iFrom) : nullptr;
+}
+
 CMEIndexedVertex* CMEIndexedVertexList::NewIndexedVertex() {
-  CMEIndexedVertex* pEntry = CMEIndexedVertexPool::GetPool().Take();
-  AddTail(pEntry);
+  CMEIndexedVertex* pEntry = Append();
   pEntry->Clear();
   return pEntry;
 }
@@ -303,8 +481,7 @@ int CMEIndexedVertexList::GetNewId() const {
 int CMEIndexedVertexList::GetMaxId() const {
   if (m_iCount == 0) return -1;
   int iMax = 0;
-  ForEachElement(const_cast<CMEIndexedVertexList&>(*this),
-                 [&](const CMEIndexedVertex* p) { iMax = std::max(iMax, p->ID); });
+  for (int i = 0; i < m_iCount; ++i) iMax = std::max(iMax, At(i)->ID);
   return iMax;
 }
 
@@ -312,39 +489,28 @@ void CMEIndexedVertexList::MakeTable(CMEIndexedVertexArray& table, int mode) con
   if (m_iCount == 0) return;
   if (mode == 1) {
     table.SetSize(GetMaxId() + 1);
-    ForEachElement(const_cast<CMEIndexedVertexList&>(*this), [&](CMEIndexedVertex* p) {
+    for (int i = 0; i < m_iCount; ++i) {
+      CMEIndexedVertex* p = At(i);
       if (p->ID >= 0) table.SetAt(p->ID, p);
-    });
+    }
     return;
   }
   table.SetSize(m_iCount + 1);
-  int i = 0;
-  ForEachElement(const_cast<CMEIndexedVertexList&>(*this), [&](CMEIndexedVertex* p) { table.SetAt(i++, p); });
+  for (int i = 0; i < m_iCount; ++i) table.SetAt(i, At(i));
 }
 
 void CMEIndexedVertexList::RemoveMeshEntries(int meshId) {
-  POSITION pos = GetHeadPosition();
-  while (pos != nullptr) {
-    CMEIndexedVertex* pEntry = GetAt(pos);
+  bool bEmptied = false;
+  for (int i = 0; i < m_iCount; ++i) {
+    CMEIndexedVertex* pEntry = At(i);
     pEntry->RemoveMeshEntries(meshId);
     if (pEntry->GetCount() == 0) {
-      RemoveNodes(pos, 1);  // pos moves on to the following entry
-    } else {
-      pos = NextPosition(*this, pos);
+      pEntry->Clear();
+      pEntry->m_iSlot = -1;
+      bEmptied = true;
     }
   }
-}
-
-CMEIndexedVertexList::CMEIndexedVertexList() : m_pLookup(new CMEIndexedVertexLookup) {}
-
-CMEIndexedVertexList::~CMEIndexedVertexList() {
-  RemoveAll();
-  delete m_pLookup;
-}
-
-void CMEIndexedVertexList::RemoveNodes(POSITION& pos, int n) {
-  m_pLookup->m_iCount = -1;
-  CMEPooledPtrList<CMEIndexedVertex, CMEIndexedVertexPool>::RemoveNodes(pos, n);
+  if (bEmptied) CloseGaps();
 }
 
 void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh) {
@@ -355,29 +521,28 @@ void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh) {
     // position; the grid grows when a mesh has more positions than that.
     lookup.Rebuild(*this, static_cast<size_t>(m_iCount) + static_cast<size_t>(vertices.GetSize()) / 4);
   }
-  // One hold of the pool lock for the whole mesh: the list insertions below
-  // would otherwise take and release it once per vertex.
-  CQZPoolLock lock;
   // The grid's cells lie far apart in memory: the cell of a vertex some
   // places ahead is fetched while this one is looked up.
   constexpr int kAhead = 8;
   for (int i = 0; i < vertices.GetSize(); ++i) {
     if (i + kAhead < vertices.GetSize() && vertices[i + kAhead].MVI < 0) lookup.Prefetch(vertices[i + kAhead].POS);
     ME_VERTEX& v = vertices[i];
-    CMEIndexedVertex* pEntry = nullptr;
+    int iEntry = -1;
     if (v.MVI >= 0) {
       // Joined to an earlier vertex at the same exact position.
       const ME_VERTEX* pFirst = vertices.FindVertex(v.MVI);
-      if (pFirst != nullptr) pEntry = lookup.ById(pFirst->MII);
+      if (pFirst != nullptr) iEntry = lookup.ById(pFirst->MII);
     }
-    if (pEntry == nullptr) pEntry = lookup.Find(v.POS);
-    if (pEntry == nullptr) {
-      pEntry = CMEIndexedVertexPool::GetPool().Take();
-      AddTail(pEntry);
+    if (iEntry < 0) iEntry = lookup.Find(*this, v.POS);
+    CMEIndexedVertex* pEntry;
+    if (iEntry < 0) {
+      pEntry = Append();
       pEntry->Clear();
       pEntry->SetPos(v.POS);
       pEntry->ID = lookup.TakeId();
-      lookup.Add(pEntry);
+      lookup.Add(*this, pEntry->m_iSlot);
+    } else {
+      pEntry = At(iEntry);
     }
     pEntry->m_lstEntries.AddTail(ME_VERTEXID{v.MID, v.ID});
     v.MII = pEntry->ID;
@@ -388,6 +553,6 @@ void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh) {
 void CMEIndexedVertexList::Dump(CMEDumpContext& dc) const {
   DumpListHeader(dc, "CMEIndexedVertexList", m_iCount);
   dc.Indent();
-  ForEachElement(const_cast<CMEIndexedVertexList&>(*this), [&](const CMEIndexedVertex* p) { p->Dump(dc); });
+  for (int i = 0; i < m_iCount; ++i) At(i)->Dump(dc);
   dc.Unindent();
 }

@@ -7,14 +7,52 @@
 #include "Mesh.h"
 #include "ObjectBase.h"
 #include "ObjectPool.h"
-#include "PooledList.h"
 #include "QZList.h"
+
+#include <vector>
 
 class CMEDumpContext;
 
 // Two positions share an entry when every component of their difference
 // lies strictly inside (-kSharedPositionTolerance, kSharedPositionTolerance).
 inline constexpr float kSharedPositionTolerance = 0.000001f;
+
+class CMEIndexedPairStore;
+
+// One (mesh, vertex) pair of an entry, chained to the entry's next pair.
+struct ME_INDEXEDPAIR {
+  ME_VERTEXID id;
+  int iNext;  // index of the entry's next pair in its store, -1 at the last
+};
+
+// The pairs of one entry, walked like a list (ForEachElement and friends).
+// An index holds millions of pairs: they live in one store per index,
+// chained by index, so a pair costs its 12 bytes and no heap block of its
+// own.
+class CMEIndexedVertexPairs {
+ public:
+  typedef ME_INDEXEDPAIR* POSITION;
+
+  int GetSize() const { return m_iCount; }
+  POSITION GetHeadPosition() const;
+  BOOL GetNext(POSITION& rOut, POSITION pos) const;
+  static ME_VERTEXID& GetAt(POSITION pos) { return pos->id; }
+
+  // Appends a copy; the entry must belong to an index (its store).
+  void AddTail(const ME_VERTEXID& id);
+  void RemoveAll();
+  void RemoveMeshEntries(int meshId);
+  // Written as the vertex-id list it stands for ("CMEVertexIdList:").
+  void Dump(CMEDumpContext& dc) const;
+
+ private:
+  friend class CMEIndexedVertexList;
+  friend class CMEIndexedPairStore;
+  CMEIndexedPairStore* m_pStore = nullptr;
+  int m_iFirst = -1;
+  int m_iLast = -1;
+  int m_iCount = 0;
+};
 
 class CMEIndexedVertex : public CObjectBase {
  public:
@@ -28,12 +66,16 @@ class CMEIndexedVertex : public CObjectBase {
   void Dump(CMEDumpContext& dc) const;
 
   int GetCount() const { return m_lstEntries.GetSize(); }
-  CMEVertexIdList& GetEntries() { return m_lstEntries; }
-  const CMEVertexIdList& GetEntries() const { return m_lstEntries; }
+  CMEIndexedVertexPairs& GetEntries() { return m_lstEntries; }
+  const CMEIndexedVertexPairs& GetEntries() const { return m_lstEntries; }
 
   int ID;
-  CMEVertexIdList m_lstEntries;  // in the order the vertices were indexed
-  float POS[3];                  // position of the vertex that made the entry
+  CMEIndexedVertexPairs m_lstEntries;  // in the order the vertices were indexed
+  float POS[3];                        // position of the vertex that made the entry
+
+ private:
+  friend class CMEIndexedVertexList;
+  int m_iSlot = -1;  // place in its index, in list order
 };
 
 class CMEIndexedVertexPool : public CObjectPool<CMEIndexedVertex> {
@@ -55,17 +97,31 @@ class CMEIndexedVertexArray : public CPtrArrayBuffer<CMEIndexedVertex> {
 
 class CMEIndexedVertexLookup;
 
-class CMEIndexedVertexList : public CMEPooledPtrList<CMEIndexedVertex, CMEIndexedVertexPool> {
+// The entries of the index in list order. They are kept in blocks, not one
+// heap object and list node each (a large character has millions): a
+// position is an entry, stable while entries are only appended; removing
+// entries closes the gap, so the entries after them move down.
+class CMEIndexedVertexList : public CObjectBase {
  public:
+  typedef CMEIndexedVertex* POSITION;
+
   CMEIndexedVertexList();
   ~CMEIndexedVertexList() override;
 
   CMEIndexedVertexList(const CMEIndexedVertexList&) = delete;
   CMEIndexedVertexList& operator=(const CMEIndexedVertexList&) = delete;
 
-  void RemoveNodes(POSITION& pos, int n) override;
+  int GetSize() const { return m_iCount; }
+  POSITION GetHeadPosition() const { return m_iCount > 0 ? At(0) : nullptr; }
+  BOOL GetNext(POSITION& rOut, POSITION pos) const;
+  static CMEIndexedVertex* GetAt(POSITION pos) { return pos; }
 
-  // A cleared entry from the pool, appended.
+  // Removes n entries from pos on, clearing each; pos then names the entry
+  // that followed them, or null when none did.
+  virtual void RemoveNodes(POSITION& pos, int n);
+  void RemoveAll();
+
+  // A cleared entry, appended.
   CMEIndexedVertex* NewIndexedVertex();
   // The first entry in list order within the tolerance of the position.
   CMEIndexedVertex* FindByPosition(const float* pPos) const;
@@ -85,5 +141,19 @@ class CMEIndexedVertexList : public CMEPooledPtrList<CMEIndexedVertex, CMEIndexe
   void Dump(CMEDumpContext& dc) const;
 
  private:
+  friend class CMEIndexedVertexLookup;
+  static constexpr int kEntryBlockBits = 13;
+  static constexpr int kEntryBlock = 1 << kEntryBlockBits;
+
+  CMEIndexedVertex* At(int i) const {
+    return &m_blocks[static_cast<size_t>(i) >> kEntryBlockBits][i & (kEntryBlock - 1)];
+  }
+  CMEIndexedVertex* Append();
+  // Closes the gaps left by entries marked with slot -1.
+  void CloseGaps();
+
+  std::vector<CMEIndexedVertex*> m_blocks;
+  int m_iCount = 0;
+  CMEIndexedPairStore* m_pPairs;
   CMEIndexedVertexLookup* m_pLookup;
 };

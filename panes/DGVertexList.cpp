@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "DGWorkProgress.h"
+#include "DTUndo.h"
 #include "ListWalk.h"
 #include "PaneDoc.h"
 #include "ValueStatic.h"
@@ -177,6 +178,8 @@ void CCTLISTVertex::Assignment() {
   // The new first joints choose their second joints and blends as every
   // other skeleton change does, so what is shown, saved and exported agrees.
   m_pDoc->DoUpdateJoint(iJointId);
+  // The undo keeps only what the assignment changed.
+  m_pDoc->GetDTUndo()->KeepChangedVertices(m_pDoc);
   PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
   UpdateDocData(nullptr, PANE_UPD_EDIT);
 }

@@ -111,21 +111,10 @@ void CDTUndo::StockMotionFrameAdd(int motionId, CVeskDoc* doc) {
   m_dwLastUpdateType = UTYPE_MA;
 }
 
-void CDTUndo::StoreVertices(CVeskDoc* doc, int visibleOnly, CMEVertexList& vertices, CQZListDWORD& meshIds) {
-  // One hold of the node pools for the whole copy: a character of millions
-  // of vertices takes as many nodes.
-  CQZPoolLock lock;
-  ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
-    if (visibleOnly == 1 && !mesh->m_iVisible) return;
-    meshIds.AddTail(static_cast<DWORD>(mesh->GetMeshId()));
-    for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i) vertices.AddTail(mesh->m_aVertices[i]);
-  });
-}
-
 void CDTUndo::StockMeshVertex(int visibleOnly, CVeskDoc* doc) {
   AddRunState("CDTUndo::StockMeshVertex");
   CleanUp();
-  StoreVertices(doc, visibleOnly, m_MEV_LISTVertex, m_MEV_LISTMeshId);
+  m_MEV_LISTVertex.Store(doc, visibleOnly, m_MEV_LISTMeshId);
   m_bMEV_Visible = visibleOnly;
   m_dwLastUpdateType = UTYPE_MEV;
 }
@@ -153,8 +142,123 @@ void CDTUndo::StockDeleteWork(CVeskDoc* doc) {
   AddRunState("CDTUndo::StockDeleteWork");
   CleanUp();
   m_DEL_JointCont.Copy(*doc->GetJointContainer());
-  StoreVertices(doc, 0, m_DEL_LISTVertex, m_DEL_LISTMeshId);
+  m_DEL_LISTVertex.Store(doc, 0, m_DEL_LISTMeshId);
   m_dwLastUpdateType = UTYPE_DEL;
+}
+
+void CDTUndo::KeepChangedVertices(CVeskDoc* doc) {
+  AddRunState("CDTUndo::KeepChangedVertices");
+  if (m_dwLastUpdateType == UTYPE_MEV) m_MEV_LISTVertex.KeepChanged(doc);
+  if (m_dwLastUpdateType == UTYPE_DEL) m_DEL_LISTVertex.KeepChanged(doc);
+}
+
+// --- vertex store ----------------------------------------------------------------
+
+void CDTVertexStore::Store(CVeskDoc* doc, int visibleOnly, CQZListDWORD& meshIds) {
+  ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    if (visibleOnly == 1 && !mesh->m_iVisible) return;
+    meshIds.AddTail(static_cast<DWORD>(mesh->GetMeshId()));
+    MeshPart& part = m_parts.emplace_back();
+    part.meshId = mesh->GetMeshId();
+    part.vertexCount = mesh->m_aVertices.GetSize();
+    part.whole.assign(mesh->m_aVertices.GetData(), mesh->m_aVertices.GetData() + part.vertexCount);
+  });
+}
+
+namespace {
+// The record with the binding of another: what a record looks like when its
+// binding alone changed.
+bool SameButBinding(const ME_VERTEX& before, const ME_VERTEX& now) {
+  ME_VERTEX rebound = before;
+  std::memcpy(rebound.JIT, now.JIT, sizeof(rebound.JIT));
+  std::memcpy(rebound.WEI, now.WEI, sizeof(rebound.WEI));
+  return std::memcmp(&rebound, &now, sizeof(ME_VERTEX)) == 0;
+}
+}  // namespace
+
+void CDTVertexStore::KeepChanged(CVeskDoc* doc) {
+  CMEMeshList& meshes = doc->GetMeshContainer()->GetMeshList();
+  for (MeshPart& part : m_parts) {
+    if (!part.wholeIndex.empty() || static_cast<int>(part.whole.size()) != part.vertexCount) continue;  // kept already
+    const CMEMesh* mesh = meshes.GetMesh(part.meshId);
+    if (mesh == nullptr || mesh->m_aVertices.GetSize() != part.vertexCount) continue;
+    std::vector<ME_VERTEX> whole;
+    std::vector<int> wholeIndex;
+    std::vector<Binding> bindings;
+    for (int i = 0; i < part.vertexCount; ++i) {
+      const ME_VERTEX& before = part.whole[static_cast<size_t>(i)];
+      const ME_VERTEX& now = mesh->m_aVertices[i];
+      if (std::memcmp(&before, &now, sizeof(ME_VERTEX)) == 0) continue;
+      if (SameButBinding(before, now)) {
+        bindings.push_back(Binding{i, {before.JIT[0], before.JIT[1]}, {before.WEI[0], before.WEI[1]}});
+      } else {
+        whole.push_back(before);
+        wholeIndex.push_back(i);
+      }
+    }
+    // A mesh the gesture left alone keeps an empty index beside no records,
+    // which tells it from a mesh still held whole.
+    if (whole.empty()) wholeIndex.push_back(-1);
+    whole.shrink_to_fit();
+    bindings.shrink_to_fit();
+    part.whole.swap(whole);
+    part.wholeIndex.swap(wholeIndex);
+    part.bindings.swap(bindings);
+  }
+}
+
+void CDTVertexStore::Restore(CVeskDoc* doc, const CQZListDWORD& meshIds) const {
+  CMEMeshList& meshes = doc->GetMeshContainer()->GetMeshList();
+  ForEachElement(meshIds, [&](const DWORD& storedId) {
+    const int meshId = static_cast<int>(storedId);
+    const MeshPart* part = nullptr;
+    for (const MeshPart& p : m_parts) {
+      if (p.meshId == meshId) {
+        part = &p;
+        break;
+      }
+    }
+    const int count = part != nullptr ? part->vertexCount : 0;
+    CMEMesh* mesh = meshes.GetMesh(meshId);
+    if (!CheckErrorParam(mesh != nullptr, "pMesh", meshId, -1, -1)) return;
+    CMEVertexArray* dest = &mesh->m_aVertices;
+    if (!CheckError(dest != nullptr, "pARYVertexDest", "")) return;
+    if (!CheckErrorParam(dest->GetSize() == count, "pARYVertexDest->GetSize() == ARYVertex.GetSize()", dest->GetSize(),
+                         count, -1))
+      return;
+    if (part == nullptr) return;
+    if (part->wholeIndex.empty()) {
+      for (int i = 0; i < count; ++i) (*dest)[i] = part->whole[static_cast<size_t>(i)];
+      return;
+    }
+    for (size_t k = 0; k < part->whole.size(); ++k) (*dest)[part->wholeIndex[k]] = part->whole[k];
+    for (const Binding& b : part->bindings) {
+      ME_VERTEX& v = (*dest)[b.index];
+      std::memcpy(v.JIT, b.JIT, sizeof(v.JIT));
+      std::memcpy(v.WEI, b.WEI, sizeof(v.WEI));
+    }
+  });
+}
+
+int CDTVertexStore::GetSize() const {
+  size_t n = 0;
+  for (const MeshPart& p : m_parts) n += p.whole.size() + p.bindings.size();
+  return static_cast<int>(n);
+}
+
+size_t CDTVertexStore::GetBytes() const {
+  size_t n = 0;
+  for (const MeshPart& p : m_parts)
+    n += p.whole.capacity() * sizeof(ME_VERTEX) + p.wholeIndex.capacity() * sizeof(int) + p.bindings.capacity() * sizeof(Binding);
+  return n;
+}
+
+void CDTVertexStore::Dump(CMEDumpContext& dc) const {
+  CMEVertexList list;
+  for (const MeshPart& p : m_parts) {
+    for (const ME_VERTEX& v : p.whole) list.AddTail(v);
+  }
+  list.Dump(dc);
 }
 
 // --- undo ------------------------------------------------------------------------
@@ -251,7 +355,7 @@ void CDTUndo::MA_Undo(CVeskDoc* doc) {
 
 void CDTUndo::MEV_Undo(CVeskDoc* doc) {
   AddRunState("CDTUndo::MEV_Undo");
-  RestoreVertices(doc, m_MEV_LISTVertex, m_MEV_LISTMeshId);
+  m_MEV_LISTVertex.Restore(doc, m_MEV_LISTMeshId);
   doc->DoUpdateMesh();
 }
 
@@ -279,45 +383,11 @@ void CDTUndo::MSD_Undo(CVeskDoc* doc) {
 void CDTUndo::DEL_Undo(CVeskDoc* doc) {
   AddRunState("CDTUndo::DEL_Undo");
   doc->GetJointContainer()->Copy(m_DEL_JointCont);
-  RestoreVertices(doc, m_DEL_LISTVertex, m_DEL_LISTMeshId);
+  m_DEL_LISTVertex.Restore(doc, m_DEL_LISTMeshId);
   doc->DoUpdateMesh();
   doc->DoUpdateJoint(-1);
   doc->DoUpdateKeyFrame();
   doc->DoUpdateMotion();
-}
-
-// The records are collected mesh by mesh as CMEVertexList::GetMeshVertices
-// collects them (those of the mesh's id, in stored order), but in one walk
-// of the store for all meshes: a walk a mesh cost the meshes times the
-// vertices, minutes for a character of eighty meshes and millions of
-// vertices.
-void CDTUndo::RestoreVertices(CVeskDoc* doc, const CMEVertexList& vertices, const CQZListDWORD& meshIds) {
-  CMEMeshList& meshes = doc->GetMeshContainer()->GetMeshList();
-  std::unordered_map<int, int> counts;
-  ForEachElement(vertices, [&](const ME_VERTEX& v) { ++counts[v.MID]; });
-  struct Target {
-    CMEVertexArray* dest;
-    int next;
-  };
-  std::unordered_map<int, Target> targets;
-  ForEachElement(meshIds, [&](const DWORD& storedId) {
-    const int meshId = static_cast<int>(storedId);
-    const auto counted = counts.find(meshId);
-    const int count = counted == counts.end() ? 0 : counted->second;
-    CMEMesh* mesh = meshes.GetMesh(meshId);
-    if (!CheckErrorParam(mesh != nullptr, "pMesh", meshId, -1, -1)) return;
-    CMEVertexArray* dest = &mesh->m_aVertices;
-    if (!CheckError(dest != nullptr, "pARYVertexDest", "")) return;
-    if (!CheckErrorParam(dest->GetSize() == count, "pARYVertexDest->GetSize() == ARYVertex.GetSize()", dest->GetSize(),
-                         count, -1))
-      return;
-    targets[meshId] = Target{dest, 0};
-  });
-  if (targets.empty()) return;
-  ForEachElement(vertices, [&](const ME_VERTEX& v) {
-    const auto target = targets.find(v.MID);
-    if (target != targets.end()) (*target->second.dest)[target->second.next++] = v;
-  });
 }
 
 // --- clean-up ----------------------------------------------------------------------

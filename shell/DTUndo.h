@@ -7,8 +7,49 @@
 #include "QZList.h"
 #include "wintypes.h"
 
+#include <vector>
+
 class CMEDumpContext;
 class CVeskDoc;
+
+// The vertex records of some meshes as a gesture found them. Taken whole,
+// one block a mesh (a record costs its 84 bytes, not a list node each); once
+// the gesture has made its change, KeepChanged drops every record it left as
+// it was and keeps of a record whose binding alone changed only that binding
+// (20 bytes), so a large character's undo holds what the gesture changed.
+class CDTVertexStore {
+ public:
+  // Copies the records of every mesh (only the visible ones when visibleOnly
+  // is 1) and appends each mesh's id to meshIds.
+  void Store(CVeskDoc* doc, int visibleOnly, CQZListDWORD& meshIds);
+  // Compares with the meshes as they are now and keeps what differs. A mesh
+  // that is gone or whose vertex count changed is kept whole.
+  void KeepChanged(CVeskDoc* doc);
+  // For each id of meshIds, the records back into its mesh when the mesh is
+  // there with the vertex count it had (else reported and left alone).
+  void Restore(CVeskDoc* doc, const CQZListDWORD& meshIds) const;
+  void RemoveAll() { std::vector<MeshPart>().swap(m_parts); }
+  // Records held: whole ones and bindings.
+  int GetSize() const;
+  // Bytes the held records take (their blocks' sizes).
+  size_t GetBytes() const;
+  void Dump(CMEDumpContext& dc) const;
+
+ private:
+  struct Binding {
+    int index;
+    int JIT[2];
+    float WEI[2];
+  };
+  struct MeshPart {
+    int meshId = 0;
+    int vertexCount = 0;           // the mesh's count when it was stored
+    std::vector<ME_VERTEX> whole;  // every record, or those changed beyond their binding
+    std::vector<int> wholeIndex;   // their places; empty while every record is held
+    std::vector<Binding> bindings;  // records whose binding alone changed
+  };
+  std::vector<MeshPart> m_parts;
+};
 
 // Snapshot kinds; 10 is not used.
 enum {
@@ -47,6 +88,9 @@ class CDTUndo : public CObjectBase {
   void StockMeshAddWork(const CQZListDWORD& meshIds, CVeskDoc* doc);
   void StockMeshDeleteWork(CMEMesh* mesh, CVeskDoc* doc);
   void StockDeleteWork(CVeskDoc* doc);
+  // The gesture after the last vertex snapshot is done: the snapshot keeps
+  // only the records it changed. Nothing for other kinds.
+  void KeepChangedVertices(CVeskDoc* doc);
 
   int IsUndo() const { return m_dwLastUpdateType != UTYPE_NONE ? 1 : 0; }
   DWORD GetLastUpdateType() const { return m_dwLastUpdateType; }
@@ -85,20 +129,13 @@ class CDTUndo : public CObjectBase {
   void MSD_Undo(CVeskDoc* doc);
   void DEL_Undo(CVeskDoc* doc);
 
-  // Copies the vertex records of the meshes (all, or only the visible ones)
-  // into the lists.
-  static void StoreVertices(CVeskDoc* doc, int visibleOnly, CMEVertexList& vertices, CQZListDWORD& meshIds);
-  // Copies the stored records back over each listed mesh whose vertex count
-  // still matches.
-  static void RestoreVertices(CVeskDoc* doc, const CMEVertexList& vertices, const CQZListDWORD& meshIds);
-
  public:
   CMEJointContainer m_DEL_JointCont;
-  CMEVertexList m_DEL_LISTVertex;
+  CDTVertexStore m_DEL_LISTVertex;
   CQZListDWORD m_DEL_LISTMeshId;
   CMEMeshList m_MSD_LISTMesh;
   CQZListDWORD m_MSA_LISTMeshId;
-  CMEVertexList m_MEV_LISTVertex;
+  CDTVertexStore m_MEV_LISTVertex;
   CQZListDWORD m_MEV_LISTMeshId;
   int m_bMEV_Visible;
   int m_i_KF_JointId;

@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::pair<int, int>> Pairs(const CMEIndexedVertex& entry) {
   std::vector<std::pair<int, int>> pairs;
-  ForEachElement(const_cast<CMEVertexIdList&>(entry.GetEntries()),
+  ForEachElement(const_cast<CMEIndexedVertexPairs&>(entry.GetEntries()),
                  [&](const ME_VERTEXID& id) { pairs.emplace_back(id.MID, id.VID); });
   return pairs;
 }
@@ -166,6 +166,94 @@ TEST(SharedPositionIndex, GridGivesTheEntriesOfThePlainRule) {
   }
   EXPECT_GT(iNearJoined, 100);
   for (CMEMesh* p : copies) delete p;
+}
+
+}  // namespace
+
+namespace {
+
+// A mesh read from a damaged file may link a vertex to a later one whose
+// entry id is stale: the link is not followed and the vertex finds its entry
+// by its position.
+TEST(SharedPositionIndex, ALinkToALaterVertexWithAStaleEntryIdIsNotFollowed) {
+  CMEMeshContainer container;
+  container.AddMesh(PointMesh(0, {{4, 0, 0}}));
+  CMEMesh* pMesh = PointMesh(1, {{4, 0, 0}, {4, 0, 0}, {7, 0, 0}});
+  pMesh->m_aVertices[0].MVI = 1;
+  pMesh->m_aVertices[1].MII = 1 << 20;
+  container.AddMesh(pMesh);
+  const CMEMesh* pAdded = container.GetMeshList().GetMesh(1);
+  EXPECT_EQ(pAdded->m_aVertices[0].MII, 1);
+  EXPECT_EQ(pAdded->m_aVertices[1].MII, 1);
+  EXPECT_EQ(pAdded->m_aVertices[2].MII, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A link made elsewhere (a damaged file) is followed even to a vertex at
+// another position: the vertex joins the entry of the one it names, the
+// first entry of the index too.
+TEST(SharedPositionIndex, ALinkedVertexJoinsTheEntryOfTheVertexItNames) {
+  CMEMeshContainer container;
+  CMEMesh* pMesh = PointMesh(0, {{1, 1, 1}, {9, 9, 9}, {9, 9, 9}});
+  pMesh->m_aVertices[1].MVI = 0;
+  container.AddMesh(pMesh);
+  const CMEMesh* pAdded = container.GetMeshList().GetMesh(0);
+  EXPECT_EQ(pAdded->m_aVertices[1].MII, 1);
+  EXPECT_EQ(pAdded->m_aVertices[2].MII, 2);
+  EXPECT_EQ(Pairs(*container.GetIndexedVertexList().GetIndexedVertex(1)), (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}}));
+}
+
+// An empty index makes no table and leaves the array as it was; one entry
+// makes one.
+TEST(SharedPositionIndex, AnEmptyIndexLeavesTheTableAlone) {
+  CMEMeshContainer container;
+  EXPECT_EQ(container.GetIndexedVertexList().GetMaxId(), -1);
+  for (int mode : {0, 1}) {
+    CMEIndexedVertexArray table;
+    table.SetSize(3);
+    container.MakeIndexedVertexTable(table, mode);
+    EXPECT_EQ(table.GetSize(), 3) << mode;
+  }
+  container.AddMesh(PointMesh(0, {{1, 1, 1}}));
+  EXPECT_EQ(container.GetIndexedVertexList().GetMaxId(), 1);
+  CMEIndexedVertexArray table;
+  container.MakeIndexedVertexTable(table, 1);
+  ASSERT_EQ(table.GetSize(), 2);
+  EXPECT_EQ(table.GetAt(1)->ID, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Removing a mesh closes the gaps its entries leave and packs its pairs
+// away; the entries that move keep their pairs, and an entry that lost its
+// last pair takes the next one after the pairs it kept.
+TEST(SharedPositionIndex, RemovingAMeshKeepsEveryOtherPairInOrder) {
+  using P = std::vector<std::pair<int, int>>;
+  CMEMeshContainer container;
+  container.AddMesh(PointMesh(0, {{0, 0, 0}, {1, 0, 0}}));
+  container.AddMesh(PointMesh(1, {{2, 0, 0}, {0, 0, 0}}));
+  container.AddMesh(PointMesh(2, {{1, 0, 0}}));
+  const CMEIndexedVertexList& index = container.GetIndexedVertexList();
+  delete container.RemoveMesh(0);  // entry 2 keeps a pair of mesh 2; nothing moves
+  delete container.RemoveMesh(2);  // entry 2 goes; entry 3 moves into its place
+  EXPECT_EQ(EntryIds(container), (std::vector<int>{1, 3}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (P{{1, 1}}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(3)), (P{{1, 0}}));
+  container.AddMesh(PointMesh(4, {{0, 0, 0}, {2, 0, 0}}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (P{{1, 1}, {4, 0}}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(3)), (P{{1, 0}, {4, 1}}));
+
+  // Mesh 5 shares a point with mesh 4 and is the last pair there.
+  container.AddMesh(PointMesh(5, {{0, 0, 0}}));
+  delete container.RemoveMesh(5);
+  container.AddMesh(PointMesh(6, {{0, 0, 0}}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (P{{1, 1}, {4, 0}, {6, 0}}));
+  EXPECT_EQ(index.GetIndexedVertex(1)->GetCount(), 3);
 }
 
 }  // namespace

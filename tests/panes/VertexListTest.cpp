@@ -8,6 +8,7 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -81,7 +82,20 @@ TEST_F(VertexListTest, ListsSelectedVerticesOfAllMeshes) {
 TEST_F(VertexListTest, AssignSkipsLockedVerticesAndIsUndone) {
   dialog_.SetActiveDoc(doc_.get());
   doc_->SetSelJointId(3);
+  auto records = [&] {
+    std::vector<ME_VERTEX> all;
+    ForEachElement(Meshes(), [&](CMEMesh* m) { all.insert(all.end(), m->m_aVertices.m_pData, m->m_aVertices.m_pData + m->m_aVertices.m_iCount); });
+    return all;
+  };
+  const std::vector<ME_VERTEX> before = records();
   ClickCenter(dialog_.m_btAssign);
+  const std::vector<ME_VERTEX> after = records();
+  int changed = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    changed += std::memcmp(before[i].JIT, after[i].JIT, sizeof(before[i].JIT)) != 0 ||
+               std::memcmp(before[i].WEI, after[i].WEI, sizeof(before[i].WEI)) != 0;
+  }
+  EXPECT_LT(changed, static_cast<int>(before.size()));
   EXPECT_EQ(Vertex(0, 0).JIT[0], 3);
   EXPECT_EQ(Vertex(0, 1).JIT[0], 3);
   // Weighed again for the new joint: bone 3 has no range and no children,
@@ -93,6 +107,8 @@ TEST_F(VertexListTest, AssignSkipsLockedVerticesAndIsUndone) {
   EXPECT_EQ(Vertex(1, 0).JIT[0], 3);
   EXPECT_EQ(ItemText(List(), 0, 2), "3");
   EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+  // The undo keeps the bindings the assignment changed, not every vertex.
+  EXPECT_EQ(doc_->GetDTUndo()->m_MEV_LISTVertex.GetSize(), changed);
   doc_->OnEditUndo();
   EXPECT_EQ(Vertex(0, 1).JIT[0], 1);
   EXPECT_EQ(Vertex(0, 1).JIT[1], 2);

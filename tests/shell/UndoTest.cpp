@@ -524,3 +524,68 @@ TEST_F(UndoTest, AMeshWithoutVerticesIsRestoredWithoutAReport) {
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(MeshAt(*doc_, 0)->m_aVertices[0].POS[0], original);
 }
+
+// Once the gesture is done, a vertex snapshot keeps only the records the
+// gesture changed: a changed binding as its 20 bytes, any other change as the
+// whole record; the undo still gives back the model exactly, hidden meshes
+// and the deleted work's snapshot too.
+TEST_F(UndoTest, AVertexSnapshotKeepsOnlyWhatTheGestureChanged) {
+  struct Case {
+    const char* name;
+    std::function<void(CVeskDoc&)> stock;
+    const CDTVertexStore& (*store)(const CDTUndo&);
+  };
+  const Case cases[] = {
+      {"vertices", [](CVeskDoc& d) { d.StockMeshVertex(0); },
+       [](const CDTUndo& u) -> const CDTVertexStore& { return u.m_MEV_LISTVertex; }},
+      {"deleted work", [](CVeskDoc& d) { d.StockDeleteWork(); },
+       [](const CDTUndo& u) -> const CDTVertexStore& { return u.m_DEL_LISTVertex; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    const std::string before = Text();
+    c.stock(*doc_);
+    const CDTVertexStore& store = c.store(*doc_->GetDTUndo());
+    int vertices = 0;
+    ForEachElement(doc_->GetMeshContainer()->GetMeshList(), [&](CMEMesh* m) { vertices += m->m_aVertices.GetSize(); });
+    EXPECT_EQ(store.GetSize(), vertices);
+    // Two vertices given another joint (one of them in the hidden mesh), the
+    // skeleton's weights worked out again, and one vertex moved.
+    MeshAt(*doc_, 0)->m_aVertices[0].JIT[0] = 2;
+    MeshAt(*doc_, 1)->m_aVertices[1].JIT[0] = 3;
+    doc_->DoUpdateJoint(-1);
+    MeshAt(*doc_, 0)->m_aVertices[2].POS[1] = 7.0f;
+    doc_->GetDTUndo()->KeepChangedVertices(doc_.get());
+    EXPECT_EQ(store.GetSize(), 3);
+    // Two bindings, one whole record and its place, one marker per mesh.
+    EXPECT_LE(store.GetBytes(), 2 * 20 + sizeof(ME_VERTEX) + 4 + 4 * 2);
+    EXPECT_GE(store.GetBytes(), 2 * 20 + sizeof(ME_VERTEX) + 4);
+    // A second call finds nothing more to drop.
+    doc_->GetDTUndo()->KeepChangedVertices(doc_.get());
+    EXPECT_EQ(store.GetSize(), 3);
+    Commit();
+    ASSERT_NE(Text(), before);
+    doc_->OnEditUndo();
+    EXPECT_EQ(Text(), before);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(HeldStores(*doc_->GetDTUndo()), "");
+  }
+}
+
+// A mesh that lost vertices before the gesture was done cannot be compared:
+// it stays whole, and the undo reports it as before and restores the others.
+TEST_F(UndoTest, AMeshThatLostVerticesStaysWholeInTheSnapshot) {
+  doc_->StockMeshVertex(0);
+  CMEMesh* shrunk = MeshAt(*doc_, 1);
+  const int count = shrunk->m_aVertices.GetSize();
+  shrunk->m_aVertices.SetSize(count - 1);
+  const float original = MeshAt(*doc_, 0)->m_aVertices[0].POS[0];
+  MeshAt(*doc_, 0)->m_aVertices[0].POS[0] = 8.0f;
+  doc_->GetDTUndo()->KeepChangedVertices(doc_.get());
+  EXPECT_EQ(doc_->GetDTUndo()->m_MEV_LISTVertex.GetSize(), 1 + count);
+  doc_->OnEditUndo();
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(MeshAt(*doc_, 0)->m_aVertices[0].POS[0], original);
+  EXPECT_EQ(shrunk->m_aVertices.GetSize(), count - 1);
+}

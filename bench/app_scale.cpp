@@ -1,0 +1,341 @@
+// How the document's file steps grow with the character: reading the
+// Metasequoia file alone, the import (the document's LoadMesh, every object
+// ticked, the options answered OK), saving the document as .vko, the .X
+// export through the export command and its plug-in, and opening the saved
+// .vko in a new document, on generated characters of 5,000, 50,000, 200,000
+// and 800,000 positions in tubes of 10,000 (about four vertex records a
+// position; --huge adds 3,200,000, which needs several gigabytes: run it
+// once). Each size runs in a process of its own, started from this one, so
+// that its first round meets fresh memory as the user's first command does:
+// the first round is printed beside the best of --rounds (3). Each step
+// gives its wall time, its processor time, and the most the process's
+// resident memory rose over the step (the kernel's high-water mark, reset
+// before the step) with the resident size it started from; the table ends
+// with each step's growth exponent between neighbouring sizes (time against
+// vertex records: 1 grows in proportion), and a memory column: for the
+// import and the open, the bytes a vertex record the step's peak took beyond
+// the mesh records themselves (the index and everything else reading keeps
+// or passes through); for the export, its peak over the size of the export
+// records the command hands the plug-in (each mesh's and the merged mesh's). The machine's load is printed
+// with the figures. In the first round of each size, 割り当て on every
+// vertex and its undo are measured too (what the undo holds, and the
+// resident size after Ctrl+Z against before). Run with QT_QPA_PLATFORM=offscreen when no display is
+// at hand; give --sizes=5000,50000 to pick sizes.
+#include <malloc.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchCommands.h"
+#include "BenchImport.h"
+#include "DTUndo.h"
+#include "JointContainer.h"
+#include "ExportRecords.h"
+#include "ListWalk.h"
+#include "MeshContainer.h"
+#include "ProgramFolder.h"
+#include "RunStateTrace.h"
+#include "VeskDoc.h"
+#include "winbase.h"
+#include "windlg.h"
+
+namespace {
+
+const char* const kSteps[] = {"read_mqo", "import", "save_vko", "export_x", "open_vko"};
+constexpr int kStepCount = 5;
+
+struct Figure {
+  double ms = 0.0;       // wall time
+  double cpuMs = 0.0;    // processor time of the process (every thread)
+  double peakMb = 0.0;   // most the resident size rose over the step
+  double startMb = 0.0;  // resident size at the step's start
+};
+
+double WallMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double StatusMegabytes(const char* pszField) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string field = std::string(pszField) + ":";
+  while (std::getline(status, line))
+    if (line.compare(0, field.size(), field) == 0) return std::atof(line.c_str() + field.size()) / 1024.0;
+  return 0.0;
+}
+
+// Memory the heap keeps free is given back before a step, so that what is
+// resident is what is in use, and the high-water mark starts from there.
+template <class Work>
+Figure Measure(Work&& work) {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  Figure f;
+  f.startMb = StatusMegabytes("VmRSS");
+  const double wall = WallMs(), cpu = CpuMs();
+  work();
+  f.ms = WallMs() - wall;
+  f.cpuMs = CpuMs() - cpu;
+  f.peakMb = StatusMegabytes("VmHWM") - f.startMb;
+  return f;
+}
+
+std::string PluginPath(const char* pszName) {
+  char szPath[4096] = {};
+  GetModuleFileNameA(nullptr, szPath, sizeof(szPath));
+  return std::filesystem::path(szPath).parent_path().string() + "/Export/" + pszName;
+}
+
+std::string Folder() {
+  return std::filesystem::is_directory("/dev/shm") ? std::string("/dev/shm")
+                                                   : std::filesystem::temp_directory_path().string();
+}
+
+int VertexRecords(CVeskDoc& doc) {
+  int n = 0;
+  ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* p) { n += p->m_aVertices.GetSize(); });
+  return n;
+}
+
+// Megabytes of the document's mesh records (vertices, faces, texture
+// coordinates), and of the export records the command hands the plug-in for
+// them: each mesh's and the merged mesh's vertices (two influences each),
+// faces and texture coordinates.
+struct RecordSizes {
+  double documentMb = 0.0;
+  double exportMb = 0.0;
+};
+
+RecordSizes RecordSizesOf(CVeskDoc& doc) {
+  double vertices = 0, faces = 0, uvs = 0;
+  ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* p) {
+    vertices += p->m_aVertices.GetSize();
+    faces += p->m_aFaces.GetSize();
+    uvs += p->m_aTexUVs.GetSize();
+  });
+  RecordSizes sizes;
+  sizes.documentMb = (vertices * sizeof(ME_VERTEX) + faces * sizeof(ME_FACE) + uvs * sizeof(ME_TEXUV)) / 1048576.0;
+  const double exportVertex = sizeof(EXPORT_VERTEX) + 2 * (sizeof(int) + sizeof(float));
+  sizes.exportMb = 2.0 * (vertices * exportVertex + faces * sizeof(EXPORT_FACE) + vertices * 2 * sizeof(float)) / 1048576.0;
+  return sizes;
+}
+
+// 割り当て as the vertex list runs it, on every vertex, to a joint of its
+// own, then Ctrl+Z: the resident size before, what the undo holds after the
+// command (resident growth), the command's peak, and the resident size after
+// the undo. Printed as "assign <size> <before MB> <held MB> <peak MB> <after
+// undo MB>".
+void AssignAndUndo(CVeskDoc& doc, int iPositions) {
+  doc.GetJointContainer()->AddJoint(0, 1);
+  doc.DoUpdateJoint(-1);
+  ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* p) {
+    for (int i = 0; i < p->m_aVertices.GetSize(); ++i) p->m_aVertices[i].Select = 1;
+  });
+  malloc_trim(0);
+  const double before = StatusMegabytes("VmRSS");
+  const Figure command = Measure([&] {
+    doc.StockMeshVertex(0);
+    ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* p) {
+      for (int i = 0; i < p->m_aVertices.GetSize(); ++i) {
+        ME_VERTEX& v = p->m_aVertices[i];
+        if (v.Select && v.Lock != 1) v.JIT[0] = 1;
+      }
+    });
+    doc.DoUpdateJoint(1);
+    // The program before its undo kept only the changed records had no call
+    // for it; the benchmark builds against both.
+    auto keepChanged = [&](auto* undo) {
+      if constexpr (requires { undo->KeepChangedVertices(&doc); }) undo->KeepChangedVertices(&doc);
+    };
+    keepChanged(doc.GetDTUndo());
+  });
+  malloc_trim(0);
+  const double held = StatusMegabytes("VmRSS") - before;
+  doc.OnEditUndo();
+  malloc_trim(0);
+  std::printf("assign %d %.1f %.1f %.1f %.1f\n", iPositions, before, held, command.peakMb + command.startMb - before,
+              StatusMegabytes("VmRSS"));
+}
+
+// One size in this process: prints "step <size> <records> <name> <round>
+// <ms> <cpu ms> <peak MB> <start MB>" lines for the parent to gather.
+int RunOneSize(int iPositions, int iRounds) {
+  char pattern[] = "/tmp/vesk_bench_scale_XXXXXX";
+  const std::string appDir = mkdtemp(pattern);
+  SetAppDir(appDir.c_str());
+  CRunStateTrace trace;
+  gpRunStateTrace = &trace;
+  const std::string stem = Folder() + "/vesk_bench_scale_" + std::to_string(iPositions) + "_" + std::to_string(getpid());
+  const std::string mqo = bench_character::WriteBenchFile(
+      std::filesystem::path(stem + ".mqo").filename().string(),
+      bench_character::MqoText(bench_character::MakeCharacter(iPositions, std::max(1, iPositions / 10000))));
+  const std::string vko = stem + ".vko", xfile = stem + ".x", plugin = PluginPath("Exp_Tolvane.so");
+  VeskSetModalHook([](const VeskModalRequest& request) -> INT_PTR {
+    bench_commands::TickEveryObject(request);
+    return IDOK;
+  });
+  int iStatus = 0;
+  for (int round = 1; round <= iRounds && iStatus == 0; ++round) {
+    std::vector<Figure> figures(kStepCount);
+    int records = 0;
+    RecordSizes sizes;
+    figures[0] = Measure([&] { bench_import::ReadAsTheImportDoes(mqo); });
+    {
+      CVeskDoc imported;
+      figures[1] = Measure([&] {
+        if (imported.LoadMesh(mqo.c_str()) != 1) iStatus = 1;
+      });
+      records = VertexRecords(imported);
+      sizes = RecordSizesOf(imported);
+      figures[2] = Measure([&] {
+        if (!imported.OnSaveDocument(vko.c_str())) iStatus = 2;
+      });
+      figures[3] = Measure([&] { imported.MenuExportTo(plugin.c_str(), xfile.c_str()); });
+      if (!std::filesystem::exists(xfile)) iStatus = 3;
+      std::filesystem::remove(xfile);
+      if (round == 1) AssignAndUndo(imported, iPositions);
+    }
+    {
+      CVeskDoc opened;
+      figures[4] = Measure([&] {
+        if (!opened.OnOpenDocument(vko.c_str())) iStatus = 4;
+      });
+      if (VertexRecords(opened) != records) iStatus = 5;
+    }
+    std::filesystem::remove(vko);
+    for (int s = 0; s < kStepCount; ++s)
+      std::printf("step %d %d %s %d %.1f %.1f %.1f %.1f %.1f %.1f\n", iPositions, records, kSteps[s], round,
+                  figures[s].ms, figures[s].cpuMs, figures[s].peakMb, figures[s].startMb, sizes.documentMb,
+                  sizes.exportMb);
+    std::fflush(stdout);
+  }
+  VeskSetModalHook(nullptr);
+  std::filesystem::remove(mqo);
+  std::filesystem::remove_all(appDir);
+  if (iStatus != 0) std::fprintf(stderr, "size %d: step %d failed\n", iPositions, iStatus);
+  return iStatus;
+}
+
+struct Row {
+  int records = 0;
+  double documentMb = 0.0, exportMb = 0.0;
+  Figure first, best;
+  bool seen = false;
+};
+
+double LoadAverage() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes = {5000, 50000, 200000, 800000};
+  int iRounds = 3, iOne = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--huge") sizes.push_back(3200000);
+    else if (arg.rfind("--rounds=", 0) == 0) iRounds = std::max(1, std::atoi(arg.c_str() + 9));
+    else if (arg.rfind("--one=", 0) == 0) iOne = std::atoi(arg.c_str() + 6);
+    else if (arg.rfind("--sizes=", 0) == 0) {
+      sizes.clear();
+      for (const char* p = arg.c_str() + 8; *p;) {
+        sizes.push_back(std::atoi(p));
+        p = std::strchr(p, ',');
+        if (!p) break;
+        ++p;
+      }
+    } else {
+      std::fprintf(stderr, "usage: %s [--sizes=a,b,...] [--huge] [--rounds=n]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (iOne > 0) return RunOneSize(iOne, iRounds);
+
+  // name -> size -> row
+  std::map<std::string, std::map<int, Row>> rows;
+  std::vector<std::string> assigns;
+  const double loadBefore = LoadAverage();
+  for (int size : sizes) {
+    const std::string command = std::string(argv[0]) + " --one=" + std::to_string(size) + " --rounds=" + std::to_string(iRounds);
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr) return 1;
+    char line[512];
+    while (std::fgets(line, sizeof(line), child)) {
+      int positions = 0, records = 0, round = 0;
+      char name[64] = {};
+      if (std::strncmp(line, "assign ", 7) == 0) assigns.push_back(line + 7);
+      Figure f;
+      double documentMb = 0.0, exportMb = 0.0;
+      if (std::sscanf(line, "step %d %d %63s %d %lf %lf %lf %lf %lf %lf", &positions, &records, name, &round, &f.ms,
+                      &f.cpuMs, &f.peakMb, &f.startMb, &documentMb, &exportMb) != 10)
+        continue;
+      Row& row = rows[name][positions];
+      row.records = records;
+      row.documentMb = documentMb;
+      row.exportMb = exportMb;
+      if (round == 1) row.first = f;
+      if (!row.seen || f.ms < row.best.ms) row.best = f;
+      row.seen = true;
+    }
+    if (pclose(child) != 0) std::fprintf(stderr, "the run of %d positions failed\n", size);
+  }
+  std::printf("load %.2f before, %.2f after (one-minute average); best of %d rounds, each size in a fresh process\n",
+              loadBefore, LoadAverage(), iRounds);
+  std::printf("%-9s %9s %9s | %9s %9s %8s | %9s %9s %8s %8s | %8s | %s\n", "step", "positions", "records", "first ms",
+              "cpu ms", "peak MB", "best ms", "cpu ms", "peak MB", "from MB", "memory", "exponent");
+  std::printf("memory: import and open, bytes a vertex record the peak took beyond the mesh records; export, the\n"
+              "peak over the export records handed to the plug-in (their MB)\n");
+  for (const char* name : kSteps) {
+    const std::map<int, Row>& bySize = rows[name];
+    const Row* previous = nullptr;
+    for (int size : sizes) {
+      auto found = bySize.find(size);
+      if (found == bySize.end()) continue;
+      const Row& r = found->second;
+      std::printf("%-9s %9d %9d | %9.1f %9.1f %8.1f | %9.1f %9.1f %8.1f %8.1f |", name, size, r.records, r.first.ms,
+                  r.first.cpuMs, r.first.peakMb, r.best.ms, r.best.cpuMs, r.best.peakMb, r.best.startMb);
+      const std::string step = name;
+      if ((step == "import" || step == "open_vko") && r.records > 0)
+        std::printf(" %6.1f B |", (r.best.peakMb - r.documentMb) * 1048576.0 / r.records);
+      else if (step == "export_x" && r.exportMb > 0.0)
+        std::printf(" %4.2f/%.0f |", r.best.peakMb / r.exportMb, r.exportMb);
+      else
+        std::printf(" %8s |", "");
+      if (previous != nullptr && previous->records > 0 && previous->best.ms > 0.0 && r.records != previous->records)
+        std::printf(" %.2f", std::log(r.best.ms / previous->best.ms) /
+                                 std::log(static_cast<double>(r.records) / previous->records));
+      std::printf("\n");
+      previous = &r;
+    }
+  }
+  std::printf("\nassigning every vertex a joint, then undo (first round):\n%9s %10s %10s %10s %14s\n", "positions",
+              "before MB", "held MB", "peak MB", "after undo MB");
+  for (const std::string& line : assigns) {
+    int positions = 0;
+    double before = 0, held = 0, peak = 0, after = 0;
+    if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf", &positions, &before, &held, &peak, &after) == 5)
+      std::printf("%9d %10.1f %10.1f %10.1f %14.1f\n", positions, before, held, peak, after);
+  }
+  return 0;
+}
