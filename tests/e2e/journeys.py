@@ -680,7 +680,7 @@ def view_spot(lay):
 def journey_focus(j):
     """Where the keyboard goes: started under LANG=C on a Japanese path; a
     rename undone by Ctrl+Z after a click in a view; Space with the button
-    held in a view while the keyboard was on キー削除; the preview after a
+    held in a view while the keyboard was on 割り当て; the preview after a
     second document is closed; Escape in a modal dialog after a click behind
     it."""
     files = os.path.join(j.folder, "files")
@@ -697,17 +697,14 @@ def journey_focus(j):
         p.click_at(*view_spot(lay))
         p.key("ctrl+z")
         p.only_windows()
-    with j.step("モーション mode, motion '歩く'; '腰' at frame 20: キー追加, キー削除, Ctrl+Z brings the key back"):
-        lay.mode("motion")
-        lay.info_tab(1)
-        p.click_at(*lay.pane_point("info", *lay.MOTION_ROW(0)))
-        p.click_at(*lay.timetable_row(1))
-        p.click_at(*lay.timetable_frame(20))
-        lay.click_pane("keys", lay.TIMETABLE["add_key"])
-        lay.click_pane("keys", lay.TIMETABLE["delete_key"])
+    with j.step("頂点割付: a band, 割り当て, Ctrl+Z (the keyboard stays on 割り当て)"):
+        lay.mode("bind")
+        time.sleep(0.5)
+        p.drag(*lay.view_band())
+        lay.click_pane("edit", lay.BIND_ASSIGN)
         p.key("ctrl+z")
         p.only_windows()
-    with j.step("Space with the button held in a view, the keyboard on キー削除 before"):
+    with j.step("Space with the button held in a view"):
         j.display.x("mousemove", "--sync", *view_spot(lay))
         j.display.x("mousedown", 1)
         time.sleep(0.2)
@@ -722,13 +719,19 @@ def journey_focus(j):
     with j.step("Ctrl+Z after the click in the view took the rename back", soft=True):
         names = [joint["name"] for i, joint in s["joints"].items() if i >= 18]
         expect(len(names) == 1 and names[0] != NEW_JOINT, "the added joint is saved as %s" % names)
-    with j.step("Space in the view deleted no key", soft=True):
-        frames = [k[0] for k in s["keys"].get((1, 0), [])]
-        expect(20 in frames, "no key of '腰' at frame 20 (frames: %s)" % frames)
+    with j.step("Space in the view pressed no button: nothing is bound", soft=True):
+        new = [i for i in s["joints"] if i >= 18]
+        expect(new and bound_to(s, new[0]) == 0, "vertices are bound to the added joint")
+    with j.step("モーション mode, motion '歩く'"):
+        lay.mode("motion")
+        lay.info_tab(1)
+        p.click_at(*lay.pane_point("info", *lay.MOTION_ROW(0)))
+        p.only_windows()
     with j.step("新規作成, then Ctrl+F4 closes it: the preview opens on the document left"):
         lay.menu("file", "new")
         Display.wait_until(lambda: p.find(MAIN_TITLE + " - [新規", exact=False), 10, "the new document opens")
         p.key("ctrl+F4")
+        title = "%s - [focus.vko]" % MAIN_TITLE
         Display.wait_until(lambda: p.find(title), 10, "the first document is in front again")
         x, y, w, h = p.geometry(lay.main)
         p.click_at(x + lay.PREVIEW_BUTTON[0], y + lay.PREVIEW_BUTTON[1])
