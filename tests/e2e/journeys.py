@@ -722,6 +722,20 @@ def journey_focus(j):
     with j.step("Space in the view pressed no button: nothing is bound", soft=True):
         new = [i for i in s["joints"] if i >= 18]
         expect(new and bound_to(s, new[0]) == 0, "vertices are bound to the added joint")
+    with j.step("a band, 割り当て, Ctrl+Z; Tab, then Shift+Tab back to 割り当て, Space binds"):
+        p.drag(*lay.view_band())
+        lay.click_pane("edit", lay.BIND_ASSIGN)
+        p.key("ctrl+z")
+        p.key("Tab")
+        p.key("shift+Tab")
+        p.key("space")
+        p.only_windows()
+    again = os.path.join(files, "focus-bound.vko")
+    with j.step("名前を付けて保存 writes the bound document"):
+        save_as(j, again)
+    with j.step("Space on 割り当て reached with Shift+Tab bound the band's vertices", soft=True):
+        t = fixtures.vko_summary(again)
+        expect(new and bound_to(t, new[0]) > 0, "no vertex is bound to the added joint")
     with j.step("モーション mode, motion '歩く'"):
         lay.mode("motion")
         lay.info_tab(1)
@@ -731,7 +745,7 @@ def journey_focus(j):
         lay.menu("file", "new")
         Display.wait_until(lambda: p.find(MAIN_TITLE + " - [新規", exact=False), 10, "the new document opens")
         p.key("ctrl+F4")
-        title = "%s - [focus.vko]" % MAIN_TITLE
+        title = "%s - [focus-bound.vko]" % MAIN_TITLE
         Display.wait_until(lambda: p.find(title), 10, "the first document is in front again")
         x, y, w, h = p.geometry(lay.main)
         p.click_at(x + lay.PREVIEW_BUTTON[0], y + lay.PREVIEW_BUTTON[1])
