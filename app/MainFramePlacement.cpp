@@ -15,6 +15,8 @@ constexpr char kEntry[] = "WindowPlacement";
 // At least this much of a restored frame must lie on the screen, so that a
 // profile from a larger screen cannot put the window out of reach.
 constexpr int kMinOnScreen = 120;
+// The information pane's page tabs, from the top of its tab control.
+constexpr int kPageTabs = 30;
 
 }  // namespace
 
@@ -101,19 +103,31 @@ void CMainFrame::PlaceModePanel() {
   m_pWNDModePanel->GetWindowRect(&panel);
   // The joint tree rarely fills the information pane: its lower part is
   // where the panel hides the least, kept above the list pages' button
-  // strip (the mesh page's 追加 is the only way to import). Without that
-  // pane, the top left of the frame's client area below the bars.
+  // strip (the mesh page's 追加 is the only way to import), as long as the
+  // pages keep at least as much of their list in sight as the panel covers.
+  // In a pane too short for that (a small frame), the panel goes to the
+  // lower left corner of the views, whose picture the camera can move; it
+  // goes there too without the pane.
   CRect area;
+  CRect views;
+  CWnd::FromHandle(m_hWndMDIClient)->GetWindowRect(&views);
+  bool inPane = false;
   if (m_pDockListView->GetStyle() & WS_VISIBLE) {
     m_pDockListView->GetWindowRect(&area);
     area.bottom -= CCTDockViewModeTab::kButtonStrip + 8;
-  } else {
-    CWnd* client = CWnd::FromHandle(m_hWndMDIClient);
-    client->GetWindowRect(&area);
-    area.bottom = area.top + panel.Height();
+    CRect pages;
+    m_pDockListView->m_Tab.GetWindowRect(&pages);
+    const int list = area.bottom - (pages.top + kPageTabs);
+    inPane = list >= 2 * (panel.Height() + 8);
   }
-  const int x = area.left + std::max(0, (area.Width() - panel.Width()) / 2);
-  const int y = std::max(area.top, area.bottom - panel.Height() - 8);
+  int x, y;
+  if (inPane) {
+    x = area.left + std::max(0, (area.Width() - panel.Width()) / 2);
+    y = std::max(area.top, area.bottom - panel.Height() - 8);
+  } else {
+    x = views.left + 8;
+    y = std::max(views.top, views.bottom - panel.Height() - 8);
+  }
   m_pWNDModePanel->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   CRect placed;
   m_pWNDModePanel->GetWindowRect(&placed);

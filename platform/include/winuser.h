@@ -838,6 +838,9 @@ VESK_PLATFORM_API BOOL VeskSendKeyInput(UINT virtualKey, BOOL down, LPCSTR text)
 // window with the focus. FALSE when no shown window is there to take it.
 VESK_PLATFORM_API BOOL VeskSendDeviceMouseInput(HWND hwnd, UINT msg, int x, int y, UINT keys);
 VESK_PLATFORM_API BOOL VeskSendDeviceKeyInput(UINT virtualKey, BOOL down, LPCSTR text);
+// The window system makes hwnd's top-level window the active one, as a window
+// manager does when a user clicks it (whether or not it is enabled).
+VESK_PLATFORM_API BOOL VeskSendDeviceActivation(HWND hwnd);
 // The screen rectangle of the button labelled `label` (code page 932, '&'
 // marks ignored) in the modal window on top, such as a message box's.
 VESK_PLATFORM_API BOOL VeskGetModalButtonRect(LPCSTR label, RECT* screen);

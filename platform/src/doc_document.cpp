@@ -167,11 +167,13 @@ void CDocument::OnCloseDocument() {
   // Destroying the frames destroys the views, which leave the list.
   BOOL autoDelete = m_bAutoDelete;
   m_bAutoDelete = FALSE;
+  bool closedFrame = false;
   while (!m_viewList.empty()) {
     CView* view = m_viewList.front();
     CFrameWnd* frame = view->GetParentFrame();
     if (frame && frame != AfxGetMainWnd()) {
       frame->DestroyWindow();
+      closedFrame = true;
     } else {
       view->DestroyWindow();
     }
@@ -179,7 +181,16 @@ void CDocument::OnCloseDocument() {
   }
   m_bAutoDelete = autoDelete;
   DeleteContents();
+  HWND mainWnd = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : NULL;
   if (m_bAutoDelete) delete this;
+  // The child frame left active activated its view while this document was
+  // still alive; whatever follows the active document (a main frame told by
+  // the document's destructor that it went) learns of the one left only if
+  // its view activates once more, after the document is gone.
+  if (!closedFrame || !::IsWindow(mainWnd)) return;
+  if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandlePermanent(mainWnd)))
+    if (CMDIChildWnd* next = mdi->MDIGetActive())
+      if (CView* view = next->GetActiveView()) view->OnActivateView(TRUE, view, view);
 }
 
 BOOL CDocument::SaveModified() {

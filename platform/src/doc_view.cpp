@@ -101,10 +101,17 @@ void CView::OnPaint() {
 
 int CView::OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message) {
   int result = CWnd::OnMouseActivate(desktop, hitTest, message);
-  // A click in a view makes it (and its child frame) the active one.
+  if (result == MA_NOACTIVATE || result == MA_NOACTIVATEANDEAT) return result;
+  // A click in a view makes it (and its child frame) the active one. The
+  // view that is active already activates itself again when the keyboard is
+  // elsewhere (a pane's field or button): the click gives it the keyboard.
   if (CFrameWnd* frame = GetParentFrame()) {
     if (auto* child = dynamic_cast<CMDIChildWnd*>(frame)) child->MDIActivate();
-    frame->SetActiveView(this);
+    HWND focus = ::GetFocus();
+    if (frame->GetActiveView() == this && focus != m_hWnd && !::IsChild(m_hWnd, focus))
+      OnActivateView(TRUE, this, this);
+    else
+      frame->SetActiveView(this);
   }
   return result;
 }

@@ -81,6 +81,7 @@ struct Window {
   bool inPaint = false;
   bool maximized = false;
   bool activeCaption = false;  // a caption the layer draws shows the active colours
+  HWND lastActivePopup = nullptr;  // the window it owns (or itself) that was active last
   RECT restored{};  // the rectangle before maximising
   ScrollBarState bars[2];
   QPointer<FrameWidget> frame;
@@ -172,9 +173,15 @@ void UpdateScrollBarWidgets(Window* w);
 void OnScrollBarAction(Window* w, int bar, int code, int pos);
 
 // The owned pop-up of the window's top-level window that is active (a
-// running dialog), else that top-level window: Windows' GetLastActivePopup
-// for a program whose activation is all it knows of.
+// running dialog) or, while that window or none of the program is active,
+// the one that was active last and still takes input; else that top-level
+// window: Windows' GetLastActivePopup.
 HWND LastActivePopup(HWND hwnd);
+// A top-level window became the active one: it is the last active pop-up of
+// each of its owners.
+void NoteActivePopup(HWND hwnd);
+// The window at the root of a top-level window's owners.
+HWND RootOwnerOf(HWND hwnd);
 // SetFocus as Tab or Shift+Tab makes it: Qt then shows the focus of controls
 // that show it only for the keyboard's moves (a combo box's frame).
 HWND SetFocusFromKeyboard(HWND hwnd, bool backwards);

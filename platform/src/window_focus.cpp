@@ -74,7 +74,24 @@ HWND vesk::win::LastActivePopup(HWND hwnd) {
   hwnd = TopLevelOf(hwnd);
   if (!hwnd) return nullptr;
   HWND active = GetActiveWindow();
-  return active && IsOwnedBy(active, hwnd) && TakesInput(active) ? active : hwnd;
+  if (active && IsOwnedBy(active, hwnd) && TakesInput(active)) return active;
+  Window* w = Find(hwnd);
+  HWND last = w ? w->lastActivePopup : nullptr;
+  // The window it owns that was active last, unless the window itself was
+  // active after it.
+  if (last && last != hwnd && IsWindow(last) && IsOwnedBy(last, hwnd) && TakesInput(last))
+    return last;
+  return hwnd;
+}
+
+void vesk::win::NoteActivePopup(HWND hwnd) {
+  for (Window* w = Find(hwnd); w; w = Find(GetWindow(w->hwnd, GW_OWNER))) w->lastActivePopup = hwnd;
+}
+
+HWND vesk::win::RootOwnerOf(HWND hwnd) {
+  HWND root = TopLevelOf(hwnd);
+  for (HWND o = root ? GetWindow(root, GW_OWNER) : nullptr; o; o = GetWindow(o, GW_OWNER)) root = o;
+  return root;
 }
 
 HWND SetCapture(HWND hwnd) {

@@ -201,6 +201,14 @@ BOOL VeskSendDeviceMouseInput(HWND hwnd, UINT msg, int x, int y, UINT keys) {
   return TRUE;
 }
 
+BOOL VeskSendDeviceActivation(HWND hwnd) {
+  Window* w = Find(TopLevelOf(hwnd));
+  QWindow* window = w && w->frame ? ShownWindowOf(w->frame) : nullptr;
+  if (!window) return FALSE;
+  window->requestActivate();
+  return TRUE;
+}
+
 BOOL VeskSendDeviceKeyInput(UINT virtualKey, BOOL down, LPCSTR text) {
   QWindow* window = ShownWindowOf(QApplication::activeModalWidget());
   if (!window) {

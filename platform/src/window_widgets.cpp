@@ -248,7 +248,27 @@ void FrameWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::ActivationChange || !hwnd_ || !isWindow()) return;
   HWND self = hwnd_;
+  if (isActiveWindow() && g_active != self && !IsWindowEnabled(self)) {
+    // A click on a window that a modal window disables (or the window
+    // manager's focus given to it) activates that modal window instead: the
+    // last active pop-up of the root owner, as Windows does.
+    HWND popup = LastActivePopup(RootOwnerOf(self));
+    Window* target = popup && popup != self && IsWindowEnabled(popup) ? Find(popup) : nullptr;
+    if (target && target->frame) {
+      QPointer<FrameWidget> frame = target->frame;
+      QMetaObject::invokeMethod(
+          frame,
+          [frame] {
+            if (!frame) return;
+            frame->raise();
+            frame->activateWindow();
+          },
+          Qt::QueuedConnection);
+      return;
+    }
+  }
   if (isActiveWindow() && g_active != self) {
+    NoteActivePopup(self);
     HWND old = g_active;
     g_active = self;
     Send(self, WM_NCACTIVATE, TRUE, 0);

@@ -1,6 +1,8 @@
 // The program as it starts: the application object, the main frame with
 // its bars and panes, the child frame with four views, the command line,
 // the profile and the recent files, and the frame's own commands.
+#include <cstdlib>
+
 #include "MqoReader.h"
 #include "ProgramTestSupport.h"
 
@@ -136,6 +138,40 @@ TEST_F(ProgramTest, ALocalePathWithJapaneseNamesAndSpacesOpens) {
   ASSERT_EQ(Docs().size(), 1u);
   EXPECT_STREQ(Docs()[0]->GetTitle(), "作品 二.vko");
   EXPECT_EQ(Docs()[0]->GetJointContainer()->GetJointList().GetSize(), 18);
+}
+
+// The same path under a locale whose character set is ASCII (LANG=C or
+// POSIX, as a service or a bare shell starts programs): the bytes are UTF-8
+// all the same, as Linux file names are, and the document opens.
+TEST_F(ProgramTest, AJapanesePathOpensUnderALocaleWhoseCharacterSetIsAscii) {
+  const std::string folder = dir_ + "/" + reinterpret_cast<const char*>(u8"保存 先");
+  std::filesystem::create_directory(folder);
+  const std::string path = folder + "/" + reinterpret_cast<const char*>(u8"作品 三.vko");
+  std::filesystem::copy_file(Sample(), path);
+  const char* before = std::getenv("LC_ALL");
+  const std::string kept = before ? before : "";
+  for (const char* locale : {"C", "POSIX"}) {
+    SCOPED_TRACE(locale);
+    setenv("LC_ALL", locale, 1);
+    boxes_.clear();
+    const bool started = Start({path});
+    if (before) setenv("LC_ALL", kept.c_str(), 1);
+    else unsetenv("LC_ALL");
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0]);
+    ASSERT_EQ(Docs().size(), 1u);
+    EXPECT_STREQ(Docs()[0]->GetTitle(), "作品 三.vko");
+    theApp.CloseAllDocuments(FALSE);
+    theApp.ResetForNextStart();
+    VeskPumpMessages();
+  }
+}
+
+// Two names without a code page 932 form: the message names the first.
+TEST_F(ProgramTest, OfTwoNamesWithoutACodePage932FormTheMessageNamesTheFirst) {
+  ASSERT_TRUE(Start({dir_ + "/" + reinterpret_cast<const char*>(u8"한 a.vko"), dir_ + "/\xff b.vko"}));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "次のファイルは名前に使えない文字を含むため開けません。\n" + dir_ + "/? a.vko");
 }
 
 // A name code page 932 cannot write (Hangul, or bytes that are no text of the

@@ -57,8 +57,8 @@ class Journey:
         self.failures = []
         self.ran = []
 
-    def start(self, *args):
-        self.program = Program(self.display, self.bin_dir, self.folder, args)
+    def start(self, *args, locale="C.UTF-8"):
+        self.program = Program(self.display, self.bin_dir, self.folder, args, locale)
         self.program.wait_window(MAIN_TITLE, 30, exact=False)
         # The start-up work (the loading progress) is over when only the
         # main window and the mode panel are left.
@@ -475,7 +475,8 @@ def journey_input(j):
         Display.wait_until(inside, 10, "the mode panel lies inside the %dx%d main window (main %s, panel %s)"
                            % (SMALL + (p.geometry(main), p.geometry(panel))))
         p.only_windows()
-    with j.step("the small window: the mode panel covers neither the time table nor the other panes", soft=True):
+    with j.step("the small window: the mode panel covers no pane, the information pane's rows are readable",
+                soft=True):
         time.sleep(0.5)
         small = Layout(p)
         # The time table's pane runs the client's whole width (its caption's
@@ -483,14 +484,9 @@ def journey_input(j):
         mx, my, mw, mh = p.geometry(main)
         kx, ky, kw, kh = small.panes["keys"]
         panes = dict(small.panes, keys=(mx, ky, mw, kh))
-        covered = [name for name, rect in panes.items() if name != "info" and overlap(p.geometry(panel), rect)]
+        covered = [name for name, rect in panes.items() if overlap(p.geometry(panel), rect)]
         expect(not covered, "the mode panel %s covers the %s pane(s) %s"
                % (p.geometry(panel), covered, [panes[n] for n in covered]))
-        x, y, w, h = p.geometry(panel)
-        ix, iy, iw, ih = small.panes["info"]
-        expect(y >= iy + 40 and y + h <= iy + ih - 30,
-               "the mode panel %s covers the information pane's tabs or buttons (pane %s)"
-               % (p.geometry(panel), small.panes["info"]))
     with j.step("the small window: the views' distance pane shows its whole arrow", soft=True):
         run, cell = distance_arrow(p, small)
         expect(run * 3 >= cell[3], "the arrow's longest stroke is %d of the pane's %d pixels (pane at %s)"
@@ -670,12 +666,116 @@ def read_x(j, path):
     return facts
 
 
+RENDER_OPTION_TITLE = "描画オプション"
+PREVIEW_TITLE = "モーションプレビュー"
+
+
+def view_spot(lay):
+    """A place in the top left view (the frame's first active view) where no
+    joint stands: its lower left corner."""
+    x, y, w, h = lay.views
+    return (x + 24, y + h // 2 - 24)
+
+
+def journey_focus(j):
+    """Where the keyboard goes: started under LANG=C on a Japanese path; a
+    rename undone by Ctrl+Z after a click in a view; Space with the button
+    held in a view while the keyboard was on 割り当て; the preview after a
+    second document is closed; Escape in a modal dialog after a click behind
+    it."""
+    files = os.path.join(j.folder, "files")
+    os.makedirs(os.path.join(files, "作品 フォルダ"), exist_ok=True)
+    sample = os.path.join(files, "作品 フォルダ", "作品 三.vko")
+    shutil.copyfile(SAMPLE, sample)
+    with j.step("started under LANG=C, the Japanese path on the command line opens"):
+        p = j.start(sample, locale="C")
+        lay = j.layout
+        title = "%s - [作品 三.vko]" % MAIN_TITLE
+        expect(p.find(title), "the main window's title is not '%s' (windows: %s)" % (title, p.titles()))
+    add_joint(j)
+    with j.step("a click in a view, then Ctrl+Z undoes the rename"):
+        p.click_at(*view_spot(lay))
+        p.key("ctrl+z")
+        p.only_windows()
+    with j.step("頂点割付: a band, 割り当て, Ctrl+Z (the keyboard stays on 割り当て)"):
+        lay.mode("bind")
+        time.sleep(0.5)
+        p.drag(*lay.view_band())
+        lay.click_pane("edit", lay.BIND_ASSIGN)
+        p.key("ctrl+z")
+        p.only_windows()
+    with j.step("Space with the button held in a view"):
+        j.display.x("mousemove", "--sync", *view_spot(lay))
+        j.display.x("mousedown", 1)
+        time.sleep(0.2)
+        p.key("space")
+        j.display.x("mouseup", 1)
+        time.sleep(0.2)
+        p.only_windows()
+    saved = os.path.join(files, "focus.vko")
+    with j.step("名前を付けて保存 writes the document"):
+        save_as(j, saved)
+    s = fixtures.vko_summary(saved)
+    with j.step("Ctrl+Z after the click in the view took the rename back", soft=True):
+        names = [joint["name"] for i, joint in s["joints"].items() if i >= 18]
+        expect(len(names) == 1 and names[0] != NEW_JOINT, "the added joint is saved as %s" % names)
+    with j.step("Space in the view pressed no button: nothing is bound", soft=True):
+        new = [i for i in s["joints"] if i >= 18]
+        expect(new and bound_to(s, new[0]) == 0, "vertices are bound to the added joint")
+    with j.step("a band, 割り当て, Ctrl+Z; Tab, then Shift+Tab back to 割り当て, Space binds"):
+        p.drag(*lay.view_band())
+        lay.click_pane("edit", lay.BIND_ASSIGN)
+        p.key("ctrl+z")
+        p.key("Tab")
+        p.key("shift+Tab")
+        p.key("space")
+        p.only_windows()
+    again = os.path.join(files, "focus-bound.vko")
+    with j.step("名前を付けて保存 writes the bound document"):
+        save_as(j, again)
+    with j.step("Space on 割り当て reached with Shift+Tab bound the band's vertices", soft=True):
+        t = fixtures.vko_summary(again)
+        expect(new and bound_to(t, new[0]) > 0, "no vertex is bound to the added joint")
+    with j.step("モーション mode, motion '歩く'"):
+        lay.mode("motion")
+        lay.info_tab(1)
+        p.click_at(*lay.pane_point("info", *lay.MOTION_ROW(0)))
+        p.only_windows()
+    with j.step("新規作成, then Ctrl+F4 closes it: the preview opens on the document left"):
+        lay.menu("file", "new")
+        Display.wait_until(lambda: p.find(MAIN_TITLE + " - [新規", exact=False), 10, "the new document opens")
+        p.key("ctrl+F4")
+        title = "%s - [focus-bound.vko]" % MAIN_TITLE
+        Display.wait_until(lambda: p.find(title), 10, "the first document is in front again")
+        x, y, w, h = p.geometry(lay.main)
+        p.click_at(x + lay.PREVIEW_BUTTON[0], y + lay.PREVIEW_BUTTON[1])
+        wid = p.wait_window(PREVIEW_TITLE, 10)
+        lay.close_window(wid)
+        p.wait_closed(wid)
+        p.only_windows()
+    for behind in ("main window", "mode panel"):
+        with j.step("%s open, a click on the %s, then Escape closes it" % (RENDER_OPTION_TITLE, behind)):
+            x, y, w, h = p.geometry(lay.main)
+            p.click_at(x + lay.PREVIEW_OPTION_BUTTON[0], y + lay.PREVIEW_OPTION_BUTTON[1])
+            wid = p.wait_window(RENDER_OPTION_TITLE, 10)
+            if behind == "main window":
+                p.click_at(x + w // 2, y + h - 8)  # the status bar
+            else:
+                p.click(p.find(MODE_PANEL_TITLE), 20, 10)
+            time.sleep(0.3)
+            p.key("Escape")
+            p.wait_closed(wid, 5, "Escape closes %s" % RENDER_OPTION_TITLE)
+            p.only_windows()
+    with j.step("the program ends through its close button"):
+        j.close_program()
+
+
 def journey_lists(j):
     journey_lists_module.journey_lists(j, SAMPLE, NEW_JOINT, add_joint)
 
 
 JOURNEYS = [("model", journey_model), ("motion", journey_motion), ("export", journey_export),
-            ("input", journey_input), ("lists", journey_lists)]
+            ("input", journey_input), ("lists", journey_lists), ("focus", journey_focus)]
 
 
 def run_journey(name, function, display, bin_dir, shots, root):

@@ -71,6 +71,8 @@ TIMETABLE = {"frame_field": (31, 32), "first_row": 56, "row_height": 16, "name_x
 CATALOGUE_ITEM = (65, 34, 130, 64)
 # The main toolbar row of window toolbar 167: the motion preview button.
 PREVIEW_BUTTON = (98, 64)
+# The next one: the preview's options (描画オプション).
+PREVIEW_OPTION_BUTTON = (121, 64)
 # モーションプレビュー: the player strip at the bottom, stop then play.
 PREVIEW_STOP = (18, -15)
 PREVIEW_PLAY = (51, -15)
@@ -119,8 +121,8 @@ class Layout:
     JOINT_NAME, JOINT_MOVE_TOP, JOINT_ROT_X, BIND_ASSIGN, KEY_MOVE_Y = (
         JOINT_NAME, JOINT_MOVE_TOP, JOINT_ROT_X, BIND_ASSIGN, KEY_MOVE_Y)
     TIMETABLE, CATALOGUE_ITEM = TIMETABLE, CATALOGUE_ITEM
-    PREVIEW_BUTTON, PREVIEW_STOP, PREVIEW_PLAY, PREVIEW_STRIP_ROWS = (
-        PREVIEW_BUTTON, PREVIEW_STOP, PREVIEW_PLAY, PREVIEW_STRIP_ROWS)
+    PREVIEW_BUTTON, PREVIEW_OPTION_BUTTON, PREVIEW_STOP, PREVIEW_PLAY, PREVIEW_STRIP_ROWS = (
+        PREVIEW_BUTTON, PREVIEW_OPTION_BUTTON, PREVIEW_STOP, PREVIEW_PLAY, PREVIEW_STRIP_ROWS)
 
     def __init__(self, program):
         self.p = program

@@ -136,7 +136,7 @@ class Program:
     in there so its program folder (Log/, Export/, Weight/) is the run's, and
     the working folder (profile Vesk.INI) is the run's too."""
 
-    def __init__(self, display, bin_dir, run_folder, args=()):
+    def __init__(self, display, bin_dir, run_folder, args=(), locale="C.UTF-8"):
         self.display = display
         self.folder = run_folder
         self.prog = os.path.join(run_folder, "prog")
@@ -161,7 +161,7 @@ class Program:
         self.out = open(os.path.join(run_folder, "vesk-output.txt"), "ab")
         # The reports go to the run's Log/ whatever the caller's environment
         # names (the program honours VESK_LOG_FOLDER).
-        env = dict(display.env, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", VESK_LOG_FOLDER=self.log)
+        env = dict(display.env, QT_QPA_PLATFORM="xcb", LANG=locale, LC_ALL=locale, VESK_LOG_FOLDER=self.log)
         # No program opens the guide here, whatever the machine has: no
         # browser named and nothing on the search path (the program needs
         # none), so the help commands must say they could not.

@@ -5,7 +5,9 @@
 #include "../app/ProgramTestSupport.h"
 #include "DGVertexList.h"
 #include "MatrixControllerDll.h"
+#include "DGComVerEffect.h"
 #include "WNDComPanels.h"
+#include "WNDModePanel.h"
 #include "commctrl.h"
 
 namespace {
@@ -185,25 +187,37 @@ TEST_F(LayoutTest, ASmallMainWindowKeepsEveryViewButtonFreeAndTheModePanelInside
   EXPECT_EQ(state.GetViewMode(), 3);  // left
 }
 
-// The frame made small (880 x 590) puts the mode panel it placed anew, over
-// the information pane's tree between its tabs and its buttons: not over the
+// Where the frame puts the mode panel: on a full screen over the lower part
+// of the information pane's tree, between its tabs and its buttons, leaving
+// the tree more rows than it covers; in a frame made small (880 x 590), where
+// that pane is too short for it, over the lower left corner of the views,
+// so it covers no pane: not the tree and lists of the information pane, the
 // time table (キー追加, the joint names) or the edit pane. A panel the user
 // moved stays where it was put, only kept inside the frame.
 TEST_F(LayoutTest, ASmallFramePlacesTheModePanelWhereItCoversNoCommand) {
   ASSERT_TRUE(Start({Sample()}));
   CMainFrame* frame = Main();
+  CRect panel = WindowRect(frame->m_pWNDModePanel);
+  CRect info = WindowRect(frame->m_pDockListView);
+  CRect overlap;
+  overlap.IntersectRect(&panel, &info);
+  EXPECT_EQ(overlap, panel) << "on a full screen the mode panel leaves the information pane";
+  const int tabs = WindowRect(frame->m_pDockListView->m_Tab).top + 30;
+  EXPECT_GE(panel.top, tabs) << "it covers the pages' tabs";
+  EXPECT_LE(panel.bottom, info.bottom - CCTDockViewModeTab::kButtonStrip) << "it covers the pages' buttons";
+  EXPECT_GE(panel.top - tabs, panel.Height()) << "it covers more of the tree than it leaves";
+
   frame->MoveWindow(300, 200, 880, 590);
   VeskPumpMessages();
-  CRect panel = WindowRect(frame->m_pWNDModePanel);
-  CRect overlap;
+  panel = WindowRect(frame->m_pWNDModePanel);
+  info = WindowRect(frame->m_pDockListView);
   const CRect keys = WindowRect(frame->m_pDockTimeTableView), edit = WindowRect(frame->m_pDockEditView);
   EXPECT_FALSE(overlap.IntersectRect(&panel, &keys)) << "the mode panel covers the time table";
   EXPECT_FALSE(overlap.IntersectRect(&panel, &edit)) << "the mode panel covers the edit pane";
-  const CRect info = WindowRect(frame->m_pDockListView);
-  overlap.IntersectRect(&panel, &info);
-  EXPECT_EQ(overlap, panel) << "the mode panel leaves the information pane";
-  EXPECT_GE(panel.top, WindowRect(frame->m_pDockListView->m_Tab).top + 30) << "it covers the pages' tabs";
-  EXPECT_LE(panel.bottom, info.bottom - CCTDockViewModeTab::kButtonStrip) << "it covers the pages' buttons";
+  EXPECT_FALSE(overlap.IntersectRect(&panel, &info)) << "the mode panel covers the information pane";
+  const CRect views = WindowRect(frame->m_hWndMDIClient);
+  overlap.IntersectRect(&panel, &views);
+  EXPECT_EQ(overlap, panel) << "the mode panel leaves the views";
 
   // Moved by the user: a new size only keeps it inside.
   frame->m_pWNDModePanel->SetWindowPos(nullptr, 700, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -237,6 +251,46 @@ TEST_F(LayoutTest, LabelsOfTheBindPanelAndTheVertexListFitTheirText) {
   ::SelectObject(dc, old);
   ::ReleaseDC(ids.m_hWnd, dc);
   EXPECT_LE(digits.cx + 12, ids.GetColumnWidth(1));
+}
+
+// The mode panel's check box of the bind command shows its whole text beside
+// its box; the value fields of the joint effect dialogs (ボーンの関節,
+// スキンの範囲) lie whole inside their dialog and their frame, with room for
+// their longest value.
+TEST_F(LayoutTest, TheBindCheckBoxAndTheEffectValueFieldsShowTheirWholeText) {
+  ASSERT_TRUE(Start({Sample()}));
+  CButton& check = Main()->m_pWNDModePanel->m_wndOptionBind.m_chAllMeshHide;
+  CRect box;
+  check.GetClientRect(&box);
+  // The box and the gap after it take 16 pixels, the focus frame 2 more.
+  EXPECT_LE(TextWidth(check.m_hWnd) + 18, box.Width()) << "the check box cuts its text";
+  CRect panel;
+  Main()->m_pWNDModePanel->GetClientRect(&panel);
+  Main()->m_pWNDModePanel->ClientToScreen(&panel);
+  CRect inside;
+  const CRect checkRect = WindowRect(&check);
+  inside.IntersectRect(&panel, &checkRect);
+  EXPECT_EQ(inside, checkRect) << "the check box leaves the mode panel";
+
+  CWND_COM_Joint_VerEffect_Sub* sub = Main()->m_pDockEditView->m_pJointVerEffect->m_pSub;
+  for (CDG_COM_Joint_VerEffect_Base* effect : sub->m_pEffect) {
+    CRect dialog;
+    effect->GetClientRect(&dialog);
+    effect->ClientToScreen(&dialog);
+    const CRect field = WindowRect(&effect->m_edRange);
+    inside.IntersectRect(&dialog, &field);
+    EXPECT_EQ(inside, field) << "the value field leaves its dialog";
+    HDC dc = ::GetDC(effect->m_edRange.m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(effect->m_edRange.SendMessage(WM_GETFONT)));
+    SIZE value{};
+    ::GetTextExtentPoint32A(dc, "10.00000", 8, &value);  // the longest value, 10
+    ::SelectObject(dc, old);
+    ::ReleaseDC(effect->m_edRange.m_hWnd, dc);
+    CRect client;
+    effect->m_edRange.GetClientRect(&client);
+    // Inside the edge, a margin of a pixel on each side.
+    EXPECT_LE(value.cx + 2, client.Width()) << "the value field cuts its value";
+  }
 }
 
 TEST_F(LayoutTest, TheNextStartRestoresTheFramesSizeAndPlace) {

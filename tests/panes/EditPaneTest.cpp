@@ -325,11 +325,17 @@ TEST_F(EditPaneTest, TabReachesEveryFieldOfAPanelInReadingOrder) {
     for (HWND h : expected) wanted.push_back(Describe(h));
     wanted.push_back(wanted.front());
     EXPECT_EQ(reached, wanted);
-    VeskSendDeviceKeyInput(VK_SHIFT, TRUE, nullptr);
-    DeviceKey(VK_TAB, "\t");
-    VeskSendDeviceKeyInput(VK_SHIFT, FALSE, nullptr);
-    Pump();
-    EXPECT_EQ(Describe(::GetFocus()), wanted[wanted.size() - 2]);
+    // Shift+Tab from every stop, the buttons and check boxes too (a Qt
+    // button would move Qt's own focus), goes back through the same ring.
+    std::vector<std::string> back{Describe(::GetFocus())};
+    for (size_t i = 0; i < expected.size(); ++i) {
+      VeskSendDeviceKeyInput(VK_SHIFT, TRUE, nullptr);
+      DeviceKey(VK_TAB, "\t");
+      VeskSendDeviceKeyInput(VK_SHIFT, FALSE, nullptr);
+      Pump();
+      back.push_back(Describe(::GetFocus()));
+    }
+    EXPECT_EQ(back, std::vector<std::string>(wanted.rbegin(), wanted.rend()));
   }
 }
 

@@ -175,18 +175,18 @@ TEST_F(ModePanelTest, BindOptionPaneShowsOnlyInJointBindAndKeepsItsState) {
 TEST_F(ModePanelTest, LayoutFollowsItsTables) {
   CRect client;
   panel_->GetClientRect(&client);
-  EXPECT_EQ(client.Width(), 176);
+  EXPECT_EQ(client.Width(), 248);
   EXPECT_EQ(client.Height(), 184);
   CRect rect;
   panel_->m_btCommand[3].GetWindowRect(&rect);
   panel_->ScreenToClient(&rect);
-  EXPECT_EQ(rect, CRect(80, 84, 172, 100));
-  // The option's check box: record (2, 18, 44, 12) of a 48 x 48 design in
-  // the 168 x 56 pane; 56/48 rounds down in single precision, so 18 maps
-  // to 20, not 21.
+  EXPECT_EQ(rect, CRect(80, 84, 244, 100));
+  // The option's check box: record (0, 18, 48, 12) of a 48 x 48 design in
+  // the 240 x 56 pane, its whole width; 56/48 rounds down in single
+  // precision, so 18 maps to 20, not 21.
   panel_->m_wndOptionBind.m_chAllMeshHide.GetWindowRect(&rect);
   panel_->m_wndOptionBind.ScreenToClient(&rect);
-  EXPECT_EQ(rect, CRect(7, 20, 161, 34));
+  EXPECT_EQ(rect, CRect(0, 20, 240, 34));
   CIntRect mapped;
   MapRectBetweenFrames(mapped, CIntRect(0, 0, 168, 56), CIntRect(2, 18, 46, 30), CIntRect(0, 0, 48, 48));
   EXPECT_EQ(mapped.top, 20);

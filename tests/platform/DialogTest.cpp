@@ -332,6 +332,48 @@ TEST_F(DialogTest, TabWalksTheTabStopsAndEnterAndEscapeAnswerTheDialog) {
   dialog.DestroyWindow();
 }
 
+// A panel inside the dialog that is a control parent gives its tab stops
+// in its place, its push button and check box too, both ways; disabled, it
+// gives none, as a hidden one does.
+TEST_F(DialogTest, TabEntersAnEnabledControlParentPanelOnlyAndShiftTabWalksBack) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "VeskTabPanel";
+    RegisterClassA(&wc);
+    registered = true;
+  }
+  KeyDialog dialog;
+  ASSERT_TRUE(dialog.Create(7001u, nullptr));
+  dialog.ShowWindow(SW_SHOW);
+  HWND panel = CreateWindowExA(WS_EX_CONTROLPARENT, "VeskTabPanel", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 40,
+                               dialog.m_hWnd, reinterpret_cast<HMENU>(2000), nullptr, nullptr);
+  CreateWindowExA(0, "BUTTON", "push", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 40, 16, panel,
+                  reinterpret_cast<HMENU>(2001), nullptr, nullptr);
+  CreateWindowExA(0, "BUTTON", "check", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 20, 40, 16, panel,
+                  reinterpret_cast<HMENU>(2002), nullptr, nullptr);
+  auto walk = [&dialog](bool back, int steps) {
+    std::vector<int> order;
+    if (back) VeskSendKeyInput(VK_SHIFT, TRUE, nullptr);
+    for (int i = 0; i < steps; ++i) {
+      MSG tab = KeyDown(GetFocus(), VK_TAB);
+      IsDialogMessageA(dialog.m_hWnd, &tab);
+      order.push_back(GetDlgCtrlID(GetFocus()));
+    }
+    if (back) VeskSendKeyInput(VK_SHIFT, FALSE, nullptr);
+    return order;
+  };
+  SetFocus(GetDlgItem(dialog.m_hWnd, IDCANCEL));
+  EXPECT_EQ(walk(false, 3), (std::vector<int>{2001, 2002, 1000}));
+  EXPECT_EQ(walk(true, 4), (std::vector<int>{2002, 2001, IDCANCEL, IDOK}));
+  EnableWindow(panel, FALSE);
+  SetFocus(GetDlgItem(dialog.m_hWnd, IDCANCEL));
+  EXPECT_EQ(walk(false, 1), std::vector<int>{1000});
+  EXPECT_EQ(walk(true, 1), std::vector<int>{IDCANCEL});
+  dialog.DestroyWindow();
+}
+
 TEST_F(DialogTest, RangeChecksOfTheDataExchangeRefuseAndSayWhy) {
   std::vector<std::string> said;
   VeskSetModalHook([&](const VeskModalRequest& r) -> INT_PTR {

@@ -23,7 +23,8 @@ int g_asked = 0;  // LVN_GETDISPINFO questions heard
 
 // The host's answer for a cell whose text is its to give: "p<item data>.<column>",
 // for item data 7 a text of its own instead of the list's buffer, for 8 no
-// text at all (a null pointer).
+// text at all (a null pointer), for 6 the question handed back
+// (LPSTR_TEXTCALLBACK), for 4 the buffer left empty.
 void AnswerText(NMLVDISPINFOA* info) {
   ++g_asked;
   static char own[] = "the host's own";
@@ -32,6 +33,11 @@ void AnswerText(NMLVDISPINFOA* info) {
     info->item.pszText = info->item.lParam == 7 ? own : nullptr;
     return;
   }
+  if (info->item.lParam == 6) {
+    info->item.pszText = LPSTR_TEXTCALLBACKA;
+    return;
+  }
+  if (info->item.lParam == 4) return;
   std::snprintf(info->item.pszText, static_cast<size_t>(info->item.cchTextMax), "p%d.%d",
                 static_cast<int>(info->item.lParam), info->item.iSubItem);
 }
@@ -587,6 +593,9 @@ TEST_F(ListViewTest, NoticesCarryTheRowsDataAndTheMarkFollowsItsRow) {
   EXPECT_EQ(mark(), 2);
   Insert(3, "r", 9);  // after it
   EXPECT_EQ(mark(), 2);
+  Insert(2, "r", 9);  // at it: the marked row moves down
+  EXPECT_EQ(mark(), 3);
+  ::SendMessageA(list_, LVM_DELETEITEM, 2, 0);
   ::SendMessageA(list_, LVM_DELETEITEM, 3, 0);
   EXPECT_EQ(mark(), 2);
   ::SendMessageA(list_, LVM_DELETEITEM, 0, 0);
@@ -950,9 +959,15 @@ TEST_F(ListViewTest, CallbackTextsAreTheParentsAnswerWhenRead) {
   EXPECT_EQ(Text(2, 1), "p5.1");
   EXPECT_EQ(State(2, 0xFFFFFFFFu), 0u);  // the mark is no state
   EXPECT_EQ(Text(3, 1), "the host's own");
-  EXPECT_EQ(Insert(4, LPSTR_TEXTCALLBACKA, 8), 4);
-  EXPECT_EQ(Text(4, 1), "");
-  ::SendMessageA(list_, LVM_DELETEITEM, 4, 0);
+  // No text, the question handed back, or the buffer left as it came: the
+  // cell is empty.
+  for (LPARAM data : {8, 6, 4}) {
+    SCOPED_TRACE(data);
+    EXPECT_EQ(Insert(4, LPSTR_TEXTCALLBACKA, data), 4);
+    EXPECT_EQ(Text(4), "");
+    EXPECT_EQ(Text(4, 1), "");
+    ::SendMessageA(list_, LVM_DELETEITEM, 4, 0);
+  }
   SetText(2, 1, "given");
   EXPECT_EQ(Text(2, 1), "given");
   EXPECT_EQ(Text(2), "p5.0");
@@ -1147,6 +1162,17 @@ TEST_F(ListViewTest, SpaceTicksEverySelectedRowOnceAndKeepsTheSelection) {
   for (int row : {1, 2, 3, 5}) EXPECT_FALSE(Ticked(row)) << row;
   EXPECT_EQ(g_heard.size(), 4u);
   EXPECT_EQ(Rows(LVNI_SELECTED), selected);
+
+  // Ctrl+Up moves the focus alone, off the selection: Space ticks the
+  // focused row only, and the selected rows keep their boxes.
+  PressWith(VK_CONTROL, VK_UP);
+  ASSERT_EQ(Rows(LVNI_FOCUSED), std::vector<int>{4});
+  ASSERT_EQ(Rows(LVNI_SELECTED), selected);
+  g_heard.clear();
+  PressKey(VK_SPACE, " ");
+  EXPECT_TRUE(Ticked(4));
+  for (int row : {0, 1, 2, 3, 5, 6}) EXPECT_FALSE(Ticked(row)) << row;
+  EXPECT_EQ(g_heard, (std::vector<std::pair<int, std::string>>{{4, "+tick"}}));
 }
 
 // The arrows select the row they land on; with Shift they stretch the

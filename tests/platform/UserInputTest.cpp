@@ -537,6 +537,30 @@ TEST_F(UserInputFrameworkTest, CtrlNInATreeMakesOneDocument) {
   DestroyWindow(tree);
 }
 
+// Ctrl+C (the frame's accelerator here) in a combo box with a field of its
+// own stays the field's, as in a text field; in a drop-down list, which has
+// no field, the frame takes it.
+TEST_F(UserInputFrameworkTest, CtrlCInAComboBoxWithAFieldStaysTheFields) {
+  ASSERT_TRUE(Start());
+  struct Case {
+    DWORD kind;
+    bool frameTakesIt;
+  } const cases[] = {{CBS_DROPDOWN, false}, {CBS_SIMPLE, false}, {CBS_DROPDOWNLIST, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | c.kind, 2, 2, 100, 80,
+                                 Main()->m_wndPane.m_hWnd, reinterpret_cast<HMENU>(101), nullptr, nullptr);
+    SetFocus(combo);
+    Probe() = RoutingProbe{};
+    VeskSendDeviceKeyInput(VK_CONTROL, TRUE, nullptr);
+    PressKey('C', "\x03");
+    VeskSendDeviceKeyInput(VK_CONTROL, FALSE, nullptr);
+    VeskPumpMessages();
+    EXPECT_EQ(!Probe().asked.empty(), c.frameTakesIt);
+    DestroyWindow(combo);
+  }
+}
+
 WNDPROC g_frameProc = nullptr;
 std::vector<int> g_popups;
 LRESULT CALLBACK PopupWatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -11,6 +11,11 @@ RoutingProbe& Probe() {
   return probe;
 }
 
+FollowedDocument& Followed() {
+  static FollowedDocument followed;
+  return followed;
+}
+
 // --- document -----------------------------------------------------------------
 
 IMPLEMENT_DYNCREATE(CNoteDoc, CDocument)
@@ -61,6 +66,14 @@ void CNoteView::OnDraw(CDC* dc) {
 void CNoteView::OnInitialUpdate() {
   ++m_nInitialUpdates;
   CView::OnInitialUpdate();
+}
+
+void CNoteView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
+  if (activate) {
+    Followed().doc = GetDocument();
+    ++Followed().activations;
+  }
+  CView::OnActivateView(activate, activateView, deactiveView);
 }
 
 void CNoteView::OnAddLine() {

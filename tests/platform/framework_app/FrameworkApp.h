@@ -26,12 +26,21 @@ struct RoutingProbe {
 };
 RoutingProbe& Probe();
 
+// The document a main frame shows in its panes, as a program keeps it: a
+// view's activation sets it, a document's destruction clears it.
+struct FollowedDocument {
+  class CNoteDoc* doc = nullptr;
+  int activations = 0;  // views activated (OnActivateView with TRUE)
+};
+FollowedDocument& Followed();
+
 class CNoteDoc : public CDocument {
   DECLARE_DYNCREATE(CNoteDoc)
  public:
   void Serialize(CArchive& ar) override;
   void DeleteContents() override { m_lines.clear(); }
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+  ~CNoteDoc() override { Followed().doc = nullptr; }
   std::vector<std::string> m_lines;
 };
 
@@ -42,6 +51,7 @@ class CNoteView : public CView {
   void OnDraw(CDC* dc) override;
   BOOL OnOwnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
   void OnInitialUpdate() override;
+  void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
   int m_nInitialUpdates = 0;
 
  private:

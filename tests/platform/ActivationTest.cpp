@@ -1,0 +1,245 @@
+// Activation as a user meets it: a click in the view that is active already
+// takes the keyboard back from a pane; the document left after a close gets
+// its view activated once the closed one is gone; a click on a window that
+// a modal dialog disables activates that dialog.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ModalAct.h"
+#include "afx_dialog.h"
+#include "framework_app/FrameworkTestSupport.h"
+#include "vesk_resource_table.h"
+#include "windlg.h"
+
+namespace {
+
+void Click(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  VeskSendDeviceMouseInput(hwnd, WM_LBUTTONDOWN, r.right / 2, r.bottom / 2, MK_LBUTTON);
+  VeskSendDeviceMouseInput(hwnd, WM_LBUTTONUP, r.right / 2, r.bottom / 2, 0);
+  VeskPumpMessages();
+}
+
+std::vector<CView*> ViewsOf(CDocument* doc) {
+  std::vector<CView*> views;
+  for (POSITION pos = doc->GetFirstViewPosition(); pos;) views.push_back(doc->GetNextView(pos));
+  return views;
+}
+
+}  // namespace
+
+using ActivationTest = FrameworkAppTest;
+
+// The field of a pane had the keyboard; a click in the view that is the
+// frame's active one already gives the view the keyboard again (so Ctrl+Z
+// and Space reach the view, not the field). A click in the view that has it
+// activates nothing again; a click in another view makes that one active.
+TEST_F(ActivationTest, AClickInTheActiveViewTakesTheKeyboardFromAPane) {
+  ASSERT_TRUE(Start());
+  CMDIChildWnd* child = Main()->MDIGetActive();
+  ASSERT_NE(child, nullptr);
+  CView* active = child->GetActiveView();
+  ASSERT_NE(active, nullptr);
+  HWND field = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 2, 2, 80, 20,
+                               Main()->m_wndPane.m_hWnd, reinterpret_cast<HMENU>(100), nullptr, nullptr);
+  SetFocus(field);
+  ASSERT_EQ(GetFocus(), field);
+  const int before = Followed().activations;
+  Click(active->m_hWnd);
+  EXPECT_EQ(GetFocus(), active->m_hWnd);
+  EXPECT_EQ(Followed().activations, before + 1);
+  EXPECT_EQ(child->GetActiveView(), active);
+
+  Click(active->m_hWnd);
+  EXPECT_EQ(Followed().activations, before + 1);
+  EXPECT_EQ(GetFocus(), active->m_hWnd);
+
+  // A window of the view's own (a field in it) that has the keyboard keeps it.
+  HWND inner = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 12, active->m_hWnd, nullptr, nullptr,
+                               nullptr);
+  SetFocus(inner);
+  Click(active->m_hWnd);
+  EXPECT_EQ(GetFocus(), inner);
+  EXPECT_EQ(Followed().activations, before + 1);
+  DestroyWindow(inner);
+
+  std::vector<CView*> views = ViewsOf(active->GetDocument());
+  ASSERT_EQ(views.size(), 4u);
+  CView* other = views[0] == active ? views[1] : views[0];
+  Click(other->m_hWnd);
+  EXPECT_EQ(child->GetActiveView(), other);
+  EXPECT_EQ(GetFocus(), other->m_hWnd);
+  EXPECT_EQ(Followed().activations, before + 2);
+  DestroyWindow(field);
+}
+
+// Two documents; the one in front is closed (by the File menu's command or
+// by its frame's close, as Ctrl+F4 does): the view of the one left is
+// activated after the closed document is gone, so what follows the active
+// document shows the one left. Closing the last one activates nothing.
+TEST_F(ActivationTest, TheDocumentLeftAfterACloseHasItsViewActivatedAfterTheOtherIsGone) {
+  for (bool byFrame : {false, true}) {
+    SCOPED_TRACE(byFrame ? "frame closed" : "File Close");
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(Docs().size(), 1u);
+    CNoteDoc* first = Docs()[0];
+    theNoteApp.OnFileNew();
+    ASSERT_EQ(Docs().size(), 2u);
+    CNoteDoc* second = ActiveDoc();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(Followed().doc, second);
+    if (byFrame)
+      Main()->MDIGetActive()->SendMessage(WM_CLOSE);
+    else
+      Main()->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+    VeskPumpMessages();
+    ASSERT_EQ(Docs().size(), 1u);
+    EXPECT_EQ(Followed().doc, first);
+    CView* view = Main()->MDIGetActive()->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(GetFocus(), view->m_hWnd);
+
+    const int before = Followed().activations;
+    Main()->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+    VeskPumpMessages();
+    EXPECT_TRUE(Docs().empty());
+    EXPECT_EQ(Followed().doc, nullptr);
+    EXPECT_EQ(Followed().activations, before);
+    theNoteApp.Reset();
+    VeskPumpMessages();
+  }
+}
+
+// A document that no frame shows closes without activating anything.
+TEST_F(ActivationTest, ADocumentWithoutAFrameClosesWithoutActivatingAView) {
+  ASSERT_TRUE(Start());
+  CNoteDoc* shown = Docs()[0];
+  auto* alone = new CNoteDoc;
+  const int before = Followed().activations;
+  alone->OnCloseDocument();  // deletes it
+  VeskPumpMessages();
+  EXPECT_EQ(Followed().activations, before);
+  EXPECT_EQ(Docs().size(), 1u);
+  EXPECT_EQ(Docs()[0], shown);
+}
+
+namespace {
+
+constexpr int kEdit = 1101;
+
+// A field and OK.
+std::vector<unsigned char> FieldDialogBytes() {
+  std::vector<unsigned char> b;
+  auto i32 = [&b](int32_t v) {
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF));
+  };
+  auto text = [&b](const std::string& t) {
+    b.insert(b.end(), t.begin(), t.end());
+    b.push_back(0);
+  };
+  auto control = [&](int id, const char* cls, const char* caption, DWORD style, int y) {
+    i32(id);
+    text(cls);
+    text(caption);
+    i32(static_cast<int32_t>(style | WS_CHILD | WS_VISIBLE));
+    i32(0);
+    for (int v : {7, y, 100, 12}) i32(v);
+  };
+  for (int v : {static_cast<int>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME | DS_CENTER), 0, 0,
+                0, 120, 50, 9, 400, 0, 128})
+    i32(v);
+  text("描画");
+  text("ＭＳ Ｐゴシック");
+  text("");
+  text("");
+  i32(2);
+  control(kEdit, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6);
+  control(IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 26);
+  return b;
+}
+
+void RegisterFieldDialog() {
+  static const std::vector<unsigned char> data = FieldDialogBytes();
+  static const VeskResourceEntry entries[] = {
+      {5, nullptr, 7301, nullptr, data.data(), static_cast<unsigned>(data.size())}};
+  static bool registered = false;
+  if (!registered) VeskRegisterResources(&entries, entries, 1);
+  registered = true;
+}
+
+HWND MakeWindow(const char* title, DWORD style, DWORD exStyle, HWND owner) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.lpszClassName = "VeskActivationHost";
+    RegisterClassA(&wc);
+    registered = true;
+  }
+  return CreateWindowExA(exStyle, "VeskActivationHost", title, style | WS_VISIBLE, 40, 40, 300, 200, owner, nullptr,
+                         nullptr, nullptr);
+}
+
+}  // namespace
+
+// While a modal dialog runs, the window system activating its disabled
+// owner or the owner's floating tool window (a click there) activates the
+// dialog again, and its field gets the keyboard back. Once the dialog is
+// answered the owner takes the activation itself.
+TEST(ActivationDisabledOwner, AClickOnAWindowTheDialogDisablesActivatesTheDialog) {
+  RegisterFieldDialog();
+  HWND owner = MakeWindow("owner", WS_OVERLAPPEDWINDOW, 0, nullptr);
+  HWND palette = MakeWindow("palette", WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, owner);
+  VeskPumpMessages();
+  CDialog dialog(7301u, CWnd::FromHandle(owner));
+  struct Seen {
+    HWND active = nullptr, focus = nullptr;
+  } afterOwner, afterPalette;
+  BOOL ownerEnabled = TRUE;
+  HWND shown = nullptr, field = nullptr;
+  auto pumpUntilActive = [&dialog] {
+    for (int i = 0; i < 50 && GetActiveWindow() != dialog.m_hWnd; ++i) VeskPumpMessages();
+  };
+  testsupport::ActInNextModalLoop([&] {
+    VeskPumpMessages();
+    shown = dialog.m_hWnd;
+    field = GetDlgItem(shown, kEdit);
+    ownerEnabled = IsWindowEnabled(owner);
+    VeskSendDeviceActivation(owner);
+    VeskPumpMessages();
+    pumpUntilActive();
+    afterOwner = {GetActiveWindow(), GetFocus()};
+    VeskSendDeviceActivation(palette);
+    VeskPumpMessages();
+    pumpUntilActive();
+    afterPalette = {GetActiveWindow(), GetFocus()};
+    EndDialog(dialog.m_hWnd, IDCANCEL);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_FALSE(ownerEnabled);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(afterOwner.active, shown);
+  EXPECT_EQ(afterOwner.focus, field);
+  EXPECT_EQ(afterPalette.active, shown);
+  EXPECT_EQ(afterPalette.focus, field);
+
+  VeskSendDeviceActivation(owner);
+  for (int i = 0; i < 50 && GetActiveWindow() != owner; ++i) VeskPumpMessages();
+  EXPECT_EQ(GetActiveWindow(), owner);
+  // An enabled owner keeps the activation from a window it owns that was
+  // active before it.
+  VeskSendDeviceActivation(palette);
+  for (int i = 0; i < 50 && GetActiveWindow() != palette; ++i) VeskPumpMessages();
+  ASSERT_EQ(GetActiveWindow(), palette);
+  VeskSendDeviceActivation(owner);
+  for (int i = 0; i < 50 && GetActiveWindow() != owner; ++i) VeskPumpMessages();
+  VeskPumpMessages();
+  EXPECT_EQ(GetActiveWindow(), owner);
+  DestroyWindow(owner);
+  VeskPumpMessages();
+}
