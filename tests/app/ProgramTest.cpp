@@ -169,7 +169,10 @@ TEST_F(ProgramTest, AJapanesePathOpensUnderALocaleWhoseCharacterSetIsAscii) {
 
 // Two names without a code page 932 form: the message names the first.
 TEST_F(ProgramTest, OfTwoNamesWithoutACodePage932FormTheMessageNamesTheFirst) {
-  ASSERT_TRUE(Start({dir_ + "/" + reinterpret_cast<const char*>(u8"한 a.vko"), dir_ + "/\xff b.vko"}));
+  // Built apart from the assertion: its text would quote the Hangul in a plain literal.
+  const std::vector<std::string> args = {dir_ + "/" + reinterpret_cast<const char*>(u8"한 a.vko"),
+                                         dir_ + "/\xff b.vko"};
+  ASSERT_TRUE(Start(args));
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], "次のファイルは名前に使えない文字を含むため開けません。\n" + dir_ + "/? a.vko");
 }
