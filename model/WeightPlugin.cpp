@@ -124,8 +124,9 @@ void CMEDLLWeight::GetKeyFileName(CTextString& rOut, int iMaxLength) const {
   if (rOut.GetLength() <= iMaxLength) return;
   // Cut between two characters: a name ending in half a character would
   // make the document that stores it refuse to open.
-  std::vector<char> field(static_cast<size_t>(iMaxLength) + 1);
-  MECopyName(field.data(), iMaxLength + 1, rOut.GetPtr(), rOut.GetLength());
+  const int iFieldSize = iMaxLength + 1;
+  std::vector<char> field(static_cast<size_t>(iFieldSize));
+  MECopyName(field.data(), iFieldSize, rOut.GetPtr(), rOut.GetLength());
   rOut = field.data();
 }
 

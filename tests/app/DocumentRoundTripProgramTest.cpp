@@ -373,3 +373,28 @@ TEST_F(DocumentRoundTripProgramTest, AMotionFileOfNoMotionsIsToldAndChangesNothi
     EXPECT_EQ(doc->GetJointContainer()->GetMotionCount(), 1);
   }
 }
+
+// A mesh that came without the folder its names were found from (made in
+// the program, not read) has names that belong to the document's folder; a
+// Save As elsewhere, after the working folder has moved, finds them from
+// there.
+TEST_F(DocumentRoundTripProgramTest, AMeshWithoutItsFolderTakesTheDocumentsFolder) {
+  WriteBmp(dir_ + "/old/tex/skin.bmp");
+  std::filesystem::create_directories(dir_ + "/new");
+  SetCurrentDirectoryA(dir_.c_str());
+  ASSERT_TRUE(Start());
+  CVeskDoc* doc = ActiveDoc();
+  auto mesh = std::make_unique<CMEMesh>();
+  mesh->m_txMeshName = "made";
+  mesh->GetMaterials().SetSize(1);
+  auto* material = new CMEMaterial;
+  material->m_mtMaterial.m_byTexture = 1;
+  std::strcpy(material->m_mtMaterial.TNM, "tex\\skin.bmp");
+  mesh->GetMaterials().SetAt(0, material);
+  doc->GetMeshContainer()->AddMesh(mesh.release());
+  Answer(ID_FILE_SAVE, "old/doc.vko");
+  ASSERT_TRUE(std::filesystem::exists(dir_ + "/old/doc.vko"));
+  SetCurrentDirectoryA((dir_ + "/work").c_str());
+  Answer(ID_FILE_SAVE_AS, dir_ + "/new/doc.vko");
+  EXPECT_EQ(TextureNames(doc), std::vector<std::string>{"../old/tex/skin.bmp"});
+}

@@ -49,8 +49,10 @@ TEST(TexturePath, NoNameFindsNothingAndNoFolderIsTheCurrentOne) {
   EXPECT_EQ(FindTexturePath(found, nullptr, "."), 0);
   EXPECT_EQ(FindTexturePath(found, "", "."), 0);
   EXPECT_EQ(FindTexturePath(found, "skin.bmp", nullptr), 1);
-  EXPECT_EQ(FindTexturePath(found, "skin.bmp", ""), 1);
-  EXPECT_EQ(std::string(found.GetPtr()), "./skin.bmp");
+  std::filesystem::create_directories(folder.Path() / "tex");
+  WriteFile(folder.Path() / "tex" / "cloth.bmp", "the cloth");
+  EXPECT_EQ(FindTexturePath(found, "tex/cloth.bmp", ""), 1);
+  EXPECT_EQ(std::string(found.GetPtr()), "./tex/cloth.bmp");
   // A name of one byte is a name.
   WriteFile(folder.Path() / "a", "the picture");
   EXPECT_EQ(FindTexturePath(found, "a", "."), 1);
