@@ -463,6 +463,13 @@ TEST(DamageReport, EveryCheckIsHeldOnBothSidesOfItsBoundary) {
        "\"(\" と \")\" の間に数値が 3 個ありません", nullptr},
       {kFormats[2], "T_Sca(1.000000 1.000000 1.000000)", "T_Sca(1.000000 1.000000 1.000000 1.000000)",
        "\"(\" と \")\" の間に数値が 3 個ありません", nullptr},
+      // A number with a run of semicolons behind it: one word, taken up to
+      // 4096 bytes (told), refused beyond, whether it is parsed in the read
+      // buffer or gathered.
+      {kFormats[0], "OriginPos(0.000000 10.000000", "OriginPos(0.000000" + std::string(4088, ';') + " 10.000000", nullptr,
+       "の後ろを読み飛ばしました", "OriginPos(0.000000;"},
+      {kFormats[0], "OriginPos(0.000000 10.000000", "OriginPos(0.000000" + std::string(4089, ';') + " 10.000000",
+       "4096 バイトを超える語", nullptr},
       // The visible values of the Metasequoia format: 15 and 0 are read
       // silently, anything else is told.
       {kFormats[3], "visible 15", "visible 0", nullptr, nullptr},
