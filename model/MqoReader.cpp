@@ -405,7 +405,7 @@ int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions
   // An object kept from the header pass is handed over without a seek: a
   // seek empties the read buffer, and a model of many small objects would
   // pay a system call for each.
-  SeekObject(n);
+  if (!SeekObject(n)) return 0;
   if (bHeaderOnly) {
     const long long llChunk = static_cast<size_t>(n) + 1 < m_aObjects.size()
                                   ? m_aObjects[static_cast<size_t>(n) + 1].llPos - m_aObjects[static_cast<size_t>(n)].llPos

@@ -463,6 +463,13 @@ TEST(DamageReport, EveryCheckIsHeldOnBothSidesOfItsBoundary) {
        "\"(\" と \")\" の間に数値が 3 個ありません", nullptr},
       {kFormats[2], "T_Sca(1.000000 1.000000 1.000000)", "T_Sca(1.000000 1.000000 1.000000 1.000000)",
        "\"(\" と \")\" の間に数値が 3 個ありません", nullptr},
+      // A number with a run of semicolons behind it: one word, taken up to
+      // 4096 bytes (told), refused beyond, whether it is parsed in the read
+      // buffer or gathered.
+      {kFormats[0], "OriginPos(0.000000 10.000000", "OriginPos(0.000000" + std::string(4088, ';') + " 10.000000", nullptr,
+       "の後ろを読み飛ばしました", "OriginPos(0.000000;"},
+      {kFormats[0], "OriginPos(0.000000 10.000000", "OriginPos(0.000000" + std::string(4089, ';') + " 10.000000",
+       "4096 バイトを超える語", nullptr},
       // The visible values of the Metasequoia format: 15 and 0 are read
       // silently, anything else is told.
       {kFormats[3], "visible 15", "visible 0", nullptr, nullptr},
@@ -646,6 +653,13 @@ TEST(DamageReport, EveryRefusedMetasequoiaObjectNamesTheLineOfItsFault) {
       {"Material 2 {", "Material 2000000000 {", "Material 2000000000 {", "Material の数 2000000000"},
       {"Material 2 {", "Material -1 {", "Material -1 {", "Material の数 -1"},
   };
+  // A Material count of 0 says the file has none: no fault of its own.
+  {
+    CMQOFile file;
+    ASSERT_EQ(1, file.OpenRead(WriteTemp("none.mqo", Replaced(kMqo, "Material 2 {", "Material 0 {")).c_str()));
+    EXPECT_EQ(0, file.GetMaterialCount());
+    EXPECT_STREQ("", file.GetDamage());
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.by);
     const std::string text = Replaced(kMqo, c.piece, c.by);
@@ -683,6 +697,8 @@ TEST(DamageReport, AFaceIsFoundOnItsLineForTheImportsMessage) {
   ASSERT_EQ(2, file.GetObjectCount());
   MQO_OBJECT object;
   for (int i = 0; i < 2; ++i) ASSERT_EQ(1, file.ReadObject(object, nullptr, nullptr, i));
+  EXPECT_EQ(0, file.ReadObject(object, nullptr, nullptr, 2));
+  EXPECT_EQ(0, file.ReadObject(object, nullptr, nullptr, -1));
   ASSERT_EQ(1, file.GetNoteCount());
   const std::string note = file.GetNote();
   EXPECT_EQ(note.rfind(LineOf(text, "sparkle"), 0), 0u) << note;
@@ -696,6 +712,13 @@ TEST(DamageReport, AFaceIsFoundOnItsLineForTheImportsMessage) {
   EXPECT_EQ(1, file.GetNoteCount());
   EXPECT_EQ(note, file.GetNote());
   EXPECT_STREQ("", file.GetDamage());
+  // Nor when the face's own object holds what was told.
+  CMQOFile noted;
+  ASSERT_EQ(1, noted.OpenRead(WriteTemp("faces_noted.mqo", Replaced(text, "3 V(0 1 2) M(0)\n", "3 V(0 1 2) M(0) GLOW(1)\n")).c_str()));
+  ASSERT_EQ(1, noted.ReadObject(object, nullptr, nullptr, 0));
+  ASSERT_EQ(1, noted.GetNoteCount());
+  EXPECT_EQ(noted.GetFaceLine(0, 1), 14);
+  EXPECT_EQ(1, noted.GetNoteCount());
 }
 
 // In a file of UTF-8 text a byte that is no part of a UTF-8 character is
@@ -893,6 +916,9 @@ TEST(DamageReport, AChunkNotFoundIsLookedForWhereItMayHaveBeen) {
     const std::string text = Replaced(kMqo, c.piece, c.by);
     CMQOFile file;
     ASSERT_EQ(1, file.OpenRead(WriteTemp("stray.mqo", text).c_str()));
+    // As the import asks: after the counts, reading stands elsewhere.
+    file.GetMaterialCount();
+    file.GetObjectCount();
     const std::string said = file.FindStrayWord();
     if (c.at == nullptr) {
       EXPECT_EQ(said, "");
