@@ -11,8 +11,9 @@
 // gives its wall time, its processor time, and the most the process's
 // resident memory rose over the step (the kernel's high-water mark, reset
 // before the step) with the resident size it started from; the table ends
-// with each step's growth exponent between neighbouring sizes (time against
-// vertex records: 1 grows in proportion), and a memory column: for the
+// with each step's growth exponent between neighbouring sizes (best wall and
+// processor time against vertex records: 1 grows in proportion), and a
+// memory column of the first round: for the
 // import and the open, the bytes a vertex record the step's peak took beyond
 // the mesh records themselves (the index and everything else reading keeps
 // or passes through); for the export, its peak over the size of the export
@@ -38,6 +39,7 @@
 
 #include "BenchCommands.h"
 #include "BenchImport.h"
+#include "BenchMemory.h"
 #include "DTUndo.h"
 #include "JointContainer.h"
 #include "ExportRecords.h"
@@ -73,21 +75,14 @@ double CpuMs() {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-double StatusMegabytes(const char* pszField) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string field = std::string(pszField) + ":";
-  while (std::getline(status, line))
-    if (line.compare(0, field.size(), field) == 0) return std::atof(line.c_str() + field.size()) / 1024.0;
-  return 0.0;
-}
+using bench_memory::ResetPeakMemory;
+using bench_memory::StatusMegabytes;
 
 // Memory the heap keeps free is given back before a step, so that what is
 // resident is what is in use, and the high-water mark starts from there.
 template <class Work>
 Figure Measure(Work&& work) {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
+  ResetPeakMemory();
   Figure f;
   f.startMb = StatusMegabytes("VmRSS");
   const double wall = WallMs(), cpu = CpuMs();
@@ -303,9 +298,9 @@ int main(int argc, char** argv) {
   std::printf("load %.2f before, %.2f after (one-minute average); best of %d rounds, each size in a fresh process\n",
               loadBefore, LoadAverage(), iRounds);
   std::printf("%-9s %9s %9s | %9s %9s %8s | %9s %9s %8s %8s | %8s | %s\n", "step", "positions", "records", "first ms",
-              "cpu ms", "peak MB", "best ms", "cpu ms", "peak MB", "from MB", "memory", "exponent");
-  std::printf("memory: import and open, bytes a vertex record the peak took beyond the mesh records; export, the\n"
-              "peak over the export records handed to the plug-in (their MB)\n");
+              "cpu ms", "peak MB", "best ms", "cpu ms", "peak MB", "from MB", "memory", "exponent (wall, cpu)");
+  std::printf("memory (first round): import and open, bytes a vertex record the peak took beyond the mesh records;\n"
+              "export, the peak over the export records handed to the plug-in (their MB)\n");
   for (const char* name : kSteps) {
     const std::map<int, Row>& bySize = rows[name];
     const Row* previous = nullptr;
@@ -317,14 +312,14 @@ int main(int argc, char** argv) {
                   r.first.cpuMs, r.first.peakMb, r.best.ms, r.best.cpuMs, r.best.peakMb, r.best.startMb);
       const std::string step = name;
       if ((step == "import" || step == "open_vko") && r.records > 0)
-        std::printf(" %6.1f B |", (r.best.peakMb - r.documentMb) * 1048576.0 / r.records);
+        std::printf(" %6.1f B |", (r.first.peakMb - r.documentMb) * 1048576.0 / r.records);
       else if (step == "export_x" && r.exportMb > 0.0)
-        std::printf(" %4.2f/%.0f |", r.best.peakMb / r.exportMb, r.exportMb);
+        std::printf(" %4.2f/%.0f |", r.first.peakMb / r.exportMb, r.exportMb);
       else
         std::printf(" %8s |", "");
       if (previous != nullptr && previous->records > 0 && previous->best.ms > 0.0 && r.records != previous->records)
-        std::printf(" %.2f", std::log(r.best.ms / previous->best.ms) /
-                                 std::log(static_cast<double>(r.records) / previous->records));
+        std::printf(" %.2f, %.2f", std::log(r.best.ms / previous->best.ms) / std::log(static_cast<double>(r.records) / previous->records),
+                    std::log(r.best.cpuMs / previous->best.cpuMs) / std::log(static_cast<double>(r.records) / previous->records));
       std::printf("\n");
       previous = &r;
     }

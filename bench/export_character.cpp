@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchMemory.h"
 #include "BenchQuadGrid.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
@@ -79,23 +80,8 @@ void BuildCharacter(CVeskDoc& doc, int iPositions) {
   }
 }
 
-// Resident memory of the process and its high-water mark, in megabytes.
-double StatusMegabytes(const char* pszField) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string field = std::string(pszField) + ":";
-  while (std::getline(status, line))
-    if (line.compare(0, field.size(), field) == 0) return std::atof(line.c_str() + field.size()) / 1024.0;
-  return 0.0;
-}
-
-// The high-water mark starts again from what is resident now; memory the
-// heap keeps free is given back first, so that what is resident is what is
-// in use.
-void ResetPeakMemory() {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
+using bench_memory::ResetPeakMemory;
+using bench_memory::StatusMegabytes;
 
 // One document of the benchmark's size, in a program folder of its own,
 // kept for the runs of that size.
