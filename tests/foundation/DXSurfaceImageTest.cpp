@@ -172,9 +172,13 @@ TEST_F(DXSurfaceImage, ImagesForSurfacesTakeTheSurfacesLayout) {
     EXPECT_EQ(image.Format().GetMask(0), c.red);
     EXPECT_EQ(image.Format().GetMask(3), c.alpha);
     // Only (-1, -1) means the surface's own size; one -1 is a size of its
-    // own, and no picture has it.
-    EXPECT_EQ(image.CreateForSurface(surface, CIntPoint(-1, 4)), 0);
-    EXPECT_EQ(image.CreateForSurface(surface, CIntPoint(8, -1)), 0);
+    // own, which a picture takes as empty.
+    for (const CIntPoint& size : {CIntPoint(-1, 2), CIntPoint(3, -1)}) {
+      CPixelImage other;
+      EXPECT_EQ(other.CreateForSurface(surface, size), 1);
+      EXPECT_EQ(other.GetSize().x, 0) << size.x << "," << size.y;
+      EXPECT_EQ(other.GetSize().y, 0) << size.x << "," << size.y;
+    }
   }
 }
 

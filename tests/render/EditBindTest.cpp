@@ -393,3 +393,46 @@ TEST_F(EditBindTest, InVefTheLeftButtonChangesNothing) {
   Mouse(v, WM_LBUTTONUP, CPoint(press.x + 60, press.y + 20), 0);
   EXPECT_TRUE(Near(Joint(8)->OPOS, start, 0.0f));
 }
+
+// VEF's ranges: wire spheres of the given radius around the given centre,
+// yellow for a bone's range, cyan for a skin's.
+TEST_F(EditBindTest, EffectRangesAreSpheresOfTheRangeInTheKindsColour) {
+  StartOnSample();
+  CVeskView* v = views[0];
+  const CVector3 centre{1.0f, 2.0f, 3.0f};
+  CMark3DVertex bone, skin;
+  v->COM_JOINT_VF_CreateBoneJointVertex(bone, centre, 2.0f);
+  v->COM_JOINT_VF_CreateSkinJointVertex(skin, centre, 0.5f);
+  ASSERT_GT(bone.GetSize(), 0);
+  ASSERT_EQ(skin.GetSize(), bone.GetSize());
+  for (int i = 0; i < bone.GetSize(); ++i) {
+    const CVector3 b{bone[i].x, bone[i].y, bone[i].z}, s{skin[i].x, skin[i].y, skin[i].z};
+    // Within 5 % (the program's own sine and cosine, the generator's rings).
+    EXPECT_NEAR(CVector3::Distance(b, centre), 2.0f, 0.1f) << i;
+    EXPECT_NEAR(CVector3::Distance(s, centre), 0.5f, 0.025f) << i;
+    EXPECT_EQ(bone[i].color, 0xFFC8C800u) << i;
+    EXPECT_EQ(skin[i].color, 0xFF00C8C8u) << i;
+  }
+}
+
+// The end of a MOVE drag puts the cursor back where the drag started and
+// shows the arrow again.
+TEST_F(EditBindTest, AMoveDragEndsWithTheCursorWhereItStarted) {
+  StartOnSample();
+  SetJointCommand(EDCOMMAND_MOVE);
+  CVeskView* v = views[0];
+  doc->SetSelJointId(8);
+  const CPoint press = ClientOf(v, MarkPoint(v, Joint(8)->OPOS));
+  Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+  ASSERT_EQ(v->m_byST_DragType, 1);
+  Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 30, press.y + 10), MK_LBUTTON);
+  SetCursorPos(0, 0);
+  Mouse(v, WM_LBUTTONUP, CPoint(press.x + 30, press.y + 10), 0);
+  POINT at{};
+  ASSERT_TRUE(GetCursorPos(&at));
+  POINT expected{press.x, press.y};
+  v->ClientToScreen(&expected);
+  EXPECT_EQ(at.x, expected.x);
+  EXPECT_EQ(at.y, expected.y);
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
+}
