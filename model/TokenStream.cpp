@@ -387,19 +387,19 @@ std::string CMETokenFile::Shown(const char* p, size_t n) {
 
 void CMETokenFile::PassOver() {
   if (TokLength() == 1 && TokFirst() == ';') return;
-  ReportNote("\"" + Shown(Tok(), m_strToken.size()) + "\" を読み飛ばしました");
+  ReportNote(std::string("\"").append(Shown(Tok(), m_strToken.size())).append("\" を読み飛ばしました"));
 }
 
 BOOL CMETokenFile::TokKey(const char* pszKeyword) {
   if (!TokIs(pszKeyword)) return 0;
   if (m_strToken.size() > std::strlen(pszKeyword))
-    ReportNote("\"" + Shown(Tok(), m_strToken.size()) + "\" を " + pszKeyword + " として読みました");
+    ReportNote(std::string("\"").append(Shown(Tok(), m_strToken.size())).append("\" を ") + pszKeyword + " として読みました");
   return 1;
 }
 
 void CMETokenFile::ReportNumber(int iKind, const char* p, const char* pEnd) {
   if (iKind == MENUMBER_OK) return;
-  const std::string strShown = "\"" + Shown(p, static_cast<size_t>(pEnd - p)) + "\"";
+  const std::string strShown = std::string("\"").append(Shown(p, static_cast<size_t>(pEnd - p))).append("\"");
   if (iKind == MENUMBER_JUNK)
     ReportNote("数値 " + strShown + " の後ろを読み飛ばしました");
   else if (iKind == MENUMBER_FORM)

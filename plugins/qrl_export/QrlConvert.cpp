@@ -178,7 +178,7 @@ class CQrlJointNames {
       }
       std::string cut = CutQrlText(pszName, kQrlJointNameMax);
       for (int n = 2; taken.count(cut) != 0; ++n) {
-        const std::string suffix = "_" + std::to_string(n);
+        const std::string suffix = std::string("_").append(std::to_string(n));
         cut = CutQrlText(pszName, kQrlJointNameMax - static_cast<int>(suffix.size())) + suffix;
       }
       taken.insert(cut);

@@ -127,7 +127,7 @@ void CXFileExporter::WriteMesh() {
     const int iCorners = CornersOf(pFaces[i]);
     if (iCorners == 0) continue;
     std::string line = Int(iCorners) + ";";
-    for (int j = 0; j < iCorners; ++j) line += (j > 0 ? "," : "") + Int(pFaces[i].m_iVertex[j]);
+    for (int j = 0; j < iCorners; ++j) line.append(j > 0 ? "," : "").append(Int(pFaces[i].m_iVertex[j]));
     m_writer.Line(line + (++iWritten < iFaces ? ";," : ";;"));
   }
 

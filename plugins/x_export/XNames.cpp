@@ -73,7 +73,7 @@ std::string CXNameTable::Take(const std::string& name, bool bRequired) {
   std::string safe = MakeSafe(name);
   if (safe.empty()) {
     if (!bRequired) return safe;
-    safe = "_";
+    safe.assign(1, '_');
   }
   std::string unique = safe;
   for (int n = 2; m_taken.count(unique) != 0; ++n) unique = safe + "_" + std::to_string(n);

@@ -160,7 +160,7 @@ TEST(PtrArrayBuffer, NonOwningArrayNeverDeletes) {
     array.SetSize(2);
     array.SetAt(0, object);
     array.DeleteAt(0);
-    EXPECT_EQ(array.GetAt(0), object);
+    EXPECT_TRUE(array.GetAt(0) == object);
     array.SetSize(1);
     array.SetSize(0);
   }

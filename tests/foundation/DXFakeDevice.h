@@ -33,7 +33,7 @@ struct Log {
 
 inline std::string Args(std::initializer_list<long long> values) {
   std::string out;
-  for (long long v : values) out += (out.empty() ? "" : ",") + std::to_string(v);
+  for (long long v : values) out.append(out.empty() ? "" : ",").append(std::to_string(v));
   return out;
 }
 

@@ -131,6 +131,11 @@ TEST_F(DXSurfaceImage, SurfacePixelsCopyByteForByteIntoTheImage) {
   std::memcpy(&last, image.Format().GetPixel(39, 19), 4);
   EXPECT_EQ(last, 39u | (19u << 8));
 
+  // Only both rectangles at (-1, -1, -1, -1) mean the whole picture: a
+  // (-1) source with a rectangle to copy to is an empty block.
+  EXPECT_EQ(image.CopyFromSurface(surface, CIntRect(-1, -1, -1, -1), CIntRect(0, 0, 40, 20)), 0);
+  EXPECT_EQ(raw.locks, 0);
+
   // Nothing left after clipping: 0, and the lock is let go all the same.
   EXPECT_EQ(image.CopyFromSurface(surface, CIntRect(100, 100, 120, 120), CIntRect(0, 0, 20, 20)), 0);
   EXPECT_EQ(raw.locks, 0);
@@ -166,6 +171,14 @@ TEST_F(DXSurfaceImage, ImagesForSurfacesTakeTheSurfacesLayout) {
     EXPECT_EQ(image.GetSize().y, 4);
     EXPECT_EQ(image.Format().GetMask(0), c.red);
     EXPECT_EQ(image.Format().GetMask(3), c.alpha);
+    // Only (-1, -1) means the surface's own size; one -1 is a size of its
+    // own, which a picture takes as empty.
+    for (const CIntPoint& size : {CIntPoint(-1, 2), CIntPoint(3, -1)}) {
+      CPixelImage other;
+      EXPECT_EQ(other.CreateForSurface(surface, size), 1);
+      EXPECT_EQ(other.GetSize().x, 0) << size.x << "," << size.y;
+      EXPECT_EQ(other.GetSize().y, 0) << size.x << "," << size.y;
+    }
   }
 }
 

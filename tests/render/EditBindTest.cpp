@@ -2,6 +2,7 @@
 // ones the meshes do not hide, the same-position partners in other meshes,
 // and a click that empties the selection; VEF's left button, and the
 // skeleton the joint commands share.
+#include "DTUndo.h"
 #include "DeviceGL.h"
 #include "EditViewSupport.h"
 #include "MarkShapes.h"
@@ -330,23 +331,108 @@ TEST_F(EditBindTest, MoveBindAndVefDrawTheSameSkeleton) {
   }
 }
 
-// In VEF the left button does nothing: a drag from the selected joint's
-// gizmo neither moves the joint (MOVE) nor draws a band (BIND).
+// In VEF the left button does nothing: a press on the selected joint's
+// gizmo, a move and a release on another joint's mark neither move the
+// joint (MOVE), nor mark or select vertices (BIND), nor select the joint
+// (SEL), nor replace the undo snapshot or redraw the view.
 TEST_F(EditBindTest, InVefTheLeftButtonChangesNothing) {
   StartOnSample();
   SetJointCommand(EDCOMMAND_VEF);
   CVeskView* v = views[0];
   doc->SetSelJointId(8);
+  // A joint whose mark alone is under its centre (a pick there selects it
+  // without the pick list).
+  auto screen = [&](int id) { return MarkPoint(v, Joint(id)->OPOS); };
+  CMatrix4 camera, projection, view;
+  v->GetCameraMatrices(camera, projection, view);
+  CJointMarkVertex mark;
+  int other = -1;
+  ForEachElement(doc->GetJointContainer()->GetJointList(), [&](CMEJoint* j) {
+    if (other >= 0 || j->ID == 0 || j->ID == 8) return;
+    int hits = 0;
+    ForEachElement(doc->GetJointContainer()->GetJointList(), [&](CMEJoint* k) {
+      hits += k->ID != 0 && mark.IsHitMark(screen(j->ID), CIntPoint(512, 512), k->OPOS, k->ODIR, camera,
+                                           projection, view);
+    });
+    if (hits == 1) other = j->ID;
+  });
+  ASSERT_GT(other, 0);
+  ASSERT_FALSE(doc->GetDTUndo()->IsUndo());
   const CVector3 start = Joint(8)->OPOS;
   const int edits = doc->GetUpdateCount();
-  const CPoint press = ClientOf(v, MarkPoint(v, start));
+  const CPoint press = ClientOf(v, screen(8)), release = ClientOf(v, screen(other));
+  auto marked = [&] {
+    int n = 0;
+    ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+      for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i) n += mesh->m_aVertices[i].IsSelect;
+    });
+    return n;
+  };
+  ASSERT_EQ(marked(), 0);
   events.clear();
-  Drag(v, press, CPoint(press.x + 60, press.y + 20));
+  const int frames = v->m_iFrameCount;
+  Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+  Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 60, press.y + 20), MK_LBUTTON);
+  Mouse(v, WM_LBUTTONUP, release, 0);
   EXPECT_TRUE(Near(Joint(8)->OPOS, start, 0.0f));
-  EXPECT_EQ(v->m_byST_DragType, 0);
-  EXPECT_EQ(v->m_bBD_IsRect, 0);
   EXPECT_EQ(CountSelected(doc), 0);
+  EXPECT_EQ(marked(), 0);
   EXPECT_TRUE(events.empty());
+  EXPECT_EQ(v->m_iFrameCount, frames);
   EXPECT_EQ(doc->GetUpdateCount(), edits);
   EXPECT_EQ(doc->m_iSelJointId, 8);
+  EXPECT_FALSE(doc->GetDTUndo()->IsUndo());
+
+  // A MOVE drag whose command turns to VEF while the button is held moves
+  // the joint no further.
+  SetJointCommand(EDCOMMAND_MOVE);
+  Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+  ASSERT_EQ(v->m_byST_DragType, 1);
+  doc->GetComMode()->GetEditJointData()->SetEditCommand(EDCOMMAND_VEF);
+  Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 60, press.y + 20), MK_LBUTTON);
+  Mouse(v, WM_LBUTTONUP, CPoint(press.x + 60, press.y + 20), 0);
+  EXPECT_TRUE(Near(Joint(8)->OPOS, start, 0.0f));
+}
+
+// VEF's ranges: wire spheres of the given radius around the given centre,
+// yellow for a bone's range, cyan for a skin's.
+TEST_F(EditBindTest, EffectRangesAreSpheresOfTheRangeInTheKindsColour) {
+  StartOnSample();
+  CVeskView* v = views[0];
+  const CVector3 centre{1.0f, 2.0f, 3.0f};
+  CMark3DVertex bone, skin;
+  v->COM_JOINT_VF_CreateBoneJointVertex(bone, centre, 2.0f);
+  v->COM_JOINT_VF_CreateSkinJointVertex(skin, centre, 0.5f);
+  ASSERT_GT(bone.GetSize(), 0);
+  ASSERT_EQ(skin.GetSize(), bone.GetSize());
+  for (int i = 0; i < bone.GetSize(); ++i) {
+    const CVector3 b{bone[i].x, bone[i].y, bone[i].z}, s{skin[i].x, skin[i].y, skin[i].z};
+    // Within 5 % (the program's own sine and cosine, the generator's rings).
+    EXPECT_NEAR(CVector3::Distance(b, centre), 2.0f, 0.1f) << i;
+    EXPECT_NEAR(CVector3::Distance(s, centre), 0.5f, 0.025f) << i;
+    EXPECT_EQ(bone[i].color, 0xFFC8C800u) << i;
+    EXPECT_EQ(skin[i].color, 0xFF00C8C8u) << i;
+  }
+}
+
+// The end of a MOVE drag puts the cursor back where the drag started and
+// shows the arrow again.
+TEST_F(EditBindTest, AMoveDragEndsWithTheCursorWhereItStarted) {
+  StartOnSample();
+  SetJointCommand(EDCOMMAND_MOVE);
+  CVeskView* v = views[0];
+  doc->SetSelJointId(8);
+  const CPoint press = ClientOf(v, MarkPoint(v, Joint(8)->OPOS));
+  Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+  ASSERT_EQ(v->m_byST_DragType, 1);
+  Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 30, press.y + 10), MK_LBUTTON);
+  SetCursorPos(0, 0);
+  Mouse(v, WM_LBUTTONUP, CPoint(press.x + 30, press.y + 10), 0);
+  POINT at{};
+  ASSERT_TRUE(GetCursorPos(&at));
+  POINT expected{press.x, press.y};
+  v->ClientToScreen(&expected);
+  EXPECT_EQ(at.x, expected.x);
+  EXPECT_EQ(at.y, expected.y);
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
 }
