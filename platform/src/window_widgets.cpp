@@ -248,7 +248,7 @@ void FrameWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::ActivationChange || !hwnd_ || !isWindow()) return;
   HWND self = hwnd_;
-  if (isActiveWindow() && g_active != self && !IsWindowEnabled(self)) {
+  if (isActiveWindow() && !IsWindowEnabled(self)) {
     // A click on a window that a modal window disables (or the window
     // manager's focus given to it) activates that modal window instead: the
     // last active pop-up of the root owner, as Windows does.
