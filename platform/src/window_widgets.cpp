@@ -248,11 +248,11 @@ void FrameWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::ActivationChange || !hwnd_ || !isWindow()) return;
   HWND self = hwnd_;
-  if (isActiveWindow() && !IsWindowEnabled(self)) {
+  if (isActiveWindow() && g_active != self && !IsWindowEnabled(self)) {
     // A click on a window that a modal window disables (or the window
     // manager's focus given to it) activates that modal window instead: the
     // last active pop-up of the root owner, as Windows does.
-    HWND popup = LastActivePopup(RootOwnerOf(self));
+    HWND popup = PopupTakingInput(RootOwnerOf(self));
     Window* target = popup && popup != self && IsWindowEnabled(popup) ? Find(popup) : nullptr;
     if (target && target->frame) {
       QPointer<FrameWidget> frame = target->frame;
