@@ -177,6 +177,10 @@ void OnScrollBarAction(Window* w, int bar, int code, int pos);
 // the one that was active last and still takes input; else that top-level
 // window: Windows' GetLastActivePopup.
 HWND LastActivePopup(HWND hwnd);
+// The window a click on the disabled root should activate: its last active
+// pop-up that takes input, else the innermost shown and enabled window it
+// owns (a modal dialog not yet activated); the root itself when none.
+HWND PopupTakingInput(HWND root);
 // A top-level window became the active one: it is the last active pop-up of
 // each of its owners.
 void NoteActivePopup(HWND hwnd);

@@ -84,6 +84,18 @@ HWND vesk::win::LastActivePopup(HWND hwnd) {
   return hwnd;
 }
 
+HWND vesk::win::PopupTakingInput(HWND root) {
+  HWND last = LastActivePopup(root);
+  if (last != root && TakesInput(last)) return last;
+  // A modal window that was never active yet (its activation still on its
+  // way): the last made of the shown, enabled windows the root owns, the
+  // innermost first.
+  std::vector<HWND> owned = OwnedBy(root);
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+    if (TakesInput(*it)) return PopupTakingInput(*it);
+  return root;
+}
+
 void vesk::win::NoteActivePopup(HWND hwnd) {
   for (Window* w = Find(hwnd); w; w = Find(GetWindow(w->hwnd, GW_OWNER))) w->lastActivePopup = hwnd;
 }

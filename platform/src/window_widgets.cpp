@@ -252,7 +252,7 @@ void FrameWidget::changeEvent(QEvent* event) {
     // A click on a window that a modal window disables (or the window
     // manager's focus given to it) activates that modal window instead: the
     // last active pop-up of the root owner, as Windows does.
-    HWND popup = LastActivePopup(RootOwnerOf(self));
+    HWND popup = PopupTakingInput(RootOwnerOf(self));
     Window* target = popup && popup != self && IsWindowEnabled(popup) ? Find(popup) : nullptr;
     if (target && target->frame) {
       QPointer<FrameWidget> frame = target->frame;

@@ -77,6 +77,36 @@ TEST_F(ActivationTest, AClickInTheActiveViewTakesTheKeyboardFromAPane) {
   DestroyWindow(field);
 }
 
+WNDPROC g_childProc = nullptr;
+LRESULT g_childAnswer = 0;
+LRESULT CALLBACK RefusingChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MOUSEACTIVATE) return g_childAnswer;
+  return CallWindowProcA(g_childProc, hwnd, msg, wParam, lParam);
+}
+
+// A child frame that refuses activation (MA_NOACTIVATE, or with the click
+// eaten) keeps its active view and the keyboard where they were.
+TEST_F(ActivationTest, AFrameThatRefusesActivationKeepsItsActiveView) {
+  ASSERT_TRUE(Start());
+  CMDIChildWnd* child = Main()->MDIGetActive();
+  CView* active = child->GetActiveView();
+  std::vector<CView*> views = ViewsOf(active->GetDocument());
+  CView* other = views[0] == active ? views[1] : views[0];
+  g_childProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(child->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RefusingChildProc)));
+  for (LRESULT answer : {LRESULT{MA_NOACTIVATE}, LRESULT{MA_NOACTIVATEANDEAT}}) {
+    SCOPED_TRACE(answer);
+    g_childAnswer = answer;
+    SetFocus(Main()->m_wndPane.m_hWnd);
+    const int before = Followed().activations;
+    Click(other->m_hWnd);
+    Click(active->m_hWnd);
+    EXPECT_EQ(child->GetActiveView(), active);
+    EXPECT_EQ(Followed().activations, before);
+  }
+  SetWindowLongPtrA(child->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_childProc));
+}
+
 // Two documents; the one in front is closed (by the File menu's command or
 // by its frame's close, as Ctrl+F4 does): the view of the one left is
 // activated after the closed document is gone, so what follows the active
@@ -205,11 +235,16 @@ TEST(ActivationDisabledOwner, AClickOnAWindowTheDialogDisablesActivatesTheDialog
   auto pumpUntilActive = [&dialog] {
     for (int i = 0; i < 50 && GetActiveWindow() != dialog.m_hWnd; ++i) VeskPumpMessages();
   };
+  HWND elsewhere = MakeWindow("elsewhere", WS_OVERLAPPEDWINDOW, 0, nullptr);
   testsupport::ActInNextModalLoop([&] {
     VeskPumpMessages();
     shown = dialog.m_hWnd;
     field = GetDlgItem(shown, kEdit);
     ownerEnabled = IsWindowEnabled(owner);
+    // Another window in front first (the user went to another program):
+    // the dialog is still the one the owner hands its activation to.
+    VeskSendDeviceActivation(elsewhere);
+    for (int i = 0; i < 50 && GetActiveWindow() != elsewhere; ++i) VeskPumpMessages();
     VeskSendDeviceActivation(owner);
     VeskPumpMessages();
     pumpUntilActive();
@@ -241,5 +276,6 @@ TEST(ActivationDisabledOwner, AClickOnAWindowTheDialogDisablesActivatesTheDialog
   VeskPumpMessages();
   EXPECT_EQ(GetActiveWindow(), owner);
   DestroyWindow(owner);
+  DestroyWindow(elsewhere);
   VeskPumpMessages();
 }
