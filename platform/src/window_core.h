@@ -81,7 +81,6 @@ struct Window {
   bool inPaint = false;
   bool maximized = false;
   bool activeCaption = false;  // a caption the layer draws shows the active colours
-  HWND lastActivePopup = nullptr;  // the window it owns (or itself) that was active last
   RECT restored{};  // the rectangle before maximising
   ScrollBarState bars[2];
   QPointer<FrameWidget> frame;
@@ -173,17 +172,13 @@ void UpdateScrollBarWidgets(Window* w);
 void OnScrollBarAction(Window* w, int bar, int code, int pos);
 
 // The owned pop-up of the window's top-level window that is active (a
-// running dialog) or, while that window or none of the program is active,
-// the one that was active last and still takes input; else that top-level
-// window: Windows' GetLastActivePopup.
+// running dialog), else that top-level window: Windows' GetLastActivePopup
+// for a program whose activation is all it knows of.
 HWND LastActivePopup(HWND hwnd);
-// The window a click on the disabled root should activate: its last active
-// pop-up that takes input, else the innermost shown and enabled window it
-// owns (a modal dialog not yet activated); the root itself when none.
+// The window a click on the disabled root activates: its active pop-up, else
+// the innermost shown and enabled window it owns (the modal dialog while the
+// activation is elsewhere); the root itself when none.
 HWND PopupTakingInput(HWND root);
-// A top-level window became the active one: it is the last active pop-up of
-// each of its owners.
-void NoteActivePopup(HWND hwnd);
 // The window at the root of a top-level window's owners.
 HWND RootOwnerOf(HWND hwnd);
 // SetFocus as Tab or Shift+Tab makes it: Qt then shows the focus of controls

@@ -74,30 +74,19 @@ HWND vesk::win::LastActivePopup(HWND hwnd) {
   hwnd = TopLevelOf(hwnd);
   if (!hwnd) return nullptr;
   HWND active = GetActiveWindow();
-  if (active && IsOwnedBy(active, hwnd) && TakesInput(active)) return active;
-  Window* w = Find(hwnd);
-  HWND last = w ? w->lastActivePopup : nullptr;
-  // The window it owns that was active last, unless the window itself was
-  // active after it.
-  if (last && last != hwnd && IsWindow(last) && IsOwnedBy(last, hwnd) && TakesInput(last))
-    return last;
-  return hwnd;
+  return active && IsOwnedBy(active, hwnd) && TakesInput(active) ? active : hwnd;
 }
 
 HWND vesk::win::PopupTakingInput(HWND root) {
-  HWND last = LastActivePopup(root);
-  if (last != root && TakesInput(last)) return last;
-  // A modal window that was never active yet (its activation still on its
-  // way): the last made of the shown, enabled windows the root owns, the
-  // innermost first.
+  HWND active = LastActivePopup(root);
+  if (active != root) return active;
+  // The activation is elsewhere (another program, or on its way to a modal
+  // window just shown): the last made of the shown, enabled windows the root
+  // owns, the innermost first. A modal window disables every other.
   std::vector<HWND> owned = OwnedBy(root);
   for (auto it = owned.rbegin(); it != owned.rend(); ++it)
     if (TakesInput(*it)) return PopupTakingInput(*it);
   return root;
-}
-
-void vesk::win::NoteActivePopup(HWND hwnd) {
-  for (Window* w = Find(hwnd); w; w = Find(GetWindow(w->hwnd, GW_OWNER))) w->lastActivePopup = hwnd;
 }
 
 HWND vesk::win::RootOwnerOf(HWND hwnd) {

@@ -250,10 +250,10 @@ void FrameWidget::changeEvent(QEvent* event) {
   HWND self = hwnd_;
   if (isActiveWindow() && g_active != self && !IsWindowEnabled(self)) {
     // A click on a window that a modal window disables (or the window
-    // manager's focus given to it) activates that modal window instead: the
-    // last active pop-up of the root owner, as Windows does.
+    // manager's focus given to it) activates that modal window instead, as
+    // Windows activates the root owner's last active pop-up.
     HWND popup = PopupTakingInput(RootOwnerOf(self));
-    Window* target = popup && popup != self && IsWindowEnabled(popup) ? Find(popup) : nullptr;
+    Window* target = popup && IsWindowEnabled(popup) ? Find(popup) : nullptr;
     if (target && target->frame) {
       QPointer<FrameWidget> frame = target->frame;
       QMetaObject::invokeMethod(
@@ -268,7 +268,6 @@ void FrameWidget::changeEvent(QEvent* event) {
     }
   }
   if (isActiveWindow() && g_active != self) {
-    NoteActivePopup(self);
     HWND old = g_active;
     g_active = self;
     Send(self, WM_NCACTIVATE, TRUE, 0);
