@@ -949,8 +949,10 @@ def main(argv: list[str]) -> int:
     finally:
         clean = backups.finish()
         if results:
-            # Leave the build matching the restored sources.
-            run(build_command(args), None)
+            # Leave the whole build matching the restored sources: a target
+            # outside --target may share the mutated objects (a module next
+            # to the test program) and still hold the last mutant.
+            run(["cmake", "--build", args.build, "-j", str(args.build_jobs)], None)
     report(results)
     print("tree restored: every file reads as at start" if clean else "TREE NOT RESTORED, see above")
     return 1 if not clean else 130 if interrupted else 0
