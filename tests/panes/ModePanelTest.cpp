@@ -2,6 +2,7 @@
 // document's hub, the command buttons are relabelled per mode, the BIND
 // option pane shows only where it applies and the panel only with a
 // document.
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -113,7 +114,7 @@ TEST_F(ModePanelTest, EachCommandButtonSetsItsOwnCommand) {
   };
   for (int k = 0; k < 4; ++k) {
     SetCommand(COMMODE_EDITJOINT, k == 1 ? EDCOMMAND_SEL : EDCOMMAND_MOVE);
-    (panel_.get()->*buttons[k])();
+    std::invoke(buttons[k], panel_.get());
     EXPECT_EQ(Hub().GetEditJointData()->GetEditCommand(), k) << "joint button " << k;
     EXPECT_EQ(CommandChecks(), 1 << k) << "joint button " << k;
     trace_->OutputRunState("OUTPUT");
@@ -125,7 +126,7 @@ TEST_F(ModePanelTest, EachCommandButtonSetsItsOwnCommand) {
   }
   for (int k = 0; k < 2; ++k) {
     SetCommand(COMMODE_EDITMOTION, k == 1 ? EDCOMMAND_SEL : EDCOMMAND_MOVE);
-    (panel_.get()->*buttons[k])();
+    std::invoke(buttons[k], panel_.get());
     EXPECT_EQ(Hub().GetEditMotionData()->GetEditCommand(), k) << "motion button " << k;
     trace_->OutputRunState("OUTPUT");
     EXPECT_NE(readLog("RunState.txt")
@@ -137,7 +138,7 @@ TEST_F(ModePanelTest, EachCommandButtonSetsItsOwnCommand) {
   EXPECT_TRUE(boxes_.empty());
   for (int k = 2; k < 4; ++k) {
     SetCommand(COMMODE_EDITMOTION, EDCOMMAND_MOVE);
-    (panel_.get()->*buttons[k])();
+    std::invoke(buttons[k], panel_.get());
     EXPECT_EQ(Hub().GetEditMotionData()->GetEditCommand(), EDCOMMAND_MOVE);
     const std::string name = "CWNDModePanel::Mode_Motion_Bt_" + std::to_string(k);
     const std::string error = readLog("Error.txt");
