@@ -2,40 +2,13 @@
 // through the frame's commands, saved, opened again and exported through a
 // test plug-in and the program's own plug-ins; textures found by the
 // fallback rule; what the views kept of a closed document's meshes goes with it.
-#include <deque>
-
 #include "DGExportOption.h"
 #include "DGImportOption.h"
 #include "ExportCaptureSupport.h"
+#include "FileDialogAnswers.h"
 #include "MqoReader.h"
 #include "ProgramTestSupport.h"
 #include "VertexServerMesh.h"
-
-namespace {
-
-// The file dialogs answer with the next path of the queue, Cancel when empty.
-struct FileAnswers {
-  std::deque<std::string> paths;
-  static int Answer(OPENFILENAMEA* ofn, BOOL /*open*/, void* context) {
-    auto* self = static_cast<FileAnswers*>(context);
-    if (self->paths.empty()) return IDCANCEL;
-    std::snprintf(ofn->lpstrFile, ofn->nMaxFile, "%s", self->paths.front().c_str());
-    self->paths.pop_front();
-    return IDOK;
-  }
-};
-
-// A 2 x 2 picture, 24 bits per pixel, bottom-up.
-void WriteBmp(const std::string& path) {
-  const unsigned char bytes[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-                                 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,
-                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // info header
-                                 0, 0, 255, 0, 255, 0, 0, 0,                      // row 0 + padding
-                                 255, 0, 0, 255, 255, 255, 0, 0};                 // row 1 + padding
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof(bytes));
-}
-
-}  // namespace
 
 class FileCommandProgramTest : public ProgramTest {
  protected:
@@ -146,7 +119,7 @@ TEST_F(FileCommandProgramTest, ClosingADocumentLetsGoOfWhatItsViewsKeptOfItsMesh
 
 TEST_F(FileCommandProgramTest, TexturesAreFoundByTheirFileNameInTheModelsFolder) {
   std::filesystem::create_directory(dir_ + "/model");
-  WriteBmp(dir_ + "/model/skin.bmp");
+  WriteSmallBmp(dir_ + "/model/skin.bmp");
   const std::string mqo =
       "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 2 {\n"
       "\t\"skin\" col(1 1 1 1) dif(1) tex(\"C:\\\\tex\\\\SKIN.BMP\")\n"

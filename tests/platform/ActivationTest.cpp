@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogTemplateBytes.h"
 #include "ModalAct.h"
 #include "afx_dialog.h"
 #include "framework_app/FrameworkTestSupport.h"
@@ -163,33 +164,9 @@ constexpr int kEdit = 1101;
 
 // A field and OK.
 std::vector<unsigned char> FieldDialogBytes() {
-  std::vector<unsigned char> b;
-  auto i32 = [&b](int32_t v) {
-    for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF));
-  };
-  auto text = [&b](const std::string& t) {
-    b.insert(b.end(), t.begin(), t.end());
-    b.push_back(0);
-  };
-  auto control = [&](int id, const char* cls, const char* caption, DWORD style, int y) {
-    i32(id);
-    text(cls);
-    text(caption);
-    i32(static_cast<int32_t>(style | WS_CHILD | WS_VISIBLE));
-    i32(0);
-    for (int v : {7, y, 100, 12}) i32(v);
-  };
-  for (int v : {static_cast<int>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME | DS_CENTER), 0, 0,
-                0, 120, 50, 9, 400, 0, 128})
-    i32(v);
-  text("描画");
-  text("ＭＳ Ｐゴシック");
-  text("");
-  text("");
-  i32(2);
-  control(kEdit, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6);
-  control(IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 26);
-  return b;
+  return DialogTemplateBytes("描画", 120, 50, 100,
+                             {{kEdit, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6},
+                              {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 26}});
 }
 
 void RegisterFieldDialog() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogTemplateBytes.h"
 #include "ModalAct.h"
 #include "afxcmn.h"
 #include "vesk_resource_table.h"
@@ -20,36 +21,12 @@ constexpr int kFirstEdit = 1003, kSecondEdit = 1004;
 
 // A label, two edits and the OK and Cancel buttons.
 std::vector<unsigned char> FocusDialogBytes() {
-  std::vector<unsigned char> b;
-  auto i32 = [&b](int32_t v) {
-    for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF));
-  };
-  auto text = [&b](const std::string& t) {
-    b.insert(b.end(), t.begin(), t.end());
-    b.push_back(0);
-  };
-  auto control = [&](int id, const char* cls, const char* caption, DWORD style, int y) {
-    i32(id);
-    text(cls);
-    text(caption);
-    i32(static_cast<int32_t>(style | WS_CHILD | WS_VISIBLE));
-    i32(0);
-    for (int v : {7, y, 146, 12}) i32(v);
-  };
-  for (int v : {static_cast<int>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME | DS_CENTER), 0, 0,
-                0, 160, 80, 9, 400, 0, 128})
-    i32(v);
-  text("入力");
-  text("ＭＳ Ｐゴシック");
-  text("");
-  text("");
-  i32(5);
-  control(-1, "STATIC", "名前(&N):", 0, 4);
-  control(kFirstEdit, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 16);
-  control(kSecondEdit, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 32);
-  control(IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 50);
-  control(IDCANCEL, "BUTTON", "キャンセル", BS_PUSHBUTTON | WS_TABSTOP, 64);
-  return b;
+  return DialogTemplateBytes("入力", 160, 80, 146,
+                             {{-1, "STATIC", "名前(&N):", 0, 4},
+                              {kFirstEdit, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 16},
+                              {kSecondEdit, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 32},
+                              {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 50},
+                              {IDCANCEL, "BUTTON", "キャンセル", BS_PUSHBUTTON | WS_TABSTOP, 64}});
 }
 
 void RegisterFocusDialog() {
