@@ -509,6 +509,7 @@ TEST(D3dSwapChain, PresentsTheBackBufferAsItIsNow) {
   ASSERT_NE(d3d, nullptr);
   D3DPRESENT_PARAMETERS pp = rendertest::WindowedParams(64);
   pp.hDeviceWindow = view;
+  pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
   IDirect3DDevice8* device = nullptr;
   ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, view, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
   auto scene = [&](D3DCOLOR background, D3DCOLOR quadColour) {
@@ -548,6 +549,19 @@ TEST(D3dSwapChain, PresentsTheBackBufferAsItIsNow) {
   EXPECT_EQ(pixel(31, 31), RGB(255, 255, 255));
   EXPECT_EQ(pixel(32, 31), RGB(0, 0, 0));
   EXPECT_EQ(pixel(31, 32), RGB(0, 0, 0));
+
+  // Written through a lock after the scene: the top row turns green.
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  const RECT row{0, 0, 64, 1};
+  ASSERT_EQ(back->LockRect(&locked, &row, 0), D3D_OK);
+  for (int x = 0; x < 64; ++x) static_cast<DWORD*>(locked.pBits)[x] = 0xFF00FF00;
+  ASSERT_EQ(back->UnlockRect(), D3D_OK);
+  back->Release();
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(pixel(40, 0), RGB(0, 255, 0));
+  EXPECT_EQ(pixel(40, 1), RGB(0, 0, 0));
   EXPECT_EQ(device->Release(), 0u);
   d3d->Release();
   DestroyWindow(view);
