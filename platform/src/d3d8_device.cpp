@@ -255,6 +255,13 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
   if (!inScene_) return D3DERR_INVALIDCALL;
   inScene_ = false;
+  // The picture is read here, on the thread that drew it, while the other
+  // views' threads read theirs: presenting on the user-interface thread then
+  // only copies it.
+  if (renderTarget_ && renderTarget_->IsBackBuffer()) {
+    gl::ScopedContext scope(context_, /*keep=*/true);
+    if (scope.ok()) renderTarget_->KeepShown();
+  }
   // A scene's draws keep the context current between them; after the scene
   // the thread is left as the program had it.
   gl::ReleaseKept(context_);
@@ -295,6 +302,7 @@ void Device::ForgetSurface(Surface* surface) {
 
 bool Device::BindTargets() {
   if (!renderTarget_) return false;
+  renderTarget_->ForgetShown();
   const std::pair<Surface*, Surface*> key{renderTarget_, depthStencil_};
   // Binding the same framebuffer again is not free in Mesa: every draw of a
   // scene would pay for it.
@@ -392,6 +400,7 @@ HRESULT Device::PresentSurface(Surface* surface, const RECT* sourceRect, const R
     destination = RECT{0, 0, LONG(clientWidth), LONG(clientHeight)};
   }
   auto readFrame = [&](uint8_t* pixels) {
+    if (surface->CopyShown(source, pixels)) return true;
     gl::ScopedContext scope(context_);
     return scope.ok() && surface->ReadTarget(source, pixels, UINT(w) * 4, D3DFMT_X8R8G8B8, true);
   };

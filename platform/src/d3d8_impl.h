@@ -86,6 +86,19 @@ class Surface final : public IDirect3DSurface8 {
   // (OpenGL storage only; the device context must be current).
   bool ReadTarget(const RECT& rect, uint8_t* destination, UINT pitch, D3DFORMAT format, bool bottomUp = false);
 
+  // A swap chain's back buffer keeps the picture its last scene ended with,
+  // read back by the thread that drew it (the device context current), so
+  // that presenting copies memory instead of waiting for the rasterizer and
+  // reading on the presenting thread. Any later draw or clear into it
+  // forgets the copy.
+  void MarkBackBuffer() { backBuffer_ = true; }
+  bool IsBackBuffer() const { return backBuffer_; }
+  void KeepShown();
+  void ForgetShown() { shownValid_ = false; }
+  // The kept picture's rows of `source` as ReadTarget gives them bottom-up in
+  // X8R8G8B8; false when there is none.
+  bool CopyShown(const RECT& source, uint8_t* destination) const;
+
  private:
   Surface(Device* device, Kind kind, IUnknown* container);
   bool AllocateTarget(D3DMULTISAMPLE_TYPE multiSample);
@@ -105,6 +118,9 @@ class Surface final : public IDirect3DSurface8 {
   UINT pitch_ = 0;
   std::vector<uint8_t> memory_;
   bool dirty_ = false;
+  bool backBuffer_ = false;
+  bool shownValid_ = false;
+  std::vector<uint8_t> shown_;  // whole target, bottom-up X8R8G8B8 rows
   // The lock in progress.
   bool locked_ = false;
   RECT lockRect_{};

@@ -290,9 +290,26 @@ bool Surface::ReadTarget(const RECT& rect, uint8_t* destination, UINT pitch, D3D
   return glGetError() == GL_NO_ERROR;
 }
 
+void Surface::KeepShown() {
+  const RECT whole{0, 0, LONG(desc_.Width), LONG(desc_.Height)};
+  shown_.resize(size_t(desc_.Width) * desc_.Height * 4);
+  shownValid_ = ReadTarget(whole, shown_.data(), desc_.Width * 4, D3DFMT_X8R8G8B8, true);
+}
+
+bool Surface::CopyShown(const RECT& source, uint8_t* destination) const {
+  if (!shownValid_) return false;
+  const size_t rowBytes = size_t(source.right - source.left) * 4;
+  const LONG bottom = LONG(desc_.Height) - source.bottom;
+  for (LONG y = 0; y < source.bottom - source.top; ++y)
+    std::memcpy(destination + size_t(y) * rowBytes,
+                shown_.data() + (size_t(bottom + y) * desc_.Width + size_t(source.left)) * 4, rowBytes);
+  return true;
+}
+
 bool Surface::WriteTarget(const RECT& rect, const uint8_t* source, UINT pitch) {
   PixelTransfer transfer;
   if (!glTexture_ || !TransferOf(desc_.Format, &transfer)) return false;
+  ForgetShown();
   BindingKeeper keep;
   const GLsizei w = rect.right - rect.left, h = rect.bottom - rect.top;
   const size_t rowBytes = size_t(w) * FindFormat(desc_.Format)->bytesPerPixel;

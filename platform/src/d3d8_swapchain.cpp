@@ -28,6 +28,7 @@ HRESULT SwapChain::Create(Device* device, const D3DPRESENT_PARAMETERS& params, S
       delete chain;
       return D3DERR_OUTOFVIDEOMEMORY;
     }
+    buffer->MarkBackBuffer();
     chain->backBuffers_.push_back(buffer);
   }
   *out = chain;

@@ -499,6 +499,74 @@ TEST(D3dSwapChain, PresentsIntoTheWindow) {
   DestroyWindow(view);
 }
 
+// The picture a scene ends with is what presenting shows, part of it as
+// well as all of it, until something else is drawn into the back buffer:
+// a clear outside a scene, or the next scene.
+TEST(D3dSwapChain, PresentsTheBackBufferAsItIsNow) {
+  HWND view = CreateView(64, 64);
+  ASSERT_NE(view, nullptr);
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp = rendertest::WindowedParams(64);
+  pp.hDeviceWindow = view;
+  pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+  IDirect3DDevice8* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, view, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+  auto scene = [&](D3DCOLOR background, D3DCOLOR quadColour) {
+    device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
+    const ScreenVertex quad[] = {{0, 0, 0.5f, 1, quadColour}, {32, 0, 0.5f, 1, quadColour},
+                                 {0, 32, 0.5f, 1, quadColour}, {32, 32, 0.5f, 1, quadColour}};
+    device->SetVertexShader(kScreenFvf);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+    device->EndScene();
+  };
+  auto pixel = [&](int x, int y) {
+    HDC dc = GetDC(view);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(view, dc);
+    return c;
+  };
+  scene(0xFFFF0000, 0xFF00FF00);
+  // Rows 20-39 and columns 16-47 at the window's top left: the quad's
+  // corner (31, 31) lands at (15, 11).
+  const RECT part{16, 20, 48, 40}, into{0, 0, 32, 20};
+  ASSERT_EQ(device->Present(&part, &into, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(pixel(15, 11), RGB(0, 255, 0));
+  EXPECT_EQ(pixel(16, 11), RGB(255, 0, 0));
+  EXPECT_EQ(pixel(15, 12), RGB(255, 0, 0));
+  EXPECT_EQ(pixel(0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(pixel(31, 19), RGB(255, 0, 0));
+  EXPECT_EQ(pixel(40, 40), RGB(255, 255, 255));  // outside the rectangle: untouched
+
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(pixel(4, 4), RGB(0, 0, 255));
+  EXPECT_EQ(pixel(60, 60), RGB(0, 0, 255));
+
+  scene(0xFF000000, 0xFFFFFFFF);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(pixel(31, 31), RGB(255, 255, 255));
+  EXPECT_EQ(pixel(32, 31), RGB(0, 0, 0));
+  EXPECT_EQ(pixel(31, 32), RGB(0, 0, 0));
+
+  // Written through a lock after the scene: the top row turns green.
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  const RECT row{0, 0, 64, 1};
+  ASSERT_EQ(back->LockRect(&locked, &row, 0), D3D_OK);
+  for (int x = 0; x < 64; ++x) static_cast<DWORD*>(locked.pBits)[x] = 0xFF00FF00;
+  ASSERT_EQ(back->UnlockRect(), D3D_OK);
+  back->Release();
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(pixel(40, 0), RGB(0, 255, 0));
+  EXPECT_EQ(pixel(40, 1), RGB(0, 0, 0));
+  EXPECT_EQ(device->Release(), 0u);
+  d3d->Release();
+  DestroyWindow(view);
+}
+
 // Multisampled targets cannot be locked; presenting resolves them.
 TEST(D3dSwapChain, MultisampledBackBuffersAreResolvedWhenPresented) {
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
