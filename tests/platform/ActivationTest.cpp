@@ -108,6 +108,63 @@ TEST_F(ActivationTest, AFrameThatRefusesActivationKeepsItsActiveView) {
   SetWindowLongPtrA(child->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_childProc));
 }
 
+LRESULT g_hostAnswer = 0;
+LRESULT CALLBACK AnsweringHostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MOUSEACTIVATE) return g_hostAnswer;
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// A view that lies in a window of its own inside the child frame (a view
+// in a panel): the window's answer to the click, not the frame's, decides.
+// Refused (MA_NOACTIVATE, or with the click eaten), the frame's active view
+// and the keyboard stay where they were, and the child frame never hears of
+// the click; taken (or left to the view), the view becomes the active one
+// and takes the keyboard.
+TEST_F(ActivationTest, AViewWhoseHostRefusesActivationLeavesTheActiveViewAndTheKeyboard) {
+  ASSERT_TRUE(Start());
+  CMDIChildWnd* child = Main()->MDIGetActive();
+  ASSERT_NE(child, nullptr);
+  CView* active = child->GetActiveView();
+  ASSERT_NE(active, nullptr);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = AnsweringHostProc;
+  wc.lpszClassName = "VeskActivationAnsweringHost";
+  RegisterClassA(&wc);
+  HWND host = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 120, 80, child->m_hWnd,
+                              nullptr, nullptr, nullptr);
+  ASSERT_NE(host, nullptr);
+  CCreateContext context;
+  context.m_pCurrentDoc = active->GetDocument();
+  auto* inner = new CNoteView;
+  ASSERT_TRUE(inner->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 80), CWnd::FromHandle(host),
+                            AFX_IDW_PANE_FIRST + 100, &context));
+  HWND field = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 2, 2, 80, 20,
+                               Main()->m_wndPane.m_hWnd, reinterpret_cast<HMENU>(100), nullptr, nullptr);
+  VeskPumpMessages();
+  const struct {
+    LRESULT answer;
+    bool taken;
+  } cases[] = {{MA_NOACTIVATE, false}, {MA_NOACTIVATEANDEAT, false}, {MA_ACTIVATE, true}, {MA_ACTIVATEANDEAT, true},
+               {0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    g_hostAnswer = c.answer;
+    child->SetActiveView(active);
+    SetFocus(field);
+    ASSERT_EQ(GetFocus(), field);
+    const int before = Followed().activations;
+    Click(inner->m_hWnd);
+    EXPECT_EQ(child->GetActiveView(), c.taken ? inner : active);
+    EXPECT_EQ(GetFocus(), c.taken ? inner->m_hWnd : field);
+    EXPECT_EQ(Followed().activations, before + (c.taken ? 1 : 0));
+  }
+  child->SetActiveView(active);
+  DestroyWindow(host);
+  DestroyWindow(field);
+  VeskPumpMessages();
+  EXPECT_EQ(ViewsOf(active->GetDocument()).size(), 4u);
+}
+
 // Two documents; the one in front is closed (by the File menu's command or
 // by its frame's close, as Ctrl+F4 does): the view of the one left is
 // activated after the closed document is gone, so what follows the active
