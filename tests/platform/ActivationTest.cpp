@@ -313,3 +313,78 @@ TEST(ActivationDisabledOwner, AClickOnAWindowTheDialogDisablesActivatesTheDialog
   DestroyWindow(elsewhere);
   VeskPumpMessages();
 }
+
+// A modal dialog opened from a modal dialog: a click on the frame, on the
+// first dialog or on the frame's palette (all disabled) activates the
+// second, and its field gets the keyboard back, whether the activation was
+// in the program or in another program's window; a hidden window of the
+// frame's takes no part. Once the second is answered, a click on the frame
+// activates the first again.
+TEST(ActivationDisabledOwner, NestedModalDialogsHandTheActivationToTheInnermost) {
+  RegisterFieldDialog();
+  HWND owner = MakeWindow("owner", WS_OVERLAPPEDWINDOW, 0, nullptr);
+  HWND elsewhere = MakeWindow("elsewhere", WS_OVERLAPPEDWINDOW, 0, nullptr);
+  VeskPumpMessages();
+  CDialog first(7301u, CWnd::FromHandle(owner));
+  CDialog second(7301u, &first);
+  auto activate = [](HWND window, HWND awaited) {
+    VeskSendDeviceActivation(window);
+    VeskPumpMessages();
+    for (int i = 0; i < 50 && GetActiveWindow() != awaited; ++i) VeskPumpMessages();
+  };
+  struct Click {
+    std::string what;
+    HWND expected, active, field, focus;
+  };
+  std::vector<Click> clicks;
+  // A click on the window, with the activation first in the program's
+  // active window or elsewhere.
+  auto click = [&](const char* what, HWND window, HWND expected) {
+    for (bool fromElsewhere : {false, true}) {
+      if (fromElsewhere) activate(elsewhere, elsewhere);
+      activate(window, expected);
+      clicks.push_back({std::string(what) + (fromElsewhere ? ", from elsewhere" : ""), expected, GetActiveWindow(),
+                        GetDlgItem(expected, kEdit), GetFocus()});
+    }
+  };
+  HWND ownerOfSecond = nullptr, firstShown = nullptr, palette = nullptr;
+  BOOL paletteEnabled = TRUE;
+  testsupport::ActInNextModalLoop([&] {
+    VeskPumpMessages();
+    firstShown = first.m_hWnd;
+    // Made while the first runs, so later than it among the frame's
+    // windows; it closes with the second.
+    palette = MakeWindow("palette", WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, owner);
+    testsupport::ActInNextModalLoop([&] {
+      VeskPumpMessages();
+      ownerOfSecond = GetWindow(second.m_hWnd, GW_OWNER);
+      paletteEnabled = IsWindowEnabled(palette);
+      HWND hidden = CreateWindowExA(0, "VeskActivationHost", "hidden", WS_POPUP, 0, 0, 50, 50, owner, nullptr,
+                                    nullptr, nullptr);
+      click("the frame, under the second", owner, second.m_hWnd);
+      click("the first, under the second", first.m_hWnd, second.m_hWnd);
+      click("the palette, under the second", palette, second.m_hWnd);
+      DestroyWindow(hidden);
+      DestroyWindow(palette);
+      EndDialog(second.m_hWnd, IDCANCEL);
+    });
+    EXPECT_EQ(second.DoModal(), IDCANCEL);
+    VeskPumpMessages();
+    click("the frame, under the first", owner, first.m_hWnd);
+    EndDialog(first.m_hWnd, IDCANCEL);
+  });
+  EXPECT_EQ(first.DoModal(), IDCANCEL);
+  ASSERT_NE(firstShown, nullptr);
+  EXPECT_EQ(ownerOfSecond, firstShown);
+  EXPECT_FALSE(paletteEnabled);
+  ASSERT_EQ(clicks.size(), 8u);
+  for (const Click& c : clicks) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.active, c.expected);
+    EXPECT_NE(c.field, nullptr);
+    EXPECT_EQ(c.focus, c.field);
+  }
+  DestroyWindow(owner);
+  DestroyWindow(elsewhere);
+  VeskPumpMessages();
+}
