@@ -318,12 +318,14 @@ TEST(ActivationDisabledOwner, AClickOnAWindowTheDialogDisablesActivatesTheDialog
 // first dialog or on the frame's palette (all disabled) activates the
 // second, and its field gets the keyboard back, whether the activation was
 // in the program or in another program's window; a hidden window of the
-// frame's takes no part. Once the second is answered, a click on the frame
-// activates the first again.
+// frame's and a modeless one open before take no part. Once the second is
+// answered, a click on the frame activates the first again.
 TEST(ActivationDisabledOwner, NestedModalDialogsHandTheActivationToTheInnermost) {
   RegisterFieldDialog();
   HWND owner = MakeWindow("owner", WS_OVERLAPPEDWINDOW, 0, nullptr);
   HWND elsewhere = MakeWindow("elsewhere", WS_OVERLAPPEDWINDOW, 0, nullptr);
+  // Not a tool window: no modal dialog disables it.
+  HWND modeless = MakeWindow("modeless", WS_POPUP | WS_CAPTION, 0, owner);
   VeskPumpMessages();
   CDialog first(7301u, CWnd::FromHandle(owner));
   CDialog second(7301u, &first);
@@ -349,6 +351,7 @@ TEST(ActivationDisabledOwner, NestedModalDialogsHandTheActivationToTheInnermost)
   };
   HWND ownerOfSecond = nullptr, firstShown = nullptr, palette = nullptr;
   BOOL paletteEnabled = TRUE;
+  bool laterToSecond = false;
   testsupport::ActInNextModalLoop([&] {
     VeskPumpMessages();
     firstShown = first.m_hWnd;
@@ -364,6 +367,13 @@ TEST(ActivationDisabledOwner, NestedModalDialogsHandTheActivationToTheInnermost)
       click("the frame, under the second", owner, second.m_hWnd);
       click("the first, under the second", first.m_hWnd, second.m_hWnd);
       click("the palette, under the second", palette, second.m_hWnd);
+      // A window made later than the second, the second being active: the
+      // active one is where the activation goes.
+      HWND later = MakeWindow("later", WS_POPUP | WS_CAPTION, 0, owner);
+      activate(second.m_hWnd, second.m_hWnd);
+      activate(owner, second.m_hWnd);
+      laterToSecond = GetActiveWindow() == second.m_hWnd;
+      DestroyWindow(later);
       DestroyWindow(hidden);
       DestroyWindow(palette);
       EndDialog(second.m_hWnd, IDCANCEL);
@@ -377,6 +387,8 @@ TEST(ActivationDisabledOwner, NestedModalDialogsHandTheActivationToTheInnermost)
   ASSERT_NE(firstShown, nullptr);
   EXPECT_EQ(ownerOfSecond, firstShown);
   EXPECT_FALSE(paletteEnabled);
+  EXPECT_TRUE(IsWindowEnabled(modeless));
+  EXPECT_TRUE(laterToSecond);
   ASSERT_EQ(clicks.size(), 8u);
   for (const Click& c : clicks) {
     SCOPED_TRACE(c.what);
