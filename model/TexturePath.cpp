@@ -46,10 +46,12 @@ BOOL FindTextureFile(CTextString& out, const char* path) {
 // A file part holding search wildcards names no file where textures were
 // made (the search would take it for a pattern and find another file);
 // folders are only ever opened by their exact names.
+BOOL IsPattern(const CTextString& file) { return std::strpbrk(file.GetPtr(), "*?") != nullptr ? 1 : 0; }
+
 BOOL HasWildcardFile(const char* name) {
   CTextString file;
   CTextString(name).GetFileName(file);
-  return std::strpbrk(file.GetPtr(), "*?") != nullptr ? 1 : 0;
+  return IsPattern(file);
 }
 
 // A name that does not start from a root: "tex\skin.bmp", "skin.bmp".
@@ -125,7 +127,7 @@ BOOL FindTexturePath(CTextString& rOut, const char* pszName, const char* pszFold
   const CTextString base(pszFolder != nullptr && pszFolder[0] != '\0' ? pszFolder : ".");
   CTextString file;
   CTextString(pszName).GetFileName(file);
-  return file.GetLength() > 0 && !HasWildcardFile(pszName) && FindTextureFile(rOut, (base + "/" + file).GetPtr());
+  return file.GetLength() > 0 && !IsPattern(file) && FindTextureFile(rOut, (base + "/" + file).GetPtr());
 }
 
 void GetAbsolutePath(CTextString& rOut, const char* pszPath) {

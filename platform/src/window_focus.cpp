@@ -77,16 +77,30 @@ HWND vesk::win::LastActivePopup(HWND hwnd) {
   return active && IsOwnedBy(active, hwnd) && TakesInput(active) ? active : hwnd;
 }
 
+namespace {
+
+// The last made of the shown, enabled windows the owner owns, the innermost
+// first. A modal window disables every other, its own owner too: a modal
+// dialog opened from a modal dialog is found through the disabled one.
+HWND InnermostTakingInput(HWND owner) {
+  std::vector<HWND> owned = OwnedBy(owner);
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+    if (!IsWindowVisible(*it)) continue;
+    if (HWND inner = InnermostTakingInput(*it)) return inner;
+    if (IsWindowEnabled(*it)) return *it;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 HWND vesk::win::PopupTakingInput(HWND root) {
   HWND active = LastActivePopup(root);
   if (active != root) return active;
-  // The activation is elsewhere (another program, or on its way to a modal
-  // window just shown): the last made of the shown, enabled windows the root
-  // owns, the innermost first. A modal window disables every other.
-  std::vector<HWND> owned = OwnedBy(root);
-  for (auto it = owned.rbegin(); it != owned.rend(); ++it)
-    if (TakesInput(*it)) return PopupTakingInput(*it);
-  return root;
+  // The activation is elsewhere (another program, a window going inactive,
+  // or on its way to a modal window just shown).
+  HWND inner = InnermostTakingInput(root);
+  return inner ? inner : root;
 }
 
 HWND vesk::win::RootOwnerOf(HWND hwnd) {

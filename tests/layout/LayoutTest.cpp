@@ -226,6 +226,53 @@ TEST_F(LayoutTest, ASmallFramePlacesTheModePanelWhereItCoversNoCommand) {
   EXPECT_EQ(WindowRect(frame->m_pWNDModePanel).TopLeft(), CPoint(700, 300));
 }
 
+// Where the information pane's list keeps in sight exactly twice what the
+// panel covers (its height and its margin), the frame puts the panel over
+// the pane; one pixel less and it goes over the lower left corner of the
+// views; one more and it stays over the pane. The frame is resized as a
+// user does it, with the panel where the frame last put it.
+TEST_F(LayoutTest, TheModePanelLeavesTheInformationPaneOnePixelBelowTheListItNeeds) {
+  ASSERT_TRUE(Start({Sample()}));
+  CMainFrame* frame = Main();
+  const int panelHeight = WindowRect(frame->m_pWNDModePanel).Height();
+  const int needed = 2 * (panelHeight + 8);
+  // The pages' list: from below their tabs to the margin above their buttons.
+  auto list = [&] {
+    const CRect info = WindowRect(frame->m_pDockListView);
+    return info.bottom - CCTDockViewModeTab::kButtonStrip - 8 - (WindowRect(frame->m_pDockListView->m_Tab).top + 30);
+  };
+  // The frame's height that leaves the list the given height.
+  auto resizeForList = [&](int want) {
+    int height = 700;
+    for (int tries = 0; tries < 8; ++tries) {
+      frame->MoveWindow(200, 0, 1000, height);
+      VeskPumpMessages();
+      if (list() == want) return true;
+      height += want - list();
+    }
+    return false;
+  };
+  for (int delta : {0, -1, 1}) {
+    SCOPED_TRACE(delta);
+    ASSERT_TRUE(resizeForList(needed + delta)) << "no frame height leaves the list " << needed + delta;
+    const CRect panel = WindowRect(frame->m_pWNDModePanel);
+    const CRect info = WindowRect(frame->m_pDockListView), views = WindowRect(frame->m_hWndMDIClient);
+    CRect overlap;
+    if (delta >= 0) {
+      overlap.IntersectRect(&panel, &info);
+      EXPECT_EQ(overlap, panel) << "the panel leaves the information pane";
+      EXPECT_GE(panel.top, WindowRect(frame->m_pDockListView->m_Tab).top + 30) << "it covers the pages' tabs";
+      EXPECT_LE(panel.bottom, info.bottom - CCTDockViewModeTab::kButtonStrip) << "it covers the pages' buttons";
+    } else {
+      EXPECT_FALSE(overlap.IntersectRect(&panel, &info)) << "the panel covers the information pane";
+      overlap.IntersectRect(&panel, &views);
+      EXPECT_EQ(overlap, panel) << "the panel leaves the views";
+      EXPECT_LT(panel.left - views.left, views.Width() / 4) << "not at the views' left";
+      EXPECT_LT(views.bottom - panel.bottom, panel.Height()) << "not at the views' bottom";
+    }
+  }
+}
+
 TEST_F(LayoutTest, LabelsOfTheBindPanelAndTheVertexListFitTheirText) {
   ASSERT_TRUE(Start({Sample()}));
   CDGVertexList* list = Main()->m_pDockEditView->m_pJointBind->m_pVertexList;

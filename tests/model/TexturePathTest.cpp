@@ -59,6 +59,12 @@ TEST(TexturePath, NoNameFindsNothingAndNoFolderIsTheCurrentOne) {
   EXPECT_EQ(std::string(found.GetPtr()), "./a");
   EXPECT_EQ(FindTexturePath(found, "/gone/skin.bmp", ""), 1);
   EXPECT_EQ(std::string(found.GetPtr()), "./skin.bmp");
+  // A name without a file part (a folder's) finds no file in that folder
+  // nor beside the model.
+  for (const char* name : {"tex/", "tex\\", "gone/"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FindTexturePath(found, name, "."), 0);
+  }
   // The same folder, named two ways, needs no new name.
   CTextString rebased;
   EXPECT_EQ(RebaseTextureName(rebased, "skin.bmp", nullptr, folder.Path().c_str(), 256), 0);
@@ -181,6 +187,10 @@ TEST(TexturePath, WildcardsInTheFileNameFindNothingAndInFoldersAreOrdinaryBytes)
   ASSERT_EQ(FindTexturePath(found, "skin.bmp", odd.c_str()), 1);
   EXPECT_EQ(std::string(found.GetPtr()), (odd / "skin.bmp").string());
   ASSERT_EQ(FindTexturePath(found, "t?x\\cloth.bmp", odd.c_str()), 1);
+  // A gone folder with wildcards in its name: the file part beside the
+  // model is found.
+  ASSERT_EQ(FindTexturePath(found, "g?ne\\sk*n\\skin.bmp", odd.c_str()), 1);
+  EXPECT_EQ(std::string(found.GetPtr()), (odd / "skin.bmp").string());
   ASSERT_EQ(RebaseTextureName(rebased, "t?x\\cloth.bmp", odd.c_str(), (folder.Path() / "new").c_str(), 256), 1);
   EXPECT_EQ(std::string(rebased.GetPtr()), "../a*b?c/t?x/cloth.bmp");
 }

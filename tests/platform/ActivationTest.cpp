@@ -108,6 +108,63 @@ TEST_F(ActivationTest, AFrameThatRefusesActivationKeepsItsActiveView) {
   SetWindowLongPtrA(child->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_childProc));
 }
 
+LRESULT g_hostAnswer = 0;
+LRESULT CALLBACK AnsweringHostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MOUSEACTIVATE) return g_hostAnswer;
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// A view that lies in a window of its own inside the child frame (a view
+// in a panel): the window's answer to the click, not the frame's, decides.
+// Refused (MA_NOACTIVATE, or with the click eaten), the frame's active view
+// and the keyboard stay where they were, and the child frame never hears of
+// the click; taken (or left to the view), the view becomes the active one
+// and takes the keyboard.
+TEST_F(ActivationTest, AViewWhoseHostRefusesActivationLeavesTheActiveViewAndTheKeyboard) {
+  ASSERT_TRUE(Start());
+  CMDIChildWnd* child = Main()->MDIGetActive();
+  ASSERT_NE(child, nullptr);
+  CView* active = child->GetActiveView();
+  ASSERT_NE(active, nullptr);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = AnsweringHostProc;
+  wc.lpszClassName = "VeskActivationAnsweringHost";
+  RegisterClassA(&wc);
+  HWND host = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 120, 80, child->m_hWnd,
+                              nullptr, nullptr, nullptr);
+  ASSERT_NE(host, nullptr);
+  CCreateContext context;
+  context.m_pCurrentDoc = active->GetDocument();
+  auto* inner = new CNoteView;
+  ASSERT_TRUE(inner->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 80), CWnd::FromHandle(host),
+                            AFX_IDW_PANE_FIRST + 100, &context));
+  HWND field = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 2, 2, 80, 20,
+                               Main()->m_wndPane.m_hWnd, reinterpret_cast<HMENU>(100), nullptr, nullptr);
+  VeskPumpMessages();
+  const struct {
+    LRESULT answer;
+    bool taken;
+  } cases[] = {{MA_NOACTIVATE, false}, {MA_NOACTIVATEANDEAT, false}, {MA_ACTIVATE, true}, {MA_ACTIVATEANDEAT, true},
+               {0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    g_hostAnswer = c.answer;
+    child->SetActiveView(active);
+    SetFocus(field);
+    ASSERT_EQ(GetFocus(), field);
+    const int before = Followed().activations;
+    Click(inner->m_hWnd);
+    EXPECT_EQ(child->GetActiveView(), c.taken ? inner : active);
+    EXPECT_EQ(GetFocus(), c.taken ? inner->m_hWnd : field);
+    EXPECT_EQ(Followed().activations, before + (c.taken ? 1 : 0));
+  }
+  child->SetActiveView(active);
+  DestroyWindow(host);
+  DestroyWindow(field);
+  VeskPumpMessages();
+  EXPECT_EQ(ViewsOf(active->GetDocument()).size(), 4u);
+}
+
 // Two documents; the one in front is closed (by the File menu's command or
 // by its frame's close, as Ctrl+F4 does): the view of the one left is
 // activated after the closed document is gone, so what follows the active
@@ -252,6 +309,93 @@ TEST(ActivationDisabledOwner, AClickOnAWindowTheDialogDisablesActivatesTheDialog
   for (int i = 0; i < 50 && GetActiveWindow() != owner; ++i) VeskPumpMessages();
   VeskPumpMessages();
   EXPECT_EQ(GetActiveWindow(), owner);
+  DestroyWindow(owner);
+  DestroyWindow(elsewhere);
+  VeskPumpMessages();
+}
+
+// A modal dialog opened from a modal dialog: a click on the frame, on the
+// first dialog or on the frame's palette (all disabled) activates the
+// second, and its field gets the keyboard back, whether the activation was
+// in the program or in another program's window; a hidden window of the
+// frame's and a modeless one open before take no part. Once the second is
+// answered, a click on the frame activates the first again.
+TEST(ActivationDisabledOwner, NestedModalDialogsHandTheActivationToTheInnermost) {
+  RegisterFieldDialog();
+  HWND owner = MakeWindow("owner", WS_OVERLAPPEDWINDOW, 0, nullptr);
+  HWND elsewhere = MakeWindow("elsewhere", WS_OVERLAPPEDWINDOW, 0, nullptr);
+  // Not a tool window: no modal dialog disables it.
+  HWND modeless = MakeWindow("modeless", WS_POPUP | WS_CAPTION, 0, owner);
+  VeskPumpMessages();
+  CDialog first(7301u, CWnd::FromHandle(owner));
+  CDialog second(7301u, &first);
+  auto activate = [](HWND window, HWND awaited) {
+    VeskSendDeviceActivation(window);
+    VeskPumpMessages();
+    for (int i = 0; i < 50 && GetActiveWindow() != awaited; ++i) VeskPumpMessages();
+  };
+  struct Click {
+    std::string what;
+    HWND expected, active, field, focus;
+  };
+  std::vector<Click> clicks;
+  // A click on the window, with the activation first in the program's
+  // active window or elsewhere.
+  auto click = [&](const char* what, HWND window, HWND expected) {
+    for (bool fromElsewhere : {false, true}) {
+      if (fromElsewhere) activate(elsewhere, elsewhere);
+      activate(window, expected);
+      clicks.push_back({std::string(what) + (fromElsewhere ? ", from elsewhere" : ""), expected, GetActiveWindow(),
+                        GetDlgItem(expected, kEdit), GetFocus()});
+    }
+  };
+  HWND ownerOfSecond = nullptr, firstShown = nullptr, palette = nullptr;
+  BOOL paletteEnabled = TRUE;
+  bool laterToSecond = false;
+  testsupport::ActInNextModalLoop([&] {
+    VeskPumpMessages();
+    firstShown = first.m_hWnd;
+    // Made while the first runs, so later than it among the frame's
+    // windows; it closes with the second.
+    palette = MakeWindow("palette", WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, owner);
+    testsupport::ActInNextModalLoop([&] {
+      VeskPumpMessages();
+      ownerOfSecond = GetWindow(second.m_hWnd, GW_OWNER);
+      paletteEnabled = IsWindowEnabled(palette);
+      HWND hidden = CreateWindowExA(0, "VeskActivationHost", "hidden", WS_POPUP, 0, 0, 50, 50, owner, nullptr,
+                                    nullptr, nullptr);
+      click("the frame, under the second", owner, second.m_hWnd);
+      click("the first, under the second", first.m_hWnd, second.m_hWnd);
+      click("the palette, under the second", palette, second.m_hWnd);
+      // A window made later than the second, the second being active: the
+      // active one is where the activation goes.
+      HWND later = MakeWindow("later", WS_POPUP | WS_CAPTION, 0, owner);
+      activate(second.m_hWnd, second.m_hWnd);
+      activate(owner, second.m_hWnd);
+      laterToSecond = GetActiveWindow() == second.m_hWnd;
+      DestroyWindow(later);
+      DestroyWindow(hidden);
+      DestroyWindow(palette);
+      EndDialog(second.m_hWnd, IDCANCEL);
+    });
+    EXPECT_EQ(second.DoModal(), IDCANCEL);
+    VeskPumpMessages();
+    click("the frame, under the first", owner, first.m_hWnd);
+    EndDialog(first.m_hWnd, IDCANCEL);
+  });
+  EXPECT_EQ(first.DoModal(), IDCANCEL);
+  ASSERT_NE(firstShown, nullptr);
+  EXPECT_EQ(ownerOfSecond, firstShown);
+  EXPECT_FALSE(paletteEnabled);
+  EXPECT_TRUE(IsWindowEnabled(modeless));
+  EXPECT_TRUE(laterToSecond);
+  ASSERT_EQ(clicks.size(), 8u);
+  for (const Click& c : clicks) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.active, c.expected);
+    EXPECT_NE(c.field, nullptr);
+    EXPECT_EQ(c.focus, c.field);
+  }
   DestroyWindow(owner);
   DestroyWindow(elsewhere);
   VeskPumpMessages();
