@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "DGWorkProgress.h"
-#include "DTUndo.h"
 #include "ListWalk.h"
 #include "PaneDoc.h"
 #include "ValueStatic.h"
@@ -178,8 +177,8 @@ void CCTLISTVertex::Assignment() {
   // The new first joints choose their second joints and blends as every
   // other skeleton change does, so what is shown, saved and exported agrees.
   m_pDoc->DoUpdateJoint(iJointId);
-  // The undo keeps only what the assignment changed.
-  m_pDoc->GetDTUndo()->KeepChangedVertices(m_pDoc);
+  // The document counts the edit, and its undo keeps only what the
+  // assignment changed.
   PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
   UpdateDocData(nullptr, PANE_UPD_EDIT);
 }
