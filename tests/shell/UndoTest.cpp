@@ -551,20 +551,20 @@ TEST_F(UndoTest, AVertexSnapshotKeepsOnlyWhatTheGestureChanged) {
     ForEachElement(doc_->GetMeshContainer()->GetMeshList(), [&](CMEMesh* m) { vertices += m->m_aVertices.GetSize(); });
     EXPECT_EQ(store.GetSize(), vertices);
     // Two vertices given another joint (one of them in the hidden mesh), the
-    // skeleton's weights worked out again, and one vertex moved.
+    // skeleton's weights worked out again, and three vertices moved.
     MeshAt(*doc_, 0)->m_aVertices[0].JIT[0] = 2;
     MeshAt(*doc_, 1)->m_aVertices[1].JIT[0] = 3;
     doc_->DoUpdateJoint(-1);
-    MeshAt(*doc_, 0)->m_aVertices[2].POS[1] = 7.0f;
+    for (int i : {1, 2, 3}) MeshAt(*doc_, 0)->m_aVertices[i].POS[1] = 7.0f;
     doc_->GetDTUndo()->KeepChangedVertices(doc_.get());
-    EXPECT_EQ(store.GetSize(), 3);
-    // Two patches, one whole record and its place.
-    EXPECT_EQ(store.GetBytes(), 2 * 24 + sizeof(ME_VERTEX) + sizeof(int));
+    EXPECT_EQ(store.GetSize(), 5);
+    // Two patches, three whole records and their places.
+    EXPECT_EQ(store.GetBytes(), 2 * 24 + 3 * (sizeof(ME_VERTEX) + sizeof(int)));
     // A second call, and the edit counted, find nothing more to drop.
     doc_->GetDTUndo()->KeepChangedVertices(doc_.get());
-    EXPECT_EQ(store.GetSize(), 3);
+    EXPECT_EQ(store.GetSize(), 5);
     Commit();
-    EXPECT_EQ(store.GetSize(), 3);
+    EXPECT_EQ(store.GetSize(), 5);
     ASSERT_NE(Text(), before);
     doc_->OnEditUndo();
     EXPECT_EQ(Text(), before);
@@ -573,7 +573,8 @@ TEST_F(UndoTest, AVertexSnapshotKeepsOnlyWhatTheGestureChanged) {
   }
 }
 
-// What a changed record costs the counted edit's snapshot, field by field:
+// What a changed record costs the snapshot once the gesture is done, field
+// by field:
 // nothing for what is worked out again, a 24-byte patch for its joints,
 // weights and lock, the whole record and its place for anything else; and
 // the undo gives each back.
@@ -621,7 +622,8 @@ TEST_F(UndoTest, WhatAChangedRecordKeepsFollowsTheFieldsThatChanged) {
     const std::vector<ME_VERTEX> before = VertexRecords(*doc_);
     doc_->StockMeshVertex(0);
     c.change(MeshAt(*doc_, 0)->m_aVertices[1]);
-    // Counting the edit is where the gesture is done.
+    // The gesture is done (before the posed positions are worked out again).
+    doc_->GetDTUndo()->KeepChangedVertices(doc_.get());
     Commit();
     const CDTVertexStore& store = doc_->GetDTUndo()->m_MEV_LISTVertex;
     EXPECT_EQ(store.GetSize(), c.kept == kNothing ? 0 : 1);
