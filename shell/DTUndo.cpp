@@ -189,22 +189,38 @@ void CDTVertexStore::KeepChanged(CVeskDoc* doc) {
     if (part.kept) continue;
     const CMEMesh* mesh = meshes.GetMesh(part.meshId);
     if (mesh == nullptr || mesh->m_aVertices.GetSize() != part.vertexCount) continue;
-    std::vector<ME_VERTEX> whole;
-    std::vector<int> wholeIndex;
-    std::vector<Patch> patches;
+    // Each record is weighed once and its blocks are taken at their final
+    // size: grown record by record they would be copied and faulted in
+    // again and again on a large character.
+    enum : unsigned char { kSame, kPatch, kWhole };
+    std::vector<unsigned char> change(static_cast<size_t>(part.vertexCount), kSame);
+    size_t wholeCount = 0, patchCount = 0;
     for (int i = 0; i < part.vertexCount; ++i) {
       const ME_VERTEX& before = part.whole[static_cast<size_t>(i)];
       const ME_VERTEX& now = mesh->m_aVertices[i];
       if (OtherThanBindingDiffers(before, now)) {
+        change[static_cast<size_t>(i)] = kWhole;
+        ++wholeCount;
+      } else if (BindingDiffers(before, now)) {
+        change[static_cast<size_t>(i)] = kPatch;
+        ++patchCount;
+      }
+    }
+    std::vector<ME_VERTEX> whole;
+    std::vector<int> wholeIndex;
+    std::vector<Patch> patches;
+    whole.reserve(wholeCount);
+    wholeIndex.reserve(wholeCount);
+    patches.reserve(patchCount);
+    for (int i = 0; wholeCount + patchCount > 0 && i < part.vertexCount; ++i) {
+      const ME_VERTEX& before = part.whole[static_cast<size_t>(i)];
+      if (change[static_cast<size_t>(i)] == kWhole) {
         whole.push_back(before);
         wholeIndex.push_back(i);
-      } else if (BindingDiffers(before, now)) {
+      } else if (change[static_cast<size_t>(i)] == kPatch) {
         patches.push_back(Patch{i, {before.JIT[0], before.JIT[1]}, {before.WEI[0], before.WEI[1]}, before.Lock});
       }
     }
-    whole.shrink_to_fit();
-    wholeIndex.shrink_to_fit();
-    patches.shrink_to_fit();
     part.whole.swap(whole);
     part.wholeIndex.swap(wholeIndex);
     part.patches.swap(patches);
