@@ -201,11 +201,13 @@ TEST_F(TimeTableTest, TheContextMenuCopiesAddsAndDeletesKeys) {
   EXPECT_EQ(Frames(1), (std::vector<int>{10, 15, 20, 40}));
   EXPECT_EQ(Joints().GetKeyFrameAtFrame(1, 0, 40)->POS[1], 3.0f);
 
+  reports_.clear();
   menuAnswers_.push_back(ID_TT_DELKEY);
   RightClick(Grid().GetSafeHwnd(), At(10, 1).x, At(10, 1).y);
   menuAnswers_.push_back(ID_TT_ADDKEY);
   RightClick(Grid().GetSafeHwnd(), At(50, 1).x, At(50, 1).y);
   EXPECT_EQ(Frames(1), (std::vector<int>{15, 20, 40, 50}));
+  EXPECT_EQ(CountKind(PANE_UPD_EDIT), 2);  // each an edit of the document
 
   // The "AllKey" row greys everything.
   menuAnswers_.push_back(0);
