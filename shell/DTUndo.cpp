@@ -212,7 +212,7 @@ void CDTVertexStore::KeepChanged(CVeskDoc* doc) {
     whole.reserve(wholeCount);
     wholeIndex.reserve(wholeCount);
     patches.reserve(patchCount);
-    for (int i = 0; wholeCount + patchCount > 0 && i < part.vertexCount; ++i) {
+    for (int i = 0; i < part.vertexCount; ++i) {
       const ME_VERTEX& before = part.whole[static_cast<size_t>(i)];
       if (change[static_cast<size_t>(i)] == kWhole) {
         whole.push_back(before);
