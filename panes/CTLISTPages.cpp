@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "DTUndo.h"
 #include "ListWalk.h"
 #include "PaneDoc.h"
 #include "ValueStatic.h"
@@ -426,7 +427,11 @@ void CCTLISTMotion::OnDel() {
   CMEJointContainer* pJoints = PaneJoints(m_pDoc);
   if (!CheckError(pJoints != nullptr, "CCTLISTMotion::OnDel", "pJointContainer")) return;
   const int iItem = GetNextItem(-1, LVNI_SELECTED);
-  if (iItem < 0) return;
+  if (iItem < 0) {
+    // Nothing changed and nothing is counted: the snapshot keeps no vertex.
+    m_pDoc->GetDTUndo()->KeepChangedVertices(m_pDoc);
+    return;
+  }
   // The container removes the record and every joint's frame of it at once,
   // so each joint keeps one frame per motion record.
   pJoints->DeleteMotion(static_cast<int>(GetItemData(iItem)));

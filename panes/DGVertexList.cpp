@@ -178,7 +178,8 @@ void CCTLISTVertex::Assignment() {
   // The new first joints choose their second joints and blends as every
   // other skeleton change does, so what is shown, saved and exported agrees.
   m_pDoc->DoUpdateJoint(iJointId);
-  // The undo keeps only what the assignment changed.
+  // The undo keeps only what the assignment changed, before the windows are
+  // told: their refills never meet the whole copy beside them.
   m_pDoc->GetDTUndo()->KeepChangedVertices(m_pDoc);
   PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
   UpdateDocData(nullptr, PANE_UPD_EDIT);
@@ -222,6 +223,7 @@ LRESULT CCTLISTVertex::OnItemchanged(NMLISTVIEW* pNotify) {
   } else if (ME_VERTEX* pVertex = GetRowVertex(pNotify->iItem)) {
     pVertex->Lock = bLock;
   }
+  m_pDoc->GetDTUndo()->KeepChangedVertices(m_pDoc);  // as 割り当て does
   PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
   UpdateDocData(nullptr, PANE_UPD_EDIT);
   return 0;

@@ -1,6 +1,7 @@
 #include "KeyCommandStrip.h"
 
 #include "DGWeightCatalog.h"
+#include "DTUndo.h"
 #include "PaneDoc.h"
 #include "PaneWindows.h"
 #include "WNDTimeTableView.h"
@@ -148,7 +149,11 @@ void CWNDTimeTable_Command::OnDelKey() {
   m_pDoc->StockDeleteWork();
   CMEKeyFrameList* pList = PaneJoints(m_pDoc)->GetKeyFrameList(iJoint, iMotion);
   CheckErrorParam(pList != nullptr, "pLISTKeyFrame", iJoint, iMotion, -1);
-  if (!pList) return;
+  if (!pList) {
+    // Nothing changed and nothing is counted: the snapshot keeps no vertex.
+    m_pDoc->GetDTUndo()->KeepChangedVertices(m_pDoc);
+    return;
+  }
   pList->DeleteKeyFrameAtFrame(m_pDoc->m_iFrameTimeVal);
   m_pDoc->DoUpdateKeyFrame();
   Report();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DGWeightCatalog.h"
+#include "DTUndo.h"
 #include "ListWalk.h"
 #include "PaneDoc.h"
 #include "PaneWindows.h"
@@ -248,6 +249,9 @@ ME_KEYFRAME* CWNDTimeTableItem_KeyFrame::GetDragKey() const {
 }
 
 void CWNDTimeTableItem_KeyFrame::CancelDrag() {
+  // An all-key drag ended unreleased is done as far as it went, but no edit
+  // is counted for it: its snapshot is told here to keep only what it moved.
+  if (m_byDragMode == TT_DRAG_ALL && m_bIsMoved && m_pDoc) m_pDoc->GetDTUndo()->KeepChangedVertices(m_pDoc);
   m_byDragMode = TT_DRAG_NONE;
   m_bIsMoved = 0;
   m_bIsAllKeyMark = 0;
@@ -627,7 +631,11 @@ void CWNDTimeTableItem_KeyFrame::OnDelKeyFrame() {
   if (!m_pDoc) return;
   m_pDoc->StockDeleteWork();
   CMEKeyFrameList* pList = GetMenuKeyList();
-  if (!pList) return;
+  if (!pList) {
+    // Nothing changed and nothing is counted: the snapshot keeps no vertex.
+    m_pDoc->GetDTUndo()->KeepChangedVertices(m_pDoc);
+    return;
+  }
   pList->DeleteKeyFrame(m_iMenuKeyId);
   m_pDoc->DoUpdateKeyFrame();
   Report(PANE_UPD_EDIT);

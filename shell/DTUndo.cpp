@@ -1,7 +1,7 @@
 #include "DTUndo.h"
 
+#include <cstddef>
 #include <cstring>
-#include <unordered_map>
 
 #include "ComMode.h"
 #include "DumpContext.h"
@@ -166,44 +166,65 @@ void CDTVertexStore::Store(CVeskDoc* doc, int visibleOnly, CQZListDWORD& meshIds
 }
 
 namespace {
-// The record with the binding of another: what a record looks like when its
-// binding alone changed.
-bool SameButBinding(const ME_VERTEX& before, const ME_VERTEX& now) {
-  ME_VERTEX rebound = before;
-  std::memcpy(rebound.JIT, now.JIT, sizeof(rebound.JIT));
-  std::memcpy(rebound.WEI, now.WEI, sizeof(rebound.WEI));
-  return std::memcmp(&rebound, &now, sizeof(ME_VERTEX)) == 0;
+// Whether two records differ in a range of their fields, [from, to).
+bool Differ(const ME_VERTEX& a, const ME_VERTEX& b, size_t from, size_t to) {
+  return std::memcmp(reinterpret_cast<const char*>(&a) + from, reinterpret_cast<const char*>(&b) + from, to - from) != 0;
+}
+
+// Everything but the binding, the lock and what is worked out again (the
+// posed position and normal, the window position).
+bool OtherThanBindingDiffers(const ME_VERTEX& a, const ME_VERTEX& b) {
+  return Differ(a, b, 0, offsetof(ME_VERTEX, JIT)) || a.Select != b.Select || a.IsSelect != b.IsSelect ||
+         a.MVI != b.MVI || a.MII != b.MII;
+}
+
+bool BindingDiffers(const ME_VERTEX& a, const ME_VERTEX& b) {
+  return Differ(a, b, offsetof(ME_VERTEX, JIT), offsetof(ME_VERTEX, Select));
 }
 }  // namespace
 
 void CDTVertexStore::KeepChanged(CVeskDoc* doc) {
   CMEMeshList& meshes = doc->GetMeshContainer()->GetMeshList();
   for (MeshPart& part : m_parts) {
-    if (!part.wholeIndex.empty() || static_cast<int>(part.whole.size()) != part.vertexCount) continue;  // kept already
+    if (part.kept) continue;
     const CMEMesh* mesh = meshes.GetMesh(part.meshId);
     if (mesh == nullptr || mesh->m_aVertices.GetSize() != part.vertexCount) continue;
-    std::vector<ME_VERTEX> whole;
-    std::vector<int> wholeIndex;
-    std::vector<Binding> bindings;
+    // Each record is weighed once and its blocks are taken at their final
+    // size: grown record by record they would be copied and faulted in
+    // again and again on a large character.
+    enum : unsigned char { kSame, kPatch, kWhole };
+    std::vector<unsigned char> change(static_cast<size_t>(part.vertexCount), kSame);
+    size_t wholeCount = 0, patchCount = 0;
     for (int i = 0; i < part.vertexCount; ++i) {
       const ME_VERTEX& before = part.whole[static_cast<size_t>(i)];
       const ME_VERTEX& now = mesh->m_aVertices[i];
-      if (std::memcmp(&before, &now, sizeof(ME_VERTEX)) == 0) continue;
-      if (SameButBinding(before, now)) {
-        bindings.push_back(Binding{i, {before.JIT[0], before.JIT[1]}, {before.WEI[0], before.WEI[1]}});
-      } else {
-        whole.push_back(before);
-        wholeIndex.push_back(i);
+      if (OtherThanBindingDiffers(before, now)) {
+        change[static_cast<size_t>(i)] = kWhole;
+        ++wholeCount;
+      } else if (BindingDiffers(before, now)) {
+        change[static_cast<size_t>(i)] = kPatch;
+        ++patchCount;
       }
     }
-    // A mesh the gesture left alone keeps an empty index beside no records,
-    // which tells it from a mesh still held whole.
-    if (whole.empty()) wholeIndex.push_back(-1);
-    whole.shrink_to_fit();
-    bindings.shrink_to_fit();
+    std::vector<ME_VERTEX> whole;
+    std::vector<int> wholeIndex;
+    std::vector<Patch> patches;
+    whole.reserve(wholeCount);
+    wholeIndex.reserve(wholeCount);
+    patches.reserve(patchCount);
+    for (int i = 0; i < part.vertexCount; ++i) {
+      const ME_VERTEX& before = part.whole[static_cast<size_t>(i)];
+      if (change[static_cast<size_t>(i)] == kWhole) {
+        whole.push_back(before);
+        wholeIndex.push_back(i);
+      } else if (change[static_cast<size_t>(i)] == kPatch) {
+        patches.push_back(Patch{i, {before.JIT[0], before.JIT[1]}, {before.WEI[0], before.WEI[1]}, before.Lock});
+      }
+    }
     part.whole.swap(whole);
     part.wholeIndex.swap(wholeIndex);
-    part.bindings.swap(bindings);
+    part.patches.swap(patches);
+    part.kept = true;
   }
 }
 
@@ -227,29 +248,30 @@ void CDTVertexStore::Restore(CVeskDoc* doc, const CQZListDWORD& meshIds) const {
                          count, -1))
       return;
     if (part == nullptr) return;
-    if (part->wholeIndex.empty()) {
+    if (!part->kept) {
       for (int i = 0; i < count; ++i) (*dest)[i] = part->whole[static_cast<size_t>(i)];
       return;
     }
     for (size_t k = 0; k < part->whole.size(); ++k) (*dest)[part->wholeIndex[k]] = part->whole[k];
-    for (const Binding& b : part->bindings) {
-      ME_VERTEX& v = (*dest)[b.index];
-      std::memcpy(v.JIT, b.JIT, sizeof(v.JIT));
-      std::memcpy(v.WEI, b.WEI, sizeof(v.WEI));
+    for (const Patch& p : part->patches) {
+      ME_VERTEX& v = (*dest)[p.index];
+      std::memcpy(v.JIT, p.JIT, sizeof(v.JIT));
+      std::memcpy(v.WEI, p.WEI, sizeof(v.WEI));
+      v.Lock = p.Lock;
     }
   });
 }
 
 int CDTVertexStore::GetSize() const {
   size_t n = 0;
-  for (const MeshPart& p : m_parts) n += p.whole.size() + p.bindings.size();
+  for (const MeshPart& p : m_parts) n += p.whole.size() + p.patches.size();
   return static_cast<int>(n);
 }
 
 size_t CDTVertexStore::GetBytes() const {
   size_t n = 0;
   for (const MeshPart& p : m_parts)
-    n += p.whole.capacity() * sizeof(ME_VERTEX) + p.wholeIndex.capacity() * sizeof(int) + p.bindings.capacity() * sizeof(Binding);
+    n += p.whole.capacity() * sizeof(ME_VERTEX) + p.wholeIndex.capacity() * sizeof(int) + p.patches.capacity() * sizeof(Patch);
   return n;
 }
 

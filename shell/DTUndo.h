@@ -15,38 +15,46 @@ class CVeskDoc;
 // The vertex records of some meshes as a gesture found them. Taken whole,
 // one block a mesh (a record costs its 84 bytes, not a list node each); once
 // the gesture has made its change, KeepChanged drops every record it left as
-// it was and keeps of a record whose binding alone changed only that binding
-// (20 bytes), so a large character's undo holds what the gesture changed.
+// it was and keeps of a record whose binding or lock alone changed only its
+// place, joints, weights and lock (24 bytes), so a large character's undo
+// holds what the gesture changed.
 class CDTVertexStore {
  public:
   // Copies the records of every mesh (only the visible ones when visibleOnly
   // is 1) and appends each mesh's id to meshIds.
   void Store(CVeskDoc* doc, int visibleOnly, CQZListDWORD& meshIds);
-  // Compares with the meshes as they are now and keeps what differs. A mesh
-  // that is gone or whose vertex count changed is kept whole.
+  // Compares with the meshes as they are now and keeps what differs; the
+  // posed position, its normal and the last window position are worked out
+  // again after every edit and an undo, and count for nothing. A mesh that is
+  // gone or whose vertex count changed is kept whole. Once per snapshot: a
+  // later call keeps what the first kept.
   void KeepChanged(CVeskDoc* doc);
   // For each id of meshIds, the records back into its mesh when the mesh is
   // there with the vertex count it had (else reported and left alone).
   void Restore(CVeskDoc* doc, const CQZListDWORD& meshIds) const;
   void RemoveAll() { std::vector<MeshPart>().swap(m_parts); }
-  // Records held: whole ones and bindings.
+  // Records held: whole ones and patches.
   int GetSize() const;
   // Bytes the held records take (their blocks' sizes).
   size_t GetBytes() const;
   void Dump(CMEDumpContext& dc) const;
 
  private:
-  struct Binding {
+  // What a record whose binding or lock alone changed needs to go back.
+  struct Patch {
     int index;
     int JIT[2];
     float WEI[2];
+    int Lock;
   };
+  static_assert(sizeof(Patch) == 24, "a patch is 24 bytes");
   struct MeshPart {
     int meshId = 0;
     int vertexCount = 0;           // the mesh's count when it was stored
-    std::vector<ME_VERTEX> whole;  // every record, or those changed beyond their binding
-    std::vector<int> wholeIndex;   // their places; empty while every record is held
-    std::vector<Binding> bindings;  // records whose binding alone changed
+    bool kept = false;             // KeepChanged has dropped what did not change
+    std::vector<ME_VERTEX> whole;  // every record, or once kept those changed beyond binding and lock
+    std::vector<int> wholeIndex;   // their places once kept
+    std::vector<Patch> patches;    // records whose binding or lock alone changed
   };
   std::vector<MeshPart> m_parts;
 };
@@ -88,8 +96,9 @@ class CDTUndo : public CObjectBase {
   void StockMeshAddWork(const CQZListDWORD& meshIds, CVeskDoc* doc);
   void StockMeshDeleteWork(CMEMesh* mesh, CVeskDoc* doc);
   void StockDeleteWork(CVeskDoc* doc);
-  // The gesture after the last vertex snapshot is done: the snapshot keeps
-  // only the records it changed. Nothing for other kinds.
+  // The gesture after the last vertex snapshot (kinds 9 and 13) is done: the
+  // snapshot keeps only the records it changed. Nothing for other kinds, nor
+  // a second time. The document calls it for every edit it counts.
   void KeepChangedVertices(CVeskDoc* doc);
 
   int IsUndo() const { return m_dwLastUpdateType != UTYPE_NONE ? 1 : 0; }

@@ -261,6 +261,9 @@ void CVeskDoc::StockMeshData(int meshId) {
 
 void CVeskDoc::IncUpdateCount() {
   AddRunState("CVeskDoc::IncUpdateCount");
+  // An edit is counted once its gesture is done (a drag at its release): a
+  // vertex snapshot then drops every record the gesture left as it was.
+  m_pDTUndo->KeepChangedVertices(this);
   m_CNTUpdate.Inc();
   UpdateModefiedFlag();
 }

@@ -271,15 +271,34 @@ TEST_F(InformationPaneTest, DuplicateAndDeleteKeepOneFramePerMotion) {
   EXPECT_EQ(Joints().GetMotionData(1), nullptr);
   EXPECT_EQ(framesPerJoint(), std::vector<int>(4, 2));
 
+  // The deletion's snapshot keeps the joints but no vertex, although the
+  // motion shown went and every vertex was posed anew.
+  doc_->GetComMode()->SetComMode(COMMODE_EDITMOTION);
+  Meshes().GetMesh(0)->m_aVertices[3].JIT[0] = 3;
+  doc_->DoUpdateJoint(-1);
+  Joints().GetKeyFrameList(3, 0)->AddKeyFrame(0)->POS[1] = 2.0f;
+  Notify(UPDDOC_SELECT);
+  const std::vector<ME_VERTEX> before = VertexRecords(*doc_);
   menuAnswers_.push_back(CCTLISTMotion::IDM_DEL);
   RightClick(MotionList().GetSafeHwnd(), cell.x, cell.y);
   Pump();
   EXPECT_EQ(Joints().GetMotionData(0), nullptr);
   EXPECT_EQ(framesPerJoint(), std::vector<int>(4, 1));
   EXPECT_EQ(MotionList().GetItemCount(), 1);
+  EXPECT_NE(VertexRecords(*doc_)[3].PW[1], before[3].PW[1]);
+  EXPECT_EQ(doc_->GetDTUndo()->m_DEL_LISTVertex.GetBytes(), 0u);
+  EXPECT_GT(doc_->GetDTUndo()->m_DEL_JointCont.GetMotionCount(), 0);
   doc_->OnEditUndo();
   EXPECT_NE(Joints().GetMotionData(0), nullptr);
   EXPECT_EQ(framesPerJoint(), std::vector<int>(4, 2));
+  EXPECT_TRUE(SameRestoredFields(VertexRecords(*doc_), before));
+  // With no row highlighted it deletes nothing, and its snapshot keeps no
+  // vertex either.
+  MotionList().SetItemState(-1, 0, LVIS_SELECTED);
+  MotionList().OnDel();
+  EXPECT_EQ(Joints().GetMotionCount(), 2);
+  EXPECT_EQ(doc_->GetDTUndo()->GetLastUpdateType(), static_cast<DWORD>(UTYPE_DEL));
+  EXPECT_EQ(doc_->GetDTUndo()->m_DEL_LISTVertex.GetBytes(), 0u);
   EXPECT_TRUE(boxes_.empty());
 }
 

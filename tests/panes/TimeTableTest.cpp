@@ -201,11 +201,13 @@ TEST_F(TimeTableTest, TheContextMenuCopiesAddsAndDeletesKeys) {
   EXPECT_EQ(Frames(1), (std::vector<int>{10, 15, 20, 40}));
   EXPECT_EQ(Joints().GetKeyFrameAtFrame(1, 0, 40)->POS[1], 3.0f);
 
+  reports_.clear();
   menuAnswers_.push_back(ID_TT_DELKEY);
   RightClick(Grid().GetSafeHwnd(), At(10, 1).x, At(10, 1).y);
   menuAnswers_.push_back(ID_TT_ADDKEY);
   RightClick(Grid().GetSafeHwnd(), At(50, 1).x, At(50, 1).y);
   EXPECT_EQ(Frames(1), (std::vector<int>{15, 20, 40, 50}));
+  EXPECT_EQ(CountKind(PANE_UPD_EDIT), 2);  // each an edit of the document
 
   // The "AllKey" row greys everything.
   menuAnswers_.push_back(0);
@@ -286,6 +288,90 @@ TEST_F(TimeTableTest, TheKeyButtonsFollowTheSelectionAndAddOrDeleteAtTheCurrentF
   EXPECT_EQ(states(), (std::vector<bool>{false, true, true}));
   ClickCenter(strip.m_btDelKey);
   EXPECT_EQ(Frames(1), (std::vector<int>{10, 15, 20}));
+}
+
+// A key deletion and an all-key drag snapshot the joints and every vertex;
+// once done (a drag at its release or when its capture is lost) they keep
+// no vertex, although the pose they changed moved the posed positions, and
+// the undo gives back keys and vertices. One whose key list is missing
+// changes nothing and keeps no vertex either.
+TEST_F(TimeTableTest, KeyDeletionsAndAllKeyDragsKeepNoVertexOnceDone) {
+  CWNDTimeTable_Command& strip = *view_->m_pCommand;
+  struct Case {
+    const char* name;
+    std::function<void()> gesture;
+    std::vector<int> frames;  // joint 3's keys after it
+  };
+  const Case cases[] = {
+      {"the grid's delete",
+       [&] {
+         menuAnswers_.push_back(ID_TT_DELKEY);
+         RightClick(Grid().GetSafeHwnd(), At(15, 3).x, At(15, 3).y);
+       },
+       {10, 20}},
+      {"the strip's delete", [&] { ClickCenter(strip.m_btDelKey); }, {10, 20}},
+      {"an all-key drag released",
+       [&] {
+         Press(At(15, 0));
+         Move(At(18, 0));
+         Move(At(17, 0));
+         Release(At(17, 0));
+       },
+       {10, 17, 20}},
+      {"an all-key drag whose capture is lost",
+       [&] {
+         Press(At(15, 0));
+         Move(At(18, 0));
+         ::SetCapture(view_->GetSafeHwnd());
+         ::ReleaseCapture();
+         Pump();
+       },
+       {10, 18, 20}},
+  };
+  // The quad's last vertex wholly on bone 3, with the weights every restore
+  // of the skeleton gives: the key at 15 moves it at frame 15.
+  Meshes().GetMesh(0)->m_aVertices[3].JIT[0] = 3;
+  doc_->DoUpdateJoint(-1);
+  ASSERT_EQ(Meshes().GetMesh(0)->m_aVertices[3].WEI[0], 1.0f);
+  doc_->GetComMode()->SetComMode(COMMODE_EDITMOTION);
+  doc_->SetSelJointId(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetKeys(3, {10, 15, 20});
+    Joints().GetKeyFrameAtFrame(3, 0, 15)->POS[1] = 2.0f;
+    doc_->SetFrameTimeVal(15);
+    Notify(PANE_UPD_SELECT);
+    const std::vector<ME_VERTEX> before = VertexRecords(*doc_);
+    c.gesture();
+    EXPECT_EQ(Frames(3), c.frames);
+    EXPECT_NE(VertexRecords(*doc_)[3].PW[1], before[3].PW[1]);  // posed anew
+    const CDTUndo& undo = *doc_->GetDTUndo();
+    ASSERT_EQ(undo.GetLastUpdateType(), static_cast<DWORD>(UTYPE_DEL));
+    EXPECT_EQ(undo.m_DEL_LISTVertex.GetSize(), 0);
+    EXPECT_EQ(undo.m_DEL_LISTVertex.GetBytes(), 0u);
+    EXPECT_EQ(undo.m_DEL_JointCont.GetJointList().GetSize(), Joints().GetJointList().GetSize());
+    doc_->OnEditUndo();
+    EXPECT_EQ(Frames(3), (std::vector<int>{10, 15, 20}));
+    EXPECT_TRUE(SameRestoredFields(VertexRecords(*doc_), before));
+    EXPECT_EQ(VertexRecords(*doc_)[3].PW[1], before[3].PW[1]);
+    EXPECT_EQ(GetCapture(), HWND(NULL));
+  }
+  EXPECT_TRUE(boxes_.empty());
+
+  // Without a motion there is no key list: the deletions report it and
+  // change nothing.
+  doc_->SetSelMotionId(-1);
+  for (const std::function<void()>& deletion :
+       std::vector<std::function<void()>>{[&] { strip.OnDelKey(); }, [&] { Grid().OnDelKeyFrame(); }}) {
+    const std::vector<ME_VERTEX> before = VertexRecords(*doc_);
+    boxes_.clear();
+    deletion();
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(doc_->GetDTUndo()->GetLastUpdateType(), static_cast<DWORD>(UTYPE_DEL));
+    EXPECT_EQ(doc_->GetDTUndo()->m_DEL_LISTVertex.GetBytes(), 0u);
+    doc_->OnEditUndo();
+    EXPECT_TRUE(SameRestoredFields(VertexRecords(*doc_), before));
+  }
 }
 
 TEST_F(TimeTableTest, TheNameColumnSelectsTheJointOfItsRowAndIgnoresClicksBelow) {

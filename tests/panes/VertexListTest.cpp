@@ -88,7 +88,12 @@ TEST_F(VertexListTest, AssignSkipsLockedVerticesAndIsUndone) {
     return all;
   };
   const std::vector<ME_VERTEX> before = records();
+  int heldWhenTold = -1;
+  Forward([&](BYTE kind, void*) {
+    if (kind == UPDDOC_EDIT) heldWhenTold = doc_->GetDTUndo()->m_MEV_LISTVertex.GetSize();
+  });
   ClickCenter(dialog_.m_btAssign);
+  Forward(nullptr);
   const std::vector<ME_VERTEX> after = records();
   int changed = 0;
   for (size_t i = 0; i < before.size(); ++i) {
@@ -107,8 +112,11 @@ TEST_F(VertexListTest, AssignSkipsLockedVerticesAndIsUndone) {
   EXPECT_EQ(Vertex(1, 0).JIT[0], 3);
   EXPECT_EQ(ItemText(List(), 0, 2), "3");
   EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
-  // The undo keeps the bindings the assignment changed, not every vertex.
+  // The undo keeps the bindings the assignment changed, not every vertex,
+  // already when the windows are told.
+  EXPECT_EQ(heldWhenTold, changed);
   EXPECT_EQ(doc_->GetDTUndo()->m_MEV_LISTVertex.GetSize(), changed);
+  EXPECT_EQ(doc_->GetDTUndo()->m_MEV_LISTVertex.GetBytes(), 24u * changed);
   doc_->OnEditUndo();
   EXPECT_EQ(Vertex(0, 1).JIT[0], 1);
   EXPECT_EQ(Vertex(0, 1).JIT[1], 2);
@@ -164,6 +172,45 @@ TEST_F(VertexListTest, TogglingAHighlightedRowTogglesAllHighlightedRows) {
   EXPECT_EQ(Vertex(0, 0).Lock, 0);
   doc_->OnEditUndo();
   EXPECT_EQ(Vertex(1, 0).Lock, 0);
+}
+
+// A tick keeps a 24-byte patch for each vertex whose lock it changed, none
+// for the others (a highlighted row already locked among them), and keeps
+// no more than that when the windows are told (their refills never meet the
+// whole copy); the undo gives every vertex back as it was.
+TEST_F(VertexListTest, ALockTickKeepsAPatchForEachVertexItChanged) {
+  struct Case {
+    const char* name;
+    std::vector<int> highlighted;
+    int ticked;
+    int changed;
+  };
+  const Case cases[] = {
+      {"highlighted rows, one of them locked", {0, 2, 3, 4}, 3, 3},
+      {"a row alone", {0, 1}, 4, 1},
+  };
+  dialog_.SetActiveDoc(doc_.get());
+  const CDTVertexStore& store = doc_->GetDTUndo()->m_MEV_LISTVertex;
+  std::vector<int> heldWhenTold;
+  Forward([&](BYTE kind, void*) {
+    if (kind == UPDDOC_EDIT) heldWhenTold.push_back(store.GetSize());
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    heldWhenTold.clear();
+    for (int i = 0; i < List().GetItemCount(); ++i) List().SetItemState(i, 0, LVIS_SELECTED);
+    for (int i : c.highlighted) List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    const std::vector<ME_VERTEX> before = VertexRecords(*doc_);
+    List().SetCheck(c.ticked, TRUE);
+    EXPECT_EQ(heldWhenTold, std::vector<int>{c.changed});
+    EXPECT_EQ(store.GetSize(), c.changed);
+    EXPECT_EQ(store.GetBytes(), 24u * c.changed);
+    doc_->OnEditUndo();
+    EXPECT_TRUE(SameRestoredFields(VertexRecords(*doc_), before));
+    dialog_.UpdateDocData(UPDDOC_EDIT, nullptr);  // as the undo's notification does
+    EXPECT_FALSE(List().GetCheck(c.ticked));
+  }
+  Forward(nullptr);
 }
 
 TEST_F(VertexListTest, ContextMenuLocksHighlightedRowsWithoutSnapshot) {

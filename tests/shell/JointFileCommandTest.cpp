@@ -54,6 +54,8 @@ TEST_F(FileCommandTest, AJointFileReplacesTheSkeletonBelowTheRootAndOneUndoBring
   for (int id : {1, 2, 5}) joints->AddJoint(0, id);
   CMEMesh* hidden = AddBoundMesh(doc, 5, 0);
   CMEMesh* shown = AddBoundMesh(doc, 2, 1);
+  shown->m_aVertices[2].JIT[0] = 0;  // on the root already: left as it is
+  const std::vector<ME_VERTEX> before = VertexRecords(doc);
 
   ASSERT_EQ(doc.LoadVkj(path.c_str()), 1);
   EXPECT_EQ(dialogs_, std::vector<std::string>{"オプション"});
@@ -77,8 +79,12 @@ TEST_F(FileCommandTest, AJointFileReplacesTheSkeletonBelowTheRootAndOneUndoBring
   EXPECT_EQ(hidden->m_aVertices[0].JIT[0], 0);
   EXPECT_EQ(shown->m_aVertices[0].JIT[0], 0);
   EXPECT_EQ(doc.GetUpdateCount(), 1);
+  // The undo keeps a 24-byte patch of each vertex the load gave to the root.
+  EXPECT_EQ(doc.GetDTUndo()->m_DEL_LISTVertex.GetSize(), 5);
+  EXPECT_EQ(doc.GetDTUndo()->m_DEL_LISTVertex.GetBytes(), 5 * 24u);
 
   doc.OnEditUndo();
+  EXPECT_TRUE(SameRestoredFields(VertexRecords(doc), before));
   EXPECT_NE(joints->GetJoint(5), nullptr);
   EXPECT_EQ(doc.GetMeshContainer()->GetMeshList().GetMesh(hidden->GetMeshId())->m_aVertices[0].JIT[0], 5);
   EXPECT_EQ(doc.GetMeshContainer()->GetMeshList().GetMesh(shown->GetMeshId())->m_aVertices[0].JIT[0], 2);

@@ -39,6 +39,28 @@ void BuildTarget(CVeskDoc& doc) {
   joints->GetKeyFrameList(2, 1)->AddKeyFrame(30);
 }
 
+// A triangle bound to joint "A" whose posed positions the load's
+// recomputation replaces.
+void AddBoundTriangle(CVeskDoc& doc) {
+  auto* mesh = formats_test::NewTriangle("tri").release();
+  mesh->SetMeshId(doc.GetMeshContainer()->GetNewMeshId());
+  for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i) {
+    mesh->m_aVertices[i].JIT[0] = 1;
+    mesh->m_aVertices[i].PW[0] = 99.0f;
+  }
+  doc.GetMeshContainer()->AddMesh(mesh);
+}
+
+// What the load's undo holds: the joints and motions whole, no vertex
+// (a motion file changes no binding).
+void ExpectNoVertexKept(CVeskDoc& doc, const std::vector<ME_VERTEX>& before) {
+  const CDTUndo& undo = *doc.GetDTUndo();
+  EXPECT_EQ(undo.GetLastUpdateType(), static_cast<DWORD>(UTYPE_DEL));
+  EXPECT_NE(VertexRecords(doc)[0].PW[0], before[0].PW[0]);
+  EXPECT_EQ(undo.m_DEL_LISTVertex.GetBytes(), 0u);
+  EXPECT_GT(undo.m_DEL_JointCont.GetMotionCount(), 0);
+}
+
 }  // namespace
 
 TEST_F(FileCommandTest, AddingFileMotionsKeepsOrReplacesTheDocumentsMotions) {
@@ -56,6 +78,8 @@ TEST_F(FileCommandTest, AddingFileMotionsKeepsOrReplacesTheDocumentsMotions) {
     SCOPED_TRACE(c.newMotions);
     CVeskDoc doc;
     BuildTarget(doc);
+    AddBoundTriangle(doc);
+    const std::vector<ME_VERTEX> before = VertexRecords(doc);
     doc.SetSelMotionId(1);
     std::vector<bool> checkedAtOpen;
     onDialog_ = [&](const VeskModalRequest& request) {
@@ -79,9 +103,11 @@ TEST_F(FileCommandTest, AddingFileMotionsKeepsOrReplacesTheDocumentsMotions) {
     EXPECT_EQ(joints->GetKeyFrameList(2, c.ids[0])->GetSize(), 0);
     EXPECT_EQ(doc.m_iSelMotionFrame, c.newMotions ? -1 : 1);
     EXPECT_EQ(CDGOpMotionOpen_Add::IsNewMotion(), c.newMotions ? 1 : 0);
+    ExpectNoVertexKept(doc, before);
     doc.OnEditUndo();
     EXPECT_EQ(joints->GetMotionCount(), 2);
     EXPECT_STREQ(joints->GetMotionData(1)->NAME, "mine");
+    EXPECT_TRUE(SameRestoredFields(VertexRecords(doc), before));
   }
 }
 
@@ -114,6 +140,8 @@ TEST_F(FileCommandTest, AssigningAFileMotionReplacesTheKeysOfMatchingJointsOnly)
   }
   CVeskDoc doc;
   BuildTarget(doc);
+  AddBoundTriangle(doc);
+  const std::vector<ME_VERTEX> before = VertexRecords(doc);
   onDialog_ = [&](const VeskModalRequest& request) {
     SetItemState(::GetDlgItem(request.hwnd, IDC_MOTIONASSIGN_LIST_SRC), 0, LVIS_SELECTED, LVIS_SELECTED);  // 3
     SetItemState(::GetDlgItem(request.hwnd, IDC_MOTIONASSIGN_LIST_DST), 1, LVIS_SELECTED, LVIS_SELECTED);  // 1
@@ -128,6 +156,10 @@ TEST_F(FileCommandTest, AssigningAFileMotionReplacesTheKeysOfMatchingJointsOnly)
   EXPECT_NE(joints->GetKeyFrameAtFrame(2, 1, 30), nullptr);  // "C" kept its key
   EXPECT_STREQ(joints->GetMotionData(1)->NAME, "mine");
   EXPECT_TRUE(boxes_.empty());
+  ExpectNoVertexKept(doc, before);
+  doc.OnEditUndo();
+  EXPECT_EQ(joints->GetKeyFrameAtFrame(1, 1, 5), nullptr);
+  EXPECT_TRUE(SameRestoredFields(VertexRecords(doc), before));
 
   // The arrow between the lists is the program's picture 241.
   CCTSTAssegn_Mark001 mark;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -58,6 +60,32 @@ inline void PlaceRichDocument(CVeskDoc& doc) {
     mesh->SetMeshId(id++);
     doc.GetMeshContainer()->AddMesh(mesh.release());
   }
+}
+
+// Every vertex record of the document, in mesh order.
+inline std::vector<ME_VERTEX> VertexRecords(CVeskDoc& doc) {
+  std::vector<ME_VERTEX> all;
+  CMEMeshList& meshes = doc.GetMeshContainer()->GetMeshList();
+  for (auto pos = meshes.GetHeadPosition(); pos;) {
+    const CMEVertexArray& vertices = CMEMeshList::GetAt(pos)->m_aVertices;
+    all.insert(all.end(), vertices.GetData(), vertices.GetData() + vertices.GetSize());
+    if (!meshes.GetNext(pos, pos)) break;
+  }
+  return all;
+}
+
+// Whether the records agree in every field an undo gives back: all but the
+// posed position and normal and the window position, which are worked out
+// again after every edit.
+inline bool SameRestoredFields(const std::vector<ME_VERTEX>& a, const std::vector<ME_VERTEX>& b) {
+  if (a.size() != b.size()) return false;
+  const size_t head = offsetof(ME_VERTEX, IsSelect) + 1, tail = offsetof(ME_VERTEX, MVI);
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char* x = reinterpret_cast<const char*>(&a[i]);
+    const char* y = reinterpret_cast<const char*>(&b[i]);
+    if (std::memcmp(x, y, head) != 0 || std::memcmp(x + tail, y + tail, sizeof(ME_VERTEX) - tail) != 0) return false;
+  }
+  return true;
 }
 
 class ShellTest : public ::testing::Test {

@@ -526,9 +526,9 @@ TEST_F(UndoTest, AMeshWithoutVerticesIsRestoredWithoutAReport) {
 }
 
 // Once the gesture is done, a vertex snapshot keeps only the records the
-// gesture changed: a changed binding as its 20 bytes, any other change as the
-// whole record; the undo still gives back the model exactly, hidden meshes
-// and the deleted work's snapshot too.
+// gesture changed: a changed binding as its 24 bytes, any other change as the
+// whole record and its place; the undo still gives back the model exactly,
+// hidden meshes and the deleted work's snapshot too.
 TEST_F(UndoTest, AVertexSnapshotKeepsOnlyWhatTheGestureChanged) {
   struct Case {
     const char* name;
@@ -551,25 +551,87 @@ TEST_F(UndoTest, AVertexSnapshotKeepsOnlyWhatTheGestureChanged) {
     ForEachElement(doc_->GetMeshContainer()->GetMeshList(), [&](CMEMesh* m) { vertices += m->m_aVertices.GetSize(); });
     EXPECT_EQ(store.GetSize(), vertices);
     // Two vertices given another joint (one of them in the hidden mesh), the
-    // skeleton's weights worked out again, and one vertex moved.
+    // skeleton's weights worked out again, and three vertices moved.
     MeshAt(*doc_, 0)->m_aVertices[0].JIT[0] = 2;
     MeshAt(*doc_, 1)->m_aVertices[1].JIT[0] = 3;
     doc_->DoUpdateJoint(-1);
-    MeshAt(*doc_, 0)->m_aVertices[2].POS[1] = 7.0f;
+    for (int i : {1, 2, 3}) MeshAt(*doc_, 0)->m_aVertices[i].POS[1] = 7.0f;
     doc_->GetDTUndo()->KeepChangedVertices(doc_.get());
-    EXPECT_EQ(store.GetSize(), 3);
-    // Two bindings, one whole record and its place, one marker per mesh.
-    EXPECT_LE(store.GetBytes(), 2 * 20 + sizeof(ME_VERTEX) + 4 + 4 * 2);
-    EXPECT_GE(store.GetBytes(), 2 * 20 + sizeof(ME_VERTEX) + 4);
-    // A second call finds nothing more to drop.
+    EXPECT_EQ(store.GetSize(), 5);
+    // Two patches, three whole records and their places.
+    EXPECT_EQ(store.GetBytes(), 2 * 24 + 3 * (sizeof(ME_VERTEX) + sizeof(int)));
+    // A second call, and the edit counted, find nothing more to drop.
     doc_->GetDTUndo()->KeepChangedVertices(doc_.get());
-    EXPECT_EQ(store.GetSize(), 3);
+    EXPECT_EQ(store.GetSize(), 5);
     Commit();
+    EXPECT_EQ(store.GetSize(), 5);
     ASSERT_NE(Text(), before);
     doc_->OnEditUndo();
     EXPECT_EQ(Text(), before);
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(HeldStores(*doc_->GetDTUndo()), "");
+  }
+}
+
+// What a changed record costs the snapshot once the gesture is done, field
+// by field:
+// nothing for what is worked out again, a 24-byte patch for its joints,
+// weights and lock, the whole record and its place for anything else; and
+// the undo gives each back.
+TEST_F(UndoTest, WhatAChangedRecordKeepsFollowsTheFieldsThatChanged) {
+  enum Kept { kNothing, kPatch, kWhole };
+  struct Case {
+    const char* name;
+    void (*change)(ME_VERTEX&);
+    Kept kept;
+  };
+  const Case cases[] = {
+      {"posed position", [](ME_VERTEX& v) { v.PW[0] += 1.0f; }, kNothing},
+      {"posed normal", [](ME_VERTEX& v) { v.NORW[2] += 0.5f; }, kNothing},
+      {"window position", [](ME_VERTEX& v) { v.V2D[1] += 3; }, kNothing},
+      {"lock", [](ME_VERTEX& v) { v.Lock = 1; }, kPatch},
+      {"first joint", [](ME_VERTEX& v) { v.JIT[0] = 3; }, kPatch},
+      {"second joint", [](ME_VERTEX& v) { v.JIT[1] = 3; }, kPatch},
+      {"first weight", [](ME_VERTEX& v) { v.WEI[0] = 0.5f; }, kPatch},
+      {"second weight", [](ME_VERTEX& v) { v.WEI[1] = 0.5f; }, kPatch},
+      {"joint, lock and posed position",
+       [](ME_VERTEX& v) {
+         v.JIT[0] = 3;
+         v.Lock = 1;
+         v.PW[1] -= 2.0f;
+       },
+       kPatch},
+      {"id", [](ME_VERTEX& v) { v.ID = 9; }, kWhole},
+      {"rest position", [](ME_VERTEX& v) { v.POS[2] += 1.0f; }, kWhole},
+      {"mesh id", [](ME_VERTEX& v) { v.MID = 5; }, kWhole},
+      {"selection", [](ME_VERTEX& v) { v.Select = 1; }, kWhole},
+      {"band candidate", [](ME_VERTEX& v) { v.IsSelect = 1; }, kWhole},
+      {"same-position vertex", [](ME_VERTEX& v) { v.MVI += 2; }, kWhole},
+      {"shared-position entry", [](ME_VERTEX& v) { v.MII += 7; }, kWhole},
+      {"rest position and lock",
+       [](ME_VERTEX& v) {
+         v.POS[0] -= 1.0f;
+         v.Lock = 1;
+       },
+       kWhole},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Commit();  // the posed positions as every edit leaves them
+    const std::vector<ME_VERTEX> before = VertexRecords(*doc_);
+    doc_->StockMeshVertex(0);
+    c.change(MeshAt(*doc_, 0)->m_aVertices[1]);
+    // The gesture is done (before the posed positions are worked out again).
+    doc_->GetDTUndo()->KeepChangedVertices(doc_.get());
+    Commit();
+    const CDTVertexStore& store = doc_->GetDTUndo()->m_MEV_LISTVertex;
+    EXPECT_EQ(store.GetSize(), c.kept == kNothing ? 0 : 1);
+    const size_t bytes[] = {0, 24, sizeof(ME_VERTEX) + sizeof(int)};
+    EXPECT_EQ(store.GetBytes(), bytes[c.kept]);
+    doc_->OnEditUndo();
+    EXPECT_TRUE(SameRestoredFields(VertexRecords(*doc_), before));
+    EXPECT_TRUE(boxes_.empty());
   }
 }
 
