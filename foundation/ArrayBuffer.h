@@ -6,6 +6,7 @@
 #include <new>
 #include <type_traits>
 
+#include "LargeBlock.h"
 #include "ObjectBase.h"
 #include "wintypes.h"
 
@@ -76,8 +77,10 @@ class CArrayBuffer : public CObjectBase {
   }
 
  private:
+  // Large record arrays take their pages in large units (see LargeBlock.h);
+  // the block is freed with std::free like any other.
   static T* AllocateZeroed(size_t count) {
-    void* p = std::calloc(count, sizeof(T));
+    void* p = count > SIZE_MAX / sizeof(T) ? nullptr : AllocateZeroedBlock(count * sizeof(T));
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
