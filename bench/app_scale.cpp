@@ -17,7 +17,11 @@
 // import and the open, the bytes a vertex record the step's peak took beyond
 // the mesh records themselves (the index and everything else reading keeps
 // or passes through); for the export, its peak over the size of the export
-// records the command hands the plug-in (each mesh's and the merged mesh's). The machine's load is printed
+// records the command hands the plug-in (each mesh's and the merged mesh's).
+// Each step also gives the pages it touched for the first time (minor
+// faults, in MB), the import and the open the bytes a record took from the
+// growth between neighbouring sizes, where the process's fixed costs (the
+// first dialog, its fonts, the worker threads) drop out. The machine's load is printed
 // with the figures. In the first round of each size, 割り当て on every
 // vertex and its undo are measured too (what the undo holds, and the
 // resident size after Ctrl+Z against before). Run with QT_QPA_PLATFORM=offscreen when no display is

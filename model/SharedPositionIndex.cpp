@@ -86,7 +86,7 @@ bool MakeCellKey(CellKey& key, const float* p) {
 // is checked against its entry's position. Keeping the hash means a search
 // passing other cells' slots, and the table's growth, never read the
 // entries, which a large index scatters over far more memory than the
-// processor's caches hold. The grid costs about 16 bytes an entry.
+// processor's caches hold. The grid costs 16-24 bytes an entry.
 class CPositionGrid {
  public:
   // Empties the grid, sized for about that many entries.
@@ -402,14 +402,7 @@ BOOL CMEIndexedVertexList::GetNext(POSITION& rOut, POSITION pos) const {
 }
 
 CMEIndexedVertex* CMEIndexedVertexList::Append() {
-  if (static_cast<size_t>(m_iCount) == m_blocks.size() * kEntryBlock) {
-    // Raw room, each entry made when it is first used, so that a block's
-    // pages are touched only as the list reaches them.
-    void* pBlock = std::malloc(sizeof(CMEIndexedVertex) * kEntryBlock);
-    if (pBlock == nullptr) throw std::bad_alloc();
-    m_blocks.push_back(static_cast<CMEIndexedVertex*>(pBlock));
-  }
-  if (m_iCount == m_iMade) new (At(m_iMade++)) CMEIndexedVertex;
+  if (static_cast<size_t>(m_iCount) == m_blocks.size() * kEntryBlock) m_blocks.push_back(new CMEIndexedVertex[kEntryBlock]);
   CMEIndexedVertex* pEntry = At(m_iCount);
   pEntry->m_iSlot = m_iCount++;
   pEntry->m_lstEntries.m_pStore = m_pPairs;
@@ -417,10 +410,8 @@ CMEIndexedVertex* CMEIndexedVertexList::Append() {
 }
 
 void CMEIndexedVertexList::RemoveAll() {
-  for (int i = 0; i < m_iMade; ++i) At(i)->~CMEIndexedVertex();
-  for (CMEIndexedVertex* pBlock : m_blocks) std::free(pBlock);
+  for (CMEIndexedVertex* pBlock : m_blocks) delete[] pBlock;
   m_blocks.clear();
-  m_iMade = 0;
   m_iCount = 0;
   m_pPairs->Free();
   m_pLookup->m_iCount = -1;

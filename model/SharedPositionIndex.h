@@ -154,7 +154,6 @@ class CMEIndexedVertexList : public CObjectBase {
 
   std::vector<CMEIndexedVertex*> m_blocks;
   int m_iCount = 0;
-  int m_iMade = 0;  // entries constructed in the blocks (the list's count, or more after removals)
   CMEIndexedPairStore* m_pPairs;
   CMEIndexedVertexLookup* m_pLookup;
 };

@@ -98,7 +98,9 @@ TEST(Mesh, LinkingJoinsExactDuplicatesToTheFirst) {
 
 // Meshes linked one after another in one thread, as an import links them:
 // each comes out as the pairwise rule gives it, whatever the mesh before it
-// held (the same positions at the same places, more or fewer vertices, none).
+// held (the same positions at the same places, more or fewer vertices, none);
+// the last mesh's first vertex at a position has no ID (-1), so the vertex
+// after it becomes the position's target.
 TEST(Mesh, EachMeshLinkedAfterAnotherFollowsThePairwiseRule) {
   const std::vector<std::vector<CVector3>> meshes = {
       {{1, 2, 3}, {4, 5, 6}},
@@ -107,6 +109,7 @@ TEST(Mesh, EachMeshLinkedAfterAnotherFollowsThePairwiseRule) {
       {},
       {{4, 5, 6}, {4, 5, 6}, {7, 8, 9}, {4, 5, 6}, {7, 8, 9}},
       {{1, 2, 3}, {4, 5, 6}, {1, 2, 3}},
+      {{1, 2, 3}, {1, 2, 3}, {4, 5, 6}, {1, 2, 3}, {1, 2, 3}},
   };
   for (size_t m = 0; m < meshes.size(); ++m) {
     CMEMesh mesh;
@@ -115,6 +118,7 @@ TEST(Mesh, EachMeshLinkedAfterAnotherFollowsThePairwiseRule) {
     for (size_t i = 0; i < meshes[m].size(); ++i) {
       const CVector3& p = meshes[m][i];
       expected.push_back(modeltest::Vertex(static_cast<int>(i), p.x, p.y, p.z));
+      if (m + 1 == meshes.size() && i == 0) expected.back().ID = -1;
       mesh.m_aVertices[static_cast<int>(i)] = expected.back();
     }
     LinkPairwise(expected);
