@@ -17,7 +17,11 @@
 // import and the open, the bytes a vertex record the step's peak took beyond
 // the mesh records themselves (the index and everything else reading keeps
 // or passes through); for the export, its peak over the size of the export
-// records the command hands the plug-in (each mesh's and the merged mesh's). The machine's load is printed
+// records the command hands the plug-in (each mesh's and the merged mesh's).
+// Each step also gives the pages it touched for the first time (minor
+// faults, in MB), the import and the open the bytes a record took from the
+// growth between neighbouring sizes, where the process's fixed costs (the
+// first dialog, its fonts, the worker threads) drop out. The machine's load is printed
 // with the figures. In the first round of each size, 割り当て on every
 // vertex and its undo are measured too (what the undo holds, and the
 // resident size after Ctrl+Z against before). Run with QT_QPA_PLATFORM=offscreen when no display is
@@ -61,12 +65,19 @@ struct Figure {
   double cpuMs = 0.0;    // processor time of the process (every thread)
   double peakMb = 0.0;   // most the resident size rose over the step
   double startMb = 0.0;  // resident size at the step's start
+  double faults = 0.0;   // pages the step touched for the first time (minor faults)
 };
 
 double WallMs() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt);
 }
 
 double CpuMs() {
@@ -85,10 +96,11 @@ Figure Measure(Work&& work) {
   ResetPeakMemory();
   Figure f;
   f.startMb = StatusMegabytes("VmRSS");
-  const double wall = WallMs(), cpu = CpuMs();
+  const double wall = WallMs(), cpu = CpuMs(), faults = MinorFaults();
   work();
   f.ms = WallMs() - wall;
   f.cpuMs = CpuMs() - cpu;
+  f.faults = MinorFaults() - faults;
   f.peakMb = StatusMegabytes("VmHWM") - f.startMb;
   return f;
 }
@@ -217,9 +229,9 @@ int RunOneSize(int iPositions, int iRounds) {
     }
     std::filesystem::remove(vko);
     for (int s = 0; s < kStepCount; ++s)
-      std::printf("step %d %d %s %d %.1f %.1f %.1f %.1f %.1f %.1f\n", iPositions, records, kSteps[s], round,
+      std::printf("step %d %d %s %d %.1f %.1f %.1f %.1f %.1f %.1f %.0f\n", iPositions, records, kSteps[s], round,
                   figures[s].ms, figures[s].cpuMs, figures[s].peakMb, figures[s].startMb, sizes.documentMb,
-                  sizes.exportMb);
+                  sizes.exportMb, figures[s].faults);
     std::fflush(stdout);
   }
   VeskSetModalHook(nullptr);
@@ -282,8 +294,8 @@ int main(int argc, char** argv) {
       if (std::strncmp(line, "assign ", 7) == 0) assigns.push_back(line + 7);
       Figure f;
       double documentMb = 0.0, exportMb = 0.0;
-      if (std::sscanf(line, "step %d %d %63s %d %lf %lf %lf %lf %lf %lf", &positions, &records, name, &round, &f.ms,
-                      &f.cpuMs, &f.peakMb, &f.startMb, &documentMb, &exportMb) != 10)
+      if (std::sscanf(line, "step %d %d %63s %d %lf %lf %lf %lf %lf %lf %lf", &positions, &records, name, &round, &f.ms,
+                      &f.cpuMs, &f.peakMb, &f.startMb, &documentMb, &exportMb, &f.faults) != 11)
         continue;
       Row& row = rows[name][positions];
       row.records = records;
@@ -297,10 +309,13 @@ int main(int argc, char** argv) {
   }
   std::printf("load %.2f before, %.2f after (one-minute average); best of %d rounds, each size in a fresh process\n",
               loadBefore, LoadAverage(), iRounds);
-  std::printf("%-9s %9s %9s | %9s %9s %8s | %9s %9s %8s %8s | %8s | %s\n", "step", "positions", "records", "first ms",
-              "cpu ms", "peak MB", "best ms", "cpu ms", "peak MB", "from MB", "memory", "exponent (wall, cpu)");
+  std::printf("%-9s %9s %9s | %9s %9s %8s %9s | %9s %9s %8s %8s | %8s | %s\n", "step", "positions", "records",
+              "first ms", "cpu ms", "peak MB", "fault MB", "best ms", "cpu ms", "peak MB", "from MB", "memory",
+              "exponent (wall, cpu)");
   std::printf("memory (first round): import and open, bytes a vertex record the peak took beyond the mesh records;\n"
-              "export, the peak over the export records handed to the plug-in (their MB)\n");
+              "export, the peak over the export records handed to the plug-in (their MB); fault MB: the pages the\n"
+              "first round touched for the first time (minor faults), in MB; \"B a record more\": the same memory\n"
+              "measured by the growth from the size before (the process's fixed costs drop out)\n");
   for (const char* name : kSteps) {
     const std::map<int, Row>& bySize = rows[name];
     const Row* previous = nullptr;
@@ -308,8 +323,9 @@ int main(int argc, char** argv) {
       auto found = bySize.find(size);
       if (found == bySize.end()) continue;
       const Row& r = found->second;
-      std::printf("%-9s %9d %9d | %9.1f %9.1f %8.1f | %9.1f %9.1f %8.1f %8.1f |", name, size, r.records, r.first.ms,
-                  r.first.cpuMs, r.first.peakMb, r.best.ms, r.best.cpuMs, r.best.peakMb, r.best.startMb);
+      std::printf("%-9s %9d %9d | %9.1f %9.1f %8.1f %9.1f | %9.1f %9.1f %8.1f %8.1f |", name, size, r.records,
+                  r.first.ms, r.first.cpuMs, r.first.peakMb, r.first.faults * 4096.0 / 1048576.0, r.best.ms,
+                  r.best.cpuMs, r.best.peakMb, r.best.startMb);
       const std::string step = name;
       if ((step == "import" || step == "open_vko") && r.records > 0)
         std::printf(" %6.1f B |", (r.first.peakMb - r.documentMb) * 1048576.0 / r.records);
@@ -318,8 +334,17 @@ int main(int argc, char** argv) {
       else
         std::printf(" %8s |", "");
       if (previous != nullptr && previous->records > 0 && previous->best.ms > 0.0 && r.records != previous->records)
+      {
         std::printf(" %.2f, %.2f", std::log(r.best.ms / previous->best.ms) / std::log(static_cast<double>(r.records) / previous->records),
                     std::log(r.best.cpuMs / previous->best.cpuMs) / std::log(static_cast<double>(r.records) / previous->records));
+        // What each record added to the peak beyond its own mesh records,
+        // from the growth between the two sizes: the part of the memory
+        // column that is the process's fixed cost (the first dialog, fonts,
+        // worker threads) drops out.
+        if (step == "import" || step == "open_vko")
+          std::printf("; %.1f B a record more", ((r.first.peakMb - r.documentMb) - (previous->first.peakMb - previous->documentMb)) *
+                                                     1048576.0 / (r.records - previous->records));
+      }
       std::printf("\n");
       previous = &r;
     }

@@ -6,6 +6,7 @@
 #include <new>
 #include <type_traits>
 
+#include "LargeBlock.h"
 #include "ObjectBase.h"
 #include "wintypes.h"
 
@@ -70,14 +71,17 @@ class CArrayBuffer : public CObjectBase {
   void ReleaseAll() {
     if (m_iCount == 0) return;
     for (int i = 0; i < m_iCount; ++i) DeleteAt(i);
-    std::free(m_pData);
+    FreeBlock(m_pData, static_cast<size_t>(m_iCount) * sizeof(T));
     m_pData = nullptr;
     m_iCount = 0;
   }
 
  private:
+  // Large record arrays take their pages in large units (LargeBlock.h):
+  // a block is freed with FreeBlock and the size it was asked with, which
+  // m_iCount keeps (anything that swaps m_pData swaps m_iCount with it).
   static T* AllocateZeroed(size_t count) {
-    void* p = std::calloc(count, sizeof(T));
+    void* p = count > SIZE_MAX / sizeof(T) ? nullptr : AllocateZeroedBlock(count * sizeof(T));
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
@@ -106,7 +110,7 @@ void CArrayBuffer<T>::SetSize(int n) {
     const int iKeep = n < m_iCount ? n : m_iCount;
     std::memcpy(static_cast<void*>(pNew), m_pData, static_cast<size_t>(iKeep) * sizeof(T));
   }
-  std::free(m_pData);
+  FreeBlock(m_pData, static_cast<size_t>(m_iCount) * sizeof(T));
   m_pData = pNew;
   m_iCount = n;
 }

@@ -386,20 +386,31 @@ void CMEMesh::LinkSamePositionVertices() {
   size_t size = 16;
   while (size < static_cast<size_t>(iCount) + static_cast<size_t>(iCount) / 2) size *= 2;
   const size_t mask = size - 1;
+  // A slot names its target vertex and keeps the position's hash; the
+  // position itself and the target's ID are read from the target, whose
+  // POS and ID the pass does not change. 8 bytes a slot rather than the
+  // key's 20 keeps the table of a large mesh in fewer pages and cache lines.
   struct Slot {
-    CMEPositionKey key;
-    int iTarget;    // the vertex the position links to; -1: empty
-    int iTargetId;  // its ID, kept here so that the vertex is not visited again
+    int iTarget;  // the vertex the position links to; -1: empty
+    uint32_t hash;
   };
-  std::vector<Slot> table(size, Slot{{}, -1, -1});
-  // The slot where a position's search begins; false for a vertex that takes
-  // no part (already linked, or NaN, which equals nothing).
-  auto home = [&](const ME_VERTEX& v, CMEPositionKey& key, size_t& slot) {
+  // The table is kept from one mesh to the next (the import links mesh after
+  // mesh): a new one would take fresh pages each time, and on a virtual
+  // machine the first touch of a page costs more than the linking itself.
+  // A table larger than a few megabytes is not kept.
+  constexpr size_t kKeptBytes = size_t{8} << 20;
+  thread_local std::vector<Slot> kept;
+  std::vector<Slot> table;
+  table.swap(kept);
+  table.assign(size, Slot{-1, 0});
+  // The position's key and hash; false for a vertex that takes no part
+  // (already linked, or NaN, which equals nothing).
+  auto keyOf = [&](const ME_VERTEX& v, CMEPositionKey& key, uint32_t& hash) {
     if (v.MVI != -1 || !MakeExactPositionKey(key, v.POS)) return false;
     const uint64_t h = (static_cast<uint64_t>(key.bits[0]) * 0x9E3779B97F4A7C15ull) ^
                        (static_cast<uint64_t>(key.bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
                        (static_cast<uint64_t>(key.bits[2]) * 0x165667B19E3779F9ull);
-    slot = static_cast<size_t>(h ^ (h >> 29)) & mask;
+    hash = static_cast<uint32_t>(h ^ (h >> 29));
     return true;
   };
   // The slots of a large mesh lie far apart in memory: the slot of a vertex
@@ -408,23 +419,27 @@ void CMEMesh::LinkSamePositionVertices() {
   constexpr int kAhead = 8;
   for (int i = 0; i < iCount; ++i) {
     CMEPositionKey key;
-    size_t slot;
-    if (i + kAhead < iCount && home(m_aVertices[i + kAhead], key, slot)) __builtin_prefetch(&table[slot]);
+    uint32_t hash;
+    if (i + kAhead < iCount && keyOf(m_aVertices[i + kAhead], key, hash)) __builtin_prefetch(&table[hash & mask]);
     ME_VERTEX& v = m_aVertices[i];
-    if (!home(v, key, slot)) continue;
-    while (table[slot].iTarget >= 0 && !(table[slot].key == key)) slot = (slot + 1) & mask;
+    if (!keyOf(v, key, hash)) continue;
+    size_t slot = hash & mask;
+    for (;; slot = (slot + 1) & mask) {
+      const Slot& s = table[slot];
+      if (s.iTarget < 0) break;
+      CMEPositionKey held;
+      if (s.hash == hash && MakeExactPositionKey(held, m_aVertices[s.iTarget].POS) && held == key) break;
+    }
     if (table[slot].iTarget < 0) {
-      table[slot] = Slot{key, i, v.ID};
+      table[slot] = Slot{i, hash};
       continue;
     }
-    v.MVI = table[slot].iTargetId;
+    v.MVI = m_aVertices[table[slot].iTarget].ID;
     // A target whose ID is -1 leaves v unlinked, so v becomes the target of
     // the vertices after it, as in the pairwise rule.
-    if (v.MVI == -1) {
-      table[slot].iTarget = i;
-      table[slot].iTargetId = v.ID;
-    }
+    if (v.MVI == -1) table[slot].iTarget = i;
   }
+  if (table.capacity() * sizeof(Slot) <= kKeptBytes) kept.swap(table);
 }
 
 void CMEMesh::ReplaceJointId(int newId, int oldId) { m_aVertices.ReplaceJointId(newId, oldId); }

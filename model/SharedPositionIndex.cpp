@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -79,17 +80,20 @@ bool MakeCellKey(CellKey& key, const float* p) {
 // The entries of the index, bucketed by grid cell. It answers
 // FindByPosition exactly: the first entry in list order within the
 // tolerance. Cells are kept in an open addressing table whose slot holds
-// the last entry (by its place in the list) that joined the cell; each entry
-// names the one of its cell that joined before it. A slot's cell is worked
-// out again from its entry's position rather than kept, so the grid costs
-// about 12 bytes an entry.
+// the last entry (by its place in the list) that joined the cell and the
+// cell's hash; each entry names the one of its cell that joined before it.
+// The cell itself is not kept: a slot whose hash equals the one searched for
+// is checked against its entry's position. Keeping the hash means a search
+// passing other cells' slots, and the table's growth, never read the
+// entries, which a large index scatters over far more memory than the
+// processor's caches hold. The grid costs 16-24 bytes an entry.
 class CPositionGrid {
  public:
   // Empties the grid, sized for about that many entries.
   void Reset(size_t expected) {
     size_t size = 16;
     while (size * 3 < expected * 4) size *= 2;
-    m_slots.assign(size, -1);
+    m_slots.assign(size, Slot{-1, 0});
     m_previous.clear();
     m_previous.reserve(expected);
     m_iUsed = 0;
@@ -102,17 +106,21 @@ class CPositionGrid {
     m_previous.push_back(-1);
     CellKey key;
     if (!MakeCellKey(key, pPos)) return;
-    if (m_iUsed * 4 >= m_slots.size() * 3) Grow(posOf);
-    int& slot = FindSlot(key, posOf);
-    if (slot < 0) ++m_iUsed;
-    m_previous[static_cast<size_t>(iOrder)] = slot;
-    slot = iOrder;
+    if (m_iUsed * 4 >= m_slots.size() * 3) Grow();
+    const uint32_t hash = Hash(key);
+    Slot& slot = FindSlot(key, hash, posOf);
+    if (slot.iEntry < 0) {
+      ++m_iUsed;
+      slot.hash = hash;
+    }
+    m_previous[static_cast<size_t>(iOrder)] = slot.iEntry;
+    slot.iEntry = iOrder;
   }
 
   // Fetches the slots of the cells a Find of the position will look at, so
   // that a Find some vertices later does not wait for memory.
   void Prefetch(const float* pPos) const {
-    ForEachCell(pPos, [&](const CellKey& key) { __builtin_prefetch(&m_slots[HomeSlot(key)]); });
+    ForEachCell(pPos, [&](const CellKey& key) { __builtin_prefetch(&m_slots[Hash(key) & (m_slots.size() - 1)]); });
   }
 
   // The place of the first entry within the tolerance, -1 for none.
@@ -121,7 +129,8 @@ class CPositionGrid {
     int iBest = -1;
     ForEachCell(pPos, [&](const CellKey& key) {
       // A cell's entries are walked from the latest: the earliest match counts.
-      for (int i = const_cast<CPositionGrid*>(this)->FindSlot(key, posOf); i >= 0; i = m_previous[static_cast<size_t>(i)]) {
+      const Slot& slot = const_cast<CPositionGrid*>(this)->FindSlot(key, Hash(key), posOf);
+      for (int i = slot.iEntry; i >= 0; i = m_previous[static_cast<size_t>(i)]) {
         if ((iBest < 0 || i < iBest) && IsWithinTolerance(posOf(i), pPos)) iBest = i;
       }
     });
@@ -129,11 +138,15 @@ class CPositionGrid {
   }
 
  private:
-  static uint64_t Hash(const CellKey& key) {
+  struct Slot {
+    int iEntry;     // the latest entry of the cell, -1: empty
+    uint32_t hash;  // the cell's hash (its low 32 bits)
+  };
+
+  static uint32_t Hash(const CellKey& key) {
     const uint64_t h = CellKeyHash()(key);
-    return h ^ (h >> 31);
+    return static_cast<uint32_t>(h ^ (h >> 31));
   }
-  size_t HomeSlot(const CellKey& key) const { return static_cast<size_t>(Hash(key)) & (m_slots.size() - 1); }
 
   // Calls f(key) for the position's cell and each neighbour that may hold a
   // position within the tolerance; nothing for NaN or infinite positions.
@@ -158,33 +171,31 @@ class CPositionGrid {
 
   // The slot of the cell, or the empty slot where it would go.
   template <class PosOf>
-  int& FindSlot(const CellKey& key, PosOf posOf) {
+  Slot& FindSlot(const CellKey& key, uint32_t hash, PosOf posOf) {
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = HomeSlot(key);; i = (i + 1) & mask) {
-      int& slot = m_slots[i];
-      if (slot < 0) return slot;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = m_slots[i];
+      if (slot.iEntry < 0) return slot;
+      if (slot.hash != hash) continue;
       CellKey held;
-      if (MakeCellKey(held, posOf(slot)) && held == key) return slot;
+      if (MakeCellKey(held, posOf(slot.iEntry)) && held == key) return slot;
     }
   }
 
-  template <class PosOf>
-  void Grow(PosOf posOf) {
-    std::vector<int> old;
+  void Grow() {
+    std::vector<Slot> old;
     old.swap(m_slots);
-    m_slots.assign(old.size() * 2, -1);
+    m_slots.assign(old.size() * 2, Slot{-1, 0});
     const size_t mask = m_slots.size() - 1;
-    for (int entry : old) {
-      if (entry < 0) continue;
-      CellKey key;
-      MakeCellKey(key, posOf(entry));
-      size_t i = HomeSlot(key);
-      while (m_slots[i] >= 0) i = (i + 1) & mask;
-      m_slots[i] = entry;
+    for (const Slot& slot : old) {
+      if (slot.iEntry < 0) continue;
+      size_t i = slot.hash & mask;
+      while (m_slots[i].iEntry >= 0) i = (i + 1) & mask;
+      m_slots[i] = slot;
     }
   }
 
-  std::vector<int> m_slots;     // the latest entry of a cell, -1: empty
+  std::vector<Slot> m_slots;
   std::vector<int> m_previous;  // the entry of the same cell that joined before, -1: none
   size_t m_iUsed = 0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "ArrayBuffer.h"
@@ -192,4 +193,36 @@ TEST(PtrArrayBuffer, AddGrowsByOneAndStoresThePointerLast) {
   EXPECT_EQ(array.GetAt(0)->id_, 0);
   EXPECT_EQ(array.GetAt(1)->id_, 1);
   EXPECT_TRUE(log.empty());
+}
+
+// Arrays of 2 MB or more live in blocks of their own on a 2 MB boundary;
+// across that size, both ways, a resize keeps the leading bytes and zeroes
+// the new ones, and an array of the same size is cleared in place.
+TEST(ArrayBuffer, ResizesAcrossTheLargeBlockSizeKeepWhatTheyHold) {
+  const int kSpan = 2 << 20;
+  const int kSizes[] = {kSpan - 1, kSpan, kSpan + 1, 5 * kSpan + 3, kSpan, 100, 5 * kSpan + 3, 5 * kSpan + 3};
+  CArrayBuffer<BYTE> array;
+  int previous = 0;
+  for (int size : kSizes) {
+    const BYTE* block = array.m_pData;
+    array.SetSize(size);
+    ASSERT_EQ(array.GetSize(), size);
+    if (size >= kSpan) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(array.m_pData) % kSpan, 0u) << size;
+    }
+    if (size == previous) {
+      EXPECT_EQ(array.m_pData, block);
+      for (int i = 0; i < size; i += 4093) ASSERT_EQ(array[i], 0) << size << " at " << i;
+    } else {
+      for (int i = 0; i < size; i += 4093) {
+        const BYTE want = i < previous ? static_cast<BYTE>(i * 7 + previous) : 0;
+        ASSERT_EQ(array[i], want) << size << " at " << i;
+      }
+      ASSERT_EQ(array[size - 1], size - 1 < previous ? static_cast<BYTE>((size - 1) * 7 + previous) : 0) << size;
+    }
+    for (int i = 0; i < size; ++i) array[i] = static_cast<BYTE>(i * 7 + size);
+    previous = size;
+  }
+  array.SetSize(0);
+  EXPECT_EQ(array.m_pData, nullptr);
 }

@@ -96,6 +96,38 @@ TEST(Mesh, LinkingJoinsExactDuplicatesToTheFirst) {
   }
 }
 
+// Meshes linked one after another in one thread, as an import links them:
+// each comes out as the pairwise rule gives it, whatever the mesh before it
+// held (the same positions at the same places, more or fewer vertices, none);
+// the last mesh's first vertex at a position has no ID (-1), so the vertex
+// after it becomes the position's target.
+TEST(Mesh, EachMeshLinkedAfterAnotherFollowsThePairwiseRule) {
+  const std::vector<std::vector<CVector3>> meshes = {
+      {{1, 2, 3}, {4, 5, 6}},
+      {{1, 2, 3}, {4, 5, 6}, {1, 2, 3}},  // a vertex at the place the last mesh's first stood
+      {{4, 5, 6}},
+      {},
+      {{4, 5, 6}, {4, 5, 6}, {7, 8, 9}, {4, 5, 6}, {7, 8, 9}},
+      {{1, 2, 3}, {4, 5, 6}, {1, 2, 3}},
+      {{1, 2, 3}, {1, 2, 3}, {4, 5, 6}, {1, 2, 3}, {1, 2, 3}},
+  };
+  for (size_t m = 0; m < meshes.size(); ++m) {
+    CMEMesh mesh;
+    mesh.m_aVertices.SetSize(static_cast<int>(meshes[m].size()));
+    std::vector<ME_VERTEX> expected;
+    for (size_t i = 0; i < meshes[m].size(); ++i) {
+      const CVector3& p = meshes[m][i];
+      expected.push_back(modeltest::Vertex(static_cast<int>(i), p.x, p.y, p.z));
+      if (m + 1 == meshes.size() && i == 0) expected.back().ID = -1;
+      mesh.m_aVertices[static_cast<int>(i)] = expected.back();
+    }
+    LinkPairwise(expected);
+    mesh.LinkSamePositionVertices();
+    for (size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(mesh.m_aVertices[static_cast<int>(i)].MVI, expected[i].MVI) << m << "/" << i;
+  }
+}
+
 TEST(MeshList, NewIdsAndLookups) {
   struct Case {
     std::vector<int> ids;

@@ -206,6 +206,23 @@ TEST(SharedPositionIndex, ALinkedVertexJoinsTheEntryOfTheVertexItNames) {
   EXPECT_EQ(Pairs(*container.GetIndexedVertexList().GetIndexedVertex(1)), (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}}));
 }
 
+// A point within the tolerance of two entries on either side of a cell
+// border joins the first in list order, whichever cell is searched last:
+// the first entry of the index (place 0) on the lower side, the second on
+// the upper side, and the other way round.
+TEST(SharedPositionIndex, APointBetweenTwoEntriesAcrossACellBorderJoinsTheFirst) {
+  // 1.0 is a border of the grid's cells; the entries are 1.5e-6 apart, the
+  // point within 1e-6 of both.
+  const CVector3 kLow{1.0f - 5e-7f, 0.3f, 0.3f}, kHigh{1.0f + 1e-6f, 0.3f, 0.3f}, kPoint{1.0f + 2e-7f, 0.3f, 0.3f};
+  for (bool bLowFirst : {true, false}) {
+    CMEMeshContainer container;
+    container.AddMesh(bLowFirst ? PointMesh(0, {kLow, kHigh, kPoint}) : PointMesh(0, {kHigh, kLow, kPoint}));
+    const CMEMesh* pMesh = container.GetMeshList().GetMesh(0);
+    EXPECT_EQ(container.GetIndexedVertexList().GetSize(), 2) << bLowFirst;
+    EXPECT_EQ(pMesh->m_aVertices[2].MII, pMesh->m_aVertices[0].MII) << bLowFirst;
+  }
+}
+
 // An empty index makes no table and leaves the array as it was; one entry
 // makes one.
 TEST(SharedPositionIndex, AnEmptyIndexLeavesTheTableAlone) {
@@ -254,6 +271,30 @@ TEST(SharedPositionIndex, RemovingAMeshKeepsEveryOtherPairInOrder) {
   container.AddMesh(PointMesh(6, {{0, 0, 0}}));
   EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (P{{1, 1}, {4, 0}, {6, 0}}));
   EXPECT_EQ(index.GetIndexedVertex(1)->GetCount(), 3);
+
+  // A removal that drops half the pairs packs the rest: each entry keeps its
+  // whole chain, and a pair added later goes on at its end.
+  CMEMeshContainer packed;
+  packed.AddMesh(PointMesh(0, {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}}));
+  packed.AddMesh(PointMesh(1, {{5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {8, 0, 0}, {9, 0, 0}}));
+  delete packed.RemoveMesh(1);
+  const CMEIndexedVertexList& kept = packed.GetIndexedVertexList();
+  EXPECT_EQ(Pairs(*kept.GetIndexedVertex(1)), (P{{0, 0}, {0, 1}}));
+  EXPECT_EQ(Pairs(*kept.GetIndexedVertex(2)), (P{{0, 2}, {0, 3}, {0, 4}}));
+  packed.AddMesh(PointMesh(2, {{1, 0, 0}}));
+  EXPECT_EQ(Pairs(*kept.GetIndexedVertex(2)), (P{{0, 2}, {0, 3}, {0, 4}, {2, 0}}));
+
+  // Removing the last entry leaves the position at none, and so does
+  // emptying the list.
+  CMEIndexedVertexList& list = const_cast<CMEIndexedVertexList&>(kept);
+  CMEIndexedVertexList::POSITION pos = list.GetHeadPosition();
+  list.GetNext(pos, pos);
+  list.RemoveNodes(pos, 1);
+  EXPECT_EQ(pos, nullptr);
+  pos = list.GetHeadPosition();
+  list.RemoveNodes(pos, 1);
+  EXPECT_EQ(pos, nullptr);
+  EXPECT_EQ(list.GetSize(), 0);
 }
 
 }  // namespace
