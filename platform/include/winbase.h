@@ -24,6 +24,7 @@
 #define ERROR_PROC_NOT_FOUND 127L
 #define ERROR_DIR_NOT_EMPTY 145L
 #define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_INVALID_ADDRESS 487L
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_NOT_OWNER 288L
@@ -83,6 +84,23 @@ VESK_PLATFORM_API uintptr_t _beginthreadex(void* security, unsigned stackSize,
                                            unsigned initFlag, unsigned* threadId);
 // Ends the calling thread (one started by _beginthreadex) with the code.
 [[noreturn]] VESK_PLATFORM_API void _endthreadex(unsigned exitCode);
+
+// ---------------------------------------------------------------------------
+// Virtual memory
+// ---------------------------------------------------------------------------
+#define MEM_COMMIT 0x00001000
+#define MEM_RESERVE 0x00002000
+#define MEM_DECOMMIT 0x00004000
+#define MEM_RELEASE 0x00008000
+#define PAGE_READWRITE 0x04
+
+// Pages of their own, zeroed, outside the heap: the one form taken is a new
+// region committed at once (MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE, no
+// address asked for); anything else fails with ERROR_INVALID_PARAMETER.
+VESK_PLATFORM_API LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect);
+// Releases a whole region VirtualAlloc returned (MEM_RELEASE, size 0); an
+// address that is no region's start fails with ERROR_INVALID_ADDRESS.
+VESK_PLATFORM_API BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType);
 
 // ---------------------------------------------------------------------------
 // Clocks

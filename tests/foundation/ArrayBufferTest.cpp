@@ -195,7 +195,7 @@ TEST(PtrArrayBuffer, AddGrowsByOneAndStoresThePointerLast) {
   EXPECT_TRUE(log.empty());
 }
 
-// Arrays of 2 MB or more live in blocks of their own on a 2 MB boundary;
+// Arrays of 2 MB or more live in regions of their own on a 2 MB boundary;
 // across that size, both ways, a resize keeps the leading bytes and zeroes
 // the new ones, and an array of the same size is cleared in place.
 TEST(ArrayBuffer, ResizesAcrossTheLargeBlockSizeKeepWhatTheyHold) {

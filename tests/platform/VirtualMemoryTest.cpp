@@ -1,0 +1,71 @@
+// Virtual memory regions: zeroed pages of their own, large ones on a 2 MB
+// boundary, released whole once, and the forms not taken refused.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "winbase.h"
+
+namespace {
+
+constexpr SIZE_T kSpan = SIZE_T{2} << 20;
+
+TEST(VirtualMemory, RegionsAreZeroedWritableAndLargeOnesStartOnTheirSpan) {
+  const SIZE_T sizes[] = {1, 4096, 4097, kSpan - 1, kSpan, kSpan + 1, 3 * kSpan + 5};
+  for (SIZE_T size : sizes) {
+    SCOPED_TRACE(size);
+    auto* p = static_cast<unsigned char*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(p, nullptr);
+    if (size >= kSpan) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kSpan, 0u);
+    }
+    for (SIZE_T i = 0; i < size; i += 4093) ASSERT_EQ(p[i], 0) << i;
+    EXPECT_EQ(p[size - 1], 0);
+    std::memset(p, 0x5a, size);
+    EXPECT_EQ(p[size - 1], 0x5a);
+    EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+  }
+}
+
+TEST(VirtualMemory, OnlyARegionsStartIsReleasedAndOnlyOnce) {
+  auto* p = static_cast<char*>(VirtualAlloc(nullptr, kSpan + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(p, nullptr);
+  SetLastError(0);
+  EXPECT_FALSE(VirtualFree(p + 4096, 0, MEM_RELEASE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+  p[kSpan] = 1;  // still mapped
+  EXPECT_FALSE(VirtualFree(p, kSpan + 1, MEM_RELEASE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(VirtualFree(p, 0, MEM_DECOMMIT));
+  EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+  SetLastError(0);
+  EXPECT_FALSE(VirtualFree(p, 0, MEM_RELEASE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+}
+
+TEST(VirtualMemory, FormsNotTakenAreRefused) {
+  int local = 0;
+  struct Case {
+    LPVOID address;
+    SIZE_T size;
+    DWORD type;
+    DWORD protect;
+  };
+  const Case cases[] = {
+      {nullptr, 0, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE},
+      {&local, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE},
+      {nullptr, 4096, MEM_RESERVE, PAGE_READWRITE},
+      {nullptr, 4096, MEM_COMMIT, PAGE_READWRITE},
+      {nullptr, 4096, MEM_COMMIT | MEM_RESERVE, 0x02},
+      {nullptr, ~SIZE_T{0}, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(VirtualAlloc(c.address, c.size, c.type, c.protect), nullptr) << c.size << " " << c.type;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+}
+
+}  // namespace
