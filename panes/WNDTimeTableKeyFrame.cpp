@@ -249,9 +249,10 @@ ME_KEYFRAME* CWNDTimeTableItem_KeyFrame::GetDragKey() const {
 }
 
 void CWNDTimeTableItem_KeyFrame::CancelDrag() {
-  // An all-key drag ended unreleased is done as far as it went, but no edit
-  // is counted for it: its snapshot is told here to keep only what it moved.
-  if (m_byDragMode == TT_DRAG_ALL && m_bIsMoved && m_pDoc) m_pDoc->GetDTUndo()->KeepChangedVertices(m_pDoc);
+  // A drag ended unreleased (its capture lost, another window's edit) keeps
+  // the moves it made: they count as an edit, so the document asks to be
+  // saved, and the snapshot keeps only what they changed.
+  if (m_byDragMode != TT_DRAG_NONE && m_bIsMoved && m_pDoc) m_pDoc->IncUpdateCount();
   m_byDragMode = TT_DRAG_NONE;
   m_bIsMoved = 0;
   m_bIsAllKeyMark = 0;

@@ -167,6 +167,40 @@ TEST_F(TimeTableTest, TheAllKeyRowDragsAFrameOfEveryJointWithoutCrossingAMark) {
   EXPECT_EQ(Frames(3), (std::vector<int>{12}));
 }
 
+// A drag whose capture is lost keeps its moves, and the document counts them:
+// closing it asks to save. A press that moved nothing changes nothing.
+TEST_F(TimeTableTest, ADragWhoseCaptureIsLostKeepsItsMovesAsAnEdit) {
+  struct Case {
+    const char* name;
+    int row;     // 0: the all-key row
+    int moveTo;  // the frame the drag reaches; 15 moves nothing
+    bool edited;
+  };
+  const Case cases[] = {
+      {"one key moved", 1, 18, true},
+      {"every key moved", 0, 18, true},
+      {"one key pressed", 1, 15, false},
+      {"every key pressed", 0, 15, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetKeys(1, {10, 15, 20});
+    doc_->SetModifiedFlag(FALSE);
+    Press(At(15, c.row));
+    Move(At(c.moveTo, c.row));
+    ::SetCapture(view_->GetSafeHwnd());
+    ::ReleaseCapture();
+    Pump();
+    EXPECT_EQ(Grid().m_byDragMode, TT_DRAG_NONE);
+    EXPECT_EQ(Frames(1), (std::vector<int>{10, c.moveTo, 20}));
+    EXPECT_EQ(doc_->IsModified() != FALSE, c.edited);
+    if (c.edited) {
+      doc_->OnEditUndo();
+      EXPECT_EQ(Frames(1), (std::vector<int>{10, 15, 20}));
+    }
+  }
+}
+
 TEST_F(TimeTableTest, AnUndoDuringADragEndsItCleanly) {
   Press(At(15, 1));
   Move(At(18, 1));
