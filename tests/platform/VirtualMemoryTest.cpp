@@ -2,7 +2,9 @@
 // boundary, released whole once, and the forms not taken refused.
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -40,6 +42,10 @@ TEST(VirtualMemory, OnlyARegionsStartIsReleasedAndOnlyOnce) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_FALSE(VirtualFree(p, 0, MEM_DECOMMIT));
   EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+  // The whole region is given back to the system.
+  errno = 0;
+  EXPECT_EQ(msync(p, kSpan + 1, MS_ASYNC), -1);
+  EXPECT_EQ(errno, ENOMEM);
   SetLastError(0);
   EXPECT_FALSE(VirtualFree(p, 0, MEM_RELEASE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
@@ -66,6 +72,14 @@ TEST(VirtualMemory, FormsNotTakenAreRefused) {
     EXPECT_EQ(VirtualAlloc(c.address, c.size, c.type, c.protect), nullptr) << c.size << " " << c.type;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   }
+}
+
+// A region the system cannot give fails as Windows' does, with nothing
+// half made.
+TEST(VirtualMemory, ARegionWithoutRoomIsNullWithNotEnoughMemory) {
+  SetLastError(0);
+  EXPECT_EQ(VirtualAlloc(nullptr, SIZE_MAX / 4, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
 }
 
 }  // namespace
