@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #include "winbase.h"
 
@@ -32,3 +34,23 @@ inline void FreeBlock(void* p, size_t bytes) {
   }
   std::free(p);
 }
+
+// The same blocks for a standard container: a large copy of records (an undo
+// snapshot of a whole character) takes its pages in large units too.
+template <class T>
+struct CLargeBlockAllocator {
+  using value_type = T;
+  CLargeBlockAllocator() = default;
+  template <class U>
+  CLargeBlockAllocator(const CLargeBlockAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    void* p = n > SIZE_MAX / sizeof(T) ? nullptr : AllocateZeroedBlock(n * sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) noexcept { FreeBlock(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const CLargeBlockAllocator<U>&) const noexcept {
+    return true;
+  }
+};

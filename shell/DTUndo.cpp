@@ -206,7 +206,7 @@ void CDTVertexStore::KeepChanged(CVeskDoc* doc) {
         ++patchCount;
       }
     }
-    std::vector<ME_VERTEX> whole;
+    Records whole;
     std::vector<int> wholeIndex;
     std::vector<Patch> patches;
     whole.reserve(wholeCount);

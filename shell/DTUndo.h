@@ -3,6 +3,7 @@
 #pragma once
 
 #include "JointContainer.h"
+#include "LargeBlock.h"
 #include "Mesh.h"
 #include "QZList.h"
 #include "wintypes.h"
@@ -48,11 +49,14 @@ class CDTVertexStore {
     int Lock;
   };
   static_assert(sizeof(Patch) == 24, "a patch is 24 bytes");
+  // A whole character's copy is hundreds of megabytes: its pages come in
+  // large units.
+  using Records = std::vector<ME_VERTEX, CLargeBlockAllocator<ME_VERTEX>>;
   struct MeshPart {
     int meshId = 0;
     int vertexCount = 0;           // the mesh's count when it was stored
     bool kept = false;             // KeepChanged has dropped what did not change
-    std::vector<ME_VERTEX> whole;  // every record, or once kept those changed beyond binding and lock
+    Records whole;                 // every record, or once kept those changed beyond binding and lock
     std::vector<int> wholeIndex;   // their places once kept
     std::vector<Patch> patches;    // records whose binding or lock alone changed
   };

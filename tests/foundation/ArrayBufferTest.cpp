@@ -226,3 +226,17 @@ TEST(ArrayBuffer, ResizesAcrossTheLargeBlockSizeKeepWhatTheyHold) {
   array.SetSize(0);
   EXPECT_EQ(array.m_pData, nullptr);
 }
+
+// A standard container on the same blocks keeps what it holds as it grows
+// from the heap into a region of its own and back.
+TEST(ArrayBuffer, AContainerOnLargeBlocksKeepsItsRecordsAcrossTheLargeSize) {
+  std::vector<int, CLargeBlockAllocator<int>> records;
+  const int kLarge = static_cast<int>(kLargeBlockBytes / sizeof(int)) + 5;
+  for (int i = 0; i < kLarge; ++i) records.push_back(i * 3);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(records.data()) % kLargeBlockBytes, 0u);
+  for (int i = 0; i < kLarge; i += 4099) ASSERT_EQ(records[static_cast<size_t>(i)], i * 3);
+  EXPECT_EQ(records.back(), (kLarge - 1) * 3);
+  records.resize(10);
+  records.shrink_to_fit();
+  EXPECT_EQ(records, (std::vector<int, CLargeBlockAllocator<int>>{0, 3, 6, 9, 12, 15, 18, 21, 24, 27}));
+}
