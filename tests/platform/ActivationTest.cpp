@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "DialogTemplateBytes.h"
-#include "ModalAct.h"
 #include "afx_dialog.h"
+#include "DialogTemplateBytes.h"
 #include "framework_app/FrameworkTestSupport.h"
+#include "HostWindowClass.h"
+#include "ModalAct.h"
 #include "vesk_resource_table.h"
 #include "windlg.h"
 
@@ -236,15 +237,7 @@ void RegisterFieldDialog() {
 }
 
 HWND MakeWindow(const char* title, DWORD style, DWORD exStyle, HWND owner) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.lpszClassName = "VeskActivationHost";
-    RegisterClassA(&wc);
-    registered = true;
-  }
+  RegisterPlainHostClass("VeskActivationHost");
   return CreateWindowExA(exStyle, "VeskActivationHost", title, style | WS_VISIBLE, 40, 40, 300, 200, owner, nullptr,
                          nullptr, nullptr);
 }

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "DialogTemplateBytes.h"
-#include "ModalAct.h"
 #include "afxcmn.h"
+#include "DialogTemplateBytes.h"
+#include "HostWindowClass.h"
+#include "ModalAct.h"
 #include "vesk_resource_table.h"
 #include "windlg.h"
 
@@ -39,15 +40,7 @@ void RegisterFocusDialog() {
 }
 
 HWND MakeOwner() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.lpszClassName = "VeskFocusOwner";
-    RegisterClassA(&wc);
-    registered = true;
-  }
+  RegisterPlainHostClass("VeskFocusOwner");
   return CreateWindowExA(0, "VeskFocusOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 420, 320, nullptr,
                          nullptr, nullptr, nullptr);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "HostWindowClass.h"
 #include "windlg.h"
 #include "windows.h"
 
@@ -16,15 +17,7 @@ namespace {
 class EditUndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSA wc{};
-      wc.lpfnWndProc = DefWindowProcA;
-      wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-      wc.lpszClassName = "VeskEditUndoHost";
-      RegisterClassA(&wc);
-      registered = true;
-    }
+    RegisterPlainHostClass("VeskEditUndoHost");
     host_ = CreateWindowExA(0, "VeskEditUndoHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 120,
                             nullptr, nullptr, nullptr, nullptr);
     edit_ = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 200, 22, host_,

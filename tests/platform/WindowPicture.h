@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "HostWindowClass.h"
 #include "windows.h"
 
 class WindowPicture {
@@ -65,15 +66,7 @@ class WindowPicture {
 // A visible 400 x 300 top-level window in the button face colour, to hold
 // the controls whose pictures a test probes.
 inline HWND MakePictureHost() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.lpszClassName = "VeskPictureHost";
-    RegisterClassA(&wc);
-    registered = true;
-  }
+  RegisterPlainHostClass("VeskPictureHost");
   return CreateWindowExA(0, "VeskPictureHost", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
                          nullptr, nullptr, nullptr);
 }
