@@ -1,7 +1,10 @@
 #include "ObjectFile.h"
 
+#include <atomic>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "IdSet.h"
 #include "Joint.h"
@@ -9,6 +12,7 @@
 #include "KeyFrame.h"
 #include "ListWalk.h"
 #include "Mesh.h"
+#include "ModelWorkers.h"
 #include "Motion.h"
 
 namespace {
@@ -183,6 +187,60 @@ const char* ReadFaceLine(const char* pBegin, const char* pEnd, ME_FACE& f) {
   }
   f.MAT = iMaterial;
   return pLineFeed;
+}
+
+// Lines taken at once are shared among the model's workers from this many
+// on a part: fewer cost more to hand out than they save.
+constexpr int kLinePartGrain = 512;
+
+// The entries from pFirst on whose lines stand whole in [pBegin, pEnd),
+// pBegin at the first byte of the first line, each line read by readLine
+// (see CMEVKOFile::ReadSubBlock) into its own element: as a reader taking
+// one line after another would, blanks before a line passed over, and at most
+// iMax lines. Answers how many lines were taken (those before the first that
+// readLine refused) and the line feed of the last one taken.
+//
+// The lines are found first, then read on the workers, each into its own
+// element; a part stops at its first refused line (the others do not wait
+// to hear of it: a refused line is rare past the first, which is tried
+// alone). Elements from the first refused line on were untouched before
+// (every element past the entry being read still holds the zeros of the
+// array's sizing) and are given those zeros back, so that the reading from
+// there is what one line after another would give.
+template <class ELEMENT, class LINE>
+int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int iMax, LINE readLine,
+                    const char*& rpLastFeed) {
+  static_assert(std::is_trivially_copyable_v<ELEMENT>, "elements are given their zeros back byte by byte");
+  const unsigned char* aClass = METokenClasses();
+  // The first line alone first: after a line the buffer cut, reading stands
+  // inside a line the token way is reading, and its rest is refused at once.
+  const char* pFeed = static_cast<const char*>(std::memchr(pBegin, '\n', static_cast<size_t>(pEnd - pBegin)));
+  if (iMax <= 0 || pFeed == nullptr || readLine(pBegin, pEnd, pFirst[0]) != pFeed) return 0;
+  std::vector<const char*> starts{pBegin}, feeds{pFeed};
+  for (const char* p = pFeed + 1; static_cast<int>(starts.size()) < iMax;) {
+    while (p < pEnd && aClass[static_cast<unsigned char>(*p)] == METOKEN_CLASS_BLANK) ++p;
+    pFeed = p < pEnd ? static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(pEnd - p))) : nullptr;
+    if (pFeed == nullptr) break;
+    starts.push_back(p);
+    feeds.push_back(pFeed);
+    p = pFeed + 1;
+  }
+  const int iLines = static_cast<int>(starts.size());
+  std::atomic<int> iRefused{iLines};
+  // The lines after the first, numbered from 0 by the parts.
+  RunModelParts(iLines - 1, kLinePartGrain, [&](int begin, int end) {
+    for (int i = begin + 1; i <= end; ++i) {
+      if (readLine(starts[static_cast<size_t>(i)], pEnd, pFirst[i]) == feeds[static_cast<size_t>(i)]) continue;
+      for (int seen = iRefused.load(); i < seen && !iRefused.compare_exchange_weak(seen, i);) {
+      }
+      return;
+    }
+  });
+  const int iTaken = iRefused.load();
+  if (iTaken < iLines)
+    std::memset(static_cast<void*>(pFirst + iTaken), 0, static_cast<size_t>(iLines - iTaken) * sizeof(ELEMENT));
+  if (iTaken > 0) rpLastFeed = feeds[static_cast<size_t>(iTaken) - 1];
+  return iTaken;
 }
 
 }  // namespace
@@ -891,9 +949,17 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
     const char* pBytesEnd;
     while (m_bWholeLines && PeekNextBytes(pBytes, pBytesEnd)) {
       const int iNext = iCurrent + 1;
-      const char* pLineFeed = readLine(pBytes, pBytesEnd, iNext >= 0 && iNext < iCount ? array[iNext] : scratch);
-      if (pLineFeed == nullptr) break;
-      iCurrent = iNext;
+      const char* pLineFeed = nullptr;
+      if (iNext >= 0 && iNext < iCount) {
+        const int iTaken = ReadLinesInView(pBytes, pBytesEnd, &array[iNext], iCount - iNext, readLine, pLineFeed);
+        if (iTaken == 0) break;
+        iCurrent += iTaken;
+      } else {
+        // Entries beyond the count: read one by one into the scratch element.
+        pLineFeed = readLine(pBytes, pBytesEnd, scratch);
+        if (pLineFeed == nullptr) break;
+        iCurrent = iNext;
+      }
       SkipLine(pLineFeed);
     }
     if (!Next()) return 0;

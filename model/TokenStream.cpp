@@ -4,6 +4,7 @@
 #include "KeyFrame.h"
 #include "vesk_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,8 +14,13 @@
 
 namespace {
 
-// Bytes read from the stream at a time.
-constexpr int kInBufferSize = 1 << 16;
+// Bytes read from the stream at a time: the first read takes the least,
+// and each later one as much as the file has given so far, up to the most.
+// A small file, or one refused in its first line, costs one small read; a
+// large one is read in runs long enough for its lines to be taken many at
+// once.
+constexpr int kInReadFirst = 1 << 16;
+constexpr int kInBufferSize = 1 << 18;
 // The writers hand their text to the stream in pieces of about this size.
 constexpr size_t kOutFlushSize = 1 << 16;
 
@@ -511,7 +517,8 @@ int CMETokenFile::Refill() {
   }
   m_llInBase += m_iInLength;
   m_iInPos = 0;
-  const int iRead = Read(m_pIn, kInBufferSize);
+  const long long llWant = std::clamp<long long>(m_llBytesRead, kInReadFirst, kInBufferSize);
+  const int iRead = Read(m_pIn, static_cast<int>(llWant));
   m_iInLength = iRead > 0 ? iRead : 0;
   m_llBytesRead += m_iInLength;
   if (m_iInLength == 0) {

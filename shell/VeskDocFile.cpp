@@ -18,6 +18,7 @@
 #include "RunState.h"
 #include "TexturePath.h"
 #include "VeskDoc.h"
+#include "VkoMeshReadAhead.h"
 #include "afx_app.h"
 
 namespace {
@@ -135,20 +136,25 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   const int step = meshCount > 0 ? 80 / meshCount : 0;
   int rate = 20;
   progress.SetWindowText("メッシュの読み込み");
-  for (int i = 0; i < meshCount; ++i) {
-    CTextString name;
-    file.ReadMeshName(name, i);
-    progress.SetWorkName(name.GetPtr());
-    auto mesh = std::make_unique<CMEMesh>();
-    if (!file.ReadMesh(*mesh, i, i) || file.IsDamaged()) {
-      fault = file.GetDamage();
-      return 0;
+  std::vector<CTextString> names(static_cast<size_t>(meshCount > 0 ? meshCount : 0));
+  for (int i = 0; i < meshCount; ++i) file.ReadMeshName(names[static_cast<size_t>(i)], i);
+  {
+    // Each mesh is linked and indexed here while the next one is read.
+    CMEVKOMeshReadAhead ahead(file, meshCount);
+    for (int i = 0; i < meshCount; ++i) {
+      const CTextString& name = names[static_cast<size_t>(i)];
+      progress.SetWorkName(name.GetPtr());
+      std::unique_ptr<CMEMesh> mesh = ahead.Take(i);
+      if (!mesh) {
+        fault = file.GetDamage();
+        return 0;
+      }
+      progress.SetWorkName((name + " 最適化").GetPtr());
+      _LoadMesh_Texture(mesh.get(), folder.GetPtr());
+      meshes->AddMesh(mesh.release());
+      rate += step;
+      progress.SetRate(rate);
     }
-    progress.SetWorkName((name + " 最適化").GetPtr());
-    _LoadMesh_Texture(mesh.get(), folder.GetPtr());
-    meshes->AddMesh(mesh.release());
-    rate += step;
-    progress.SetRate(rate);
   }
 
   if (!joints->ValidateJointTree(&meshes->GetMeshList())) return 0;

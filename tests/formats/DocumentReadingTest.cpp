@@ -181,6 +181,62 @@ TEST(DocumentReading, WholeLinesReadAsTheirTokens) {
   for (const auto& [name, line] : faces) ExpectSameBothWays(MeshText(kVertex, kUV, line), "face " + name);
 }
 
+// Blocks of many thousand lines are taken many lines at once, on several
+// threads: a line that is not in the written form, wherever it stands among
+// them (first, inside a part, at a part's edge, last, an entry over two
+// lines that moves every later one, a count larger or smaller than the
+// lines), must leave what the tokens give, however the lines were shared.
+TEST(DocumentReading, LongBlocksTakenManyLinesAtOnceReadAsTheirTokens) {
+  constexpr int kLines = 20000;
+  std::mt19937 random(7);
+  auto number = [&] { return std::to_string(static_cast<int>(random() % 2000) - 1000) + ".250000"; };
+  std::vector<std::string> vertices, uvs, faces;
+  for (int i = 0; i < kLines; ++i) {
+    vertices.push_back("\t\t Vec (" + number() + " " + number() + " " + number() + ")" +
+                       (i % 3 == 0 ? " Lock" : " UnLock") + " Joint 2 (" + std::to_string(i % 7) + " 0.750000) (" +
+                       std::to_string(i % 5) + " 0.250000) ; \n");
+    uvs.push_back("\t\tUV(" + number() + " " + number() + ") ; \n");
+    faces.push_back("\t\t FNum 3 (" + std::to_string(i) + " " + std::to_string(i) + ") (" +
+                    std::to_string((i + 1) % kLines) + " 0) (" + std::to_string((i + 2) % kLines) + " 1) Mat(0) ; \n");
+  }
+  auto text = [&](const std::vector<std::string>& v, const std::vector<std::string>& u,
+                  const std::vector<std::string>& f, int iCount) {
+    std::string t = "Mesh \"m\" {\n\tVertexes " + std::to_string(iCount) + " {\n";
+    for (const std::string& line : v) t += line;
+    t += "\t}\n\tTextureUV " + std::to_string(iCount) + " {\n";
+    for (const std::string& line : u) t += line;
+    t += "\t}\n\tFace " + std::to_string(iCount) + " {\n";
+    for (const std::string& line : f) t += line;
+    return t + "\t}\n\tMaterial 1 {\n\t\t MatName \"mat\" TexNone ; \n\t}\n}\n";
+  };
+  ExpectSameBothWays(text(vertices, uvs, faces, kLines), "written");
+  // Where the odd line stands: first, well inside, at edges of the parts a
+  // buffer's lines may be shared in, last.
+  for (const int at : {0, 1, 700, 1023, 1024, 1025, 5000, 9999, kLines - 1}) {
+    const std::string where = " at line " + std::to_string(at);
+    std::vector<std::string> v = vertices, u = uvs, f = faces;
+    v[at] = "\t\t Vec (1 2 3) Joint 1 (4 0.5) ; \n";  // no lock keyword: the lock stays 0
+    u[at] = "\t\tUV(0.5 0.5) ;; \n";
+    f[at] = "\t\t FNum 2 (0 0) (1 1) Mat(0) ;x\n";
+    ExpectSameBothWays(text(v, u, f, kLines), "odd line" + where);
+    v = vertices;
+    v[at] = "\t\t Vec (1 2 3)\n UnLock Joint 2 (1 0.5) (2 0.5) ; \n";  // an entry over two lines
+    ExpectSameBothWays(text(v, uvs, faces, kLines), "entry over two lines" + where);
+  }
+  // An entry over two lines moves every later line one entry on; a later
+  // line read token by token then fills only part of an element that,
+  // taken by its line number, held the locked vertex before it.
+  for (const int later : {300, 900, 1500, 2500}) {
+    std::vector<std::string> v = vertices;
+    v[1000] = "\t\t Vec (1 2 3)\n UnLock Joint 2 (1 0.5) (2 0.5) ; \n";
+    v[1000 + later - 1] = "\t\t Vec (4 5 6) Lock Joint 2 (1 0.500000) (2 0.500000) ; \n";
+    v[1000 + later] = "\t\t Vec (1 2 3) Joint 1 (4 0.5) ; \n";
+    ExpectSameBothWays(text(v, uvs, faces, kLines), "a part-filled entry " + std::to_string(later) + " lines on");
+  }
+  ExpectSameBothWays(text(vertices, uvs, faces, kLines + 1), "a count above the lines");
+  ExpectSameBothWays(text(vertices, uvs, faces, kLines - 1), "a count below the lines");
+}
+
 // Written documents with bytes changed, dropped or doubled at random: the
 // whole-line reading meets every way a line can stop being the written
 // form, and a file cut anywhere, and must still agree with the tokens.
