@@ -508,6 +508,7 @@ void CMEVKOFile::BuildIndex() {
       [&] {
         if (TokIs("Mesh")) {
           m_Index.aMeshes.push_back(MarkRead());
+          if (m_meshFound) m_meshFound(&m_Index.aMeshes.back());
           return;
         }
         if (!m_Index.bJoint && TokIs("Joint")) {
@@ -525,6 +526,7 @@ void CMEVKOFile::BuildIndex() {
       },
       1, mayWant);
   m_Index.bBuilt = 1;
+  if (m_meshFound) m_meshFound(nullptr);
 }
 
 int CMEVKOFile::SeekIndexed(BOOL bFound, const MEREADMARK& mark) {
@@ -838,7 +840,34 @@ int CMEVKOFile::ReadMesh(CMEMesh& mesh, int n, int iMeshId) {
   // A block ends before the next Mesh token at the latest, so that no byte
   // is read for two meshes.
   const long long llEnd = n + 1 < iMeshes ? m_Index.aMeshes[static_cast<size_t>(n) + 1].llPos : FileLength();
-  ReturnTo(m_Index.aMeshes[static_cast<size_t>(n)]);
+  return ReadMeshAt(mesh, m_Index.aMeshes[static_cast<size_t>(n)], llEnd, iMeshId);
+}
+
+int CMEVKOFile::ReadMeshBeforeItsEnd(CMEMesh& mesh, const MEMESHMARK& mark, int iMeshId,
+                                     const std::function<long long()>& end) {
+  const MEREPORTS before = SaveReports();
+  const long long llTakenEnd = FileLength();
+  std::vector<MECOUNTCHECK> checks;
+  m_pCountChecks = &checks;
+  int iResult = ReadMeshAt(mesh, mark, llTakenEnd, iMeshId);
+  m_pCountChecks = nullptr;
+  const long long llNext = end();
+  const long long llEnd = llNext >= 0 ? llNext : llTakenEnd;
+  if (llEnd != llTakenEnd && !CountChecksHold(checks, llEnd)) {
+    RestoreReports(before);
+    // Emptied as a new mesh is: each block sizes its array, and an array
+    // sized anew keeps what it held.
+    mesh.m_aVertices.RemoveAll();
+    mesh.m_aFaces.RemoveAll();
+    mesh.m_aTexUVs.RemoveAll();
+    mesh.GetMaterials().SetSize(0);
+    iResult = ReadMeshAt(mesh, mark, llEnd, iMeshId);
+  }
+  return iResult;
+}
+
+int CMEVKOFile::ReadMeshAt(CMEMesh& mesh, const MEREADMARK& mark, long long llEnd, int iMeshId) {
+  ReturnTo(mark);
   mesh.m_iVisible = 1;
   const int iGotName = Next();
   const char* pText;
@@ -903,8 +932,15 @@ int CMEVKOFile::MeshFault(const std::string& strWhat, long long llPos) {
 int CMEVKOFile::ReadCount(int& riCount, long long llEnd, long long llMinEntryBytes) {
   if (!ReadInt(riCount)) return 0;
   const long long llLeft = llEnd - TellRead();
+  if (riCount >= 0 && m_pCountChecks != nullptr) m_pCountChecks->push_back({TellRead(), riCount * llMinEntryBytes});
   if (riCount < 0 || riCount > (llLeft > 0 ? llLeft : 0) / llMinEntryBytes) return -1;
   return 1;
+}
+
+bool CMEVKOFile::CountChecksHold(const std::vector<MECOUNTCHECK>& checks, long long llEnd) {
+  for (const MECOUNTCHECK& check : checks)
+    if (llEnd - check.llFrom < check.llNeed) return false;
+  return true;
 }
 
 // A sub-block of a mesh: its count, checked and used to size the array, then

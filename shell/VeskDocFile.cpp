@@ -104,6 +104,11 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
     fault = file.GetDamage();
     return 0;
   }
+  // The meshes are read on a thread of their own from the moment the block
+  // index finds each one: the index, the motions and the joints are read
+  // here meanwhile, and each mesh is linked and indexed here while the next
+  // one is read.
+  CMEVKOMeshReadAhead ahead(path, file);
 
   auto joints = std::make_unique<CMEJointContainer>();
   joints->Copy(*m_pJointCont);  // the curve plug-ins
@@ -136,25 +141,20 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   const int step = meshCount > 0 ? 80 / meshCount : 0;
   int rate = 20;
   progress.SetWindowText("メッシュの読み込み");
-  std::vector<CTextString> names(static_cast<size_t>(meshCount > 0 ? meshCount : 0));
-  for (int i = 0; i < meshCount; ++i) file.ReadMeshName(names[static_cast<size_t>(i)], i);
-  {
-    // Each mesh is linked and indexed here while the next one is read.
-    CMEVKOMeshReadAhead ahead(file, meshCount);
-    for (int i = 0; i < meshCount; ++i) {
-      const CTextString& name = names[static_cast<size_t>(i)];
-      progress.SetWorkName(name.GetPtr());
-      std::unique_ptr<CMEMesh> mesh = ahead.Take(i);
-      if (!mesh) {
-        fault = file.GetDamage();
-        return 0;
-      }
-      progress.SetWorkName((name + " 最適化").GetPtr());
-      _LoadMesh_Texture(mesh.get(), folder.GetPtr());
-      meshes->AddMesh(mesh.release());
-      rate += step;
-      progress.SetRate(rate);
+  for (int i = 0; i < meshCount; ++i) {
+    CTextString name;
+    file.ReadMeshName(name, i);
+    progress.SetWorkName(name.GetPtr());
+    std::unique_ptr<CMEMesh> mesh = ahead.Take(i);
+    if (!mesh) {
+      fault = ahead.Reader().GetDamage();
+      return 0;
     }
+    progress.SetWorkName((name + " 最適化").GetPtr());
+    _LoadMesh_Texture(mesh.get(), folder.GetPtr());
+    meshes->AddMesh(mesh.release());
+    rate += step;
+    progress.SetRate(rate);
   }
 
   if (!joints->ValidateJointTree(&meshes->GetMeshList())) return 0;
@@ -168,7 +168,10 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   m_pJointCont->ResolveWeightDllIds();
   UpdateMesh();
   progress.ShowWindow(SW_HIDE);
-  file_command::ShowPassedOver(path, file.GetNote(), file.GetNoteCount());
+  // What was passed over, in file order: the meshes' after the rest.
+  const CMEVKOFile& meshReader = ahead.Reader();
+  file_command::ShowPassedOver(path, file.GetNoteCount() > 0 ? file.GetNote() : meshReader.GetNote(),
+                               file.GetNoteCount() + meshReader.GetNoteCount());
   return 1;
 }
 
