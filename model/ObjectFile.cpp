@@ -854,13 +854,9 @@ int CMEVKOFile::ReadMeshBeforeItsEnd(CMEMesh& mesh, const MEMESHMARK& mark, int 
   const long long llNext = end();
   const long long llEnd = llNext >= 0 ? llNext : llTakenEnd;
   if (llEnd != llTakenEnd && !CountChecksHold(checks, llEnd)) {
+    // The same bytes give every block the same count, and an array sized to
+    // the count it holds is cleared in place: the mesh needs no emptying.
     RestoreReports(before);
-    // Emptied as a new mesh is: each block sizes its array, and an array
-    // sized anew keeps what it held.
-    mesh.m_aVertices.RemoveAll();
-    mesh.m_aFaces.RemoveAll();
-    mesh.m_aTexUVs.RemoveAll();
-    mesh.GetMaterials().SetSize(0);
     iResult = ReadMeshAt(mesh, mark, llEnd, iMeshId);
   }
   return iResult;
@@ -932,7 +928,8 @@ int CMEVKOFile::MeshFault(const std::string& strWhat, long long llPos) {
 int CMEVKOFile::ReadCount(int& riCount, long long llEnd, long long llMinEntryBytes) {
   if (!ReadInt(riCount)) return 0;
   const long long llLeft = llEnd - TellRead();
-  if (riCount >= 0 && m_pCountChecks != nullptr) m_pCountChecks->push_back({TellRead(), riCount * llMinEntryBytes});
+  // A count of none fits whatever the end.
+  if (riCount > 0 && m_pCountChecks != nullptr) m_pCountChecks->push_back({TellRead(), riCount * llMinEntryBytes});
   if (riCount < 0 || riCount > (llLeft > 0 ? llLeft : 0) / llMinEntryBytes) return -1;
   return 1;
 }

@@ -70,6 +70,7 @@ class CMEVKOFile : public CMETokenFile {
   // another reader of the same file may begin on a mesh before the index is
   // done.
   void SetMeshFoundHook(std::function<void(const MEMESHMARK*)> hook) { m_meshFound = std::move(hook); }
+  const std::function<void(const MEMESHMARK*)>& GetMeshFoundHook() const { return m_meshFound; }
   // ReadMesh for a mesh whose place another reader's index found, read
   // before that index knew where the mesh ends: as if it ran to the end of
   // the file, then end() is asked for the place the index gives (the next

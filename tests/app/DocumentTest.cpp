@@ -3,6 +3,7 @@
 // points, and files that must not open.
 
 #include "FileSizeLimit.h"
+#include "ObjectFile.h"
 #include "../formats/FormatsTestUtil.h"
 #include "ProgramTestSupport.h"
 #include "../shell/ShellTestSupport.h"
@@ -17,7 +18,95 @@ std::string Save(CVeskDoc& doc, const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// What one reader tells of a document read block after block in the order
+// the document asks for them: the motions, the joints and their keys, then
+// each mesh up to the first refused. The open reads the meshes on a thread
+// of their own while it reads the rest, and must tell the same.
+struct SerialReading {
+  std::string damage, note;
+  int notes = 0;
+};
+
+SerialReading ReadOneBlockAfterAnother(const std::string& path) {
+  CMEVKOFile file;
+  EXPECT_TRUE(file.OpenRead(path.c_str()) && file.CheckHeader());
+  CMEJointContainer joints;
+  joints.GetMotionDataList().RemoveAll();
+  joints.CleanUp();
+  file.ReadMotionData(joints.GetMotionDataList());
+  file.ReadJoint(joints.GetJointList());
+  file.ReadJointMotion(joints.GetJointList());
+  for (int i = 0; !file.IsDamaged() && i < file.GetMeshCount(); ++i) {
+    CMEMesh mesh;
+    if (!file.ReadMesh(mesh, i, i)) break;
+  }
+  return {file.GetDamage(), file.GetNote(), file.GetNoteCount()};
+}
+
 }  // namespace
+
+// Faults and places passed over in several blocks at once, the meshes' among
+// them: the document tells what reading one block after another tells,
+// whatever the mesh thread had read by then. Among them a count that the
+// rest of the file could hold but the first mesh, which ends where the
+// second begins, cannot: the mesh is read before its end is known.
+TEST_F(DocumentTest, MeshesReadBesideTheOtherBlocksAreToldAsOneBlockAfterAnother) {
+  CVeskDoc doc;
+  PlaceRichDocument(doc);
+  const std::string written = Save(doc, dir_ + "/rich.vko");
+  const size_t firstMesh = written.find("Mesh \""), secondMesh = written.find("Mesh \"", firstMesh + 1);
+  const size_t motions = written.find("MotionData");
+  ASSERT_NE(secondMesh, std::string::npos);
+  ASSERT_GT(motions, secondMesh);
+  auto change = [&](std::string text, size_t from, const std::string& what, const std::string& with) {
+    const size_t at = text.find(what, from);
+    EXPECT_NE(at, std::string::npos) << what;
+    return at == std::string::npos ? text : text.replace(at, what.size(), with);
+  };
+  // A count the first mesh's bytes cannot hold, but the file's can.
+  const size_t count = written.find("Vertexes ", firstMesh) + 9;
+  const std::string tooMany = std::to_string((secondMesh - count) / 5 + 1);
+  ASSERT_LT(std::stoll(tooMany) * 5, static_cast<long long>(written.size() - count));
+  const std::string strayInMotions = change(written, motions, "{", "{ stray");
+  // A first mesh whose vertex block runs on into the second: the second's
+  // vertices make up the count, which its own bytes could not hold.
+  const std::string runsOn = written.substr(0, firstMesh) +
+                             "Mesh \"a\" {\n\tVertexes 6 {\n\t\t Vec (0 0 0) ; \n"
+                             "Mesh \"b\" {\n\tVertexes 5 {\n\t\t Vec (0 0 0) ; \n\t\t Vec (1 0 0) ; \n\t\t Vec (2 0 0) ; \n"
+                             "\t\t Vec (0 1 0) ; \n\t\t Vec (1 1 0) ; \n\t}\n\tTextureUV 0 {\n\t}\n\tFace 0 {\n\t}\n"
+                             "\tMaterial 0 {\n\t}\n}\n" + written.substr(motions);
+  const std::string refusedSecond = change(written, secondMesh, "Mat(0)", "Mat(9)");
+  const struct {
+    const char* name;
+    std::string text;
+    bool opens;
+  } cases[] = {
+      {"the second mesh refused", refusedSecond, false},
+      {"the first mesh counts more than it holds", change(written, count, written.substr(count, written.find(' ', count) - count), tooMany), false},
+      {"the first mesh's block runs on into the second", runsOn, false},
+      {"the motions and the second mesh refused", change(refusedSecond, motions, "MotionData 2", "MotionData 3"), false},
+      {"passed over in the second mesh and the motions", change(strayInMotions, secondMesh, "TextureUV", "stray TextureUV"), true},
+      {"passed over in both meshes", change(change(written, secondMesh, "TextureUV", "stray TextureUV"), firstMesh, "TextureUV", "stray TextureUV"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ + "/told.vko";
+    std::ofstream(path, std::ios::binary) << c.text;
+    const SerialReading expected = ReadOneBlockAfterAnother(path);
+    boxes_.clear();
+    EXPECT_EQ(doc.OnOpenDocument(path.c_str()) != FALSE, c.opens);
+    ASSERT_EQ(boxes_.size(), 1u);
+    if (c.opens) {
+      ASSERT_GT(expected.notes, 1);
+      EXPECT_NE(boxes_[0].find(expected.note), std::string::npos) << boxes_[0] << "\n" << expected.note;
+      EXPECT_NE(boxes_[0].find("ほかに " + std::to_string(expected.notes - 1) + " か所"), std::string::npos) << boxes_[0];
+    } else {
+      ASSERT_FALSE(expected.damage.empty());
+      EXPECT_EQ(boxes_[0].substr(boxes_[0].size() - std::min(boxes_[0].size(), expected.damage.size())), expected.damage)
+          << boxes_[0];
+    }
+  }
+}
 
 TEST_F(DocumentTest, ANewDocumentHoldsTheLoneRootAndNothingElse) {
   CVeskDoc doc;
