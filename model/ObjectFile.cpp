@@ -197,7 +197,7 @@ constexpr int kLinePartGrain = 512;
 // pBegin at the first byte of the first line, each line read by readLine
 // (see CMEVKOFile::ReadSubBlock) into its own element: as a reader taking
 // one line after another would, blanks before a line passed over, and at most
-// iMax lines. Answers how many lines were taken (those before the first that
+// iMax lines (1 or more: pFirst is an element). Answers how many lines were taken (those before the first that
 // readLine refused) and the line feed of the last one taken.
 //
 // The lines are found first, then read on the workers, each into its own
@@ -215,7 +215,7 @@ int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int i
   // The first line alone first: after a line the buffer cut, reading stands
   // inside a line the token way is reading, and its rest is refused at once.
   const char* pFeed = static_cast<const char*>(std::memchr(pBegin, '\n', static_cast<size_t>(pEnd - pBegin)));
-  if (iMax <= 0 || pFeed == nullptr || readLine(pBegin, pEnd, pFirst[0]) != pFeed) return 0;
+  if (pFeed == nullptr || readLine(pBegin, pEnd, pFirst[0]) != pFeed) return 0;
   std::vector<const char*> starts{pBegin}, feeds{pFeed};
   for (const char* p = pFeed + 1; static_cast<int>(starts.size()) < iMax;) {
     while (p < pEnd && aClass[static_cast<unsigned char>(*p)] == METOKEN_CLASS_BLANK) ++p;
