@@ -37,6 +37,44 @@ std::string EdgeName(const std::string& head, size_t n) {
   return name + "表";
 }
 
+// Meshes large enough that the document's reading takes their lines many
+// at once on several threads: three of 6,000 vertices each, locked and
+// unlocked, bound to two joints with varied weights, with a texture
+// coordinate for each vertex and a quad for each four.
+void AddLargeMeshes(CVeskDoc* doc, unsigned seed) {
+  std::mt19937 random(seed);
+  auto value = [&] { return static_cast<float>(static_cast<int>(random() % 20001) - 10000) / 64.0f; };
+  constexpr int kVertices = 6000;
+  for (int i = 0; i < 3; ++i) {
+    auto mesh = std::make_unique<CMEMesh>();
+    mesh->m_txMeshName = ("大きな 部分 " + std::to_string(i)).c_str();
+    mesh->m_aVertices.SetSize(kVertices);
+    mesh->m_aTexUVs.SetSize(kVertices);
+    for (int v = 0; v < kVertices; ++v) {
+      ME_VERTEX& r = mesh->m_aVertices[v];
+      for (float& c : r.POS) c = value();
+      r.Lock = random() % 3 == 0;
+      r.JIT[0] = static_cast<int>(random() % 4);
+      r.JIT[1] = static_cast<int>(random() % 4);
+      r.WEI[0] = static_cast<float>(random() % 65) / 64.0f;
+      r.WEI[1] = 1.0f - r.WEI[0];
+      mesh->m_aTexUVs[v].UV[0] = value();
+      mesh->m_aTexUVs[v].UV[1] = value();
+    }
+    mesh->m_aFaces.SetSize(kVertices / 4);
+    for (int f = 0; f < kVertices / 4; ++f) {
+      mesh->m_aFaces[f].m_byVertex = 4;
+      for (int k = 0; k < 4; ++k) mesh->m_aFaces[f].UVR[k] = mesh->m_aFaces[f].UTX[k] = 4 * f + k;
+    }
+    mesh->GetMaterials().SetSize(1);
+    mesh->GetMaterials().SetAt(0, new CMEMaterial);
+    mesh->SetMeshId(i);
+    doc->GetMeshContainer()->AddMesh(mesh.release());
+  }
+  CMEJointContainer& joints = *doc->GetJointContainer();
+  for (int j = 1; j <= 3; ++j) joints.AddJoint(j - 1, j);
+}
+
 const char kNotFound[] = "テクスチャピクチャーが見つかりません";
 const char kNoMotions[] = "このファイルにはモーションがありません";
 
@@ -268,6 +306,51 @@ TEST_F(DocumentRoundTripProgramTest, SavedSavedElsewhereTwiceMovedAndReopenedAsI
       std::filesystem::remove_all(Native(moved));
     }
   }
+}
+
+// A character of thousands of vertices a mesh, saved into a folder whose
+// name holds Japanese and blanks, reopens as it was by its whole name from
+// another working folder and by its bare name from its own.
+TEST_F(DocumentRoundTripProgramTest, ALargeCharacterReopensAsItWasFromAJapaneseFolder) {
+  ASSERT_TRUE(Start());
+  const std::string folder = dir_ + "/大きな 人形 フォルダ", work = dir_ + "/work";
+  std::filesystem::create_directories(Native(folder));
+  std::filesystem::create_directories(Native(work));
+  AddLargeMeshes(ActiveDoc(), 3);
+  const std::string path = folder + "/人形 一.vko";
+  Answer(ID_FILE_SAVE, path);
+  ASSERT_TRUE(std::filesystem::exists(Native(path)));
+  const std::string saved = ModelText(ActiveDoc());
+  SetCurrentDirectoryA(work.c_str());
+  for (const std::string& name : {path, std::string("人形 一.vko")}) {
+    SCOPED_TRACE(name);
+    if (name != path) SetCurrentDirectoryA(folder.c_str());
+    EXPECT_TRUE(Reopen(name).empty());
+    EXPECT_EQ(ModelText(ActiveDoc()), saved);
+  }
+  SetCurrentDirectoryA(dir_.c_str());
+}
+
+// The same character named on the command line, as a file manager starts
+// the program: a Japanese folder with blanks, the working folder elsewhere.
+TEST_F(DocumentRoundTripProgramTest, ALargeCharacterOpensFromTheCommandLine) {
+  const std::string folder = dir_ + "/大きな 人形 フォルダ", work = dir_ + "/work";
+  std::filesystem::create_directories(Native(folder));
+  std::filesystem::create_directories(Native(work));
+  const std::string path = folder + "/人形 二.vko";
+  std::string saved;
+  {
+    CVeskDoc source;
+    AddLargeMeshes(&source, 5);
+    ASSERT_TRUE(source.OnSaveDocument(path.c_str()));
+    saved = ModelText(&source);
+  }
+  SetCurrentDirectoryA(work.c_str());
+  ASSERT_TRUE(Start({Native(path).string()}));
+  ASSERT_EQ(Docs().size(), 1u);
+  EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0]);
+  EXPECT_EQ(ModelText(Docs()[0]), saved);
+  SetCurrentDirectoryA(dir_.c_str());
 }
 
 // Motions added from a motion file keep names of up to 127 bytes whole and
