@@ -168,7 +168,8 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   m_pJointCont->ResolveWeightDllIds();
   UpdateMesh();
   progress.ShowWindow(SW_HIDE);
-  // What was passed over, in file order: the meshes' after the rest.
+  // What was passed over, in the order the blocks were asked for: the
+  // meshes' after the rest.
   const CMEVKOFile& meshReader = ahead.Reader();
   file_command::ShowPassedOver(path, file.GetNoteCount() > 0 ? file.GetNote() : meshReader.GetNote(),
                                file.GetNoteCount() + meshReader.GetNoteCount());
