@@ -21,6 +21,10 @@ int Sign(int a, int b) { return a < b ? -1 : a > b ? 1 : 0; }
 // progress window shows that the program is at work.
 constexpr int kRowsWithProgress = 50000;
 
+// Vertices bound anew are weighed this many at a time: their places wait in
+// a small block, whatever the number assigned.
+constexpr int kWeighRun = 65536;
+
 // Every vertex of every mesh, visible or not, whose Select is set, in mesh
 // order and then vertex order.
 void GetSelectedPairs(CMEMeshList& meshes, CArrayBuffer<ME_VERTEXID>& pairs) {
@@ -55,6 +59,8 @@ void CCTLISTVertex::Init() {
   InsertColumn(COL_JOINTNAME, "ジョイント名", LVCFMT_LEFT, 70);
   InsertColumn(COL_MESHNAME, "メッシュ名", LVCFMT_LEFT, 70);
   SetExtendedStyle(GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  // The check boxes are the vertices' locks, asked when drawn or read.
+  SetCallbackMask(LVIS_STATEIMAGEMASK);
   if (m_Font.Create()) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_Font.GetHandle()), 0);
   // The IDs are written with the list's font, whose digits may be wider
   // than the 30 pixels were made for: the column holds four digits and the
@@ -73,60 +79,49 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
   if (!m_pDoc) {
     DeleteAllItems();
     m_lstSelected.SetSize(0);
+    m_aRowPair.SetSize(0);
     return;
   }
   m_bIsUpdateFinish = 0;
   SendMessage(WM_SETREDRAW, FALSE);
-  CMEMeshList& meshes = PaneMeshes(m_pDoc)->GetMeshList();
-  GetSelectedPairs(meshes, m_lstSelected);
-  const CArrayBuffer<ME_VERTEXID>& pairs = m_lstSelected;
-  // Rows of the same count stay in their (possibly sorted) order.
   std::unique_ptr<CDGWorkProgress> pProgress;
-  // Emptying a long list costs as much as filling it.
-  if (std::max(pairs.m_iCount, GetItemCount()) >= kRowsWithProgress) {
-    pProgress = std::make_unique<CDGWorkProgress>();
-    pProgress->Create(AfxGetMainWnd());
-    pProgress->SetWindowText("選択中の頂点");
-    pProgress->ShowWindow(SW_SHOW);
-  }
-  // The rows are made in the first half of the progress, checked in the
-  // second. A row's texts are the list's question to the pane when it draws
-  // the row (OnGetdispinfo): a row costs its item data and state, whatever
-  // the number of selected vertices, and a refill writes no text.
-  const int iStep = std::max(1, pairs.m_iCount / 50);
-  if (pairs.m_iCount != GetItemCount()) {
+  // Emptying a long list is as long a refill as filling it.
+  const int iRowsBefore = GetItemCount();
+  if (iRowsBefore >= kRowsWithProgress) pProgress = ShowRefillProgress();
+  GetSelectedPairs(PaneMeshes(m_pDoc)->GetMeshList(), m_lstSelected);
+  const int iCount = m_lstSelected.m_iCount;
+  if (!pProgress && iCount >= kRowsWithProgress) pProgress = ShowRefillProgress();
+  if (pProgress) pProgress->SetRate(50);
+  // Rows of the same count stay in their (possibly sorted) order; another
+  // count makes them again in pair order, none highlighted. The list keeps
+  // no row of its own: its texts and check boxes are the pane's answers
+  // when it draws them (OnGetdispinfo), so the refill writes nothing a row.
+  if (iCount != iRowsBefore || iCount != m_aRowPair.m_iCount) {
     DeleteAllItems();
-    SetItemCount(pairs.m_iCount);
-    for (int i = 0; i < pairs.m_iCount; ++i) {
-      InsertItem(LVIF_TEXT | LVIF_PARAM, i, LPSTR_TEXTCALLBACKA, 0, 0, 0, i);
-      if (pProgress && i % iStep == 0) pProgress->SetRate(i / iStep);
-    }
+    m_aRowPair.SetSize(0);
+    m_aRowPair.SetSize(iCount);
+    for (int i = 0; i < iCount; ++i) m_aRowPair.m_pData[i] = i;
+    SetItemCountEx(iCount, 0);
   }
-  CMEMesh* pMesh = nullptr;
-  const int iRows = GetItemCount();
-  for (int iItem = 0; iItem < iRows; ++iItem) {
-    if (pProgress && iItem % iStep == 0) pProgress->SetRate(50 + iItem / iStep);
-    // The row's pair and check box in one question to the list.
-    LVITEMA row{};
-    row.mask = LVIF_PARAM | LVIF_STATE;
-    row.iItem = iItem;
-    row.stateMask = LVIS_STATEIMAGEMASK;
-    if (!GetItem(&row)) continue;
-    const int iPair = static_cast<int>(row.lParam);
-    if (iPair < 0 || iPair >= pairs.m_iCount) continue;
-    const ME_VERTEXID& rPair = pairs.m_pData[iPair];
-    if (!pMesh || pMesh->GetMeshId() != rPair.MID) pMesh = meshes.GetMesh(rPair.MID);
-    ME_VERTEX* pVertex = pMesh ? pMesh->m_aVertices.FindVertex(rPair.VID) : nullptr;
-    if (!pVertex) continue;
-    const bool bChecked = ((row.state & LVIS_STATEIMAGEMASK) >> 12) == 2;
-    if (bChecked != (pVertex->Lock == 1)) SetCheck(iItem, pVertex->Lock == 1);
-  }
+  if (pProgress) pProgress->SetRate(100);
   SendMessage(WM_SETREDRAW, TRUE);
   Invalidate();
   m_bIsUpdateFinish = 1;
 }
 
-ME_VERTEX* CCTLISTVertex::GetRowVertex(int iItem) { return GetPairVertex(static_cast<LPARAM>(GetItemData(iItem))); }
+std::unique_ptr<CDGWorkProgress> CCTLISTVertex::ShowRefillProgress() {
+  auto pProgress = std::make_unique<CDGWorkProgress>();
+  pProgress->Create(AfxGetMainWnd());
+  pProgress->SetWindowText("選択中の頂点");
+  pProgress->ShowWindow(SW_SHOW);
+  return pProgress;
+}
+
+int CCTLISTVertex::GetRowPair(int iItem) const {
+  if (iItem < 0 || iItem >= m_aRowPair.m_iCount) return -1;
+  const int iPair = m_aRowPair.m_pData[iItem];
+  return iPair >= 0 && iPair < m_lstSelected.m_iCount ? iPair : -1;
+}
 
 ME_VERTEX* CCTLISTVertex::GetPairVertex(LPARAM lPair, CMEMesh** ppMesh) const {
   if (lPair < 0 || lPair >= m_lstSelected.m_iCount || !m_pDoc) return nullptr;
@@ -138,10 +133,13 @@ ME_VERTEX* CCTLISTVertex::GetPairVertex(LPARAM lPair, CMEMesh** ppMesh) const {
 
 LRESULT CCTLISTVertex::OnGetdispinfo(NMLVDISPINFOA* pInfo) {
   LVITEMA& rItem = pInfo->item;
+  CMEMesh* pMesh = nullptr;
+  const ME_VERTEX* pVertex = GetPairVertex(GetRowPair(rItem.iItem), &pMesh);
+  if ((rItem.mask & LVIF_STATE) && (rItem.stateMask & LVIS_STATEIMAGEMASK)) {
+    rItem.state = (rItem.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(pVertex && pVertex->Lock == 1 ? 2 : 1);
+  }
   if (!(rItem.mask & LVIF_TEXT) || !rItem.pszText || rItem.cchTextMax <= 0) return 0;
   rItem.pszText[0] = '\0';
-  CMEMesh* pMesh = nullptr;
-  const ME_VERTEX* pVertex = GetPairVertex(rItem.lParam, &pMesh);
   if (!pVertex) return 0;
   const size_t uSize = static_cast<size_t>(rItem.cchTextMax);
   switch (rItem.iSubItem) {
@@ -161,28 +159,87 @@ LRESULT CCTLISTVertex::OnGetdispinfo(NMLVDISPINFOA* pInfo) {
 void CCTLISTVertex::Assignment() {
   AddRunState("CCTLISTVertex::Assignment");
   if (!m_pDoc || m_lstSelected.m_iCount == 0) return;
-  m_pDoc->StockMeshVertex(0);
   const int iJointId = m_pDoc->m_iSelJointId;
-  // The rows are the selected pairs in some order, each row's item data the
-  // index of its pair: the pairs are walked in their own (mesh) order, the
-  // mesh looked up again only when it changes.
-  CMEMeshList& meshes = PaneMeshes(m_pDoc)->GetMeshList();
-  CMEMesh* pMesh = nullptr;
-  for (int i = 0; i < m_lstSelected.m_iCount; ++i) {
-    const ME_VERTEXID& rPair = m_lstSelected.m_pData[i];
-    if (!pMesh || pMesh->GetMeshId() != rPair.MID) pMesh = meshes.GetMesh(rPair.MID);
-    ME_VERTEX* pVertex = pMesh ? pMesh->m_aVertices.FindVertex(rPair.VID) : nullptr;
-    // A locked vertex keeps its joint.
-    if (pVertex && pVertex->Lock != 1) pVertex->JIT[0] = iJointId;
-  }
-  // The new first joints choose their second joints and blends as every
-  // other skeleton change does, so what is shown, saved and exported agrees.
-  m_pDoc->DoUpdateJoint(iJointId);
-  // The undo keeps only what the assignment changed, before the windows are
-  // told: their refills never meet the whole copy beside them.
-  m_pDoc->GetDTUndo()->KeepChangedVertices(m_pDoc);
+  // The undo keeps the binding of each vertex the assignment changes, taken
+  // before the change: a large character is never copied whole.
+  CDTUndo* pUndo = m_pDoc->GetDTUndo();
+  pUndo->StockMeshVertexFields(m_pDoc);
+  CMEJointArray joints(FALSE);
+  PaneJoints(m_pDoc)->GetJointView(joints);
+  std::vector<int> weigh;
+  weigh.reserve(kWeighRun);
+  // A locked vertex keeps its joint.
+  auto changes = [](const ME_VERTEX* pVertex) { return pVertex && pVertex->Lock != 1; };
+  // The rows are the selected pairs in some order: the pairs are walked in
+  // their own (mesh) order, a mesh at a time.
+  ForEachMeshRun(0, m_lstSelected.m_iCount, [&](CMEMesh& rMesh, int iBegin, int iEnd) {
+    int iChanged = 0;
+    for (int i = iBegin; i < iEnd; ++i) iChanged += changes(rMesh.m_aVertices.FindVertex(m_lstSelected.m_pData[i].VID));
+    if (iChanged == 0) return;
+    pUndo->StockVertexFieldsOfMesh(rMesh, 0, iChanged);
+    const ME_VERTEX* pFirst = rMesh.m_aVertices.GetData();
+    // The new first joints choose their second joints and blends as the
+    // weighing of every other skeleton change does, so what is shown, saved
+    // and exported agrees; only the vertices bound anew are weighed.
+    auto weighNow = [&] {
+      joints.AutoBindVertices(rMesh, weigh.data(), static_cast<int>(weigh.size()));
+      weigh.clear();
+    };
+    for (int i = iBegin; i < iEnd; ++i) {
+      ME_VERTEX* pVertex = rMesh.m_aVertices.FindVertex(m_lstSelected.m_pData[i].VID);
+      if (!changes(pVertex)) continue;
+      const int iIndex = static_cast<int>(pVertex - pFirst);
+      pUndo->StockVertexBinding(iIndex, *pVertex);
+      pVertex->JIT[0] = iJointId;
+      weigh.push_back(iIndex);
+      if (static_cast<int>(weigh.size()) == kWeighRun) weighNow();
+    }
+    weighNow();
+  });
   PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
   UpdateDocData(nullptr, PANE_UPD_EDIT);
+}
+
+template <class Visit>
+void CCTLISTVertex::ForEachMeshRun(int iFrom, int iTo, Visit visit) {
+  CMEMeshList& meshes = PaneMeshes(m_pDoc)->GetMeshList();
+  for (int iBegin = iFrom; iBegin < iTo;) {
+    const int iMesh = m_lstSelected.m_pData[iBegin].MID;
+    int iEnd = iBegin + 1;
+    while (iEnd < iTo && m_lstSelected.m_pData[iEnd].MID == iMesh) ++iEnd;
+    if (CMEMesh* pMesh = meshes.GetMesh(iMesh)) visit(*pMesh, iBegin, iEnd);
+    iBegin = iEnd;
+  }
+}
+
+void CCTLISTVertex::GetHighlightedPairs(std::vector<unsigned char>& marks) const {
+  marks.clear();
+  if (GetItemCount() > 0 && static_cast<int>(GetSelectedCount()) == GetItemCount()) return;
+  marks.assign(static_cast<size_t>(m_lstSelected.m_iCount), 0);
+  for (int iItem = GetNextItem(-1, LVNI_SELECTED); iItem >= 0; iItem = GetNextItem(iItem, LVNI_SELECTED)) {
+    if (const int iPair = GetRowPair(iItem); iPair >= 0) marks[static_cast<size_t>(iPair)] = 1;
+  }
+}
+
+void CCTLISTVertex::SetLockOfPairs(int bLock, const std::vector<unsigned char>& marks, int iOnly, bool bStock) {
+  CDTUndo* pUndo = bStock ? m_pDoc->GetDTUndo() : nullptr;
+  auto changes = [&](int iPair, const ME_VERTEX* pVertex) {
+    return pVertex && pVertex->Lock != bLock && (iOnly >= 0 || marks.empty() || marks[static_cast<size_t>(iPair)]);
+  };
+  const int iFrom = iOnly >= 0 ? iOnly : 0, iTo = iOnly >= 0 ? iOnly + 1 : m_lstSelected.m_iCount;
+  ForEachMeshRun(iFrom, iTo, [&](CMEMesh& rMesh, int iBegin, int iEnd) {
+    int iChanged = 0;
+    for (int i = iBegin; i < iEnd; ++i) iChanged += changes(i, rMesh.m_aVertices.FindVertex(m_lstSelected.m_pData[i].VID));
+    if (iChanged == 0) return;
+    if (pUndo) pUndo->StockVertexFieldsOfMesh(rMesh, iChanged, 0);
+    const ME_VERTEX* pFirst = rMesh.m_aVertices.GetData();
+    for (int i = iBegin; i < iEnd; ++i) {
+      ME_VERTEX* pVertex = rMesh.m_aVertices.FindVertex(m_lstSelected.m_pData[i].VID);
+      if (!changes(i, pVertex)) continue;
+      if (pUndo) pUndo->StockVertexLock(static_cast<int>(pVertex - pFirst), *pVertex);
+      pVertex->Lock = bLock;
+    }
+  });
 }
 
 void CCTLISTVertex::SelCancel() {
@@ -211,19 +268,22 @@ void CCTLISTVertex::PickUpJoint() {
 
 LRESULT CCTLISTVertex::OnItemchanged(NMLISTVIEW* pNotify) {
   AddRunState("CCTLISTVertex::OnItemchanged");
-  if (!m_pDoc || !(pNotify->uChanged & LVIF_STATE) ||
+  if (!m_pDoc || pNotify->iItem < 0 || !(pNotify->uChanged & LVIF_STATE) ||
       !((pNotify->uNewState ^ pNotify->uOldState) & LVIS_STATEIMAGEMASK) || m_bIsUpdateFinish != 1)
     return 0;
-  const int bLock = GetCheck(pNotify->iItem) ? 1 : 0;
-  m_pDoc->StockMeshVertex(0);
+  // The box is the vertex's lock, which the pane keeps: the new state is
+  // the notice's, the list asked would still tell the old one.
+  const int bLock = ((pNotify->uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 0;
+  // The snapshot keeps the lock of each vertex the tick changes, as
+  // 割り当て's keeps their bindings.
+  m_pDoc->GetDTUndo()->StockMeshVertexFields(m_pDoc);
+  std::vector<unsigned char> marks;
   if (GetItemState(pNotify->iItem, LVIS_SELECTED) & LVIS_SELECTED) {
-    for (int iItem = GetNextItem(-1, LVNI_SELECTED); iItem >= 0; iItem = GetNextItem(iItem, LVNI_SELECTED)) {
-      if (ME_VERTEX* pVertex = GetRowVertex(iItem)) pVertex->Lock = bLock;
-    }
-  } else if (ME_VERTEX* pVertex = GetRowVertex(pNotify->iItem)) {
-    pVertex->Lock = bLock;
+    GetHighlightedPairs(marks);
+    SetLockOfPairs(bLock, marks, -1, true);
+  } else if (const int iPair = GetRowPair(pNotify->iItem); iPair >= 0) {
+    SetLockOfPairs(bLock, marks, iPair, true);
   }
-  m_pDoc->GetDTUndo()->KeepChangedVertices(m_pDoc);  // as 割り当て does
   PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
   UpdateDocData(nullptr, PANE_UPD_EDIT);
   return 0;
@@ -232,9 +292,9 @@ LRESULT CCTLISTVertex::OnItemchanged(NMLISTVIEW* pNotify) {
 void CCTLISTVertex::SetLockHighlighted(int bLock) {
   AddRunState(bLock ? "CCTLISTVertex::OnSelLockAll" : "CCTLISTVertex::OnSelUnLockAll");
   if (!m_pDoc) return;
-  for (int iItem = GetNextItem(-1, LVNI_SELECTED); iItem >= 0; iItem = GetNextItem(iItem, LVNI_SELECTED)) {
-    if (ME_VERTEX* pVertex = GetRowVertex(iItem)) pVertex->Lock = bLock;
-  }
+  std::vector<unsigned char> marks;
+  GetHighlightedPairs(marks);
+  SetLockOfPairs(bLock, marks, -1, false);
   PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
   UpdateDocData(nullptr, PANE_UPD_EDIT);
 }
@@ -324,8 +384,16 @@ LRESULT CCTLISTVertex::OnColumnclick(NMLISTVIEW* pNotify) {
   m_aSort.SetSize(0);
   m_aSort.SetSize(m_lstSelected.m_iCount);
   std::copy(m_lstSelected.m_pData, m_lstSelected.m_pData + m_lstSelected.m_iCount, m_aSort.m_pData);
-  SortItems(pCompare, reinterpret_cast<DWORD_PTR>(this));
+  // The pane orders its rows itself (the list keeps none), each comparison
+  // taking the two rows' pairs as a kept row's item data would be taken.
+  const LPARAM lSort = reinterpret_cast<LPARAM>(this);
+  std::stable_sort(m_aRowPair.m_pData, m_aRowPair.m_pData + m_aRowPair.m_iCount,
+                   [&](int a, int b) { return pCompare(a, b, lSort) < 0; });
   m_aSort.SetSize(0);
+  // The highlight belongs to row places, which now show other vertices: it
+  // goes, so a tick never locks vertices the user did not highlight.
+  SetItemState(-1, 0, LVIS_SELECTED);
+  Invalidate();
   return 0;
 }
 

@@ -1,13 +1,20 @@
 // The vertex list of the BIND panel (template 164): the selected vertices of
 // all meshes, where they are bound to the selected joint and locked against
-// binding.
+// binding. The list holds the rows' number and highlight alone (an
+// owner-data list): the pane gives each row's texts and check box when the
+// list draws or reads them, so a refill of millions of rows is no message a
+// row.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "ArrayBuffer.h"
 #include "GdiWrappers.h"
 #include "Mesh.h"
 #include "PaneDialog.h"
 
+class CDGWorkProgress;
 class CVeskDoc;
 
 class CCTLISTVertex : public CListCtrl {
@@ -27,7 +34,8 @@ class CCTLISTVertex : public CListCtrl {
 
   LRESULT OnItemchanged(NMLISTVIEW* pNotify);
   LRESULT OnColumnclick(NMLISTVIEW* pNotify);
-  // The texts of a row's cells, made when the list draws or reads them.
+  // The texts of a row's cells and its check box (the vertex's Lock), made
+  // when the list draws or reads them.
   LRESULT OnGetdispinfo(NMLVDISPINFOA* pInfo);
   LRESULT OnRclick(NMHDR* pNotify);
   // A click on a row, the start of a column resize and the end of a label
@@ -60,15 +68,31 @@ class CCTLISTVertex : public CListCtrl {
   // sixty-four and kept them after the selection was gone).
   CArrayBuffer<ME_VERTEXID> m_lstSelected;
   CArrayBuffer<ME_VERTEXID> m_aSort;
+  // Each row's pair, an index into m_lstSelected (what a row's item data is
+  // in a list that keeps its rows): pair order after a refill that changed
+  // the count, the sorted order after a column click.
+  CArrayBuffer<int> m_aRowPair;
 
  private:
-  // The vertex of the row's pair at the last refill, or none.
-  ME_VERTEX* GetRowVertex(int iItem);
+  // The row's pair index, or -1.
+  int GetRowPair(int iItem) const;
+  std::unique_ptr<CDGWorkProgress> ShowRefillProgress();
+  // visit(mesh, begin, end) for each run of pairs of one mesh in [iFrom,
+  // iTo) (the pairs come mesh by mesh); a mesh that is gone is passed over.
+  template <class Visit>
+  void ForEachMeshRun(int iFrom, int iTo, Visit visit);
   // The vertex of a pair of the last refill (and its mesh), or none.
   ME_VERTEX* GetPairVertex(LPARAM lPair, CMEMesh** ppMesh = nullptr) const;
   ME_VERTEX* GetSortVertex(LPARAM lIndex) const;
   // Lock of the vertices of every highlighted row (no undo snapshot).
   void SetLockHighlighted(int bLock);
+  // Marks the pairs of the highlighted rows; empty when every row is
+  // highlighted (one question to the list instead of one a row).
+  void GetHighlightedPairs(std::vector<unsigned char>& marks) const;
+  // Lock of the vertices of the marked pairs (all with no marks, the one
+  // pair `iOnly` when it is not -1), mesh by mesh in pair order; with
+  // bStock the undo snapshot keeps the lock of each vertex it changes.
+  void SetLockOfPairs(int bLock, const std::vector<unsigned char>& marks, int iOnly, bool bStock);
   template <class Key>
   static int CompareBy(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort, Key key);
 };

@@ -1,5 +1,6 @@
 #include "DTUndo.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -119,6 +120,19 @@ void CDTUndo::StockMeshVertex(int visibleOnly, CVeskDoc* doc) {
   m_dwLastUpdateType = UTYPE_MEV;
 }
 
+void CDTUndo::StockMeshVertexFields(CVeskDoc* doc) {
+  (void)doc;
+  AddRunState("CDTUndo::StockMeshVertexFields");
+  CleanUp();
+  m_bMEV_Visible = 0;
+  m_dwLastUpdateType = UTYPE_MEV;
+}
+
+void CDTUndo::StockVertexFieldsOfMesh(const CMEMesh& mesh, int locks, int bindings) {
+  m_MEV_LISTMeshId.AddTail(static_cast<DWORD>(mesh.GetMeshId()));
+  m_MEV_LISTVertex.StartMesh(mesh, locks, bindings);
+}
+
 void CDTUndo::StockMeshAddWork(const CQZListDWORD& meshIds, CVeskDoc* doc) {
   (void)doc;
   AddRunState("CDTUndo::StockMeshAddWork");
@@ -163,6 +177,26 @@ void CDTVertexStore::Store(CVeskDoc* doc, int visibleOnly, CQZListDWORD& meshIds
     part.vertexCount = mesh->m_aVertices.GetSize();
     part.whole.assign(mesh->m_aVertices.GetData(), mesh->m_aVertices.GetData() + part.vertexCount);
   });
+}
+
+void CDTVertexStore::StartMesh(const CMEMesh& mesh, int locks, int bindings) {
+  MeshPart& part = m_parts.emplace_back();
+  part.meshId = mesh.GetMeshId();
+  part.vertexCount = mesh.m_aVertices.GetSize();
+  part.kept = true;
+  part.locks.reserve(static_cast<size_t>(std::max(locks, 0)));
+  part.bindings.reserve(static_cast<size_t>(std::max(bindings, 0)));
+}
+
+void CDTVertexStore::KeepLock(int index, const ME_VERTEX& vertex) {
+  if (m_parts.empty()) return;
+  m_parts.back().locks.push_back(LockPatch{index, vertex.Lock});
+}
+
+void CDTVertexStore::KeepBinding(int index, const ME_VERTEX& vertex) {
+  if (m_parts.empty()) return;
+  m_parts.back().bindings.push_back(
+      BindingPatch{index, {vertex.JIT[0], vertex.JIT[1]}, {vertex.WEI[0], vertex.WEI[1]}});
 }
 
 namespace {
@@ -259,19 +293,27 @@ void CDTVertexStore::Restore(CVeskDoc* doc, const CQZListDWORD& meshIds) const {
       std::memcpy(v.WEI, p.WEI, sizeof(v.WEI));
       v.Lock = p.Lock;
     }
+    for (const LockPatch& p : part->locks) (*dest)[p.index].Lock = p.Lock;
+    for (const BindingPatch& p : part->bindings) {
+      ME_VERTEX& v = (*dest)[p.index];
+      std::memcpy(v.JIT, p.JIT, sizeof(v.JIT));
+      std::memcpy(v.WEI, p.WEI, sizeof(v.WEI));
+    }
   });
 }
 
 int CDTVertexStore::GetSize() const {
   size_t n = 0;
-  for (const MeshPart& p : m_parts) n += p.whole.size() + p.patches.size();
+  for (const MeshPart& p : m_parts) n += p.whole.size() + p.patches.size() + p.locks.size() + p.bindings.size();
   return static_cast<int>(n);
 }
 
 size_t CDTVertexStore::GetBytes() const {
   size_t n = 0;
   for (const MeshPart& p : m_parts)
-    n += p.whole.capacity() * sizeof(ME_VERTEX) + p.wholeIndex.capacity() * sizeof(int) + p.patches.capacity() * sizeof(Patch);
+    n += p.whole.capacity() * sizeof(ME_VERTEX) + p.wholeIndex.capacity() * sizeof(int) +
+         p.patches.capacity() * sizeof(Patch) + p.locks.capacity() * sizeof(LockPatch) +
+         p.bindings.capacity() * sizeof(BindingPatch);
   return n;
 }
 

@@ -18,9 +18,18 @@ class CVeskDoc;
 // the gesture has made its change, KeepChanged drops every record it left as
 // it was and keeps of a record whose binding or lock alone changed only its
 // place, joints, weights and lock (24 bytes), so a large character's undo
-// holds what the gesture changed.
+// holds what the gesture changed. A gesture that knows beforehand which
+// vertices it changes and which fields (the vertex list's lock tick and
+// 割り当て) keeps only those fields of those vertices, mesh by mesh: a lock
+// costs 8 bytes, a binding 20, and no whole copy is ever made.
 class CDTVertexStore {
  public:
+  // The fields of some vertices of the mesh follow (KeepLock, KeepBinding),
+  // with room made for their number; a mesh is started once per snapshot.
+  void StartMesh(const CMEMesh& mesh, int locks, int bindings);
+  // The vertex at `index` of the last started mesh, before the change.
+  void KeepLock(int index, const ME_VERTEX& vertex);
+  void KeepBinding(int index, const ME_VERTEX& vertex);
   // Copies the records of every mesh (only the visible ones when visibleOnly
   // is 1) and appends each mesh's id to meshIds.
   void Store(CVeskDoc* doc, int visibleOnly, CQZListDWORD& meshIds);
@@ -49,6 +58,16 @@ class CDTVertexStore {
     int Lock;
   };
   static_assert(sizeof(Patch) == 24, "a patch is 24 bytes");
+  struct LockPatch {
+    int index;
+    int Lock;
+  };
+  struct BindingPatch {
+    int index;
+    int JIT[2];
+    float WEI[2];
+  };
+  static_assert(sizeof(LockPatch) == 8 && sizeof(BindingPatch) == 20, "a field patch holds its fields alone");
   // A whole character's copy is hundreds of megabytes: its pages come in
   // large units.
   using Records = std::vector<ME_VERTEX, CLargeBlockAllocator<ME_VERTEX>>;
@@ -59,6 +78,8 @@ class CDTVertexStore {
     Records whole;                 // every record, or once kept those changed beyond binding and lock
     std::vector<int> wholeIndex;   // their places once kept
     std::vector<Patch> patches;    // records whose binding or lock alone changed
+    std::vector<LockPatch> locks;  // fields kept before a known change
+    std::vector<BindingPatch> bindings;
   };
   std::vector<MeshPart> m_parts;
 };
@@ -97,6 +118,14 @@ class CDTUndo : public CObjectBase {
   void StockMotionFrame(int jointId, int motionId, CVeskDoc* doc);
   void StockMotionFrameAdd(int motionId, CVeskDoc* doc);
   void StockMeshVertex(int visibleOnly, CVeskDoc* doc);
+  // A vertex snapshot (kind 9) of only what the gesture names before it
+  // changes it: each mesh it changes (StockVertexFieldsOfMesh, with the
+  // number of locks and bindings that follow), then each vertex's lock or
+  // binding. Undone as StockMeshVertex's snapshot is.
+  void StockMeshVertexFields(CVeskDoc* doc);
+  void StockVertexFieldsOfMesh(const CMEMesh& mesh, int locks, int bindings);
+  void StockVertexLock(int index, const ME_VERTEX& vertex) { m_MEV_LISTVertex.KeepLock(index, vertex); }
+  void StockVertexBinding(int index, const ME_VERTEX& vertex) { m_MEV_LISTVertex.KeepBinding(index, vertex); }
   void StockMeshAddWork(const CQZListDWORD& meshIds, CVeskDoc* doc);
   void StockMeshDeleteWork(CMEMesh* mesh, CVeskDoc* doc);
   void StockDeleteWork(CVeskDoc* doc);

@@ -183,8 +183,15 @@ class VESK_PLATFORM_API CListCtrl : public CVeskControl {
   }
 
   int GetItemCount() const { return (int)::SendMessageA(m_hWnd, LVM_GETITEMCOUNT, 0, 0); }
-  // Room for this many items before a long run of insertions.
+  // Room for this many items before a long run of insertions; an
+  // owner-data list has this many items.
   void SetItemCount(int count) { SendMessage(LVM_SETITEMCOUNT, count); }
+  BOOL SetItemCountEx(int count, DWORD flags = LVSICF_NOINVALIDATEALL) {
+    return (BOOL)SendMessage(LVM_SETITEMCOUNT, count, flags);
+  }
+  // The item states the parent keeps and gives when asked (LVN_GETDISPINFO).
+  BOOL SetCallbackMask(UINT mask) { return (BOOL)SendMessage(LVM_SETCALLBACKMASK, mask); }
+  UINT GetCallbackMask() const { return (UINT)::SendMessageA(m_hWnd, LVM_GETCALLBACKMASK, 0, 0); }
   int InsertItem(const LVITEMA* item) { return (int)SendMessage(LVM_INSERTITEMA, 0, (LPARAM)item); }
   int InsertItem(int index, LPCSTR text) { return InsertItem(LVIF_TEXT, index, text, 0, 0, 0, 0); }
   int InsertItem(int index, LPCSTR text, int image) {

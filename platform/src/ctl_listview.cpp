@@ -9,7 +9,12 @@
 // (selected, focused, state image) are the control's own; Qt only shows
 // them. Every state change goes through one road that asks LVN_ITEMCHANGING
 // and tells LVN_ITEMCHANGED, whether the user or the program made it, as
-// Windows does.
+// Windows does. An owner-data list (LVS_OWNERDATA) keeps only its rows'
+// number, selection and focus, made by LVM_SETITEMCOUNT at once, and asks
+// its parent for every text; states under the callback mask (a check box
+// the parent keeps) are asked of the parent whenever they are drawn or
+// read. A change of many such rows is told once, as Windows tells it: row
+// -1 for every row, LVN_ODSTATECHANGED for a run.
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QIcon>
@@ -48,12 +53,33 @@ struct ListData {
   DWORD exStyle = 0;
   HIMAGELIST images[3] = {nullptr, nullptr, nullptr};
   std::map<int, QIcon> icons;  // pictures of the small image list, by index
+  // States the parent keeps (LVM_SETCALLBACKMASK): never stored, asked when
+  // drawn or read.
+  UINT callbackMask = 0;
+  // LVS_OWNERDATA: the parent keeps the rows; the control keeps their
+  // number and their selection and focus, and asks for every text.
+  bool ownerData = false;
 };
+
+// A row's state bits under `mask`: the control's own, and those of the
+// callback mask as the parent gives them now (LVN_GETDISPINFO, LVIF_STATE).
+UINT AskedState(const ListData& d, HWND hwnd, int row, UINT mask) {
+  const UINT state = d.rows.State(row) & mask & ~d.callbackMask;
+  const UINT asked = mask & d.callbackMask;
+  if (asked == 0) return state;
+  NMLVDISPINFOA info{};
+  info.item.mask = LVIF_STATE;
+  info.item.iItem = row;
+  info.item.stateMask = asked;
+  info.item.lParam = d.rows.Param(row);
+  NotifyParent(hwnd, &info.hdr, LVN_GETDISPINFOA);
+  return state | (info.item.state & asked);
+}
 
 // A cell's text: its own, or the one the parent gives for it now
 // (LVN_GETDISPINFO) when the cell's text is LPSTR_TEXTCALLBACK.
 std::string CellText(const ListData& d, HWND hwnd, int row, int sub) {
-  if (!d.rows.AsksParent(row, sub)) return std::string(d.rows.Text(row, sub));
+  if (!d.ownerData && !d.rows.AsksParent(row, sub)) return std::string(d.rows.Text(row, sub));
   char buffer[260] = "";
   NMLVDISPINFOA info{};
   info.item.mask = LVIF_TEXT;
@@ -126,6 +152,13 @@ class ListModel : public QAbstractTableModel {
     shown_ = 0;
     endResetModel();
   }
+  // An owner-data list's rows, all at once.
+  void Resize(int rows) {
+    beginResetModel();
+    d_.rows.Resize(rows);
+    shown_ = d_.rows.Count();
+    endResetModel();
+  }
   void InsertColumn(int at) {
     Publish();
     beginInsertColumns(QModelIndex(), at, at);
@@ -191,7 +224,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
       return QVariant();
     case Qt::CheckStateRole:
       if (column != 0 || !(d_.exStyle & LVS_EX_CHECKBOXES)) return QVariant();
-      return ((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked;
+      return ((AskedState(d_, hwnd_, row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked
+                                                                                                 : Qt::Unchecked;
     case Qt::DecorationRole: {
       if (column != 0 || !d_.images[LVSIL_SMALL]) return QVariant();
       const int image = d_.rows.Image(row);
@@ -286,6 +320,10 @@ class ListViewWidget : public QTableView {
   int Count() const { return data.rows.Count(); }
   bool Has(int i) const { return i >= 0 && i < Count(); }
   UINT State(int i) const { return Has(i) ? data.rows.State(i) : 0; }
+  // The state bits under `mask`, those the parent keeps included.
+  UINT FullState(int i, UINT mask) const { return Has(i) ? AskedState(data, hwnd_, i, mask) : 0; }
+  // Whether the parent keeps the check boxes (their clicks go to it alone).
+  bool ParentTicks() const { return (data.callbackMask & LVIS_STATEIMAGEMASK) != 0; }
   LPARAM Param(int i) const { return Has(i) ? data.rows.Param(i) : 0; }
   std::string CellText(int i, int sub) const { return ctl::CellText(data, hwnd_, i, sub); }
   QString Text(int i, int sub) const {
@@ -300,6 +338,17 @@ class ListViewWidget : public QTableView {
   void ShowState(int i);
   // The one road of state changes; FALSE when the parent refused it.
   bool SetState(int i, UINT state, UINT mask);
+  // An owner-data list's every row (row -1) at once, told once with row -1
+  // as Windows tells it; the focus is one row's and stays where it is.
+  bool SetAllStates(UINT state, UINT mask);
+  // An owner-data list's rows from `first` to `last` take the state under
+  // `mask` and every other row loses it (unless `keepOthers`): what the
+  // rows outside lose is told once with row -1, what the run gains once by
+  // LVN_ODSTATECHANGED, as Windows tells a change of many virtual rows.
+  // An empty run (first > last) only takes the state from the others.
+  void SetRunStates(int first, int last, UINT state, UINT mask, bool keepOthers);
+  // An owner-data list's rows from the row count on.
+  void SetRowCount(int rows);
   void ClickSelect(int row, bool control, bool keepOthers);
   // Rows from the selection mark to `row` selected (the others deselected
   // unless kept), `row` focused; the mark stays.
@@ -373,6 +422,7 @@ void ListViewWidget::ShowState(int i) {
 }
 
 bool ListViewWidget::SetState(int i, UINT state, UINT mask) {
+  if (i == -1 && data.ownerData) return SetAllStates(state, mask);
   if (i == -1) {
     bool all = true;
     for (int k = 0; k < Count(); ++k) all = SetState(k, state, mask) && all;
@@ -380,7 +430,9 @@ bool ListViewWidget::SetState(int i, UINT state, UINT mask) {
   }
   if (!Has(i)) return false;
   mask &= kStateBits;
-  UINT old = State(i);
+  // The states the parent keeps are as it tells them, and are not stored.
+  auto current = [&] { return (State(i) & ~data.callbackMask) | FullState(i, mask & data.callbackMask); };
+  UINT old = current();
   UINT now = (old & ~mask) | (state & mask);
   if (now == old) return true;
   // A single-selection list and the focus each have one holder.
@@ -390,7 +442,7 @@ bool ListViewWidget::SetState(int i, UINT state, UINT mask) {
   if ((now & LVIS_FOCUSED) && !(old & LVIS_FOCUSED))
     if (int k = FocusedRow(); k >= 0 && k != i) SetState(k, 0, LVIS_FOCUSED);
   if (!Has(i)) return false;
-  old = State(i);
+  old = current();
   now = (old & ~mask) | (state & mask);
   NMLISTVIEW nm{};
   nm.iItem = i;
@@ -400,10 +452,64 @@ bool ListViewWidget::SetState(int i, UINT state, UINT mask) {
   nm.lParam = Param(i);
   if (NotifyParent(hwnd_, &nm.hdr, LVN_ITEMCHANGING)) return false;
   if (!Has(i)) return false;
-  data.rows.SetState(i, now);
+  data.rows.SetState(i, now & ~data.callbackMask);
   ShowState(i);
   NotifyParent(hwnd_, &nm.hdr, LVN_ITEMCHANGED);
   return true;
+}
+
+bool ListViewWidget::SetAllStates(UINT state, UINT mask) {
+  mask &= kStateBits & ~LVIS_FOCUSED;
+  if (mask == 0 || Count() == 0) return true;
+  NMLISTVIEW nm{};
+  nm.iItem = -1;
+  nm.uChanged = LVIF_STATE;
+  nm.uNewState = state & mask;
+  nm.uOldState = ~state & mask;
+  if (NotifyParent(hwnd_, &nm.hdr, LVN_ITEMCHANGING)) return false;
+  const UINT kept = mask & ~data.callbackMask;
+  for (int k = 0; k < Count(); ++k) data.rows.SetState(k, (State(k) & ~kept) | (state & kept));
+  model_->AllChanged();
+  NotifyParent(hwnd_, &nm.hdr, LVN_ITEMCHANGED);
+  return true;
+}
+
+void ListViewWidget::SetRunStates(int first, int last, UINT state, UINT mask, bool keepOthers) {
+  mask &= kStateBits & ~LVIS_FOCUSED & ~data.callbackMask;
+  const UINT taken = state & mask;
+  bool othersLost = false, runGained = false;
+  for (int k = 0; k < Count(); ++k) {
+    const UINT old = State(k);
+    const bool inside = k >= first && k <= last;
+    const UINT now = inside ? (old & ~mask) | taken : keepOthers ? old : old & ~taken;
+    if (now == old) continue;
+    data.rows.SetState(k, now);
+    (inside ? runGained : othersLost) = true;
+  }
+  if (othersLost) {
+    NMLISTVIEW nm{};
+    nm.iItem = -1;
+    nm.uChanged = LVIF_STATE;
+    nm.uOldState = taken;
+    NotifyParent(hwnd_, &nm.hdr, LVN_ITEMCHANGED);
+  }
+  if (runGained) {
+    NMLVODSTATECHANGE run{};
+    run.iFrom = first;
+    run.iTo = last;
+    run.uNewState = taken;
+    NotifyParent(hwnd_, &run.hdr, LVN_ODSTATECHANGED);
+  }
+  if (othersLost || runGained) model_->AllChanged();
+}
+
+void ListViewWidget::SetRowCount(int rows) {
+  const bool was = quiet;
+  quiet = true;
+  model_->Resize(std::max(rows, 0));
+  quiet = was;
+  if (selectionMark >= Count()) selectionMark = -1;
+  if (const int focused = FocusedRow(); focused >= 0) ShowState(focused);
 }
 
 // The user picks a row: the others lose the selection first, then the row
@@ -416,7 +522,8 @@ void ListViewWidget::ClickSelect(int row, bool control, bool keepOthers) {
     selectionMark = row;
     return;
   }
-  if (!keepOthers)
+  if (!keepOthers && data.ownerData) SetRunStates(row, row, LVIS_SELECTED, LVIS_SELECTED, false);
+  else if (!keepOthers)
     for (int k = 0; k < Count(); ++k)
       if (k != row && (State(k) & LVIS_SELECTED)) SetState(k, 0, LVIS_SELECTED);
   if (row >= 0) {
@@ -433,6 +540,12 @@ void ListViewWidget::RangeSelect(int row, bool keepOthers) {
   }
   const int mark = selectionMark;
   const int first = std::min(mark, row), last = std::max(mark, row);
+  if (data.ownerData) {
+    SetRunStates(first, last, LVIS_SELECTED, LVIS_SELECTED, keepOthers);
+    SetState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    selectionMark = mark;
+    return;
+  }
   if (!keepOthers)
     for (int k = 0; k < Count(); ++k)
       if ((k < first || k > last) && (State(k) & LVIS_SELECTED)) SetState(k, 0, LVIS_SELECTED);
@@ -652,7 +765,7 @@ int InsertItem(ListViewWidget* v, const LVITEMA* it) {
   // the parent hears as a state change.
   UINT state = (it->mask & LVIF_STATE) ? (it->state & it->stateMask) : 0;
   UINT mask = (it->mask & LVIF_STATE) ? it->stateMask : 0;
-  if ((v->data.exStyle & LVS_EX_CHECKBOXES) && !(mask & LVIS_STATEIMAGEMASK)) {
+  if ((v->data.exStyle & LVS_EX_CHECKBOXES) && !(mask & LVIS_STATEIMAGEMASK) && !v->ParentTicks()) {
     state |= INDEXTOSTATEIMAGEMASK(1);
     mask |= LVIS_STATEIMAGEMASK;
   }
@@ -809,8 +922,9 @@ bool KeyToggle(ListViewWidget* v, WPARAM key) {
   if (key != VK_SPACE || !(v->data.exStyle & LVS_EX_CHECKBOXES)) return false;
   int focused = v->KeyRow();
   if (focused < 0) return true;
-  UINT check = ToggledCheck(v->State(focused));
-  bool withSelection = v->State(focused) & LVIS_SELECTED;
+  UINT check = ToggledCheck(v->FullState(focused, LVIS_STATEIMAGEMASK));
+  // A parent that keeps the boxes ticks the selected rows itself.
+  bool withSelection = !v->ParentTicks() && (v->State(focused) & LVIS_SELECTED);
   v->SetState(focused, check, LVIS_STATEIMAGEMASK);
   if (withSelection)
     for (int i = 0; i < v->Count(); ++i)
@@ -828,7 +942,7 @@ void ButtonDown(ListViewWidget* v, HWND hwnd, UINT msg, WPARAM keys, LPARAM lPar
   v->pressPoint = pt;
   v->pressedWasSelected = row >= 0 && (v->State(row) & LVIS_SELECTED) && (v->State(row) & LVIS_FOCUSED);
   if (msg == WM_LBUTTONDOWN && row >= 0 && flags == LVHT_ONITEMSTATEICON) {
-    v->SetState(row, ToggledCheck(v->State(row)), LVIS_STATEIMAGEMASK);
+    v->SetState(row, ToggledCheck(v->FullState(row, LVIS_STATEIMAGEMASK)), LVIS_STATEIMAGEMASK);
     return;
   }
   bool right = msg == WM_RBUTTONDOWN;
@@ -915,10 +1029,17 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_STYLECHANGED: return 0;
     case LVM_GETITEMCOUNT: return v->Count();
-    // Room for the rows a long fill is about to insert.
+    // Room for the rows a long fill is about to insert; an owner-data list's
+    // rows themselves.
     case LVM_SETITEMCOUNT:
-      if (static_cast<int>(index) > v->Count()) v->data.rows.Reserve(index);
+      if (v->data.ownerData) v->SetRowCount(index);
+      else if (static_cast<int>(index) > v->Count()) v->data.rows.Reserve(index);
       return TRUE;
+    case LVM_SETCALLBACKMASK:
+      v->data.callbackMask = static_cast<UINT>(wParam) & kStateBits;
+      v->model()->AllChanged();
+      return TRUE;
+    case LVM_GETCALLBACKMASK: return v->data.callbackMask;
     case LVM_INSERTCOLUMNA: return InsertColumn(v, index, reinterpret_cast<const LVCOLUMNA*>(lParam));
     case LVM_SETCOLUMNA:
       if (index < 0 || index >= v->Columns() || !lParam) return FALSE;
@@ -951,7 +1072,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
       v->data.exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
       if ((v->data.exStyle ^ old) & LVS_EX_CHECKBOXES) {
-        if (v->data.exStyle & LVS_EX_CHECKBOXES)
+        if ((v->data.exStyle & LVS_EX_CHECKBOXES) && !v->ParentTicks() && !v->data.ownerData)
           for (int i = 0; i < v->Count(); ++i) v->SetState(i, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK);
         v->model()->AllChanged();
       }
@@ -980,7 +1101,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       if ((it->mask & LVIF_TEXT) && it->pszText)
         CopyOut(v->CellText(it->iItem, it->iSubItem), it->pszText, static_cast<size_t>(std::max(it->cchTextMax, 0)));
       if (it->mask & LVIF_PARAM) it->lParam = v->Param(it->iItem);
-      if (it->mask & LVIF_STATE) it->state = v->State(it->iItem) & it->stateMask;
+      if (it->mask & LVIF_STATE) it->state = v->FullState(it->iItem, it->stateMask);
       if (it->mask & LVIF_IMAGE) it->iImage = v->data.rows.Image(it->iItem);
       return TRUE;
     }
@@ -1000,7 +1121,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       auto* it = reinterpret_cast<const LVITEMA*>(lParam);
       return it && v->SetState(index, it->state, it->stateMask);
     }
-    case LVM_GETITEMSTATE: return v->State(index) & static_cast<UINT>(lParam);
+    case LVM_GETITEMSTATE: return v->FullState(index, static_cast<UINT>(lParam));
     case LVM_DELETEITEM: return DeleteItem(v, index);
     case LVM_DELETEALLITEMS: return DeleteAll(v);
     case LVM_GETNEXTITEM: return NextItem(v, index, static_cast<UINT>(LOWORD(lParam)));
@@ -1058,7 +1179,11 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case LVM_REDRAWITEMS:
     case LVM_UPDATE: v->viewport()->update(); return TRUE;
-    case LVM_SORTITEMS: Sort(v, reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam)); return TRUE;
+    // The parent of an owner-data list orders its rows itself.
+    case LVM_SORTITEMS:
+      if (v->data.ownerData) return FALSE;
+      Sort(v, reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam));
+      return TRUE;
     case LVM_EDITLABELA: return reinterpret_cast<LRESULT>(BeginLabelEdit(v, index));
     case LVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(v->editor);
     case LVM_GETSTRINGWIDTHA: return v->fontMetrics().horizontalAdvance(ToQt(reinterpret_cast<const char*>(lParam)));
@@ -1075,6 +1200,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 void RegisterListViewClass() {
   RegisterControl(WC_LISTVIEWA, ListViewProc, [](vesk::win::Window* w) -> QWidget* {
     auto* v = new ListViewWidget(w->hwnd);
+    v->data.ownerData = (w->style & LVS_OWNERDATA) != 0;
     v->header()->setVisible(!(w->style & LVS_NOCOLUMNHEADER));
     v->header()->setSectionsClickable(!(w->style & LVS_NOSORTHEADER));
     return v;

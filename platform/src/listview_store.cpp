@@ -190,6 +190,26 @@ void ListRows::Clear() {
   reserved_ = 0;
 }
 
+void ListRows::Resize(int rows) {
+  if (rows <= 0) {
+    Clear();
+    return;
+  }
+  const size_t n = static_cast<size_t>(rows);
+  // A list cut to less than half its length gives the room back.
+  const bool shrink = n < params_.size() / 2;
+  auto fit = [&](auto& v, auto value) {
+    v.resize(n, value);
+    if (shrink) v.shrink_to_fit();
+  };
+  fit(params_, LPARAM{0});
+  fit(states_, UINT{0});
+  if (!images_.empty()) fit(images_, 0);
+  for (auto& column : texts_)
+    if (!column.empty()) fit(column, TextPool::kEmpty);
+  reserved_ = std::min(reserved_, n);
+}
+
 void ListRows::InsertSubItem(int sub) {
   if (sub < static_cast<int>(texts_.size())) texts_.insert(texts_.begin() + sub, std::vector<uint32_t>());
 }

@@ -73,6 +73,9 @@ class ListRows {
   void Insert(int at, const ListRow& row);
   void Erase(int at);
   void Clear();
+  // This many rows at once: the first keep what they hold, the new ones are
+  // empty (an owner-data list's rows, made without a word per row).
+  void Resize(int rows);
   // Room for this many rows, so a long fill neither moves its rows nor
   // leaves the room of their earlier moves behind.
   void Reserve(int rows);

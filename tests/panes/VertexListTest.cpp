@@ -112,11 +112,12 @@ TEST_F(VertexListTest, AssignSkipsLockedVerticesAndIsUndone) {
   EXPECT_EQ(Vertex(1, 0).JIT[0], 3);
   EXPECT_EQ(ItemText(List(), 0, 2), "3");
   EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
-  // The undo keeps the bindings the assignment changed, not every vertex,
-  // already when the windows are told.
+  // The undo keeps the bindings the assignment changed (20 bytes each: the
+  // place, joints and weights), not every vertex, already when the windows
+  // are told.
   EXPECT_EQ(heldWhenTold, changed);
   EXPECT_EQ(doc_->GetDTUndo()->m_MEV_LISTVertex.GetSize(), changed);
-  EXPECT_EQ(doc_->GetDTUndo()->m_MEV_LISTVertex.GetBytes(), 24u * changed);
+  EXPECT_EQ(doc_->GetDTUndo()->m_MEV_LISTVertex.GetBytes(), 20u * changed);
   doc_->OnEditUndo();
   EXPECT_EQ(Vertex(0, 1).JIT[0], 1);
   EXPECT_EQ(Vertex(0, 1).JIT[1], 2);
@@ -174,10 +175,10 @@ TEST_F(VertexListTest, TogglingAHighlightedRowTogglesAllHighlightedRows) {
   EXPECT_EQ(Vertex(1, 0).Lock, 0);
 }
 
-// A tick keeps a 24-byte patch for each vertex whose lock it changed, none
-// for the others (a highlighted row already locked among them), and keeps
-// no more than that when the windows are told (their refills never meet the
-// whole copy); the undo gives every vertex back as it was.
+// A tick keeps an 8-byte patch (place and lock) for each vertex whose lock
+// it changed, none for the others (a highlighted row already locked among
+// them), and never more than that (no whole copy is made); the undo gives
+// every vertex back as it was.
 TEST_F(VertexListTest, ALockTickKeepsAPatchForEachVertexItChanged) {
   struct Case {
     const char* name;
@@ -204,7 +205,7 @@ TEST_F(VertexListTest, ALockTickKeepsAPatchForEachVertexItChanged) {
     List().SetCheck(c.ticked, TRUE);
     EXPECT_EQ(heldWhenTold, std::vector<int>{c.changed});
     EXPECT_EQ(store.GetSize(), c.changed);
-    EXPECT_EQ(store.GetBytes(), 24u * c.changed);
+    EXPECT_EQ(store.GetBytes(), 8u * c.changed);
     doc_->OnEditUndo();
     EXPECT_TRUE(SameRestoredFields(VertexRecords(*doc_), before));
     dialog_.UpdateDocData(UPDDOC_EDIT, nullptr);  // as the undo's notification does
