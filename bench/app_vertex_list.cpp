@@ -1,0 +1,178 @@
+// The vertex list's commands on every vertex of a large character, in the
+// running program, through the list's own rows and buttons as a user gives
+// them: every vertex selected and told to every window (as the BIND band's
+// release tells it; the list takes a row a vertex), the list's own refill
+// alone, every row highlighted (a click on the first row, Shift+End), a
+// click on a highlighted row's check box (every vertex locked), its Ctrl+Z,
+// 割り当て on every vertex, its Ctrl+Z. Each is timed from the command to the
+// last message it left behind (the window is frozen for that long; wall
+// clock and the user-interface thread's processor time), and weighed: the
+// resident peak during the command over what was resident before it (the
+// transient, per vertex it changed) and what it left in the allocator (the
+// undo record). Characters of 200,000 and 800,000 positions (four vertex
+// records a position, a column of 20 joints, BIND chosen); filter by size
+// with --benchmark_filter=/800000. Run with QT_QPA_PLATFORM=offscreen when
+// no display is at hand.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <time.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "BenchCommands.h"
+#include "BenchImport.h"
+#include "BenchMemory.h"
+#include "BenchProgram.h"
+#include "ComMode.h"
+#include "DGVertexList.h"
+#include "FileIds.h"
+#include "MeshContainer.h"
+#include "VeskDoc.h"
+#include "afxcmn.h"
+#include "windlg.h"
+
+namespace {
+
+constexpr const char* kStem = "vesk_bench_vertex_list";
+
+using bench_commands::CharacterOf;
+using bench_commands::Click;
+using bench_commands::CloseActive;
+using bench_commands::Command;
+using bench_commands::kJoints;
+using bench_commands::Now;
+using bench_commands::VertexList;
+
+double ThreadCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+double LoadAverage() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
+// One command's wait and weight; the best (least) of the rounds is kept.
+// The transient is the resident peak over what stays resident after the
+// command (the heap's free memory given back first): what the command took
+// and let go again.
+struct Figures {
+  double wall = 1e30, cpu = 1e30, transientMb = 1e30, keptMb = 1e30;
+};
+
+template <class F>
+void Measure(Figures& best, F command) {
+  bench_memory::ResetPeakMemory();
+  const double rss = bench_memory::StatusMegabytes("VmRSS"), heap = HeapBytes();
+  const double start = Now(), cpu = ThreadCpu();
+  command();
+  VeskPumpMessages();
+  best.wall = std::min(best.wall, Now() - start);
+  best.cpu = std::min(best.cpu, ThreadCpu() - cpu);
+  const double peak = bench_memory::StatusMegabytes("VmHWM");
+  best.keptMb = std::min(best.keptMb, (HeapBytes() - heap) / (1024.0 * 1024.0));
+  malloc_trim(0);
+  best.transientMb = std::min(best.transientMb, peak - std::max(rss, bench_memory::StatusMegabytes("VmRSS")));
+}
+
+void SelectAll(CVeskDoc* doc, BYTE select) {
+  ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i) mesh->m_aVertices[i].Select = select;
+  });
+}
+
+// Vertices whose lock is set.
+int CountLocked(CVeskDoc* doc) {
+  int locked = 0;
+  ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i) locked += mesh->m_aVertices[i].Lock == 1;
+  });
+  return locked;
+}
+
+// A click at a row in sight: on its label, or on its check box.
+void ClickRow(CListCtrl& list, int item, bool onBox) {
+  CRect row;
+  list.GetItemRect(item, &row, LVIR_BOUNDS);
+  const int x = row.left + (onBox ? 6 : 60), y = row.CenterPoint().y;
+  VeskSendMouseInput(list.GetSafeHwnd(), WM_LBUTTONDOWN, x, y, MK_LBUTTON, 0);
+  VeskSendMouseInput(list.GetSafeHwnd(), WM_LBUTTONUP, x, y, 0, 0);
+}
+
+void ShiftEnd() {
+  VeskSendKeyInput(VK_SHIFT, TRUE, nullptr);
+  VeskSendKeyInput(VK_END, TRUE, nullptr);
+  VeskSendKeyInput(VK_END, FALSE, nullptr);
+  VeskSendKeyInput(VK_SHIFT, FALSE, nullptr);
+}
+
+void BM_VertexList(benchmark::State& state) {
+  CVeskDoc* doc = CharacterOf(state, kStem);
+  if (doc == nullptr) return;
+  CDGVertexList& pane = VertexList();
+  CCTLISTVertex& list = pane.m_List;
+  std::map<std::string, Figures> best;
+  int rows = 0, highlighted = 0, lockedByTick = 0, lockedAfterUndo = -1;
+  int joint = 1;
+  for (auto _ : state) {
+    SelectAll(doc, 1);
+    Measure(best["select_all"], [&] { doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT); });
+    rows = list.GetItemCount();
+    Measure(best["list_refill"], [&] { list.UpdateDocData(nullptr, UPDDOC_EDIT); });
+    Measure(best["highlight_rows"], [&] {
+      list.EnsureVisible(0, FALSE);
+      ClickRow(list, 0, false);
+      ShiftEnd();
+    });
+    highlighted = static_cast<int>(list.GetSelectedCount());
+    // The second row in sight: the top one may be cut by the header.
+    Measure(best["tick"], [&] { ClickRow(list, list.GetTopIndex() + 1, true); });
+    lockedByTick = CountLocked(doc);
+    Measure(best["tick_undo"], [&] { Command(ID_EDIT_UNDO); });
+    lockedAfterUndo = CountLocked(doc);
+    joint = joint % (kJoints - 1) + 1;
+    doc->SetSelJointId(joint);
+    Measure(best["assign"], [&] { Click(pane, pane.m_btAssign); });
+    Measure(best["assign_undo"], [&] { Command(ID_EDIT_UNDO); });
+    Click(pane, pane.m_btSelCancel);
+    VeskPumpMessages();
+  }
+  const int vertices = bench_import::SizesOf(*doc->GetMeshContainer()).vertices;
+  state.counters["vertices"] = vertices;
+  state.counters["rows"] = rows;
+  state.counters["highlighted"] = highlighted;
+  state.counters["locked_by_tick"] = lockedByTick;
+  state.counters["locked_after_undo"] = lockedAfterUndo;
+  for (const auto& [name, f] : best) {
+    state.counters[name + "_ms"] = f.wall;
+    state.counters[name + "_cpu_ms"] = f.cpu;
+    state.counters[name + "_transient_b_per_vertex"] = f.transientMb * 1024.0 * 1024.0 / std::max(1, vertices);
+    state.counters[name + "_kept_mb"] = f.keptMb;
+  }
+  state.counters["load"] = LoadAverage();
+  CloseActive();
+}
+BENCHMARK(BM_VertexList)->Arg(200000)->Arg(800000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  bench_program::Close();
+  bench_commands::RemoveCharacterFiles(kStem, {200000, 800000});
+  benchmark::Shutdown();
+  return 0;
+}
