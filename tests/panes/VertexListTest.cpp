@@ -123,6 +123,8 @@ TEST_F(VertexListTest, AssignSkipsLockedVerticesAndIsUndone) {
   EXPECT_EQ(Vertex(0, 1).JIT[1], 2);
   EXPECT_FLOAT_EQ(Vertex(0, 1).WEI[0], 0.75f);
   EXPECT_EQ(Vertex(0, 0).JIT[0], 0);
+  EXPECT_TRUE(SameRestoredFields(VertexRecords(*doc_), before));
+  EXPECT_EQ(ItemText(List(), 0, 2), "0");  // the rows show the bindings given back
 }
 
 // Bound to a skin joint, a vertex blends with the joint's parent by its
@@ -212,6 +214,66 @@ TEST_F(VertexListTest, ALockTickKeepsAPatchForEachVertexItChanged) {
     EXPECT_FALSE(List().GetCheck(c.ticked));
   }
   Forward(nullptr);
+}
+
+// As a user ticks: a click on a row, Shift+End, a click on a highlighted
+// row's box. With every row highlighted (the list's one count of its
+// highlight) and with all but the first (the rows found one by one), the
+// tick locks the highlighted rows' vertices alone, keeps their locks for
+// the undo, and the boxes show the locks; Ctrl+Z gives every vertex back.
+TEST_F(VertexListTest, ATickFromTheKeyboardsHighlightLocksThoseRowsAndIsUndone) {
+  struct Case {
+    int firstHighlighted;
+    std::vector<int> locked;  // rows whose vertex is locked after the tick
+  };
+  const Case cases[] = {{0, {1, 1, 1, 1, 1}}, {1, {0, 1, 1, 1, 1}}};
+  dialog_.SetActiveDoc(doc_.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstHighlighted);
+    const std::vector<ME_VERTEX> before = VertexRecords(*doc_);
+    CRect cell, box;
+    List().GetSubItemRect(c.firstHighlighted, 1, LVIR_LABEL, cell);
+    Click(List().GetSafeHwnd(), cell.CenterPoint().x, cell.CenterPoint().y);
+    VeskSendKeyInput(VK_SHIFT, TRUE, nullptr);
+    Key(VK_END);
+    VeskSendKeyInput(VK_SHIFT, FALSE, nullptr);
+    ASSERT_EQ(static_cast<int>(List().GetSelectedCount()), 5 - c.firstHighlighted);
+    List().GetItemRect(3, &box, LVIR_BOUNDS);
+    Click(List().GetSafeHwnd(), box.left + 6, box.CenterPoint().y);
+    std::vector<int> locked, shown;
+    for (int row = 0; row < 5; ++row) {
+      locked.push_back(Vertex(row < 4 ? 0 : 1, row < 4 ? row : 0).Lock);
+      shown.push_back(List().GetCheck(row));
+    }
+    EXPECT_EQ(locked, c.locked);
+    EXPECT_EQ(shown, c.locked);
+    // Vertex 2 was locked already: the snapshot keeps the others' locks.
+    EXPECT_EQ(doc_->GetDTUndo()->m_MEV_LISTVertex.GetSize(), 4 - c.firstHighlighted);
+    doc_->OnEditUndo();
+    EXPECT_TRUE(SameRestoredFields(VertexRecords(*doc_), before));
+    EXPECT_TRUE(List().GetCheck(2));
+    EXPECT_FALSE(List().GetCheck(3));
+  }
+}
+
+// A sort moves the vertices to other rows: the highlight, which belongs to
+// the rows, goes with it, and a tick after the sort changes its own row's
+// vertex alone.
+TEST_F(VertexListTest, ASortLetsTheHighlightGoSoATickChangesOnlyItsRow) {
+  dialog_.SetActiveDoc(doc_.get());
+  for (int i : {0, 1, 3}) List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+  NMLISTVIEW click{};
+  click.hdr.hwndFrom = List().GetSafeHwnd();
+  click.hdr.code = LVN_COLUMNCLICK;
+  click.iItem = -1;
+  click.iSubItem = 0;
+  dialog_.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+  ASSERT_EQ(Rows()[0], "四角 quad:02");
+  EXPECT_EQ(List().GetSelectedCount(), 0u);
+  EXPECT_TRUE(List().GetCheck(0));  // the box follows its vertex
+  List().SetCheck(1, TRUE);         // now the quad's vertex 0
+  EXPECT_EQ(Vertex(0, 0).Lock, 1);
+  EXPECT_EQ(Vertex(0, 1).Lock + Vertex(0, 3).Lock + Vertex(1, 0).Lock, 0);
 }
 
 TEST_F(VertexListTest, ContextMenuLocksHighlightedRowsWithoutSnapshot) {

@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -20,6 +21,10 @@ namespace {
 std::vector<std::pair<int, std::string>> g_heard;  // row and what changed, of each LVN_ITEMCHANGED
 bool g_listening = true;
 int g_asked = 0;  // LVN_GETDISPINFO questions heard
+// The rows whose box the host ticks, for a list whose boxes it keeps
+// (callback mask LVIS_STATEIMAGEMASK); the rows whose state it was asked.
+std::set<int> g_hostTicks;
+std::vector<int> g_askedState;
 
 // The host's answer for a cell whose text is its to give: "p<item data>.<column>",
 // for item data 7 a text of its own instead of the list's buffer, for 8 no
@@ -28,6 +33,10 @@ int g_asked = 0;  // LVN_GETDISPINFO questions heard
 void AnswerText(NMLVDISPINFOA* info) {
   ++g_asked;
   static char own[] = "the host's own";
+  if (info->item.mask & LVIF_STATE) {
+    g_askedState.push_back(info->item.iItem);
+    info->item.state = INDEXTOSTATEIMAGEMASK(g_hostTicks.count(info->item.iItem) ? 2 : 1);
+  }
   if (!(info->item.mask & LVIF_TEXT)) return;
   if (info->item.lParam == 7 || info->item.lParam == 8) {
     info->item.pszText = info->item.lParam == 7 ? own : nullptr;
@@ -78,6 +87,13 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return nm->hdr.code == LVN_ENDLABELEDITA && g_acceptLabel;
     }
     if (nm->hdr.code == NM_CLICK || nm->hdr.code == NM_RCLICK) g_clickAt = nm->ptAction;
+    // A run of rows: its first and last row (the notice is shorter than a
+    // row's).
+    if (nm->hdr.code == LVN_ODSTATECHANGED) {
+      const auto* run = reinterpret_cast<const NMLVODSTATECHANGE*>(lParam);
+      if (g_listening) g_notes.push_back({nm->hdr.code, run->iFrom, run->iTo, static_cast<LPARAM>(run->uNewState)});
+      return 0;
+    }
     // The focus notices carry the header alone.
     const bool headerOnly = nm->hdr.code == NM_SETFOCUS || nm->hdr.code == NM_KILLFOCUS;
     if (g_listening && headerOnly) g_notes.push_back({nm->hdr.code, -1, 0, 0});
@@ -125,6 +141,8 @@ class ListViewTest : public ::testing::Test {
     g_refuseTrack = false;
     g_acceptLabel = false;
     g_asked = 0;
+    g_hostTicks.clear();
+    g_askedState.clear();
   }
 
   // A report list of `rows` rows named "r0", "r1", ... with item data 100 + i.
@@ -1221,3 +1239,100 @@ TEST_F(ListViewTest, ASingleSelectionListIgnoresShiftAndCtrl) {
 }
 
 }  // namespace
+
+// An owner-data list: LVM_SETITEMCOUNT makes its rows at once, without a
+// word a row, and they cost their state and a slot; every text is asked of
+// the parent by row; a shorter count keeps the first rows' states; sorting
+// is the parent's (refused).
+TEST_F(ListViewTest, AnOwnerDataListsRowsComeAtOnceAndAskForTheirTexts) {
+  MakeList(LVS_OWNERDATA, LVS_EX_FULLROWSELECT, 0);
+  constexpr int kRows = 100000;
+  EXPECT_TRUE(::SendMessageA(list_, LVM_SETITEMCOUNT, kRows, LVSICF_NOINVALIDATEALL));
+  VeskPumpMessages();
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), kRows);
+  EXPECT_TRUE(g_notes.empty());
+  EXPECT_EQ(Text(kRows - 1, 1), "p0.1");  // the row's text, its data 0
+  EXPECT_LE(VeskListViewMemory(list_), static_cast<SIZE_T>(kRows) * 12 + 4096);
+  SetState(3, LVIS_SELECTED, LVIS_SELECTED);
+  for (auto [rows, selected] : {std::pair{4, std::vector<int>{3}}, std::pair{3, std::vector<int>{}}}) {
+    SCOPED_TRACE(rows);
+    ::SendMessageA(list_, LVM_SETITEMCOUNT, rows, 0);
+    EXPECT_EQ(::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), rows);
+    EXPECT_EQ(Rows(LVNI_SELECTED), selected);
+  }
+  EXPECT_FALSE(::SendMessageA(list_, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(+[](LPARAM, LPARAM, LPARAM) {
+                                return 0;
+                              })));
+  ::SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+// Many rows of an owner-data list change together and are told once: a
+// click deselects the others (row -1) and selects its row (a run of one),
+// Shift+End selects to the last row (one run), every row's state set at
+// once (LVM_SETITEMSTATE on row -1) is asked and told once with row -1.
+TEST_F(ListViewTest, AnOwnerDataListTellsAChangeOfManyRowsOnce) {
+  MakeList(LVS_OWNERDATA | LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, 0);
+  ::SendMessageA(list_, LVM_SETITEMCOUNT, 1000, 0);
+  VeskPumpMessages();
+  Click(5);
+  PressWith(VK_SHIFT, VK_END);
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETSELECTEDCOUNT, 0, 0), 995);
+  EXPECT_EQ(Rows(LVNI_FOCUSED), std::vector<int>{999});
+  const std::vector<Note> runs{{LVN_ODSTATECHANGED, 5, 5, LVIS_SELECTED},
+                               {LVN_ODSTATECHANGED, 5, 999, LVIS_SELECTED}};
+  std::vector<Note> heard;
+  for (const Note& n : g_notes)
+    if (n.code == LVN_ODSTATECHANGED || (n.code == LVN_ITEMCHANGED && n.item == -1)) heard.push_back(n);
+  EXPECT_EQ(heard, runs);
+  ::SendMessageA(list_, LVM_ENSUREVISIBLE, 2, FALSE);
+  g_notes.clear();
+  g_heard.clear();
+  Click(2);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{2});
+  EXPECT_EQ(g_heard.front(), (std::pair<int, std::string>{-1, "-sel"}));
+  g_heard.clear();
+  g_notes.clear();
+  EXPECT_TRUE(SetState(-1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETSELECTEDCOUNT, 0, 0), 1000);
+  EXPECT_EQ(Rows(LVNI_FOCUSED), std::vector<int>{2});  // one row holds the focus
+  EXPECT_EQ(g_heard, (std::vector<std::pair<int, std::string>>{{-1, "+sel"}}));
+  EXPECT_EQ(g_notes.size(), 2u);  // asked, then told
+  EXPECT_TRUE(SetState(-1, 0, LVIS_SELECTED));
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+}
+
+// Boxes the parent keeps (callback mask LVIS_STATEIMAGEMASK) show and read
+// as the parent answers; a click on one, or Space, asks the parent to
+// change it (one notice, the focused row's alone even among selected rows)
+// and the list keeps nothing: the box shows what the parent says next.
+// Setting the box the parent already shows tells nothing.
+TEST_F(ListViewTest, BoxesTheParentKeepsAreItsAnswers) {
+  MakeList(LVS_SHOWSELALWAYS, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT, 4);
+  EXPECT_TRUE(::SendMessageA(list_, LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0));
+  EXPECT_EQ(::SendMessageA(list_, LVM_GETCALLBACKMASK, 0, 0), LVIS_STATEIMAGEMASK);
+  g_hostTicks = {1};
+  EXPECT_FALSE(Ticked(0));
+  EXPECT_TRUE(Ticked(1));
+  g_askedState.clear();
+  UpdateWindow(list_);
+  VeskPumpMessages();
+  EXPECT_FALSE(g_askedState.empty());  // drawn as the parent says
+  g_heard.clear();
+  POINT box = RowPoint(0, 5);
+  VeskSendDeviceMouseInput(list_, WM_LBUTTONDOWN, box.x, box.y, MK_LBUTTON);
+  VeskSendDeviceMouseInput(list_, WM_LBUTTONUP, box.x, box.y, 0);
+  VeskPumpMessages();
+  EXPECT_EQ(g_heard, (std::vector<std::pair<int, std::string>>{{0, "+tick"}}));
+  EXPECT_FALSE(Ticked(0));
+  g_hostTicks.insert(0);
+  EXPECT_TRUE(Ticked(0));
+  g_heard.clear();
+  EXPECT_TRUE(SetState(1, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK));
+  EXPECT_TRUE(g_heard.empty());
+  Click(2);
+  ClickWith(VK_SHIFT, 3);
+  g_heard.clear();
+  PressKey(VK_SPACE, " ");
+  EXPECT_EQ(g_heard, (std::vector<std::pair<int, std::string>>{{3, "+tick"}}));
+}
