@@ -651,3 +651,46 @@ TEST_F(UndoTest, AMeshThatLostVerticesStaysWholeInTheSnapshot) {
   EXPECT_EQ(MeshAt(*doc_, 0)->m_aVertices[0].POS[0], original);
   EXPECT_EQ(shrunk->m_aVertices.GetSize(), count - 1);
 }
+
+// A snapshot of named fields keeps a vertex's lock (8 bytes) or binding (20
+// bytes) and nothing else, drops nothing when the edit is counted, and the
+// undo gives back exactly those; a mesh that lost vertices meanwhile is
+// reported and left alone while the others are restored.
+TEST_F(UndoTest, ASnapshotOfNamedFieldsGivesBackThoseFieldsAlone) {
+  for (const bool shrink : {false, true}) {
+    SCOPED_TRACE(shrink ? "the second mesh lost a vertex" : "every mesh as it was");
+    Fresh();
+    boxes_.clear();
+    const std::string before = Text();
+    CDTUndo& undo = *doc_->GetDTUndo();
+    CMEMesh* first = MeshAt(*doc_, 0);
+    CMEMesh* second = MeshAt(*doc_, 1);
+    const ME_VERTEX bound = first->m_aVertices[1];
+    undo.StockMeshVertexFields(doc_.get());
+    undo.StockVertexFieldsOfMesh(*first, 1, 1);
+    undo.StockVertexLock(0, first->m_aVertices[0]);
+    undo.StockVertexBinding(1, first->m_aVertices[1]);
+    undo.StockVertexFieldsOfMesh(*second, 1, 0);
+    undo.StockVertexLock(0, second->m_aVertices[0]);
+    first->m_aVertices[0].Lock = 1;
+    first->m_aVertices[1].JIT[0] = 3;
+    first->m_aVertices[1].JIT[1] = 2;
+    first->m_aVertices[1].WEI[0] = 0.5f;
+    first->m_aVertices[1].WEI[1] = 0.5f;
+    second->m_aVertices[0].Lock = 1;
+    Commit();
+    EXPECT_EQ(undo.m_MEV_LISTVertex.GetSize(), 3);
+    EXPECT_EQ(undo.m_MEV_LISTVertex.GetBytes(), 8u + 20u + 8u);
+    if (shrink) second->m_aVertices.SetSize(second->m_aVertices.GetSize() - 1);
+    doc_->OnEditUndo();
+    EXPECT_EQ(boxes_.size(), shrink ? 1u : 0u);
+    EXPECT_EQ(second->m_aVertices[0].Lock, shrink ? 1 : 0);
+    EXPECT_EQ(first->m_aVertices[0].Lock, 0);
+    EXPECT_EQ(std::memcmp(first->m_aVertices[1].JIT, bound.JIT, sizeof bound.JIT), 0);
+    EXPECT_EQ(std::memcmp(first->m_aVertices[1].WEI, bound.WEI, sizeof bound.WEI), 0);
+    if (!shrink) {
+      EXPECT_EQ(Text(), before);
+    }
+    EXPECT_EQ(HeldStores(undo), "");
+  }
+}
