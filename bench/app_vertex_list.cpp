@@ -4,7 +4,9 @@
 // release tells it; the list takes a row a vertex), the list's own refill
 // alone, every row highlighted (a click on the first row, Shift+End), a
 // click on a highlighted row's check box (every vertex locked), its Ctrl+Z,
-// 割り当て on every vertex, its Ctrl+Z. Each is timed from the command to the
+// 割り当て on every vertex, its Ctrl+Z; beside them every window told of an
+// edit that changed nothing (what each edit's notice costs the views and
+// panes). Each is timed from the command to the
 // last message it left behind (the window is frozen for that long; wall
 // clock and the user-interface thread's processor time), and weighed: the
 // resident peak during the command over what was resident before it (the
@@ -130,6 +132,9 @@ void BM_VertexList(benchmark::State& state) {
     Measure(best["select_all"], [&] { doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT); });
     rows = list.GetItemCount();
     Measure(best["list_refill"], [&] { list.UpdateDocData(nullptr, UPDDOC_EDIT); });
+    // What every edit's notice costs besides the command's own work: the
+    // views and panes told of an edit that changed nothing.
+    Measure(best["windows_told"], [&] { doc->GetComMode()->UpdateDocDatas(&list, UPDDOC_EDIT); });
     Measure(best["highlight_rows"], [&] {
       list.EnsureVisible(0, FALSE);
       ClickRow(list, 0, false);
