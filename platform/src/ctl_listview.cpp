@@ -504,10 +504,13 @@ void ListViewWidget::SetRunStates(int first, int last, UINT state, UINT mask, bo
 }
 
 void ListViewWidget::SetRowCount(int rows) {
-  const bool was = quiet;
+  const bool was = quiet, first = Count() == 0;
   quiet = true;
   model_->Resize(std::max(rows, 0));
   quiet = was;
+  // Rows come to an empty list: the row height follows them, as for rows
+  // inserted one by one.
+  if (first && Count() > 0) FitRowHeight();
   if (selectionMark >= Count()) selectionMark = -1;
   if (const int focused = FocusedRow(); focused >= 0) ShowState(focused);
 }

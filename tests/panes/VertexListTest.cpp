@@ -274,6 +274,34 @@ TEST_F(VertexListTest, ASortLetsTheHighlightGoSoATickChangesOnlyItsRow) {
   List().SetCheck(1, TRUE);         // now the quad's vertex 0
   EXPECT_EQ(Vertex(0, 0).Lock, 1);
   EXPECT_EQ(Vertex(0, 1).Lock + Vertex(0, 3).Lock + Vertex(1, 0).Lock, 0);
+  // The first row's box as any other; a change of every row at once (row
+  // -1) is no tick.
+  List().SetCheck(0, FALSE);
+  EXPECT_EQ(Vertex(0, 2).Lock, 0);
+  List().SetCheck(-1, TRUE);
+  EXPECT_EQ(Vertex(0, 1).Lock + Vertex(0, 2).Lock + Vertex(0, 3).Lock + Vertex(1, 0).Lock, 0);
+}
+
+// The list asks for rows it has: the last row's texts are its vertex's, a
+// row past the end has none.
+TEST_F(VertexListTest, OnlyTheListsOwnRowsHaveTexts) {
+  dialog_.SetActiveDoc(doc_.get());
+  for (const auto& [row, text] : {std::pair{4, std::string("hidden")}, std::pair{5, std::string()}}) {
+    SCOPED_TRACE(row);
+    char buffer[64] = "?";
+    NMLVDISPINFOA info{};
+    info.hdr.hwndFrom = List().GetSafeHwnd();
+    info.hdr.code = LVN_GETDISPINFOA;
+    info.item.mask = LVIF_TEXT | LVIF_STATE;
+    info.item.stateMask = LVIS_STATEIMAGEMASK;
+    info.item.iItem = row;
+    info.item.iSubItem = CCTLISTVertex::COL_MESHNAME;
+    info.item.pszText = buffer;
+    info.item.cchTextMax = sizeof buffer;
+    dialog_.SendMessage(WM_NOTIFY, List().GetDlgCtrlID(), reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(std::string(buffer), text);
+    EXPECT_EQ(info.item.state, static_cast<UINT>(INDEXTOSTATEIMAGEMASK(1)));
+  }
 }
 
 TEST_F(VertexListTest, ContextMenuLocksHighlightedRowsWithoutSnapshot) {

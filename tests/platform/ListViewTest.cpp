@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "WindowPicture.h"
 #include "afxcmn.h"
 #include "windlg.h"
 
@@ -205,6 +206,24 @@ class ListViewTest : public ::testing::Test {
     std::vector<int> rows;
     for (int i = -1; (i = static_cast<int>(::SendMessageA(list_, LVM_GETNEXTITEM, i, flag))) >= 0;) rows.push_back(i);
     return rows;
+  }
+  // Dark pixels in the row's check box, as the list is drawn now.
+  int BoxInk(int row) {
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    ::SendMessageA(list_, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+    POINT client{0, 0};
+    ClientToScreen(list_, &client);
+    RECT window;
+    GetWindowRect(list_, &window);
+    const int dx = client.x - window.left, dy = client.y - window.top;
+    WindowPicture picture(list_);
+    int ink = 0;
+    for (int y = r.top + dy; y < r.bottom + dy; ++y)
+      for (int x = r.left + dx; x < r.left + dx + 18; ++x) {
+        const COLORREF c = picture.At(x, y);
+        ink += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96;
+      }
+    return ink;
   }
   POINT RowPoint(int row, int left = 60) {
     RECT r{LVIR_BOUNDS, 0, 0, 0};
@@ -1259,7 +1278,26 @@ TEST_F(ListViewTest, AnOwnerDataListsRowsComeAtOnceAndAskForTheirTexts) {
     ::SendMessageA(list_, LVM_SETITEMCOUNT, rows, 0);
     EXPECT_EQ(::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), rows);
     EXPECT_EQ(Rows(LVNI_SELECTED), selected);
+    // The room of the long list is given back, and not made again for a
+    // picture.
+    EXPECT_LE(VeskListViewMemory(list_), 4096u);
   }
+  auto image = [&](int row) {
+    LVITEMA item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = -1;
+    ::SendMessageA(list_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+  };
+  LVITEMA picture{};
+  picture.mask = LVIF_IMAGE;
+  picture.iImage = 2;
+  ::SendMessageA(list_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&picture));
+  EXPECT_LE(VeskListViewMemory(list_), 4096u);
+  ::SendMessageA(list_, LVM_SETITEMCOUNT, 6, 0);
+  EXPECT_EQ(image(0), 2);
+  EXPECT_EQ(image(5), 0);
   EXPECT_FALSE(::SendMessageA(list_, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(+[](LPARAM, LPARAM, LPARAM) {
                                 return 0;
                               })));
@@ -1285,12 +1323,17 @@ TEST_F(ListViewTest, AnOwnerDataListTellsAChangeOfManyRowsOnce) {
   for (const Note& n : g_notes)
     if (n.code == LVN_ODSTATECHANGED || (n.code == LVN_ITEMCHANGED && n.item == -1)) heard.push_back(n);
   EXPECT_EQ(heard, runs);
+  EXPECT_LE(g_heard.size(), 4u);  // the runs, the focus moved: no notice a row
   ::SendMessageA(list_, LVM_ENSUREVISIBLE, 2, FALSE);
   g_notes.clear();
   g_heard.clear();
   Click(2);
   EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{2});
   EXPECT_EQ(g_heard.front(), (std::pair<int, std::string>{-1, "-sel"}));
+  // The row alone selected already: a click on it changes no row.
+  g_notes.clear();
+  Click(2);
+  for (const Note& n : g_notes) EXPECT_NE(n.code, static_cast<UINT>(LVN_ODSTATECHANGED));
   g_heard.clear();
   g_notes.clear();
   EXPECT_TRUE(SetState(-1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
@@ -1314,10 +1357,13 @@ TEST_F(ListViewTest, BoxesTheParentKeepsAreItsAnswers) {
   g_hostTicks = {1};
   EXPECT_FALSE(Ticked(0));
   EXPECT_TRUE(Ticked(1));
-  g_askedState.clear();
-  UpdateWindow(list_);
+  // Drawn as the parent says: the ticked row's box holds the tick's ink.
+  EXPECT_GT(BoxInk(1), BoxInk(0));
+  g_hostTicks = {0};
+  InvalidateRect(list_, nullptr, TRUE);
   VeskPumpMessages();
-  EXPECT_FALSE(g_askedState.empty());  // drawn as the parent says
+  EXPECT_GT(BoxInk(0), BoxInk(1));
+  g_hostTicks = {1};
   g_heard.clear();
   POINT box = RowPoint(0, 5);
   VeskSendDeviceMouseInput(list_, WM_LBUTTONDOWN, box.x, box.y, MK_LBUTTON);
@@ -1335,4 +1381,41 @@ TEST_F(ListViewTest, BoxesTheParentKeepsAreItsAnswers) {
   g_heard.clear();
   PressKey(VK_SPACE, " ");
   EXPECT_EQ(g_heard, (std::vector<std::pair<int, std::string>>{{3, "+tick"}}));
+}
+
+// The selection mark of an owner-data list goes with its row when the count
+// cuts the row off (a Shift+click then selects its row alone, as without a
+// mark) and stays when the row is kept, also when the count grows again;
+// Ctrl+Shift stretches from the mark and keeps the other selected rows.
+TEST_F(ListViewTest, AnOwnerDataListsMarkGoesWithItsRow) {
+  struct Case {
+    int mark;
+    std::vector<int> selected;
+  };
+  for (const Case& c : {Case{8, {3, 4, 5, 6, 7, 8}}, Case{9, {3}}}) {
+    SCOPED_TRACE(c.mark);
+    MakeList(LVS_OWNERDATA | LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, 0);
+    ::SendMessageA(list_, LVM_SETITEMCOUNT, 12, 0);
+    VeskPumpMessages();
+    Click(c.mark);
+    ::SendMessageA(list_, LVM_SETITEMCOUNT, 9, 0);
+    ::SendMessageA(list_, LVM_SETITEMCOUNT, 12, 0);
+    ClickWith(VK_SHIFT, 3);
+    EXPECT_EQ(Rows(LVNI_SELECTED), c.selected);
+    DestroyWindow(host_);
+  }
+  MakeList(LVS_OWNERDATA | LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, 0);
+  ::SendMessageA(list_, LVM_SETITEMCOUNT, 12, 0);
+  VeskPumpMessages();
+  Click(1);
+  ClickWith(VK_CONTROL, 5);
+  const POINT at = RowPoint(7);
+  VeskSendDeviceKeyInput(VK_CONTROL, TRUE, nullptr);
+  VeskSendDeviceKeyInput(VK_SHIFT, TRUE, nullptr);
+  VeskSendDeviceMouseInput(list_, WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON | MK_SHIFT | MK_CONTROL);
+  VeskSendDeviceMouseInput(list_, WM_LBUTTONUP, at.x, at.y, MK_SHIFT | MK_CONTROL);
+  VeskSendDeviceKeyInput(VK_SHIFT, FALSE, nullptr);
+  VeskSendDeviceKeyInput(VK_CONTROL, FALSE, nullptr);
+  VeskPumpMessages();
+  EXPECT_EQ(Rows(LVNI_SELECTED), (std::vector<int>{1, 5, 6, 7}));
 }
