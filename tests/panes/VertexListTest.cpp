@@ -304,6 +304,18 @@ TEST_F(VertexListTest, OnlyTheListsOwnRowsHaveTexts) {
   }
 }
 
+// Each tick is a gesture of its own: the undo gives back the last one's
+// locks alone.
+TEST_F(VertexListTest, TheUndoGivesBackTheLastTickAlone) {
+  dialog_.SetActiveDoc(doc_.get());
+  List().SetCheck(4, TRUE);
+  List().SetCheck(1, TRUE);
+  EXPECT_EQ(doc_->GetDTUndo()->m_MEV_LISTVertex.GetSize(), 1);
+  doc_->OnEditUndo();
+  EXPECT_EQ(Vertex(0, 1).Lock, 0);
+  EXPECT_EQ(Vertex(1, 0).Lock, 1);
+}
+
 TEST_F(VertexListTest, ContextMenuLocksHighlightedRowsWithoutSnapshot) {
   dialog_.SetActiveDoc(doc_.get());
   for (int i : {0, 4}) List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
@@ -383,9 +395,12 @@ TEST_F(VertexListTest, SortSurvivesARefillOfTheSameCount) {
   click.iSubItem = 3;
   dialog_.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
   EXPECT_EQ(Rows()[0], "四角 quad:02");
-  // One more selected vertex rebuilds the rows in mesh and vertex order.
+  // One more selected vertex rebuilds the rows in mesh and vertex order,
+  // none highlighted.
+  List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
   Vertex(1, 1).Select = 1;
   dialog_.UpdateDocData(UPDDOC_SELECT, nullptr);
+  EXPECT_EQ(List().GetSelectedCount(), 0u);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"四角 quad:00", "四角 quad:01", "四角 quad:02", "四角 quad:03", "hidden:00",
                                                "hidden:01"}));
 }

@@ -1295,9 +1295,12 @@ TEST_F(ListViewTest, AnOwnerDataListsRowsComeAtOnceAndAskForTheirTexts) {
   picture.iImage = 2;
   ::SendMessageA(list_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&picture));
   EXPECT_LE(VeskListViewMemory(list_), 4096u);
+  SetText(0, 1, "kept");  // a text set on a row is kept, though the parent's is shown
   ::SendMessageA(list_, LVM_SETITEMCOUNT, 6, 0);
   EXPECT_EQ(image(0), 2);
   EXPECT_EQ(image(5), 0);
+  SetText(5, 1, "kept too");  // the grown rows have their cells
+  EXPECT_EQ(Text(5, 1), "p0.1");
   EXPECT_FALSE(::SendMessageA(list_, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(+[](LPARAM, LPARAM, LPARAM) {
                                 return 0;
                               })));
@@ -1343,6 +1346,11 @@ TEST_F(ListViewTest, AnOwnerDataListTellsAChangeOfManyRowsOnce) {
   EXPECT_EQ(g_notes.size(), 2u);  // asked, then told
   EXPECT_TRUE(SetState(-1, 0, LVIS_SELECTED));
   EXPECT_EQ(::SendMessageA(list_, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+  // One row is every row too.
+  ::SendMessageA(list_, LVM_SETITEMCOUNT, 1, 0);
+  g_heard.clear();
+  EXPECT_TRUE(SetState(-1, LVIS_SELECTED, LVIS_SELECTED));
+  EXPECT_EQ(g_heard, (std::vector<std::pair<int, std::string>>{{-1, "+sel"}}));
 }
 
 // Boxes the parent keeps (callback mask LVIS_STATEIMAGEMASK) show and read
@@ -1381,6 +1389,13 @@ TEST_F(ListViewTest, BoxesTheParentKeepsAreItsAnswers) {
   g_heard.clear();
   PressKey(VK_SPACE, " ");
   EXPECT_EQ(g_heard, (std::vector<std::pair<int, std::string>>{{3, "+tick"}}));
+  // A new row takes no box of its own: the parent, which ticks the row at
+  // its place, hears nothing.
+  g_hostTicks = {4};
+  g_heard.clear();
+  Insert(4, "r4", 104);
+  EXPECT_TRUE(g_heard.empty());
+  EXPECT_TRUE(Ticked(4));
 }
 
 // The selection mark of an owner-data list goes with its row when the count
