@@ -4,6 +4,8 @@
 // release tells it; the list takes a row a vertex), the list's own refill
 // alone, every row highlighted (a click on the first row, Shift+End), a
 // click on a highlighted row's check box (every vertex locked), its Ctrl+Z,
+// the same with every row but the first highlighted (a click on the second
+// row, Shift+End),
 // 割り当て on every vertex, its Ctrl+Z; beside them every window told of an
 // edit that changed nothing (what each edit's notice costs the views and
 // panes). Each is timed from the command to the
@@ -125,7 +127,7 @@ void BM_VertexList(benchmark::State& state) {
   CDGVertexList& pane = VertexList();
   CCTLISTVertex& list = pane.m_List;
   std::map<std::string, Figures> best;
-  int rows = 0, highlighted = 0, lockedByTick = 0, lockedAfterUndo = -1;
+  int rows = 0, highlighted = 0, lockedByTick = 0, lockedAfterUndo = -1, lockedAllButOne = 0;
   int joint = 1;
   for (auto _ : state) {
     SelectAll(doc, 1);
@@ -146,6 +148,16 @@ void BM_VertexList(benchmark::State& state) {
     lockedByTick = CountLocked(doc);
     Measure(best["tick_undo"], [&] { Command(ID_EDIT_UNDO); });
     lockedAfterUndo = CountLocked(doc);
+    // Every row but the first highlighted: the highlighted rows are found
+    // one by one.
+    Measure(best["highlight_all_but_one"], [&] {
+      list.EnsureVisible(0, FALSE);
+      ClickRow(list, 1, false);
+      ShiftEnd();
+    });
+    Measure(best["tick_all_but_one"], [&] { ClickRow(list, list.GetTopIndex() + 1, true); });
+    lockedAllButOne = CountLocked(doc);
+    Measure(best["tick_all_but_one_undo"], [&] { Command(ID_EDIT_UNDO); });
     joint = joint % (kJoints - 1) + 1;
     doc->SetSelJointId(joint);
     Measure(best["assign"], [&] { Click(pane, pane.m_btAssign); });
@@ -159,6 +171,7 @@ void BM_VertexList(benchmark::State& state) {
   state.counters["highlighted"] = highlighted;
   state.counters["locked_by_tick"] = lockedByTick;
   state.counters["locked_after_undo"] = lockedAfterUndo;
+  state.counters["locked_all_but_one"] = lockedAllButOne;
   for (const auto& [name, f] : best) {
     state.counters[name + "_ms"] = f.wall;
     state.counters[name + "_cpu_ms"] = f.cpu;
