@@ -7,10 +7,12 @@
 // after the selection and at the peak of 割り当て. Characters of 5,000,
 // 50,000, 200,000 and 800,000 positions (every face corner a vertex record
 // of its own); filter by size with --benchmark_filter=/200000.
-// After each 割り当て its parts are timed one by one on the same selection:
-// the undo snapshot of every vertex, every mesh weighed again, the views and
-// panes told (the vertex list refilling with them), and the vertex list's
-// own refill.
+// After each 割り当て the work of an edit of every vertex is timed one by
+// one on the same selection: the whole-record undo snapshot of every vertex
+// and every mesh weighed again (what a skeleton change takes; 割り当て keeps
+// only the bindings it changes and weighs only the vertices it binds), the
+// views and panes told (the vertex list refilling with them), and the vertex
+// list's own refill.
 // BM_ListFill fills a bare report list with check boxes and five text
 // columns, as the vertex list filled it when it kept its texts, to show the
 // list's own share; BM_ListFill with a second argument of 1 fills it as the
@@ -136,7 +138,7 @@ void BM_Selection(benchmark::State& state) {
     peakAssign = std::max(peakAssign, StatusBytes("VmHWM") - rss0);
     state.counters["rows"] = list.m_List.GetItemCount();
     listBytes = static_cast<double>(VeskListViewMemory(list.m_List.GetSafeHwnd()));
-    // The parts of 割り当て, each alone, in its order.
+    // An edit's parts, each alone.
     Keep(bestSnapshot, Frozen([&] { doc->StockMeshVertex(0); }));
     Keep(bestWeigh, Frozen([&] { doc->DoUpdateJoint(joint); }));
     Keep(bestNotify, Frozen([&] { doc->GetComMode()->UpdateDocDatas(&list.m_List, UPDDOC_EDIT); }));
