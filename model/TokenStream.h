@@ -179,6 +179,23 @@ class CMETokenFile : public CStdFile {
   const char* GetLastDamage() const { return m_strLastDamage.c_str(); }
   const char* GetNote() const { return m_strNote.c_str(); }
 
+  // What has been reported so far: a reader that reads a part of the file
+  // again only to find a place drops the reports of that read, and readers
+  // of one file's blocks on several threads hand theirs to the one that
+  // tells them.
+  struct MEREPORTS {
+    std::string strDamage, strNote, strLastDamage;
+    int iNotes, iDamages;
+  };
+  MEREPORTS SaveReports() const { return {m_strDamage, m_strNote, m_strLastDamage, m_iNotes, m_iDamages}; }
+  void RestoreReports(const MEREPORTS& reports) {
+    m_strDamage = reports.strDamage;
+    m_strNote = reports.strNote;
+    m_strLastDamage = reports.strLastDamage;
+    m_iNotes = reports.iNotes;
+    m_iDamages = reports.iDamages;
+  }
+
   int m_iPushBack;
   BYTE m_byPushBack;
 
@@ -256,21 +273,6 @@ class CMETokenFile : public CStdFile {
     rpBegin = reinterpret_cast<const char*>(m_pIn + m_iInPos);
     rpEnd = reinterpret_cast<const char*>(m_pIn + m_iInLength);
     return 1;
-  }
-
-  // What has been reported so far, for a reader that reads a part of the
-  // file again only to find a place (the reports of that read are dropped).
-  struct MEREPORTS {
-    std::string strDamage, strNote, strLastDamage;
-    int iNotes, iDamages;
-  };
-  MEREPORTS SaveReports() const { return {m_strDamage, m_strNote, m_strLastDamage, m_iNotes, m_iDamages}; }
-  void RestoreReports(const MEREPORTS& reports) {
-    m_strDamage = reports.strDamage;
-    m_strNote = reports.strNote;
-    m_strLastDamage = reports.strLastDamage;
-    m_iNotes = reports.iNotes;
-    m_iDamages = reports.iDamages;
   }
 
   // Where a fault of the token just read is placed.
