@@ -1,7 +1,6 @@
 #include "VkoMeshBlocks.h"
 
-#include <exception>
-#include <mutex>
+#include <climits>
 
 #include "Mesh.h"
 #include "ModelWorkers.h"
@@ -10,60 +9,86 @@ CMEVKOMeshBlocks::CMEVKOMeshBlocks() {}
 
 CMEVKOMeshBlocks::~CMEVKOMeshBlocks() {}
 
-void CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks) {
+int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks,
+                           const std::function<void(int n, std::unique_ptr<CMEMesh>)>& take) {
   const std::vector<CMEVKOFile::MEMESHBLOCK> found = blocks.GetMeshBlocks();
+  const int iCount = static_cast<int>(found.size());
   m_slots.clear();
   m_slots.resize(found.size());
   // Every mesh is made here so that none is destroyed on a worker.
   for (MESLOT& slot : m_slots) slot.mesh = std::make_unique<CMEMesh>();
-  std::mutex lock;
-  std::exception_ptr thrown;
-  RunModelParts(static_cast<int>(found.size()), 1, [&](int begin, int end) {
-    try {
-      ReadPart(pszPath, found, begin, end);
-    } catch (...) {
-      // A worker must not end with an exception: it is carried to the caller.
-      std::lock_guard<std::mutex> guard(lock);
-      if (!thrown) thrown = std::current_exception();
-    }
-  });
-  if (thrown) {
-    m_slots.clear();
-    std::rethrow_exception(thrown);
-  }
-  Tell();
-}
-
-void CMEVKOMeshBlocks::ReadPart(const char* pszPath, const std::vector<CMEVKOFile::MEMESHBLOCK>& blocks, int begin,
-                                int end) {
-  CMEVKOFile reader;
-  if (!reader.OpenRead(pszPath)) return;  // refused without a word, as an unreadable file is
-  for (int n = begin; n < end; ++n) {
-    MESLOT& slot = m_slots[static_cast<size_t>(n)];
-    // Each block's reports start empty, to be joined in file order.
-    reader.RestoreReports({});
-    slot.bRead = reader.ReadMeshBlock(*slot.mesh, blocks[static_cast<size_t>(n)], n) && !reader.IsDamaged();
-    slot.reports = reader.SaveReports();
-    if (!slot.bRead) return;  // the meshes after a refused one are not wanted
-  }
-}
-
-void CMEVKOMeshBlocks::Tell() {
+  m_iLastWanted = INT_MAX;
   m_told = {};
-  m_iRead = 0;
-  for (const MESLOT& slot : m_slots) {
-    const CMETokenFile::MEREPORTS& r = slot.reports;
-    if (m_told.iNotes == 0) m_told.strNote = r.strNote;
-    m_told.iNotes += r.iNotes;
-    if (!slot.bRead) {
-      m_told.strDamage = r.strDamage;
-      return;
-    }
-    ++m_iRead;
-  }
+  int iResult = 1;
+  RunModelItemsBeside(
+      iCount, [&](int n) { ReadBlock(pszPath, found, n); },
+      [&] {
+        try {
+          for (int n = 0; n < iCount; ++n) {
+            if (!Arrive(n)) {
+              iResult = 0;
+              return;
+            }
+            take(n, std::move(m_slots[static_cast<size_t>(n)].mesh));
+          }
+        } catch (...) {
+          // No block is wanted any more; the workers finish the ones begun.
+          std::lock_guard<std::mutex> guard(m_lock);
+          m_iLastWanted = -1;
+          throw;
+        }
+      });
+  return iResult;
 }
 
-std::unique_ptr<CMEMesh> CMEVKOMeshBlocks::Take(int n) {
-  if (n < 0 || n >= m_iRead) return nullptr;
-  return std::move(m_slots[static_cast<size_t>(n)].mesh);
+void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, const std::vector<CMEVKOFile::MEMESHBLOCK>& blocks, int n) {
+  MESLOT& slot = m_slots[static_cast<size_t>(n)];
+  std::unique_ptr<CMEVKOFile> reader;
+  bool bWanted;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    bWanted = n <= m_iLastWanted;
+    if (bWanted && !m_readers.empty()) {
+      reader = std::move(m_readers.back());
+      m_readers.pop_back();
+    }
+  }
+  if (bWanted) {
+    try {
+      if (!reader) {
+        reader = std::make_unique<CMEVKOFile>();
+        // A file that cannot be opened again is refused without a word, as
+        // an unreadable file is.
+        if (!reader->OpenRead(pszPath)) reader.reset();
+      }
+      if (reader) {
+        // Each block's reports start empty, to be joined in file order.
+        reader->RestoreReports({});
+        slot.bRead = reader->ReadMeshBlock(*slot.mesh, blocks[static_cast<size_t>(n)], n) && !reader->IsDamaged();
+        slot.reports = reader->SaveReports();
+        if (slot.bRead) slot.mesh->LinkSamePositionVertices();
+      }
+    } catch (...) {
+      // A worker must not end with an exception: the caller meets it here.
+      slot.bRead = false;
+      slot.thrown = std::current_exception();
+    }
+  }
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (reader) m_readers.push_back(std::move(reader));
+  if (bWanted && !slot.bRead && n < m_iLastWanted) m_iLastWanted = n;
+  slot.bDone = true;
+  m_done.notify_all();
+}
+
+bool CMEVKOMeshBlocks::Arrive(int n) {
+  std::unique_lock<std::mutex> lock(m_lock);
+  MESLOT& slot = m_slots[static_cast<size_t>(n)];
+  m_done.wait(lock, [&] { return slot.bDone; });
+  if (slot.thrown) std::rethrow_exception(slot.thrown);
+  const CMETokenFile::MEREPORTS& r = slot.reports;
+  if (m_told.iNotes == 0) m_told.strNote = r.strNote;
+  m_told.iNotes += r.iNotes;
+  if (!slot.bRead) m_told.strDamage = r.strDamage;
+  return slot.bRead;
 }

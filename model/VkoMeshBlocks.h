@@ -1,11 +1,16 @@
 // The mesh stage of opening a document file: once the block index knows
 // where every Mesh block begins and ends, the blocks are read on the model's
-// workers, each part with a reader of its own, and what each block reported
-// is kept with it, so that the caller tells it in the order one reader
-// going from mesh to mesh would.
+// workers, in file order one at a time each, and handed to the caller's
+// thread in that order while later ones are read. What each block reported
+// is kept with it, so that the caller tells it as one reader going from
+// mesh to mesh would.
 #pragma once
 
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,15 +28,14 @@ class CMEVKOMeshBlocks {
   CMEVKOMeshBlocks& operator=(const CMEVKOMeshBlocks&) = delete;
 
   // Reads every Mesh block the index of `blocks` (a reader of the file at
-  // pszPath) finds, each mesh given its number as its id; returns once all
-  // are read. A failure to allocate is thrown here, on the caller's thread,
-  // once every part has stopped.
-  void Read(const char* pszPath, CMEVKOFile& blocks);
+  // pszPath) finds, each mesh given its number as its id and its vertices
+  // at one position linked, and hands each to take() on the calling thread
+  // in file order, up to the first refused one; returns once no block is
+  // being read. 1 when every mesh was taken, 0 when one was refused
+  // (GetDamage says why). A failure to allocate, on any thread, is thrown
+  // here once no block is being read.
+  int Read(const char* pszPath, CMEVKOFile& blocks, const std::function<void(int n, std::unique_ptr<CMEMesh>)>& take);
 
-  int GetCount() const { return static_cast<int>(m_slots.size()); }
-  // Mesh n; null when it, or one before it, was refused (GetDamage then
-  // says why).
-  std::unique_ptr<CMEMesh> Take(int n);
   // What the meshes up to the first refused one reported: its damage (empty
   // when none was refused), the first place passed over and how many there
   // were.
@@ -42,15 +46,24 @@ class CMEVKOMeshBlocks {
  private:
   struct MESLOT {
     std::unique_ptr<CMEMesh> mesh;
+    bool bDone = false;  // read, refused, or not wanted
     bool bRead = false;
     CMETokenFile::MEREPORTS reports{};
+    std::exception_ptr thrown;
   };
-  // The meshes [begin, end) with one reader, up to the first refused.
-  void ReadPart(const char* pszPath, const std::vector<CMEVKOFile::MEMESHBLOCK>& blocks, int begin, int end);
-  // The slots' reports joined as one reader of them in order tells them.
-  void Tell();
+  // Block n read into its slot by a reader from the free ones.
+  void ReadBlock(const char* pszPath, const std::vector<CMEVKOFile::MEMESHBLOCK>& blocks, int n);
+  // Waits for slot n and adds its reports to what is told; false when its
+  // mesh was refused (what it threw is thrown).
+  bool Arrive(int n);
 
   std::vector<MESLOT> m_slots;
-  int m_iRead = 0;  // meshes read whole before the first refused
+  std::mutex m_lock;
+  std::condition_variable m_done;
+  // Blocks after this one are not wanted (a refused mesh, or the caller
+  // stopped).
+  int m_iLastWanted = 0;
+  // Readers opened on the file, kept for the next block.
+  std::vector<std::unique_ptr<CMEVKOFile>> m_readers;
   CMETokenFile::MEREPORTS m_told{};
 };

@@ -141,28 +141,26 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   CTextString folder;
   if (!CTextString(path).GetDirectory(folder)) folder = ".";
 
-  // The meshes, whose blocks the index has bounded, are read at once on
-  // the model's workers; each is then given its textures and added here.
+  // The meshes, whose blocks the index has bounded, are read on the model's
+  // workers; each is given its textures and added here, in file order, while
+  // the ones after it are read.
   progress.SetWindowText("メッシュの読み込み");
-  CMEVKOMeshBlocks read;
-  read.Read(path, file);
-  const int meshCount = read.GetCount();
+  const int meshCount = file.GetMeshCount();
   const int step = meshCount > 0 ? 80 / meshCount : 0;
   int rate = 20;
-  for (int i = 0; i < meshCount; ++i) {
+  CMEVKOMeshBlocks read;
+  const int meshesRead = read.Read(path, file, [&](int i, std::unique_ptr<CMEMesh> mesh) {
     CTextString name;
     file.ReadMeshName(name, i);
-    progress.SetWorkName(name.GetPtr());
-    std::unique_ptr<CMEMesh> mesh = read.Take(i);
-    if (!mesh) {
-      fault = read.GetDamage().c_str();
-      return 0;
-    }
     progress.SetWorkName((name + " 最適化").GetPtr());
     _LoadMesh_Texture(mesh.get(), folder.GetPtr());
-    meshes->AddMesh(mesh.release());
+    meshes->AddLinkedMesh(mesh.release());
     rate += step;
     progress.SetRate(rate);
+  });
+  if (!meshesRead) {
+    fault = read.GetDamage().c_str();
+    return 0;
   }
 
   if (!joints->ValidateJointTree(&meshes->GetMeshList())) return 0;

@@ -53,14 +53,13 @@ Reading ReadOnWorkers(const std::string& path) {
   CMEVKOFile file;
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   CMEVKOMeshBlocks blocks;
-  blocks.Read(path.c_str(), file);
   Reading r;
-  for (int n = 0; n < blocks.GetCount(); ++n) {
-    std::unique_ptr<CMEMesh> mesh = blocks.Take(n);
-    if (!mesh) break;
+  const int iRead = blocks.Read(path.c_str(), file, [&](int n, std::unique_ptr<CMEMesh> mesh) {
     EXPECT_EQ(mesh->GetMeshId(), n);
+    EXPECT_EQ(static_cast<int>(r.vertices.size()), n);
     r.vertices.push_back(mesh->m_aVertices.GetSize());
-  }
+  });
+  EXPECT_EQ(iRead != 0, blocks.GetDamage().empty());
   r.damage = blocks.GetDamage();
   r.note = blocks.GetNote();
   r.notes = blocks.GetNoteCount();
