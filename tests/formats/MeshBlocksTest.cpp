@@ -17,13 +17,13 @@ using formats_test::WriteTemp;
 
 namespace {
 
-// A mesh of `vertices` vertex lines; `extra` goes just before its texture
+// A mesh of `vertices` vertex lines, two at each position; `extra` goes just before its texture
 // coordinates (a stray word, a damaged count).
 std::string MeshText(int n, int vertices, const std::string& extra = "", const std::string& count = "") {
   std::string text = "Mesh \"m" + std::to_string(n) + "\" {\n\tVertexes " +
                      (count.empty() ? std::to_string(vertices) : count) + " {\n";
   for (int i = 0; i < vertices; ++i)
-    text += "\t\t Vec (" + std::to_string(i) + ".000000 0.000000 0.000000) UnLock Joint 2 (0 1.000000) (0 0.000000) ; \n";
+    text += "\t\t Vec (" + std::to_string(i / 2) + ".000000 0.000000 0.000000) UnLock Joint 2 (0 1.000000) (0 0.000000) ; \n";
   return text + "\t}\n" + extra + "\tTextureUV 0 {\n\t}\n\tFace 0 {\n\t}\n\tMaterial 0 {\n\t}\n}\n";
 }
 
@@ -31,7 +31,12 @@ struct Reading {
   std::string damage, note;
   int notes = 0;
   std::vector<int> vertices;  // of each mesh taken, up to the first refused
+  std::vector<int> links;     // every vertex's MVI, mesh after mesh
 };
+
+void AddLinks(Reading& r, const CMEMesh& mesh) {
+  for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) r.links.push_back(mesh.m_aVertices[i].MVI);
+}
 
 // One reader, mesh after mesh, up to the first refused: the reference.
 Reading ReadOneAfterAnother(const std::string& path) {
@@ -42,6 +47,8 @@ Reading ReadOneAfterAnother(const std::string& path) {
     CMEMesh mesh;
     if (!file.ReadMesh(mesh, n, n) || file.IsDamaged()) break;
     r.vertices.push_back(mesh.m_aVertices.GetSize());
+    mesh.LinkSamePositionVertices();
+    AddLinks(r, mesh);
   }
   r.damage = file.GetDamage();
   r.note = file.GetNote();
@@ -58,6 +65,7 @@ Reading ReadOnWorkers(const std::string& path) {
     EXPECT_EQ(mesh->GetMeshId(), n);
     EXPECT_EQ(static_cast<int>(r.vertices.size()), n);
     r.vertices.push_back(mesh->m_aVertices.GetSize());
+    AddLinks(r, *mesh);
   });
   EXPECT_EQ(iRead != 0, blocks.GetDamage().empty());
   r.damage = blocks.GetDamage();
@@ -101,7 +109,22 @@ TEST(MeshBlocks, MeshesReadOnTheWorkersAreToldAsOneReaderTellsThem) {
     EXPECT_EQ(got.note, expected.note);
     EXPECT_EQ(got.notes, expected.notes);
     EXPECT_EQ(got.vertices, expected.vertices);
+    EXPECT_EQ(got.links, expected.links);
   }
+}
+
+// A file that cannot be opened again for the meshes (gone since its index
+// was built) refuses the meshes without a word and hands none over.
+TEST(MeshBlocks, AFileGoneBeforeItsMeshesAreReadRefusesThem) {
+  const std::string path = WriteTemp("gone.vko", MeshText(0, 4) + MeshText(1, 4));
+  CMEVKOFile file;
+  ASSERT_EQ(1, file.OpenRead(path.c_str()));
+  ASSERT_EQ(2, file.GetMeshCount());
+  CMEVKOMeshBlocks blocks;
+  int iTaken = 0;
+  EXPECT_EQ(0, blocks.Read((path + ".gone").c_str(), file, [&](int, std::unique_ptr<CMEMesh>) { ++iTaken; }));
+  EXPECT_EQ(iTaken, 0);
+  EXPECT_EQ(blocks.GetDamage(), "");
 }
 
 // A mesh's counts are checked against its own bytes, up to the next Mesh

@@ -56,9 +56,13 @@ TEST(ModelWorkers, ItemsRunBesideTheCallerWhichMayWaitForThem) {
     std::mutex lock;
     std::condition_variable done;
     int iDone = 0;
+    bool bThrowing = false;
     auto item = [&](int i) {
       runs[size_t(i)]++;
-      std::lock_guard<std::mutex> guard(lock);
+      std::unique_lock<std::mutex> guard(lock);
+      // The second half waits for the caller's fault, so that it is still
+      // running when the fault is thrown.
+      if (i >= kCount / 2) done.wait(guard, [&] { return bThrowing || bBusy; });
       ++iDone;
       done.notify_all();
     };
@@ -68,6 +72,8 @@ TEST(ModelWorkers, ItemsRunBesideTheCallerWhichMayWaitForThem) {
         RunModelItemsBeside(kCount, item, [&] {
           std::unique_lock<std::mutex> guard(lock);
           done.wait(guard, [&] { return iDone >= kCount / 2; });
+          bThrowing = true;
+          done.notify_all();
           throw std::runtime_error("stop");
         });
       } catch (const std::runtime_error&) {
