@@ -71,3 +71,24 @@ TEST_F(DocumentOpenNotesTest, RepairedParentLinksAreToldOnceAtTheFirst) {
                                                            << told;
   }
 }
+
+// A mesh cut after a sub-block's count of one, the next mesh following: the
+// one entry cannot stand in the bytes left before the next mesh, so the
+// document is refused naming that count's line, not a place in the next
+// mesh its reading would run into.
+TEST_F(DocumentOpenNotesTest, ACountOfOneThatRunsIntoTheNextMeshIsRefusedAtItsLine) {
+  const std::string whole = SavedRichDocument();
+  const std::vector<size_t> meshes = Occurrences(whole, "\nMesh \"");
+  ASSERT_GE(meshes.size(), 2u) << "the rich character has two meshes";
+  for (const char* block : {"Vertexes", "TextureUV", "Face", "Material"}) {
+    SCOPED_TRACE(block);
+    const size_t at = whole.find(std::string("\t") + block + " ", meshes[0]);
+    ASSERT_LT(at, meshes[1]);
+    const std::string text = whole.substr(0, at) + "\t" + block + " 1 {" + whole.substr(meshes[1]);
+    EXPECT_FALSE(Open(text));
+    ASSERT_EQ(boxes_.size(), 1u);
+    const std::string& told = boxes_[0];
+    EXPECT_NE(told.find(LineAt(text, at) + "メッシュ"), std::string::npos) << "the count's line: " << told;
+    EXPECT_NE(told.find(std::string(block) + " の数 1 が中身と合いません"), std::string::npos) << told;
+  }
+}
