@@ -19,6 +19,17 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks,
   for (MESLOT& slot : m_slots) slot.mesh = std::make_unique<CMEMesh>();
   m_iLastWanted = INT_MAX;
   m_told = {};
+  if (iCount == 1) {
+    // A lone mesh is read by the index's own reader on this thread, whose
+    // line reading then has the workers to itself.
+    const CMETokenFile::MEREPORTS kept = blocks.SaveReports();
+    ReadInto(blocks, found[0], 0);
+    blocks.RestoreReports(kept);
+    m_slots[0].bDone = true;
+    if (!Arrive(0)) return 0;
+    take(0, std::move(m_slots[0].mesh));
+    return 1;
+  }
   int iResult = 1;
   RunModelItemsBeside(
       iCount, [&](int n) { ReadBlock(pszPath, found, n); },
@@ -61,15 +72,9 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, const std::vector<CMEVKOFi
         // an unreadable file is.
         if (!reader->OpenRead(pszPath)) reader.reset();
       }
-      if (reader) {
-        // Each block's reports start empty, to be joined in file order.
-        reader->RestoreReports({});
-        slot.bRead = reader->ReadMeshBlock(*slot.mesh, blocks[static_cast<size_t>(n)], n) && !reader->IsDamaged();
-        slot.reports = reader->SaveReports();
-        if (slot.bRead) slot.mesh->LinkSamePositionVertices();
-      }
+      if (reader) ReadInto(*reader, blocks[static_cast<size_t>(n)], n);
     } catch (...) {
-      // A worker must not end with an exception: the caller meets it here.
+      // Making or opening the reader failed.
       slot.bRead = false;
       slot.thrown = std::current_exception();
     }
@@ -79,6 +84,21 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, const std::vector<CMEVKOFi
   if (bWanted && !slot.bRead && n < m_iLastWanted) m_iLastWanted = n;
   slot.bDone = true;
   m_done.notify_all();
+}
+
+void CMEVKOMeshBlocks::ReadInto(CMEVKOFile& reader, const CMEVKOFile::MEMESHBLOCK& block, int n) {
+  MESLOT& slot = m_slots[static_cast<size_t>(n)];
+  try {
+    // Each block's reports start empty, to be joined in file order.
+    reader.RestoreReports({});
+    slot.bRead = reader.ReadMeshBlock(*slot.mesh, block, n) && !reader.IsDamaged();
+    slot.reports = reader.SaveReports();
+    if (slot.bRead) slot.mesh->LinkSamePositionVertices();
+  } catch (...) {
+    // A worker must not end with an exception: the caller meets it in Arrive.
+    slot.bRead = false;
+    slot.thrown = std::current_exception();
+  }
 }
 
 bool CMEVKOMeshBlocks::Arrive(int n) {

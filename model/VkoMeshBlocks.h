@@ -53,6 +53,8 @@ class CMEVKOMeshBlocks {
   };
   // Block n read into its slot by a reader from the free ones.
   void ReadBlock(const char* pszPath, const std::vector<CMEVKOFile::MEMESHBLOCK>& blocks, int n);
+  // Block n read with the reader into its slot, what it throws kept there.
+  void ReadInto(CMEVKOFile& reader, const CMEVKOFile::MEMESHBLOCK& block, int n);
   // Waits for slot n and adds its reports to what is told; false when its
   // mesh was refused (what it threw is thrown).
   bool Arrive(int n);

@@ -76,8 +76,8 @@ Reading ReadOnWorkers(const std::string& path) {
 
 }  // namespace
 
-// Nine meshes (several to each worker's part), with places passed over and
-// faults in the first, a middle and the last part: what the workers' readers
+// Nine meshes (several to each worker), and the first of them alone, with
+// places passed over and faults in the first, a middle and the last mesh: what the workers' readers
 // tell, joined, is what one reader tells, and no mesh after a refused one is
 // taken.
 TEST(MeshBlocks, MeshesReadOnTheWorkersAreToldAsOneReaderTellsThem) {
@@ -94,18 +94,22 @@ TEST(MeshBlocks, MeshesReadOnTheWorkersAreToldAsOneReaderTellsThem) {
       {"two meshes refused", {}, {5, 8}},
       {"the last mesh refused", {1}, {8}},
   };
+  // A lone mesh is read on the caller's thread by the index's reader.
+  for (const int iMeshes : {9, 1})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + ", meshes " + std::to_string(iMeshes));
     std::string text;
-    for (int n = 0; n < 9; ++n) {
+    int iDamaged = 0;
+    for (int n = 0; n < iMeshes; ++n) {
       auto has = [&](const std::vector<int>& v) { return std::find(v.begin(), v.end(), n) != v.end(); };
       text += MeshText(n, 3 + n, has(c.stray) ? stray : "", has(c.damaged) ? "99" : "");
+      iDamaged += has(c.damaged);
     }
     const std::string path = WriteTemp("blocks.vko", text);
     const Reading expected = ReadOneAfterAnother(path);
     const Reading got = ReadOnWorkers(path);
     EXPECT_EQ(got.damage, expected.damage);
-    EXPECT_EQ(got.damage.empty(), c.damaged.empty());
+    EXPECT_EQ(got.damage.empty(), iDamaged == 0);
     EXPECT_EQ(got.note, expected.note);
     EXPECT_EQ(got.notes, expected.notes);
     EXPECT_EQ(got.vertices, expected.vertices);
