@@ -78,6 +78,8 @@ TEST_F(DocumentTest, MeshesReadBesideTheOtherBlocksAreToldAsOneBlockAfterAnother
                              "\t\t Vec (0 1 0) ; \n\t\t Vec (1 1 0) ; \n\t}\n\tTextureUV 0 {\n\t}\n\tFace 0 {\n\t}\n"
                              "\tMaterial 0 {\n\t}\n}\n" + written.substr(motions);
   const std::string refusedSecond = change(written, secondMesh, "Mat(0)", "Mat(9)");
+  // The first mesh alone, which the document's own reader reads.
+  const std::string loneMesh = strayInMotions.substr(0, secondMesh) + strayInMotions.substr(motions);
   const struct {
     const char* name;
     std::string text;
@@ -89,6 +91,7 @@ TEST_F(DocumentTest, MeshesReadBesideTheOtherBlocksAreToldAsOneBlockAfterAnother
       {"the motions and the second mesh refused", change(refusedSecond, motions, "MotionData 2", "MotionData 3"), false},
       {"passed over in the second mesh and the motions", change(strayInMotions, secondMesh, "TextureUV", "stray TextureUV"), true},
       {"passed over in both meshes", change(change(written, secondMesh, "TextureUV", "stray TextureUV"), firstMesh, "TextureUV", "stray TextureUV"), true},
+      {"passed over in the motions and a lone mesh", change(loneMesh, firstMesh, "TextureUV", "stray TextureUV"), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
