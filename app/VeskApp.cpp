@@ -43,12 +43,10 @@ void ReservePools() {
   ReserveNodes<ME_KEYFRAME>(2000);
   ReserveMotionFramePool(50);
   ReserveNodes<ME_MOTIONFRAMEDATA>(50);
-  ReserveNodes<CVector3>(10000);
   ReserveNodes<CIntPoint>(3000);
   ReserveNodes<ME_VERTEXID>(30000);
   ReserveWeightDllPool(50);
   ReserveNodes<ME_VERTEX>(20000);
-  ReserveIndexedVertexPool(20000);
 }
 
 }  // namespace

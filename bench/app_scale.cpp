@@ -24,7 +24,10 @@
 // first dialog, its fonts, the worker threads) drop out. The machine's load is printed
 // with the figures. In the first round of each size, 割り当て on every
 // vertex and its undo are measured too (what the undo holds, and the
-// resident size after Ctrl+Z against before). Run with QT_QPA_PLATFORM=offscreen when no display is
+// resident size after Ctrl+Z against before). A last table sets the open
+// against the import at each size, wall and processor time, the medians of
+// the rounds beside the best, with the pages the open's first round touched
+// fresh against the bytes of the records it made. Run with QT_QPA_PLATFORM=offscreen when no display is
 // at hand; give --sizes=5000,50000 to pick sizes.
 #include <malloc.h>
 #include <sys/resource.h>
@@ -246,7 +249,19 @@ struct Row {
   double documentMb = 0.0, exportMb = 0.0;
   Figure first, best;
   bool seen = false;
+  std::vector<Figure> rounds;
 };
+
+// The median of one figure over the rounds (the mean of the middle two for
+// an even number).
+double Median(const std::vector<Figure>& rounds, double Figure::*value) {
+  std::vector<double> v;
+  for (const Figure& f : rounds) v.push_back(f.*value);
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
 
 double LoadAverage() {
   double load = 0;
@@ -304,6 +319,7 @@ int main(int argc, char** argv) {
       if (round == 1) row.first = f;
       if (!row.seen || f.ms < row.best.ms) row.best = f;
       row.seen = true;
+      row.rounds.push_back(f);
     }
     if (pclose(child) != 0) std::fprintf(stderr, "the run of %d positions failed\n", size);
   }
@@ -348,6 +364,23 @@ int main(int argc, char** argv) {
       std::printf("\n");
       previous = &r;
     }
+  }
+  // The open against the import of the same character, each over its own
+  // rounds; the open's fresh pages (first round) against the bytes of the
+  // records it makes.
+  std::printf("\nopen against import: wall and processor time, median and best of the rounds; fresh pages of the\n"
+              "open's first round against its records' bytes\n%9s %9s %9s %9s %9s %13s\n",
+              "positions", "wall med", "wall best", "cpu med", "cpu best", "pages/records");
+  for (int size : sizes) {
+    auto open = rows["open_vko"].find(size);
+    auto import = rows["import"].find(size);
+    if (open == rows["open_vko"].end() || import == rows["import"].end()) continue;
+    const Row& o = open->second;
+    const Row& i = import->second;
+    std::printf("%9d %9.2f %9.2f %9.2f %9.2f %13.2f\n", size, Median(o.rounds, &Figure::ms) / Median(i.rounds, &Figure::ms),
+                o.best.ms / i.best.ms, Median(o.rounds, &Figure::cpuMs) / Median(i.rounds, &Figure::cpuMs),
+                o.best.cpuMs / i.best.cpuMs,
+                o.documentMb > 0.0 ? o.first.faults * 4096.0 / 1048576.0 / o.documentMb : 0.0);
   }
   std::printf("\nassigning every vertex a joint, then undo (first round):\n%9s %10s %10s %10s %14s\n", "positions",
               "before MB", "held MB", "peak MB", "after undo MB");

@@ -19,6 +19,7 @@
 #include "Mesh.h"
 #include "MeshContainer.h"
 #include "ObjectFile.h"
+#include "VkoMeshBlocks.h"
 
 namespace {
 
@@ -231,10 +232,11 @@ const std::string& ImportedDocument() {
   return path;
 }
 
-// The document's open without its windows: every block read in the order
-// the document reads them, each mesh added to a container (linked and
-// indexed), the joint tree checked against the meshes. The meshes read;
-// the milliseconds spent adding them go to *pAddMs when asked.
+// The document's open without its windows, in its stages: the block scan,
+// the motions, joints and keys, then the meshes read on the model's workers
+// and each added to a container (indexed) in file order as the later ones
+// are read, the joint tree checked against the meshes. The meshes read; the
+// milliseconds spent adding them go to *pAddMs when asked.
 int OpenDocument(const std::string& path, CMEJointContainer& joints, CMEMeshContainer& meshes,
                  double* pAddMs = nullptr) {
   CMEVKOFile file;
@@ -243,15 +245,14 @@ int OpenDocument(const std::string& path, CMEJointContainer& joints, CMEMeshCont
   file.ReadJoint(joints.GetJointList());
   file.ReadJointMotion(joints.GetJointList());
   if (file.IsDamaged()) return 0;
-  const int count = file.GetMeshCount();
-  for (int i = 0; i < count; ++i) {
+  CMEVKOMeshBlocks blocks;
+  const int read = blocks.Read(path.c_str(), file, [&](int i, std::unique_ptr<CMEMesh> mesh) {
     CTextString name;
     file.ReadMeshName(name, i);
-    auto mesh = std::make_unique<CMEMesh>();
-    if (!file.ReadMesh(*mesh, i, i) || file.IsDamaged()) return 0;
-    const double ms = MillisecondsOf([&] { meshes.AddMesh(mesh.release()); });
+    const double ms = MillisecondsOf([&] { meshes.AddLinkedMesh(mesh.release()); });
     if (pAddMs != nullptr) *pAddMs += ms;
-  }
+  });
+  if (!read) return 0;
   if (!joints.ValidateJointTree(&meshes.GetMeshList())) return 0;
   return meshes.GetMeshList().GetSize();
 }

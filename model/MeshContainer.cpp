@@ -17,6 +17,11 @@ CMEMeshContainer::~CMEMeshContainer() {
 void CMEMeshContainer::AddMesh(CMEMesh* pMesh) {
   if (pMesh == nullptr) return;
   pMesh->LinkSamePositionVertices();
+  AddLinkedMesh(pMesh);
+}
+
+void CMEMeshContainer::AddLinkedMesh(CMEMesh* pMesh) {
+  if (pMesh == nullptr) return;
   m_pMeshList->AddTail(pMesh);
   m_pIndexedVertexList->IndexMeshVertices(*pMesh);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +19,11 @@ class CModelWorkerPool {
 
   // False when a round is already running: the caller works alone then.
   bool TryRun(int parts, const std::function<void(int)>& part) {
+    return TryRunBeside(parts, part, [] {});
+  }
+
+  // TryRun with the calling thread running beside() before it takes parts.
+  bool TryRunBeside(int parts, const std::function<void(int)>& part, const std::function<void()>& beside) {
     std::unique_lock<std::mutex> round(m_RoundLock, std::try_to_lock);
     if (!round.owns_lock()) return false;
     {
@@ -29,10 +35,19 @@ class CModelWorkerPool {
       ++m_uRound;
     }
     m_Start.notify_all();
+    std::exception_ptr thrown;
+    try {
+      beside();
+    } catch (...) {
+      // The parts refer to the caller's data: they end before it unwinds.
+      thrown = std::current_exception();
+    }
     Take(part, parts);
     std::unique_lock<std::mutex> lock(m_Lock);
     m_Done.wait(lock, [&] { return m_iWorking == 0; });
     m_pPart = nullptr;
+    lock.unlock();
+    if (thrown) std::rethrow_exception(thrown);
     return true;
   }
 
@@ -94,5 +109,12 @@ void RunModelParts(int count, int grain, const std::function<void(int begin, int
   };
   if (!Pool().TryRun(parts, part)) {
     for (int i = 0; i < parts; ++i) part(i);
+  }
+}
+
+void RunModelItemsBeside(int count, const std::function<void(int)>& item, const std::function<void()>& beside) {
+  if (count <= 0 || !Pool().TryRunBeside(count, item, beside)) {
+    for (int i = 0; i < count; ++i) item(i);
+    beside();
   }
 }

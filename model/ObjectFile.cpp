@@ -508,7 +508,6 @@ void CMEVKOFile::BuildIndex() {
       [&] {
         if (TokIs("Mesh")) {
           m_Index.aMeshes.push_back(MarkRead());
-          if (m_meshFound) m_meshFound(&m_Index.aMeshes.back());
           return;
         }
         if (!m_Index.bJoint && TokIs("Joint")) {
@@ -526,7 +525,6 @@ void CMEVKOFile::BuildIndex() {
       },
       1, mayWant);
   m_Index.bBuilt = 1;
-  if (m_meshFound) m_meshFound(nullptr);
 }
 
 int CMEVKOFile::SeekIndexed(BOOL bFound, const MEREADMARK& mark) {
@@ -843,23 +841,17 @@ int CMEVKOFile::ReadMesh(CMEMesh& mesh, int n, int iMeshId) {
   return ReadMeshAt(mesh, m_Index.aMeshes[static_cast<size_t>(n)], llEnd, iMeshId);
 }
 
-int CMEVKOFile::ReadMeshBeforeItsEnd(CMEMesh& mesh, const MEMESHMARK& mark, int iMeshId,
-                                     const std::function<long long()>& end) {
-  const MEREPORTS before = SaveReports();
-  const long long llTakenEnd = FileLength();
-  std::vector<MECOUNTCHECK> checks;
-  m_pCountChecks = &checks;
-  int iResult = ReadMeshAt(mesh, mark, llTakenEnd, iMeshId);
-  m_pCountChecks = nullptr;
-  const long long llNext = end();
-  const long long llEnd = llNext >= 0 ? llNext : llTakenEnd;
-  if (llEnd != llTakenEnd && !CountChecksHold(checks, llEnd)) {
-    // The same bytes give every block the same count, and an array sized to
-    // the count it holds is cleared in place: the mesh needs no emptying.
-    RestoreReports(before);
-    iResult = ReadMeshAt(mesh, mark, llEnd, iMeshId);
-  }
-  return iResult;
+std::vector<CMEVKOFile::MEMESHBLOCK> CMEVKOFile::GetMeshBlocks() {
+  if (!m_Index.bBuilt) BuildIndex();
+  std::vector<MEMESHBLOCK> blocks;
+  blocks.reserve(m_Index.aMeshes.size());
+  for (size_t n = 0; n < m_Index.aMeshes.size(); ++n)
+    blocks.push_back({m_Index.aMeshes[n], n + 1 < m_Index.aMeshes.size() ? m_Index.aMeshes[n + 1].llPos : FileLength()});
+  return blocks;
+}
+
+int CMEVKOFile::ReadMeshBlock(CMEMesh& mesh, const MEMESHBLOCK& block, int iMeshId) {
+  return ReadMeshAt(mesh, block.mark, block.llEnd, iMeshId);
 }
 
 int CMEVKOFile::ReadMeshAt(CMEMesh& mesh, const MEREADMARK& mark, long long llEnd, int iMeshId) {
@@ -928,16 +920,8 @@ int CMEVKOFile::MeshFault(const std::string& strWhat, long long llPos) {
 int CMEVKOFile::ReadCount(int& riCount, long long llEnd, long long llMinEntryBytes) {
   if (!ReadInt(riCount)) return 0;
   const long long llLeft = llEnd - TellRead();
-  // A count of none fits whatever the end.
-  if (riCount > 0 && m_pCountChecks != nullptr) m_pCountChecks->push_back({TellRead(), riCount * llMinEntryBytes});
   if (riCount < 0 || riCount > (llLeft > 0 ? llLeft : 0) / llMinEntryBytes) return -1;
   return 1;
-}
-
-bool CMEVKOFile::CountChecksHold(const std::vector<MECOUNTCHECK>& checks, long long llEnd) {
-  for (const MECOUNTCHECK& check : checks)
-    if (llEnd - check.llFrom < check.llNeed) return false;
-  return true;
 }
 
 // A sub-block of a mesh: its count, checked and used to size the array, then

@@ -3,13 +3,12 @@
 // feeds ("wb"); read from either line end.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "IdSet.h"
 #include "TextString.h"
-#include "TokenStream.h"
+#include "JointKeyGrammar.h"
 
 class CMEJoint;
 class CMEJointList;
@@ -18,7 +17,7 @@ class CMEMesh;
 class CMEMotionFrame;
 class CMEMotionFrameDataList;
 
-class CMEVKOFile : public CMETokenFile {
+class CMEVKOFile : public CMEJointKeyFile {
  public:
   CMEVKOFile();
   ~CMEVKOFile() override;
@@ -63,22 +62,17 @@ class CMEVKOFile : public CMETokenFile {
   // by the end of the file keeps what it read (1). Every fault and an early
   // end are reported (GetDamage).
   int ReadMesh(CMEMesh& mesh, int n, int iMeshId);
-  // A Mesh keyword's place, as the block index finds it.
-  typedef MEREADMARK MEMESHMARK;
-  // Told of each Mesh keyword as the block index finds it (its place, from
-  // the first to the last), then once with null when the index is whole:
-  // another reader of the same file may begin on a mesh before the index is
-  // done.
-  void SetMeshFoundHook(std::function<void(const MEMESHMARK*)> hook) { m_meshFound = std::move(hook); }
-  const std::function<void(const MEMESHMARK*)>& GetMeshFoundHook() const { return m_meshFound; }
-  // ReadMesh for a mesh whose place another reader's index found, read
-  // before that index knew where the mesh ends: as if it ran to the end of
-  // the file, then end() is asked for the place the index gives (the next
-  // Mesh keyword's, or -1 for the file's end). That end only bounds the counts of
-  // the mesh's blocks; when one of them would not have fitted before it, the
-  // mesh is read again up to it (what the first reading reported dropped),
-  // so that the result is ReadMesh's.
-  int ReadMeshBeforeItsEnd(CMEMesh& mesh, const MEMESHMARK& mark, int iMeshId, const std::function<long long()>& end);
+  // Where a Mesh block stands: its keyword's place, and the end no byte of
+  // it may lie beyond (the next Mesh keyword's place, or the file's end).
+  struct MEMESHBLOCK {
+    MEREADMARK mark;
+    long long llEnd;
+  };
+  // Every Mesh block in file order, from the block index.
+  std::vector<MEMESHBLOCK> GetMeshBlocks();
+  // ReadMesh for a block the index of another reader of the same file
+  // found: the same mesh and the same reports.
+  int ReadMeshBlock(CMEMesh& mesh, const MEMESHBLOCK& block, int iMeshId);
 
   // Vertex, texture-coordinate and face lines written the way this program
   // writes them are read whole (the default); any other line is read token
@@ -104,14 +98,6 @@ class CMEVKOFile : public CMETokenFile {
   // ReadMesh from a Mesh keyword's place, up to llEnd.
   int ReadMeshAt(CMEMesh& mesh, const MEREADMARK& mark, long long llEnd, int iMeshId);
 
-  // A sub-block's count as it was checked against the bytes left before
-  // the mesh's end: the check holds for an end at or after llFrom + llNeed.
-  struct MECOUNTCHECK {
-    long long llFrom;
-    long long llNeed;
-  };
-  // Whether each check holds for a mesh ending at llEnd as well.
-  static bool CountChecksHold(const std::vector<MECOUNTCHECK>& checks, long long llEnd);
   // Stands just behind the indexed keyword; 0 when the file has none.
   int SeekIndexed(BOOL bFound, const MEREADMARK& mark);
 
@@ -142,9 +128,6 @@ class CMEVKOFile : public CMETokenFile {
   static std::vector<std::vector<int>> JointLinks(const CMEJointList& joints);
 
   MEVKOINDEX m_Index;
-  std::function<void(const MEMESHMARK*)> m_meshFound;
-  // Where the count checks of the mesh being read are kept, or null.
-  std::vector<MECOUNTCHECK>* m_pCountChecks = nullptr;
   std::string m_strMeshName;
   BOOL m_bWholeLines;
   // The motion ids ReadMotionData took, in file order: every joint's key

@@ -375,16 +375,6 @@ void CMEIndexedVertex::Dump(CMEDumpContext& dc) const {
 }
 
 // ---------------------------------------------------------------------------
-// Pool
-
-CMEIndexedVertexPool& CMEIndexedVertexPool::GetPool() {
-  static CMEIndexedVertexPool pool;
-  return pool;
-}
-
-void ReserveIndexedVertexPool(int n) { CMEIndexedVertexPool::GetPool().Reserve(n); }
-
-// ---------------------------------------------------------------------------
 // CMEIndexedVertexList
 
 CMEIndexedVertexList::CMEIndexedVertexList() : m_pPairs(new CMEIndexedPairStore), m_pLookup(new CMEIndexedVertexLookup) {}

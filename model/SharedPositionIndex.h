@@ -78,16 +78,6 @@ class CMEIndexedVertex : public CObjectBase {
   int m_iSlot = -1;  // place in its index, in list order
 };
 
-class CMEIndexedVertexPool : public CObjectPool<CMEIndexedVertex> {
- public:
-  static CMEIndexedVertexPool& GetPool();
-
- protected:
-  void ResetObject(CMEIndexedVertex* pEntry) override { pEntry->Clear(); }
-};
-
-void ReserveIndexedVertexPool(int n);
-
 // Non-owning table of entries (by ID, or in list order).
 class CMEIndexedVertexArray : public CPtrArrayBuffer<CMEIndexedVertex> {
  public:

@@ -1,6 +1,7 @@
 // Opening and saving the document file.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,7 +19,7 @@
 #include "RunState.h"
 #include "TexturePath.h"
 #include "VeskDoc.h"
-#include "VkoMeshReadAhead.h"
+#include "VkoMeshBlocks.h"
 #include "afx_app.h"
 
 namespace {
@@ -80,7 +81,16 @@ int CVeskDoc::_LoadQmo(LPCSTR path) {
 int CVeskDoc::_LoadVko(LPCSTR path) {
   AddRunState("CVeskDoc::_LoadVko");
   CTextString fault;
-  if (!ReadVko(path, fault)) {
+  int read = 0;
+  try {
+    read = ReadVko(path, fault);
+  } catch (const std::bad_alloc&) {
+    // What the file asks for does not fit: it is refused, and the program
+    // and its other documents go on as they were.
+    AfxMessageBox((CTextString(path) + " を読み込むためのメモリが足りません").GetPtr());
+    return 0;
+  }
+  if (!read) {
     // A damaged file is named with what is wrong, so that the user knows
     // which file to look at and does not take it for a passing fault.
     if (fault.GetLength() > 0)
@@ -104,12 +114,6 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
     fault = file.GetDamage();
     return 0;
   }
-  // The meshes are read on a thread of their own from the moment the block
-  // index finds each one: the index, the motions and the joints are read
-  // here meanwhile, and each mesh is linked and indexed here while the next
-  // one is read.
-  CMEVKOMeshReadAhead ahead(path, file);
-
   auto joints = std::make_unique<CMEJointContainer>();
   joints->Copy(*m_pJointCont);  // the curve plug-ins
   joints->CleanUp();
@@ -137,24 +141,26 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   CTextString folder;
   if (!CTextString(path).GetDirectory(folder)) folder = ".";
 
+  // The meshes, whose blocks the index has bounded, are read on the model's
+  // workers; each is given its textures and added here, in file order, while
+  // the ones after it are read.
+  progress.SetWindowText("メッシュの読み込み");
   const int meshCount = file.GetMeshCount();
   const int step = meshCount > 0 ? 80 / meshCount : 0;
   int rate = 20;
-  progress.SetWindowText("メッシュの読み込み");
-  for (int i = 0; i < meshCount; ++i) {
+  CMEVKOMeshBlocks read;
+  const int meshesRead = read.Read(path, file, [&](int i, std::unique_ptr<CMEMesh> mesh) {
     CTextString name;
     file.ReadMeshName(name, i);
-    progress.SetWorkName(name.GetPtr());
-    std::unique_ptr<CMEMesh> mesh = ahead.Take(i);
-    if (!mesh) {
-      fault = ahead.Reader().GetDamage();
-      return 0;
-    }
     progress.SetWorkName((name + " 最適化").GetPtr());
     _LoadMesh_Texture(mesh.get(), folder.GetPtr());
-    meshes->AddMesh(mesh.release());
+    meshes->AddLinkedMesh(mesh.release());
     rate += step;
     progress.SetRate(rate);
+  });
+  if (!meshesRead) {
+    fault = read.GetDamage().c_str();
+    return 0;
   }
 
   if (!joints->ValidateJointTree(&meshes->GetMeshList())) return 0;
@@ -170,9 +176,8 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   progress.ShowWindow(SW_HIDE);
   // What was passed over, in the order the blocks were asked for: the
   // meshes' after the rest.
-  const CMEVKOFile& meshReader = ahead.Reader();
-  file_command::ShowPassedOver(path, file.GetNoteCount() > 0 ? file.GetNote() : meshReader.GetNote(),
-                               file.GetNoteCount() + meshReader.GetNoteCount());
+  file_command::ShowPassedOver(path, file.GetNoteCount() > 0 ? file.GetNote() : read.GetNote().c_str(),
+                               file.GetNoteCount() + read.GetNoteCount());
   return 1;
 }
 

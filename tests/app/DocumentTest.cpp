@@ -2,7 +2,9 @@
 // flag, opening and saving the document file through the framework's entry
 // points, and files that must not open.
 
+#include "AddressSpaceLimit.h"
 #include "FileSizeLimit.h"
+#include "ModelWorkers.h"
 #include "ObjectFile.h"
 #include "../formats/FormatsTestUtil.h"
 #include "ProgramTestSupport.h"
@@ -76,6 +78,8 @@ TEST_F(DocumentTest, MeshesReadBesideTheOtherBlocksAreToldAsOneBlockAfterAnother
                              "\t\t Vec (0 1 0) ; \n\t\t Vec (1 1 0) ; \n\t}\n\tTextureUV 0 {\n\t}\n\tFace 0 {\n\t}\n"
                              "\tMaterial 0 {\n\t}\n}\n" + written.substr(motions);
   const std::string refusedSecond = change(written, secondMesh, "Mat(0)", "Mat(9)");
+  // The first mesh alone, which the document's own reader reads.
+  const std::string loneMesh = strayInMotions.substr(0, secondMesh) + strayInMotions.substr(motions);
   const struct {
     const char* name;
     std::string text;
@@ -87,6 +91,7 @@ TEST_F(DocumentTest, MeshesReadBesideTheOtherBlocksAreToldAsOneBlockAfterAnother
       {"the motions and the second mesh refused", change(refusedSecond, motions, "MotionData 2", "MotionData 3"), false},
       {"passed over in the second mesh and the motions", change(strayInMotions, secondMesh, "TextureUV", "stray TextureUV"), true},
       {"passed over in both meshes", change(change(written, secondMesh, "TextureUV", "stray TextureUV"), firstMesh, "TextureUV", "stray TextureUV"), true},
+      {"passed over in the motions and a lone mesh", change(loneMesh, firstMesh, "TextureUV", "stray TextureUV"), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,6 +111,41 @@ TEST_F(DocumentTest, MeshesReadBesideTheOtherBlocksAreToldAsOneBlockAfterAnother
           << boxes_[0];
     }
   }
+}
+
+// A mesh whose vertex count the file's bytes could hold but memory cannot:
+// with the address space limited (in a process of its own) the open refuses
+// the file with a word about memory, and the document and the program go on
+// as they were; with room the same file is refused as damaged.
+TEST_F(DocumentTest, AFileThatDoesNotFitInMemoryIsRefusedAndTheDocumentKept) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  CVeskDoc doc;
+  PlaceRichDocument(doc);
+  const std::string before = Save(doc, dir_ + "/before.vko");
+  // Two million vertex records (168 MB) claimed, ten megabytes of blanks to
+  // hold them.
+  const size_t count = before.find("Vertexes ") + 9;
+  const size_t countEnd = before.find(' ', count);
+  const std::string claims = before.substr(0, count) + "2000000" + std::string(10'000'000, ' ') + before.substr(countEnd);
+  const std::string path = dir_ + "/claims.vko";
+  std::ofstream(path, std::ios::binary) << claims;
+
+  boxes_.clear();
+  EXPECT_FALSE(doc.OnOpenDocument(path.c_str()));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("2000000"), std::string::npos) << boxes_[0];
+
+  EXPECT_EXIT(
+      {
+        // The workers start before the limit, as they do with the program.
+        RunModelParts(2 * kModelPartGrain, kModelPartGrain, [](int, int) {});
+        boxes_.clear();
+        const BOOL opened =
+            testsupport::WithAddressSpaceRoom(96u << 20, [&] { return doc.OnOpenDocument(path.c_str()); });
+        const bool told = boxes_.size() == 1 && boxes_[0].find("メモリが足りません") != std::string::npos;
+        std::_Exit(!opened && told && Save(doc, dir_ + "/after.vko") == before ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DocumentTest, ANewDocumentHoldsTheLoneRootAndNothingElse) {

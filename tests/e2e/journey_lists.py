@@ -3,7 +3,6 @@ ticked with Space after the arrows brought the focus into it, and the
 vertex list's rows, selected with Home and Shift+End, all locked with one
 Space."""
 import os
-import time
 
 import fixtures
 from xsession import BOX_TITLE, Display, StepFailed
@@ -67,7 +66,6 @@ def journey_lists(j, sample, new_joint, add_joint):
     add_joint(j)
     with j.step("頂点割付: a band selects vertices, 割り当て binds them to the new joint"):
         lay.mode("bind")
-        time.sleep(0.5)
         p.drag(*lay.view_band())
         lay.click_pane("edit", lay.BIND_ASSIGN)
         p.only_windows()

@@ -302,8 +302,7 @@ def add_joint(j):
         root = lay.pane_point("info", *lay.JOINT_TREE_ROOT)
         # A click on the selected Root would start its label edit: the
         # right button alone selects the item and opens its menu.
-        p.click_at(*root, button=3)
-        time.sleep(0.3)
+        p.click_for_popup(*root, button=3, what="Root's menu")
         p.click_at(root[0] + 40, root[1] + 10)
         p.only_windows()
     with j.step("the joint is renamed by typing in the edit pane"):
@@ -331,7 +330,6 @@ def import_pose_and_bind(j, model, objects, rotation, space_rows=(), undo=False,
     with j.step("頂点割付: a band in the view selects vertices, 割り当て binds them%s"
                 % (", Ctrl+Z at once undoes it" if undo else "")):
         lay.mode("bind")
-        time.sleep(0.5)
         p.drag(*lay.view_band())
         lay.click_pane("edit", lay.BIND_ASSIGN)
         if undo:
@@ -477,7 +475,6 @@ def journey_input(j):
         p.only_windows()
     with j.step("the small window: the mode panel covers no pane, the information pane's rows are readable",
                 soft=True):
-        time.sleep(0.5)
         small = Layout(p)
         # The time table's pane runs the client's whole width (its caption's
         # left end may lie under the panel).
@@ -505,7 +502,8 @@ def journey_motion(j):
         p = j.start(os.path.abspath(SAMPLE))
         lay = j.layout
     with j.step("モーション mode, motion '歩く' chosen in the list"):
-        lay.mode("motion")
+        # The program may start in this mode: the click may change nothing.
+        lay.mode("motion", changes=False)
         lay.info_tab(1)
         row = lay.pane_point("info", *lay.MOTION_ROW(0))
         p.click_at(*row)
@@ -532,7 +530,7 @@ def journey_motion(j):
         strip = lay.PREVIEW_STRIP_ROWS
         Display.wait_until(lambda: lay.window_changes(wid, strip), 10, "the preview plays")
         p.click(wid, *lay.PREVIEW_STOP)
-        time.sleep(0.5)
+        Display.wait_until(lambda: not lay.window_changes(wid, strip), 10, "the preview stops")
         expect(not lay.window_changes(wid, strip, 1.0), "the preview still plays after stop")
         lay.close_window(wid)
         p.wait_closed(wid)
@@ -699,7 +697,6 @@ def journey_focus(j):
         p.only_windows()
     with j.step("頂点割付: a band, 割り当て, Ctrl+Z (the keyboard stays on 割り当て)"):
         lay.mode("bind")
-        time.sleep(0.5)
         p.drag(*lay.view_band())
         lay.click_pane("edit", lay.BIND_ASSIGN)
         p.key("ctrl+z")

@@ -130,15 +130,19 @@ class Layout:
         if not self.main:
             raise StepFailed("no main window")
         # The panes may still be painting their first picture.
-        failure = None
-        for attempt in range(40):
+        failure = []
+
+        def located():
             try:
                 self.locate()
-                return
+                return True
             except StepFailed as error:
-                failure = error
-                time.sleep(0.25)
-        raise failure
+                failure[:] = [error]
+                return False
+        try:
+            Display.wait_until(located, 10, "the panes are found")
+        except StepFailed:
+            raise failure[0] if failure else StepFailed("the panes are not found")
 
     def locate(self):
         """Finds the three docked panes: (left, top, width, height) each."""
@@ -191,8 +195,7 @@ class Layout:
     # -- menus ----------------------------------------------------------
     def menu(self, menu, item, sub=None):
         x, y, w, h = self.p.geometry(self.main)
-        self.p.click_at(x + MENU_BAR[menu], y + 8)
-        time.sleep(0.3)
+        self.p.click_for_popup(x + MENU_BAR[menu], y + 8, what="the %s menu" % menu)
         iy = y + 8 + MENU_ITEMS[menu][item]
         if sub is None:
             self.p.click_at(x + MENU_ITEM_X, iy)
@@ -223,11 +226,17 @@ class Layout:
     def mesh_list(self, wid, control):
         self.p.click(wid, *MESH_LIST[control])
 
-    def mode(self, button):
+    def mode(self, button, changes=True):
+        """A mode panel button; when the mode changes, returns once the edit
+        pane shows the new mode's page."""
         wid = self.p.find(MODE_PANEL_TITLE)
         if not wid:
             raise StepFailed("the mode panel is not shown")
+        before = self.pane_picture("edit")
         self.p.click(wid, *MODE_PANEL[button])
+        if changes:
+            Display.wait_until(lambda: self.pane_picture("edit") != before, 10,
+                               "the edit pane shows the %s mode's page" % button)
 
     def pane_field(self, pane, top, rect):
         """The centre of a control of a pane's child dialog (dialog units;
@@ -295,6 +304,11 @@ class Layout:
     def catalogue(self, wid, index):
         cx, cy, cw, ch = CATALOGUE_ITEM
         self.p.click(wid, cx + cw * (index % 2), cy + ch * (index // 2))
+
+    def pane_picture(self, pane):
+        x, y, w, h = self.panes[pane]
+        sw, sh, pixels = self.p.display.grab()
+        return b"".join(pixels[(row * sw + x) * 3:(row * sw + x + w) * 3] for row in range(y, y + h))
 
     def window_picture(self, wid, rows):
         x, y, w, h = self.p.geometry(wid)

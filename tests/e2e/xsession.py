@@ -36,22 +36,20 @@ class Display:
         self.procs = []
         args = ["Xvfb", "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"]
         err = open(os.path.join(log_folder, "xvfb.log"), "wb")
-        if number is None:
-            read, write = os.pipe()
-            proc = subprocess.Popen(args + ["-displayfd", str(write)], pass_fds=(write,), stdout=err, stderr=err)
-            os.close(write)
-            with os.fdopen(read) as f:
-                number = f.readline().strip()
-            if not number:
-                raise StepFailed("Xvfb did not start")
-        else:
-            proc = subprocess.Popen(args + [":%s" % number], stdout=err, stderr=err)
+        # Xvfb writes the display's number once it is ready for clients, or
+        # ends without a word when it cannot take the display (another server
+        # holds it: its keymap and windows are not the run's).
+        read, write = os.pipe()
+        wanted = [] if number is None else [":%s" % number]
+        proc = subprocess.Popen(args + wanted + ["-displayfd", str(write)], pass_fds=(write,), stdout=err, stderr=err)
+        os.close(write)
+        with os.fdopen(read) as f:
+            told = f.readline().strip()
         self.procs.append(proc)
-        time.sleep(0.5)
-        if proc.poll() is not None:
-            # Another server holds the display: its keymap and windows are
-            # not the run's.
-            raise StepFailed("Xvfb could not take display :%s (see xvfb.log)" % number)
+        if not told:
+            raise StepFailed("Xvfb could not take display :%s (see xvfb.log)" % number if number is not None
+                             else "Xvfb did not start")
+        number = told
         self.name = ":%s" % number
         self.env = dict(os.environ, DISPLAY=self.name)
         self.wait_until(lambda: subprocess.run(["xwininfo", "-root"], env=self.env, capture_output=True).returncode == 0,
@@ -61,7 +59,6 @@ class Display:
         self.wait_until(lambda: b"_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True).stdout
             if shutil.which("xprop") else True, 10, "the window manager runs")
-        time.sleep(0.5)
 
     def preload_keysyms(self, text, folder):
         """Binds every non-ASCII character of text to a spare key of the
@@ -265,6 +262,12 @@ class Program:
         time.sleep(0.05)
         self.display.x("click", "--repeat", repeat, "--delay", 80, button)
         time.sleep(0.2)
+
+    def click_for_popup(self, x, y, button=1, what="the pop-up menu"):
+        """A click that opens a pop-up window; returns once it is open."""
+        before = set(self.windows())
+        self.click_at(x, y, button)
+        return Display.wait_until(lambda: next(iter(set(self.windows()) - before), None), 5, "%s opens" % what)
 
     def drag(self, start, end, steps=8):
         self.display.x("mousemove", "--sync", *start)

@@ -385,6 +385,21 @@ TEST(ObjectFile, ChildCountsFollowOneRuleInBothFiles) {
   }
 }
 
+// A ChildID count without its group: the brace or parenthesis read where
+// the group would open belongs to the entry and is given back, so the entry
+// closes there and the next joint is read as its own.
+TEST(ObjectFile, AChildCountWithoutItsGroupGivesBackWhatFollows) {
+  for (const char* after : {"}", "( )"}) {
+    SCOPED_TRACE(after);
+    Document doc;
+    const std::string text = kHeader + "Joint { Joint 0 { ChildID 0 " + after + (std::string(after) == "}" ? "" : " }") +
+                             " Joint 1 { ParentID 0 ; } }\nJointMotion {\n}\n";
+    EXPECT_EQ("", DamageOf(text));
+    LoadText(doc, text);
+    EXPECT_EQ(2, doc.joints.GetJointList().GetSize());
+  }
+}
+
 // A joint's children keep their order through a save and a reopen, in the
 // document file and in the joint file, also where it differs from the order
 // of the ids and of the joint list (a tree that lists children by id would

@@ -211,4 +211,35 @@ TEST(KeyFramePluginNames, StoreAndResolveSurviveLongPaths) {
   fs::remove_all(deep.parent_path().parent_path().parent_path(), ignored);
 }
 
+// A key's name field holds 127 bytes: a plug-in path that fits is stored
+// whole, to its last byte, and finds its plug-in again; one byte longer is
+// stored by the file name alone.
+TEST(KeyFramePluginNames, APathOfTheFieldsLengthIsStoredWholeAndOneByteMoreByItsFileName) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("vesk-model-" + std::to_string(std::random_device()()));
+  const std::string file = "Exw_Ovandir.so";
+  for (const size_t length : {size_t{126}, size_t{127}, size_t{128}}) {
+    SCOPED_TRACE("a path of " + std::to_string(length) + " bytes");
+    const size_t folder = length - base.string().size() - 2 - file.size();
+    const fs::path copied = base / std::string(folder, 'w') / file;
+    ASSERT_EQ(copied.string().size(), length);
+    fs::create_directories(copied.parent_path());
+    fs::copy_file(modeltest::RealCurvePlugin(), copied, fs::copy_options::overwrite_existing);
+    CMEDLLWeightList list;
+    ASSERT_EQ(list.AddWeightDll(copied.c_str()), 1);
+    CMEDLLWeightArray plugins;
+    list.GetArray(plugins);
+    CMEKeyFrameList keys;
+    keys.AddKeyFrame(10)->GWID = plugins[0]->GetGID();
+    keys.StoreWeightDllNames(plugins);
+    const std::string stored = keys.GetKeyFrameAtFrame(10)->FNM;
+    EXPECT_EQ(stored, length <= 127 ? copied.string() : file);
+    keys.GetKeyFrameAtFrame(10)->GWID = -1;
+    keys.ResolveWeightDllIds(plugins);
+    EXPECT_EQ(keys.GetKeyFrameAtFrame(10)->GWID, plugins[0]->GetGID()) << "the stored name finds its plug-in";
+  }
+  std::error_code ignored;
+  fs::remove_all(base, ignored);
+}
+
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <random>
 #include <vector>
 
@@ -39,6 +41,55 @@ TEST(ModelWorkers, PartsCoverTheRangeOnceInLongEnoughPieces) {
     for (const auto& [begin, end] : parts) {
       if (c.parts > 1) { EXPECT_GE(end - begin, kGrain); }
     }
+  }
+}
+
+// Items handed out one at a time while the caller works beside them: every
+// item runs once, the caller may wait for any of them (items it waits for
+// never wait for it), and what the caller throws reaches it only once every
+// item is done, also when the workers are busy with another call.
+TEST(ModelWorkers, ItemsRunBesideTheCallerWhichMayWaitForThem) {
+  for (const bool bBusy : {false, true}) {
+    SCOPED_TRACE(bBusy ? "workers busy" : "workers free");
+    constexpr int kCount = 40;
+    std::vector<std::atomic<int>> runs(kCount);
+    std::mutex lock;
+    std::condition_variable done;
+    int iDone = 0;
+    bool bThrowing = false;
+    auto item = [&](int i) {
+      runs[size_t(i)]++;
+      std::unique_lock<std::mutex> guard(lock);
+      // The second half waits for the caller's fault, so that it is still
+      // running when the fault is thrown.
+      if (i >= kCount / 2) done.wait(guard, [&] { return bThrowing || bBusy; });
+      ++iDone;
+      done.notify_all();
+    };
+    int iDoneWhenThrown = -1;
+    auto call = [&] {
+      try {
+        RunModelItemsBeside(kCount, item, [&] {
+          std::unique_lock<std::mutex> guard(lock);
+          done.wait(guard, [&] { return iDone >= kCount / 2; });
+          bThrowing = true;
+          done.notify_all();
+          throw std::runtime_error("stop");
+        });
+      } catch (const std::runtime_error&) {
+        std::lock_guard<std::mutex> guard(lock);
+        iDoneWhenThrown = iDone;
+      }
+    };
+    if (bBusy) {
+      RunModelParts(2 * kModelPartGrain, kModelPartGrain, [&](int begin, int) {
+        if (begin == 0) call();
+      });
+    } else {
+      call();
+    }
+    EXPECT_EQ(iDoneWhenThrown, kCount);
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(runs[size_t(i)].load(), 1) << i;
   }
 }
 

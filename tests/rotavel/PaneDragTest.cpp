@@ -2,6 +2,7 @@
 // distance and angle arithmetic, the pan steps of each camera, and the
 // capture that a drag depends on.
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -197,14 +198,18 @@ TEST_F(RotavelTest, AReaderThreadSeesOnlyWholeMatrices) {
     }
   });
   HWND distance = Control(h, kDistancePane), rotation = Control(h, kRotationPane);
+  // The drags go on until the reader has read beside them, however slowly
+  // the machine runs the other thread; only a reader that never runs meets
+  // the deadline.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   for (int round = 0; round < 20 || reads.load() < 300; ++round) {
     Drag(distance, {{0, 3}, {0, -2}, {0, 4}});
     Drag(rotation, {{9, 4}, {-5, -7}, {13, 2}});
-    if (round > 2000) break;
+    if (std::chrono::steady_clock::now() > deadline) break;
   }
   stop = true;
   reader.join();
-  EXPECT_GT(reads.load(), 0);
+  EXPECT_GE(reads.load(), 300) << "the reader thread did not read while the user dragged";
   EXPECT_EQ(torn.load(), 0);
 }
 

@@ -10,6 +10,7 @@
 
 #include "ShellTestSupport.h"
 #include "afxdlgs.h"
+#include "commctrl.h"
 
 class FileCommandTest : public ShellTest {
  protected:

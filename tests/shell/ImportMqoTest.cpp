@@ -361,3 +361,37 @@ TEST_F(ImportMqoTest, NonFiniteVerticesRefuseTheirObjectWithTheLineAndUnknownWor
   EXPECT_EQ(boxes_[2], "ファイルの読めないところを読み飛ばしました。内容を確かめてください\n" + path +
                            "\n11 行目: \"glitter\" を読み飛ばしました");
 }
+
+// A face may name the object's last vertex and no vertex past it; a refused
+// face is named by its own line, wherever it stands among the faces.
+TEST_F(ImportMqoTest, AFacesVerticesEndAtTheObjectsLastAndARefusalNamesThatFacesLine) {
+  const std::vector<std::string> vertices = {"0 0 0", "1 0 0", "1 1 0", "0 1 0"};
+  const std::string good = "3 V(0 1 2) M(0)";
+  for (const int lastNamed : {3, 4}) {
+    for (const size_t faulty : {size_t{0}, size_t{1}, size_t{2}}) {
+      SCOPED_TRACE("vertex " + std::to_string(lastNamed) + " of 4 named by face " + std::to_string(faulty));
+      std::vector<std::string> faces(3, good);
+      faces[faulty] = "3 V(0 2 " + std::to_string(lastNamed) + ") M(0)";
+      const std::string text = MakeMqo(kThreeMaterials, {{"edge", vertices, faces}});
+      const std::string path = Write(text);
+      boxes_.clear();
+      CVeskDoc doc;
+      const int loaded = doc.LoadMesh(path.c_str());
+      if (lastNamed < 4) {
+        EXPECT_EQ(loaded, 1) << "a face naming the last vertex is imported";
+        ASSERT_NE(OnlyMesh(doc), nullptr);
+        EXPECT_TRUE(boxes_.empty());
+        continue;
+      }
+      EXPECT_EQ(loaded, 0) << "a face naming a vertex past the last is refused";
+      EXPECT_EQ(doc.GetMeshContainer()->GetMeshList().GetSize(), 0);
+      ASSERT_EQ(boxes_.size(), 1u);
+      // The header's three lines, the material chunk's five, the object's
+      // first two, its four vertices and their chunk's two, the face chunk's
+      // opening: the faces begin on line 18.
+      const std::string faceLine = std::to_string(18 + faulty) + " 行目: ";
+      EXPECT_NE(boxes_[0].find("\n" + path + "\n" + faceLine), std::string::npos)
+          << "the refusal names the faulty face's line, " << faceLine << ": " << boxes_[0];
+    }
+  }
+}

@@ -2,6 +2,7 @@
 // report files hold, how the history is bounded, and what happens off the
 // user-interface thread, inside the error box and after teardown.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "ShellTestSupport.h"
@@ -153,7 +154,10 @@ TEST_F(RunStateTraceTest, ChecksOfAnotherThreadAreReportedOnceOnTheUserInterface
   worker.join();
   EXPECT_TRUE(boxes_.empty());
   EXPECT_FALSE(Exists(LogPath("Error.txt")));
-  for (int i = 0; i < 20 && boxes_.empty(); ++i) VeskPumpMessages();
+  // The check arrives as a posted message: it is waited for, not counted on
+  // within a number of pumps.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (boxes_.empty() && std::chrono::steady_clock::now() < deadline) VeskPumpMessages();
   EXPECT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(ReadFile(LogPath("Error.txt")), "MESS:player\r\nPARAM1:7\r\nPARAM2:-1\r\nPARAM3:-1\r\n");
   EXPECT_EQ(trace_->GetDroppedPostedChecks(), 1);
