@@ -955,17 +955,17 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
   int iCount = 0;
   const int iCountResult = ReadCount(iCount, llEnd, llMinEntryBytes);
   const long long llCountPos = CountPos();
-  // The message is made only for a fault: most meshes read clean. It names
-  // the count's line.
+  // The message is made only for a fault: most meshes read clean.
+  int iCurrent = -1;
   auto badCount = [&] {
-    return MeshFault(std::string(" ") + pszBlock + " の数 " + std::to_string(iCount) + " が中身と合いません", llCountPos);
+    return MeshFault(std::string(" ") + pszBlock + " の数 " + std::to_string(iCount) + " が中身と合いません",
+                     CountFaultPos(llCountPos, TokFirst() == '}' && iCurrent + 1 < iCount));
   };
   if (iCountResult < 0) return badCount();
   if (iCountResult == 0) return 0;
   array.SetSize(iCount);
   if (array.GetSize() != iCount) return badCount();
   ELEMENT scratch{};
-  int iCurrent = -1;
   if (!Next()) return 0;
   // The sub-block's own "{" is passed over where the entries begin.
   BOOL bOpening = TokLength() == 1 && TokFirst() == '{';

@@ -311,6 +311,9 @@ int CMETokenFile::OpenRead(const char* pszPath) {
   m_iDamages = 0;
   m_llCountedPos = 0;
   m_llCountedLine = 1;
+  m_aNotePlaces.clear();
+  m_llTokenStart = 0;
+  m_llFirstRun = -1;
   return 1;
 }
 
@@ -349,6 +352,14 @@ std::string AtLine(long long llLine) { return std::to_string(llLine) + " 行目:
 
 void CMETokenFile::ReportDamage(const std::string& strWhat) { ReportDamageAt(FaultPos(), strWhat); }
 
+namespace {
+
+// The most note places kept: a file with more places is told by its first
+// anyway, and later faults fall back to their own places.
+constexpr size_t kNotePlacesKept = 1 << 16;
+
+}  // namespace
+
 void CMETokenFile::ReportDamageAt(long long llPos, const std::string& strWhat) {
   ++m_iDamages;
   m_strLastDamage = AtLine(LineAt(llPos)) + strWhat;
@@ -358,14 +369,40 @@ void CMETokenFile::ReportDamageAt(long long llPos, const std::string& strWhat) {
 void CMETokenFile::ReportNote(const std::string& strWhat) { ReportNoteAt(FaultPos(), strWhat); }
 
 void CMETokenFile::ReportNoteAt(long long llPos, const std::string& strWhat) {
+  if (m_aNotePlaces.size() < kNotePlacesKept) m_aNotePlaces.push_back(llPos);
   if (m_iNotes++ > 0) return;
   m_strNote = AtLine(LineAt(llPos)) + strWhat;
 }
 
 long long CMETokenFile::FaultPos() const {
+  if (m_strToken.find('\n') != std::string::npos && m_strToken.find('"') != std::string::npos) return m_llTokenStart;
   // A line feed that ended the token belongs to the token's line.
   const long long llPos = TellRead() - (m_iTerminator == '\n' ? 1 : 0);
   return llPos > 0 ? llPos : 0;
+}
+
+long long CMETokenFile::PassedOverSince(long long llFrom) const {
+  long long llFirst = -1;
+  for (const long long llPlace : m_aNotePlaces)
+    if (llPlace >= llFrom && (llFirst < 0 || llPlace < llFirst)) llFirst = llPlace;
+  return llFirst;
+}
+
+long long CMETokenFile::CountFaultPos(long long llCountPos, BOOL bClosedEarly) const {
+  const long long llPassed = PassedOverSince(llCountPos);
+  if (llPassed >= 0) return llPassed;
+  return bClosedEarly && !TokenAloneOnLine() ? FaultPos() : llCountPos;
+}
+
+BOOL CMETokenFile::TokenAloneOnLine() const {
+  const long long llAt = m_llTokenStart - m_llInBase;
+  if (TokLength() != 1 || llAt < 0 || llAt >= m_iInLength || m_pIn[llAt] != static_cast<BYTE>(TokFirst())) return 1;
+  auto blank = [](BYTE b) { return b == ' ' || b == '\t' || b == '\r'; };
+  for (long long i = llAt - 1; i >= 0 && m_pIn[i] != '\n'; --i)
+    if (!blank(m_pIn[i])) return 0;
+  for (long long i = llAt + 1; i < m_iInLength && m_pIn[i] != '\n'; ++i)
+    if (!blank(m_pIn[i])) return 0;
+  return 1;
 }
 
 std::string CMETokenFile::Shown(const char* p, size_t n) {
@@ -471,14 +508,69 @@ void CMETokenFile::CheckNameBytes(const char* pText, int iLength, BOOL bCp932) {
   }
 }
 
-void CMETokenFile::ReportEntryNotClosed(const std::string& strEntry) {
-  ReportDamage(strEntry + " のブロックが閉じないまま次の \"" + Shown(Tok(), m_strToken.size()) + "\" が始まっています");
+void CMETokenFile::ReportEntryNotClosed(const std::string& strEntry, long long llEntry) {
+  const long long llPassed = llEntry >= 0 ? PassedOverSince(llEntry) : -1;
+  ReportDamageAt(llPassed >= 0 ? llPassed : FaultPos(),
+                 strEntry + " のブロックが閉じないまま次の \"" + Shown(Tok(), m_strToken.size()) + "\" が始まっています");
 }
 
-void CMETokenFile::ReportEarlyEnd() { ReportDamage("ファイルが途中で終わっています"); }
+void CMETokenFile::ReportMissingField(const std::string& strWhat, long long llEntry) {
+  const long long llPassed = PassedOverSince(llEntry);
+  ReportDamageAt(llPassed >= 0 ? llPassed : FaultPos(), strWhat);
+}
+
+void CMETokenFile::ReportEarlyEnd() {
+  // A name whose quote was lost runs on to the end of the file: the file
+  // ends early where the quote was lost.
+  ReportDamageAt(m_llFirstRun >= 0 ? m_llFirstRun : FaultPos(), "ファイルが途中で終わっています");
+}
+
+namespace {
+
+// The blocks the system's own formats hold at their top level.
+bool IsBlockKeyword(const std::string& strWord) {
+  static const char* const kBlocks[] = {"Joint",     "Mesh",         "MotionData",   "JointMotion",
+                                        "T_Jointes", "T_MotionData", "T_JointMotion"};
+  for (const char* pszBlock : kBlocks)
+    if (MEIsKeyword(strWord.c_str(), pszBlock)) return true;
+  return false;
+}
+
+}  // namespace
+
+long long CMETokenFile::StrayBlockWordPos() {
+  const MEREPORTS reports = SaveReports();
+  RestartRead();
+  // The header line names the format and opens no block.
+  for (int c = GetByte(); c >= 0 && c != '\n'; c = GetByte()) {
+  }
+  long long llFound = -1;
+  long long llHead = -1;  // the first word since the last block closed
+  std::string strHead;
+  int iDepth = 0;
+  while (llFound < 0 && Next()) {
+    const BOOL bOne = TokLength() == 1;
+    if (bOne && TokFirst() == '{') {
+      if (iDepth++ == 0 && llHead >= 0 && !IsBlockKeyword(strHead)) llFound = llHead;
+    } else if (bOne && TokFirst() == '}') {
+      if (iDepth > 0 && --iDepth == 0) llHead = -1;
+    } else if (iDepth == 0 && llHead < 0 && !(bOne && TokFirst() == ';')) {
+      llHead = m_llTokenStart;
+      strHead = m_strToken;
+    }
+  }
+  RestoreReports(reports);
+  // Reading stands at the end, as the search for the block left it.
+  ClearPushBack();
+  SeekRead(FileLength());
+  m_bHitEnd = 1;
+  return llFound;
+}
 
 void CMETokenFile::ReportMissingBlock(const char* pszBlock) {
-  ReportDamage(std::string(pszBlock) + " ブロックがありません (ファイルが途中で終わっています)");
+  const long long llStray = StrayBlockWordPos();
+  ReportDamageAt(llStray >= 0 ? llStray : FileLength(),
+                 std::string(pszBlock) + " ブロックがありません (ファイルが途中で終わっています)");
 }
 
 void CMETokenFile::ReportBrokenJointTree() {
@@ -499,7 +591,7 @@ void CMETokenFile::ReportRepairedLinks(const std::vector<MEJOINTPLACE>& places, 
 }
 
 void CMETokenFile::ReportBadCount(const char* pszKeyword, long long llCount, long long llCountPos) {
-  ReportDamageAt(llCountPos >= 0 ? llCountPos : FaultPos(),
+  ReportDamageAt(llCountPos >= 0 ? CountFaultPos(llCountPos) : FaultPos(),
                  std::string(pszKeyword) + " の数 " + std::to_string(llCount) + " が中身と合いません");
 }
 
@@ -661,11 +753,16 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
   if (m_iPushBack == 1) {
     m_iPushBack = 0;
     m_strToken.push_back(static_cast<char>(m_byPushBack));
+    m_llTokenStart = TellRead() - 1;
     return 1;
   }
   for (;;) {
     const int c = GetByte();
-    if (c < 0) return 0;
+    m_llTokenStart = TellRead() - 1;
+    if (c < 0) {
+      m_llTokenStart = TellRead();
+      return 0;
+    }
     const unsigned char cls = kClasses.aClass[c];
     if (cls == CLASS_BLANK) {
       if (iSkipMask & BlankBit(c)) continue;
@@ -682,6 +779,12 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
   // quotes every byte but the closing quote is part of the word.
   int p = m_iInPos - 1;
   BOOL bQuoted = 0;
+  BOOL bHadQuote = 0;
+  // A quote that ran over a line end: no name of the formats holds one, so
+  // the quote was lost where this word began.
+  auto noteRun = [&] {
+    if (bHadQuote && m_llFirstRun < 0 && m_strToken.find('\n') != std::string::npos) m_llFirstRun = m_llTokenStart;
+  };
   for (;;) {
     const int iRunStart = p;
     while (p < m_iInLength) {
@@ -698,6 +801,7 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
       }
       if (cls == CLASS_QUOTE) {
         bQuoted = 1;
+        bHadQuote = 1;
         ++p;
         continue;
       }
@@ -706,6 +810,7 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
       m_strToken.append(reinterpret_cast<const char*>(m_pIn + iRunStart), static_cast<size_t>(p - iRunStart));
       m_iInPos = p + 1;
       m_iTerminator = b;
+      noteRun();
       if (m_strToken.size() > static_cast<size_t>(METOKEN_MAX_LENGTH)) return StopAtLongToken();
       if (cls == CLASS_BRACKET) {
         m_iPushBack = 1;
@@ -715,6 +820,7 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
     }
     m_strToken.append(reinterpret_cast<const char*>(m_pIn + iRunStart), static_cast<size_t>(p - iRunStart));
     m_iInPos = p;
+    noteRun();
     if (m_strToken.size() > static_cast<size_t>(METOKEN_MAX_LENGTH)) return StopAtLongToken();
     if (Refill() < 0) return 0;
     p = 0;

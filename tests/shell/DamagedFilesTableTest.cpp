@@ -8,97 +8,26 @@
 #include <random>
 
 #include "DGImportOption.h"
+#include "DamagedFiles.h"
 #include "FileCommandTestSupport.h"
 
 namespace {
 
 const char kLoseBindings[] = "メッシュの頂点に割り当てているジョイントの情報が失われますが、宜しいですか？";
 
-struct Damage {
-  std::string what;
-  std::string text;
-};
+using damaged_files::Damage;
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool IsWordByte(unsigned char c) { return !IsBlank(c) && c != '(' && c != ')' && c != '{' && c != '}' && c != '"'; }
-
-// A number as the writers write one: -digits[.digits].
-bool IsWrittenNumber(const std::string& word) {
-  size_t i = word.size() > 0 && word[0] == '-' ? 1 : 0;
-  const size_t digits = i;
-  while (i < word.size() && IsDigit(word[i])) ++i;
-  if (i == digits) return false;
-  if (i < word.size() && word[i] == '.') {
-    const size_t fraction = ++i;
-    while (i < word.size() && IsDigit(word[i])) ++i;
-    if (i == fraction) return false;
-  }
-  return i == word.size();
-}
-
-// The change leaves one written number where another stood: a changed digit
-// or sign, or a first or last byte of the number turned into a blank, gives a
-// file that reads as well-formed as the original.
-bool ChangesOnlyANumber(const std::string& text, size_t at, unsigned char by) {
-  size_t begin = at;
-  while (begin > 0 && IsWordByte(static_cast<unsigned char>(text[begin - 1]))) --begin;
-  size_t end = at + 1;
-  while (end < text.size() && IsWordByte(static_cast<unsigned char>(text[end]))) ++end;
-  const std::string word = text.substr(begin, end - begin);
-  if (!IsWrittenNumber(word)) return false;
-  if (IsWordByte(by)) {
-    std::string changed = word;
-    changed[at - begin] = static_cast<char>(by);
-    return IsWrittenNumber(changed);
-  }
-  if (!IsBlank(by)) return false;
-  if (at == begin) return IsWrittenNumber(word.substr(1));
-  if (at + 1 == end) return IsWrittenNumber(word.substr(0, word.size() - 1));
-  return false;
-}
-
-// Single bytes changed at places drawn with the seed. The bytes put in are
-// those a damaged file shows: letters, digits, the format's punctuation,
-// blanks and line ends, control bytes and lead bytes of two-byte characters.
+// Single bytes changed at places drawn with the seed, and the byte before a
+// line end made the lead byte of a two-byte character at a few places.
 std::vector<Damage> ChangedBytes(const std::string& text, unsigned seed, int count) {
-  static const unsigned char kBytes[] = {'a', 'J', 'x', 'Z', '0', '7', '-', '.', 'e', '(', ')', '{', '}', ';', '"',
-                                         ' ', '\t', '\n', '\r', 0x00, 0x01, 0x1F, 0x7F, 0x81, 0x9F, 0xB0, 0xE0, 0xFC};
-  // Which bytes stand inside a quoted name.
-  std::vector<bool> quoted(text.size(), false);
-  bool inside = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '"') {
-      inside = !inside;
-      continue;
-    }
-    quoted[i] = inside;
-  }
-  std::mt19937 random(seed);
-  std::vector<Damage> damages;
-  while (static_cast<int>(damages.size()) < count) {
-    const size_t at = std::uniform_int_distribution<size_t>(0, text.size() - 1)(random);
-    const unsigned char by = kBytes[std::uniform_int_distribution<size_t>(0, sizeof(kBytes) - 1)(random)];
-    const unsigned char was = static_cast<unsigned char>(text[at]);
-    if (by == was) continue;
-    if (ChangesOnlyANumber(text, at, by)) continue;  // another well-formed number
-    const bool character = by >= 0x20 && by != 0x7F && by != '"';
-    if (quoted[at] && character) continue;  // another character of a name
-    char what[64];
-    std::snprintf(what, sizeof(what), "byte %zu: 0x%02X -> 0x%02X", at, was, by);
-    std::string damaged = text;
-    damaged[at] = static_cast<char>(by);
-    damages.push_back({what, damaged});
-  }
-  // The byte before a line end made the lead byte of a two-byte character.
+  std::vector<Damage> damages = damaged_files::ChangedBytes(text, seed, count);
+  const std::vector<bool> quoted = damaged_files::QuotedBytes(text);
   for (size_t at = text.find('\n', text.size() / 3); at != std::string::npos && damages.size() < size_t(count) + 3;
        at = text.find('\n', at + 1)) {
     if (at == 0 || text[at - 1] == '\r' || quoted[at - 1]) continue;
     std::string damaged = text;
     damaged[at - 1] = static_cast<char>(0x82);
-    damages.push_back({"lead byte at line end " + std::to_string(at - 1), damaged});
+    damages.push_back({"lead byte at line end " + std::to_string(at - 1), damaged, at - 1, 0x82});
     at += text.size() / 5;
   }
   return damages;
@@ -109,7 +38,7 @@ void AddReplaced(std::vector<Damage>& damages, const std::string& text, const st
                  const std::string& by) {
   const size_t at = text.find(piece);
   ASSERT_NE(at, std::string::npos) << piece;
-  damages.push_back({piece + " -> " + by, text.substr(0, at) + by + text.substr(at + piece.size())});
+  damages.push_back({piece + " -> " + by, text.substr(0, at) + by + text.substr(at + piece.size()), at, 0});
 }
 
 // A small Metasequoia file: three materials, an object with quads and
