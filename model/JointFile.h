@@ -6,7 +6,7 @@
 #include "ObjectBase.h"
 #include "QZList.h"
 #include "TextString.h"
-#include "TokenStream.h"
+#include "JointKeyGrammar.h"
 #include "wintypes.h"
 
 // One joint as the file holds it.
@@ -42,7 +42,7 @@ class CMEVKJJointArray : public CMEFileRecordArray<CMEVKJJoint> {
   CMEVKJJoint* GetRootJoint() const { return GetJoint(0); }
 };
 
-class CMEVKJFile : public CMETextFile {
+class CMEVKJFile : public CMEJointKeyFile {
  public:
   ~CMEVKJFile() override {}
 

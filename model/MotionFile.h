@@ -7,7 +7,7 @@
 #include "ObjectBase.h"
 #include "TextString.h"
 #include "IdSet.h"
-#include "TokenStream.h"
+#include "JointKeyGrammar.h"
 
 class CMEVKMMotionData : public CObjectBase {
  public:
@@ -80,7 +80,7 @@ class CMEVKMContent : public CObjectBase {
   CMEVKMMotionDataArray* m_pMotionData;
 };
 
-class CMEVKMFile : public CMETextFile {
+class CMEVKMFile : public CMEJointKeyFile {
  public:
   ~CMEVKMFile() override {}
 

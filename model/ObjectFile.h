@@ -9,7 +9,7 @@
 
 #include "IdSet.h"
 #include "TextString.h"
-#include "TokenStream.h"
+#include "JointKeyGrammar.h"
 
 class CMEJoint;
 class CMEJointList;
@@ -18,7 +18,7 @@ class CMEMesh;
 class CMEMotionFrame;
 class CMEMotionFrameDataList;
 
-class CMEVKOFile : public CMETokenFile {
+class CMEVKOFile : public CMEJointKeyFile {
  public:
   CMEVKOFile();
   ~CMEVKOFile() override;
