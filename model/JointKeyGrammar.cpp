@@ -126,7 +126,7 @@ int CMEJointKeyFile::ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile) {
   }
   if (!bFault) {
     if (bSound && iCurrent + 1 == iCount) return 1;
-    ReportBadCount(bMotionFile ? "T_keyFrames" : "keyFrames", iCount, llCountPos);
+    ReportBadCount(bMotionFile ? "T_keyFrames" : "keyFrames", iCount, llCountPos, bSound && iCurrent + 1 < iCount);
   }
   keys.SetSize(0);
   return -1;
@@ -207,20 +207,36 @@ int CMEJointKeyFile::ReadJointField(const MEJOINTFIELDS& fields, BOOL bJointFile
         }
         return 1;
       }
-      BOOL bAfterPosition = 0;
+      // A token out of the written order is noted where it stands, so that
+      // a damaged child is told on its own line, not only as a list the tree
+      // check repaired.
+      enum { OPEN, POSITION, CLOSE, ID, END } expect = OPEN;
+      long long llOpen = -1;
       for (;;) {
         if (!Next()) return 0;
-        const char c = TokFirst();
-        if (c == '}') return 1;
-        if (c == '{') {
-          if (!SkipGroup()) return 0;
-        } else if (c == ')') {
-          bAfterPosition = 1;
-          continue;
-        } else if (bAfterPosition && c != '(' && c != ';') {
-          fields.pChildIds->AddTail(static_cast<DWORD>(TokInt()));
+        const char c = TokLength() == 1 ? TokFirst() : 0;
+        if (c == '}') {
+          // A "(" with nothing behind it: the list's brace was damaged into
+          // it, and the list ran on to the entry's brace.
+          if (expect == POSITION) ReportNoteAt(llOpen, "\"(\" を読み飛ばしました");
+          return 1;
         }
-        bAfterPosition = 0;
+        if (c == '(') llOpen = CountPos();
+        if (c == '{') {
+          PassOver();
+          if (!SkipGroup()) return 0;
+          expect = OPEN;
+        } else if (c == '(' || c == ')' || c == ';') {
+          if (expect != (c == '(' ? OPEN : c == ')' ? CLOSE : END)) PassOver();
+          expect = c == '(' ? POSITION : c == ')' ? ID : OPEN;
+        } else if (expect == POSITION) {
+          expect = CLOSE;  // the position only repeats the child's order
+        } else if (expect == ID) {
+          fields.pChildIds->AddTail(static_cast<DWORD>(TokInt()));
+          expect = END;
+        } else {
+          PassOver();
+        }
       }
     }
     default: return 1;

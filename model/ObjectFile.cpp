@@ -559,6 +559,7 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
       PassOver();
       continue;
     }
+    const long long llEntry = CountPos();
     int iId;
     if (!ReadInt(iId)) break;
     ++iEntries;
@@ -580,7 +581,7 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
     // An entry whose id is refused is read all the same and dropped.
     const int iClosed = ReadEntryBody(iDepth, [&] {
       if (MEIsKeyword(Tok(), "Motion")) {
-        ReportEntryNotClosed("モーション " + std::to_string(iId));
+        ReportEntryNotClosed("モーション " + std::to_string(iId), llEntry);
         return 0;
       }
       if (TokKey("Name")) {
@@ -604,7 +605,7 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
     if (!iClosed) break;
   }
   if (HitEnd()) ReportEarlyEnd();
-  if (iEntries != iCount) ReportBadCount("MotionData", iCount, llCountPos);
+  if (iEntries != iCount) ReportBadCount("MotionData", iCount, llCountPos, iEntries < iCount);
   m_bMotionIdsRead = 1;
   return bAdd;
 }
@@ -627,7 +628,9 @@ int CMEVKOFile::ReadJoint(CMEJointList& joints) {
     if (TokKey("RootJoint") || TokKey("JointNum")) {
       int iIgnored;
       if (!ReadInt(iIgnored)) break;
-    } else if (TokKey("Joint")) {
+    } else if (TokKey("Joint") && !TokIs("JointType")) {
+      // (A joint's own JointType field, read here when the entry's keyword
+      // was damaged, begins no joint.)
       if (!ReadJointEntry(read, places)) break;
     } else {
       PassOver();
@@ -674,7 +677,7 @@ int CMEVKOFile::ReadJointEntry(CMEJointList& joints, std::vector<MEJOINTPLACE>& 
     // The next entry's keyword: this entry lost its closing brace, and
     // reading on would take the next joint's fields for its own.
     if (MEIsKeyword(Tok(), "Joint")) {
-      ReportEntryNotClosed("ジョイント " + std::to_string(joint.ID));
+      ReportEntryNotClosed("ジョイント " + std::to_string(joint.ID), place.llEntry);
       return 0;
     }
     const long long llField = CountPos();
@@ -695,7 +698,8 @@ int CMEVKOFile::ReadJointEntry(CMEJointList& joints, std::vector<MEJOINTPLACE>& 
   }
   // Without its parent a joint would hang under the root: its place in the
   // skeleton is lost. (The root's parent is no place of the skeleton.)
-  if (!bParent && joint.ID != 0) ReportDamage("ジョイント " + std::to_string(joint.ID) + " の ParentID がありません");
+  if (!bParent && joint.ID != 0)
+    ReportMissingField("ジョイント " + std::to_string(joint.ID) + " の ParentID がありません", place.llEntry);
   joints.AddCopy(joint);
   places.push_back(place);
   return 1;
@@ -712,6 +716,7 @@ int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
     ReportMissingBlock("JointMotion");
     return 0;
   }
+  const long long llBlock = CountPos();
   if (!Next()) {  // the block's "{"
     ReportEarlyEnd();
     return 1;
@@ -742,7 +747,7 @@ int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
   // entry has lost its keys.
   for (const auto& [iId, pJoint] : byId) {
     if (!entered.Contains(iId) && m_bMotionIdsRead && !m_aMotionIds.empty()) {
-      ReportDamage("ジョイント " + std::to_string(iId) + " のキーフレームがありません");
+      ReportMissingField("ジョイント " + std::to_string(iId) + " のキーフレームがありません", llBlock);
       break;
     }
   }
@@ -754,6 +759,7 @@ int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
 // end, each where AddMotionFrame would have put it, so that a joint with very
 // many motions reads in time linear in them, not quadratic.
 int CMEVKOFile::ReadJointMotionEntry(CMEJoint* pJoint) {
+  const long long llEntry = CountPos();
   CMEIdSet taken;
   if (pJoint != nullptr) ForEachElement(pJoint->GetMotionFrames(), [&](const CMEMotionFrame* p) { taken.Insert(p->m_iID); });
   std::vector<CMEMotionFrame*> added;
@@ -781,8 +787,9 @@ int CMEVKOFile::ReadJointMotionEntry(CMEJoint* pJoint) {
   if (iClosed && pJoint != nullptr && m_bMotionIdsRead) {
     for (const int iMotionId : m_aMotionIds) {
       if (!read.Contains(iMotionId)) {
-        ReportDamage("ジョイント " + std::to_string(pJoint->ID) + " のモーション " + std::to_string(iMotionId) +
-                     " のキーフレームがありません");
+        ReportMissingField("ジョイント " + std::to_string(pJoint->ID) + " のモーション " + std::to_string(iMotionId) +
+                               " のキーフレームがありません",
+                           llEntry);
         break;
       }
     }
@@ -791,6 +798,7 @@ int CMEVKOFile::ReadJointMotionEntry(CMEJoint* pJoint) {
 }
 
 int CMEVKOFile::ReadMotionEntry(CMEMotionFrame* pFrame) {
+  const long long llEntry = CountPos();
   BOOL bKeys = 0;
   const int iClosed = ReadGroupBody([&] {
     if (!TokKey("keyFrames")) {
@@ -806,7 +814,7 @@ int CMEVKOFile::ReadMotionEntry(CMEMotionFrame* pFrame) {
     if (iResult == 1 && pFrame != nullptr) pFrame->GetKeyFrameList().SetArray(keys);
     return 1;
   });
-  if (iClosed && !bKeys) ReportDamage("モーションのキーフレームの並び (keyFrames) がありません");
+  if (iClosed && !bKeys) ReportMissingField("モーションのキーフレームの並び (keyFrames) がありません", llEntry);
   return iClosed;
 }
 

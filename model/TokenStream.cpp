@@ -312,6 +312,7 @@ int CMETokenFile::OpenRead(const char* pszPath) {
   m_aNotePlaces.clear();
   m_llTokenStart = 0;
   m_llFirstRun = -1;
+  m_llFirstBrace = -1;
   return 1;
 }
 
@@ -426,6 +427,11 @@ std::string CMETokenFile::Shown(const char* p, size_t n) {
   return out;
 }
 
+void CMETokenFile::PassOverBrace() {
+  if (m_llFirstBrace < 0) m_llFirstBrace = FaultPos();
+  PassOver();
+}
+
 void CMETokenFile::PassOver() {
   if (TokLength() == 1 && TokFirst() == ';') return;
   ReportNote(std::string("\"").append(Shown(Tok(), m_strToken.size())).append("\" を読み飛ばしました"));
@@ -520,7 +526,9 @@ void CMETokenFile::ReportMissingField(const std::string& strWhat, long long llEn
 void CMETokenFile::ReportEarlyEnd() {
   // A name whose quote was lost runs on to the end of the file: the file
   // ends early where the quote was lost.
-  ReportDamageAt(m_llFirstRun >= 0 ? m_llFirstRun : FaultPos(), "ファイルが途中で終わっています");
+  // So does a block whose closing brace a brace too many took.
+  const long long llCause = m_llFirstRun >= 0 ? m_llFirstRun : m_llFirstBrace;
+  ReportDamageAt(llCause >= 0 ? llCause : FaultPos(), "ファイルが途中で終わっています");
 }
 
 namespace {
@@ -571,8 +579,8 @@ void CMETokenFile::ReportMissingBlock(const char* pszBlock) {
                  std::string(pszBlock) + " ブロックがありません (ファイルが途中で終わっています)");
 }
 
-void CMETokenFile::ReportBadCount(const char* pszKeyword, long long llCount, long long llCountPos) {
-  ReportDamageAt(llCountPos >= 0 ? CountFaultPos(llCountPos) : FaultPos(),
+void CMETokenFile::ReportBadCount(const char* pszKeyword, long long llCount, long long llCountPos, BOOL bClosedEarly) {
+  ReportDamageAt(llCountPos >= 0 ? CountFaultPos(llCountPos, bClosedEarly) : FaultPos(),
                  std::string(pszKeyword) + " の数 " + std::to_string(llCount) + " が中身と合いません");
 }
 
@@ -964,6 +972,14 @@ int CMETokenFile::SkipGroup() {
     if (TokFirst() == '}' && --iDepth == 0) return 1;
   }
   return 0;
+}
+
+int CMETokenFile::NextOpening() {
+  const long long llKeyword = CountPos();
+  if (!Next()) return 0;
+  if (TokLength() != 1 || TokFirst() != '{')
+    ReportNoteAt(llKeyword, "\"{\" のあるべきところに \"" + Shown(Tok(), m_strToken.size()) + "\" があります");
+  return 1;
 }
 
 int CMETokenFile::NextInBlock(int& riDepth, BOOL bSemicolonAlone) {

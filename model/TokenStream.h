@@ -306,6 +306,10 @@ class CMETokenFile : public CStdFile {
   // The current token is no keyword of its level: noted, unless it is the
   // ';' that ends the formats' entries.
   void PassOver();
+  // PassOver for a "{" that opens no group the reader knows: when the file
+  // then ends inside the block (the brace took the block's own closing
+  // brace), the early end is told at this brace.
+  void PassOverBrace();
   // TokIs, noting a token that carries bytes behind the keyword (a glued
   // blank that was damaged, for example).
   BOOL TokKey(const char* pszKeyword);
@@ -355,7 +359,9 @@ class CMETokenFile : public CStdFile {
   // A count is placed on its own line (llCountPos, from CountPos when it
   // was read), not where the disagreement showed, unless a word was passed
   // over in its block: that word lost or added the entry.
-  void ReportBadCount(const char* pszKeyword, long long llCount, long long llCountPos = -1);
+  // bClosedEarly: the block closed before its count came (see
+  // CountFaultPos).
+  void ReportBadCount(const char* pszKeyword, long long llCount, long long llCountPos = -1, BOOL bClosedEarly = 0);
   // Where the token just read stands, for a fault found later.
   long long CountPos() const { return FaultPos(); }
   void ReportDamageAt(long long llPos, const std::string& strWhat);
@@ -371,6 +377,10 @@ class CMETokenFile : public CStdFile {
   int ReadInt(int& riOut);
   // Reads up to the closing brace of a "{" just read; 0 at the end.
   int SkipGroup();
+  // Reads the "{" that follows the keyword (or count) just read; another
+  // token in its place is noted on that keyword's line, where the brace was
+  // lost. 0 at the end.
+  int NextOpening();
   // The next token of a block that counts its braces: "{" raises the depth
   // and "}" lowers it, neither being delivered. 0 when the block has closed
   // (the depth came back to 0) or the file ended.
@@ -383,6 +393,7 @@ class CMETokenFile : public CStdFile {
     while (Next()) {
       if (TokFirst() == '}') return 1;
       if (TokFirst() == '{') {
+        PassOverBrace();
         if (!SkipGroup()) return 0;
       } else if (!field()) {
         return 0;
@@ -482,6 +493,7 @@ class CMETokenFile : public CStdFile {
   // quote ran over a line end began (-1: none since the file was opened).
   long long m_llTokenStart = 0;
   long long m_llFirstRun = -1;
+  long long m_llFirstBrace = -1;
   // The last line counted: faults come in file order, so each count goes on
   // from the one before instead of from the start of the file.
   long long m_llCountedPos = 0;

@@ -40,6 +40,8 @@ class DamageBatteryTest : public FileCommandTest {
     const int flips = EnvNumber("VESK_DAMAGE_FLIPS", 25);
     const unsigned seed = static_cast<unsigned>(EnvNumber("VESK_DAMAGE_SEED", 61));
     const std::string path = dir_ + "/damaged." + format;
+    // The undamaged file, for looking at the places the battery names.
+    if (const char* keep = std::getenv("VESK_DAMAGE_KEEP")) WriteText(std::string(keep) + "/sound." + format, original);
     // Messages the sound file gives as well (a texture it lacks) are not
     // the damage's.
     WriteText(path, original);

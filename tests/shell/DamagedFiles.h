@@ -129,14 +129,15 @@ inline bool IsDamagedLine(const Damage& damage, long long line) {
   return line == own || (damage.by == '\n' && line == own + 1);
 }
 
-// The rule for counts: a count that disagrees with its entries is told on
-// the count's own line when the damage lies inside the count's block (after
-// the count, before the block closes; a count on a line without a brace
-// counts the block it stands in), since an entry the damage destroyed can
-// only be missed where the entries end.
+// The rule for counts: a count that disagrees with its entries, or a child
+// list (ChildID) that disagrees with the parents, may be told on the line of
+// its count when the damage lies inside the count's block (after the count,
+// before the block closes; a count on a line without a brace counts the
+// block it stands in) and left no word passed over there: an entry the
+// damage destroyed without a trace is missed only where the entries end.
 inline bool IsCountLineOfDamagedBlock(const Damage& damage, const std::string& message, long long line) {
-  if (message.find("の数 ") == std::string::npos || message.find(" が中身と合いません") == std::string::npos)
-    return false;
+  const bool count = message.find("の数 ") != std::string::npos && message.find(" が中身と合いません") != std::string::npos;
+  if (!count && message.find("(ChildID) が親と合わない") == std::string::npos) return false;
   const std::string& text = damage.text;
   size_t pos = 0;
   for (long long l = 1; l < line; ++l) {
