@@ -150,7 +150,9 @@ int CMEVKJFile::ReadJoints(CMEVKJJointArray& joints) {
   if (iEntries != iCount) ReportBadCount("T_Jointes", iCount, llCountPos, iEntries < iCount);
   std::vector<int> changes;
   if (!CheckTree(joints, iEntries < iCount ? iEntries : iCount, changes)) {
-    ReportBrokenJointTree();
+    std::vector<int> ids;
+    for (int i = 0; i < iEntries && i < iCount; ++i) ids.push_back(joints.GetAt(i)->m_iId);
+    ReportBrokenJointTree(ids, places);
     joints.SetSize(0);
     return 0;
   }
@@ -232,7 +234,10 @@ int CMEVKJFile::ReadJoint(CMEVKJJoint& joint, MEJOINTPLACE& place, long long llS
     const long long llField = CountPos();
     if (!ReadJointField(fields, 1, iField)) return 0;
     if (iField == MEJOINT_NONE) PassOver();
-    if (iField == MEJOINT_ID) bId = 1;
+    if (iField == MEJOINT_ID) {
+      bId = 1;
+      place.llId = llField;
+    }
     if (iField == MEJOINT_PARENTID) {
       bParent = 1;
       place.llParent = llField;

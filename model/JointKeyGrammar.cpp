@@ -5,8 +5,12 @@
 #include "IdSet.h"
 #include "KeyFrame.h"
 
-void CMEJointKeyFile::ReportBrokenJointTree() {
-  ReportDamage("ジョイントにルート (番号 0) がないか、番号が負または重複しています");
+void CMEJointKeyFile::ReportBrokenJointTree(const std::vector<int>& ids, const std::vector<MEJOINTPLACE>& places) {
+  long long llPos = -1;
+  CMEIdSet seen;
+  for (size_t i = 0; i < ids.size() && i < places.size() && llPos < 0; ++i)
+    if (ids[i] < 0 || !seen.Insert(ids[i])) llPos = places[i].llId >= 0 ? places[i].llId : places[i].llEntry;
+  ReportDamageAt(llPos >= 0 ? llPos : FaultPos(), "ジョイントにルート (番号 0) がないか、番号が負または重複しています");
 }
 
 void CMEJointKeyFile::ReportRepairedLinks(const std::vector<MEJOINTPLACE>& places, const std::vector<int>& changes) {

@@ -639,7 +639,9 @@ int CMEVKOFile::ReadJoint(CMEJointList& joints) {
   if (HitEnd()) ReportEarlyEnd();
   const std::vector<std::vector<int>> before = JointLinks(read);
   if (!work.ValidateJointTree()) {
-    ReportBrokenJointTree();
+    std::vector<int> ids;
+    ForEachElement(read, [&](const CMEJoint* pJoint) { ids.push_back(pJoint->ID); });
+    ReportBrokenJointTree(ids, places);
     return 0;
   }
   const std::vector<std::vector<int>> after = JointLinks(read);

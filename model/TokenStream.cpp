@@ -513,7 +513,10 @@ void CMETokenFile::CheckNameBytes(const char* pText, int iLength, BOOL bCp932) {
 }
 
 void CMETokenFile::ReportEntryNotClosed(const std::string& strEntry, long long llEntry) {
-  const long long llPassed = llEntry >= 0 ? PassedOverSince(llEntry) : -1;
+  // A brace too many before the entry took an earlier entry's closing
+  // brace: the entries after it are each one brace off.
+  long long llPassed = m_llFirstBrace >= 0 && m_llFirstBrace < llEntry ? m_llFirstBrace : -1;
+  if (llPassed < 0 && llEntry >= 0) llPassed = PassedOverSince(llEntry);
   ReportDamageAt(llPassed >= 0 ? llPassed : FaultPos(),
                  strEntry + " のブロックが閉じないまま次の \"" + Shown(Tok(), m_strToken.size()) + "\" が始まっています");
 }
@@ -574,7 +577,9 @@ long long CMETokenFile::StrayBlockWordPos() {
 }
 
 void CMETokenFile::ReportMissingBlock(const char* pszBlock) {
-  const long long llStray = StrayBlockWordPos();
+  // A name whose quote was lost may have swallowed the block's keyword.
+  long long llStray = StrayBlockWordPos();
+  if (llStray < 0) llStray = m_llFirstRun;
   ReportDamageAt(llStray >= 0 ? llStray : FileLength(),
                  std::string(pszBlock) + " ブロックがありません (ファイルが途中で終わっています)");
 }
@@ -939,11 +944,15 @@ int CMETokenFile::SeekKeyword(int n, const CTextString& strKeyword) { return See
 int CMETokenFile::ReadFloats(float* pfOut, int n) {
   // The group is read by position; one of another form (a parenthesis
   // damaged, a number missing or added) would take the wrong tokens.
+  // Placed on the group's own line: a group cut short meets the next
+  // line's first word.
+  long long llOpen = -1;
   auto misshapen = [&] {
-    ReportDamage("\"(\" と \")\" の間に数値が " + std::to_string(n) + " 個ありません (\"" +
-                 Shown(Tok(), m_strToken.size()) + "\")");
+    ReportDamageAt(llOpen >= 0 ? llOpen : FaultPos(), "\"(\" と \")\" の間に数値が " + std::to_string(n) +
+                                                          " 個ありません (\"" + Shown(Tok(), m_strToken.size()) + "\")");
   };
   if (!Next()) return 0;  // "("
+  llOpen = FaultPos();
   BOOL bShaped = TokLength() == 1 && TokFirst() == '(';
   if (!bShaped) misshapen();
   for (int i = 0; i < n; ++i) {

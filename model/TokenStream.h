@@ -341,9 +341,9 @@ class CMETokenFile : public CStdFile {
   // The file ended inside a block.
   void ReportEarlyEnd();
   // An entry meets the keyword of the next one: its closing brace is lost.
-  // Placed on the first word passed over in the entry (from llEntry on: a
-  // brace damaged into a word, a brace too many), else on the keyword's
-  // line, where the brace was.
+  // Placed on a brace too many before llEntry, else on the first word
+  // passed over in the entry (from llEntry on: a brace damaged into a word,
+  // a brace too many), else on the keyword's line, where the brace was.
   void ReportEntryNotClosed(const std::string& strEntry, long long llEntry = -1);
   // An entry (from llEntry on) closed without a field it must hold: placed
   // on the first word passed over in it (the field's damaged keyword), else
@@ -406,11 +406,14 @@ class CMETokenFile : public CStdFile {
   // 0 when the file ended inside it. 1 when the entry closed, 0 at the end.
   template <class FIELD>
   int ReadEntryBody(int& riDepth, FIELD field) {
+    const int iBase = riDepth;
     while (Next()) {
       if (TokFirst() == '{') {
-        ++riDepth;
+        // A brace inside the entry opens nothing the formats write; the
+        // entry closes with the brace that matches its own.
+        if (++riDepth > iBase + 1) PassOverBrace();
       } else if (TokFirst() == '}') {
-        --riDepth;
+        if (--riDepth > iBase) continue;
         return 1;
       } else if (!field()) {
         return 0;
