@@ -208,6 +208,8 @@ int CMEJointKeyFile::ReadJointField(const MEJOINTFIELDS& fields, BOOL bJointFile
         if (TokLength() == 1 && (TokFirst() == '}' || TokFirst() == '(' || TokFirst() == ')')) {
           m_iPushBack = 1;
           m_byPushBack = static_cast<BYTE>(TokFirst());
+        } else {
+          PassOver();  // the list's brace damaged into a word
         }
         return 1;
       }

@@ -517,6 +517,12 @@ void CMETokenFile::ReportEntryNotClosed(const std::string& strEntry, long long l
   // brace: the entries after it are each one brace off.
   long long llPassed = m_llFirstBrace >= 0 && m_llFirstBrace < llEntry ? m_llFirstBrace : -1;
   if (llPassed < 0 && llEntry >= 0) llPassed = PassedOverSince(llEntry);
+  if (llPassed < 0) {
+    // The writers put an entry's closing brace on the line before the next
+    // entry's keyword: the line end that ends that line.
+    for (long long i = m_llTokenStart - m_llInBase - 1; i >= 0 && i < m_iInLength && llPassed < 0; --i)
+      if (m_pIn[i] == '\n') llPassed = m_llInBase + i;
+  }
   ReportDamageAt(llPassed >= 0 ? llPassed : FaultPos(),
                  strEntry + " のブロックが閉じないまま次の \"" + Shown(Tok(), m_strToken.size()) + "\" が始まっています");
 }

@@ -343,7 +343,8 @@ class CMETokenFile : public CStdFile {
   // An entry meets the keyword of the next one: its closing brace is lost.
   // Placed on a brace too many before llEntry, else on the first word
   // passed over in the entry (from llEntry on: a brace damaged into a word,
-  // a brace too many), else on the keyword's line, where the brace was.
+  // a brace too many), else on the line before the keyword's, where the
+  // writers put the brace.
   void ReportEntryNotClosed(const std::string& strEntry, long long llEntry = -1);
   // An entry (from llEntry on) closed without a field it must hold: placed
   // on the first word passed over in it (the field's damaged keyword), else

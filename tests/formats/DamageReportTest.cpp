@@ -544,16 +544,17 @@ TEST(DamageReport, MessagesNameTheLineOfTheFault) {
       // a sub-block keyword damaged: the mesh lacks it, told at the damaged word
       {kFormats[0], "\tVertexes 4 {", "\tVertexas 4 {", "Vertexas", "の Vertexes がありません"},
       {kFormats[0], "\tMaterial 2 {", "\tMaterjal 2 {", "Materjal", "の Material がありません"},
-      // a joint's closing brace lost: told where the next joint begins
-      {kFormats[0], "\t\t}\n\t}\n\tJoint 2 {", "\t\t}\n\n\tJoint 2 {", "\tJoint 2 {",
+      // an entry's closing brace lost: told on the line before the next
+      // entry's keyword, where the writers put the brace
+      {kFormats[0], "\t\t}\n\t}\n\tJoint 2 {", "\t\t}\n\n\tJoint 2 {", "\n\tJoint 2 {",
        "ジョイント 1 のブロックが閉じないまま次の \"Joint\" が始まっています"},
-      {kFormats[0], "\t\tExport ; \n\t}\n\tMotion 2", "\t\tExport ; \n\tMotion 2", "\tMotion 2",
+      {kFormats[0], "\t\tExport ; \n\t}\n\tMotion 2", "\t\tExport ; \n\tMotion 2", "\n\tMotion 2",
        "モーション 0 のブロックが閉じないまま"},
-      {kFormats[2], "\t} \n\tT_Motion { \n\t\tT_Id 2", "\tT_Motion { \n\t\tT_Id 2", "\tT_Motion { \n\t\tT_Id 2",
+      {kFormats[2], "\t} \n\tT_Motion { \n\t\tT_Id 2", "\tT_Motion { \n\t\tT_Id 2", "\n\tT_Motion { \n\t\tT_Id 2",
        "モーション 0 のブロックが閉じないまま"},
-      {kFormats[1], "\t\t} \n\t} \n\tT_Joint {", "\t\t} \n\tT_Joint {", "\tT_Joint { \n\t\tT_Id 1",
+      {kFormats[1], "\t\t} \n\t} \n\tT_Joint {", "\t\t} \n\tT_Joint {", "\n\tT_Joint { \n\t\tT_Id 1",
        "ジョイント 0 のブロックが閉じないまま"},
-      {kFormats[2], "\t\t\t} \n\t\t} \n\t} \n}", "\t\t\t} \n\t\t} \n\t\tT_Joint {\n\t} \n}", "\t\tT_Joint {\n\t} \n}",
+      {kFormats[2], "\t\t\t} \n\t\t} \n\t} \n}", "\t\t\t} \n\t\t} \n\t\tT_Joint {\n\t} \n}", "\n\t\tT_Joint {\n\t} \n}",
        "ジョイント \"Root\" のブロックが閉じないまま"},
       // faults on the last token of a line, with either line end
       {kFormats[0], "\tNonVisible\n", "\tNonVisible\n\tVertexes -1 {\n\t}\n", "Vertexes -1", "Vertexes の数 -1"},
