@@ -517,14 +517,23 @@ void CMETokenFile::ReportEntryNotClosed(const std::string& strEntry, long long l
   // brace: the entries after it are each one brace off.
   long long llPassed = m_llFirstBrace >= 0 && m_llFirstBrace < llEntry ? m_llFirstBrace : -1;
   if (llPassed < 0 && llEntry >= 0) llPassed = PassedOverSince(llEntry);
+  long long llBefore = -1;
   if (llPassed < 0) {
     // The writers put an entry's closing brace on the line before the next
     // entry's keyword: the line end that ends that line.
-    for (long long i = m_llTokenStart - m_llInBase - 1; i >= 0 && i < m_iInLength && llPassed < 0; --i)
-      if (m_pIn[i] == '\n') llPassed = m_llInBase + i;
+    for (long long i = m_llTokenStart - m_llInBase - 1; i >= 0 && i < m_iInLength && llBefore < 0; --i)
+      if (m_pIn[i] == '\n') llBefore = m_llInBase + i;
   }
-  ReportDamageAt(llPassed >= 0 ? llPassed : FaultPos(),
-                 strEntry + " のブロックが閉じないまま次の \"" + Shown(Tok(), m_strToken.size()) + "\" が始まっています");
+  const long long llKeyword = FaultPos();
+  const std::string strKeyword = Shown(Tok(), m_strToken.size());
+  // A keyword that opens no entry (its id or brace does not follow) is a
+  // field's keyword cut by a damaged byte: the damage is on its own line.
+  if (llPassed < 0 && llBefore >= 0) {
+    const int c = PeekTokenByte();
+    if (c == '{' || (c >= '0' && c <= '9')) llPassed = llBefore;
+  }
+  ReportDamageAt(llPassed >= 0 ? llPassed : llKeyword,
+                 strEntry + " のブロックが閉じないまま次の \"" + strKeyword + "\" が始まっています");
 }
 
 void CMETokenFile::ReportMissingField(const std::string& strWhat, long long llEntry) {
@@ -1000,7 +1009,10 @@ int CMETokenFile::NextOpening() {
 int CMETokenFile::NextInBlock(int& riDepth, BOOL bSemicolonAlone) {
   while (GatherToken(METOKEN_SKIP_ALL, bSemicolonAlone)) {
     if (TokFirst() == '{') {
-      ++riDepth;
+      // Inside the block every group a reader knows opens after its own
+      // keyword, which the reader reads: this brace opens nothing known,
+      // and a block that then never closes is told here.
+      if (riDepth++ > 0 && m_llFirstBrace < 0) m_llFirstBrace = FaultPos();
     } else if (TokFirst() == '}') {
       if (--riDepth <= 0) return 0;
     } else {
