@@ -965,6 +965,12 @@ TEST(DamageReport, DamageIsToldWhereItStandsNotWhereItShows) {
       {kFormats[2], "\t\tT_Name \"Root\"", "\t{T_Name \"Root\"", "{T_Name", ""},
       {kFormats[1], "T_Id 2 ;", "T_Id -2 ;", "T_Id -2", "ジョイントにルート (番号 0) がないか、番号が負または重複しています"},
       {kFormats[1], "\t\tT_ChildID 1 { ", "\t\tT_ChildID 1 x ", "T_ChildID 1 x", ""},
+      {kFormats[1], "\t\t} \n\t} \n", "\t\t( \n\t} \n", "\t\t( \n", ""},
+      {kFormats[1], "T_RootJoint 0 ;", "T_RootJoint 0 {", "T_RootJoint 0 {", ""},
+      {kFormats[2], "\t\tT_Id 2 ;", "\t\tT_Id 2 {", "\t\tT_Id 2 {", ""},
+      // a block closed before its count by a brace on an entry's line: at the brace
+      {kFormats[0], " (0 0.000000) ; \n", " (0 0.000000) } \n", " (0 0.000000) } ", "Vertexes の数"},
+      {kFormats[2], "\t\t\tT_Motion { ", "\t\t\tT_Motion   ", "\t\t\tT_Motion   ", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.format.name) + ": " + c.by);
