@@ -354,8 +354,9 @@ void CMETokenFile::ReportDamage(const std::string& strWhat) { ReportDamageAt(Fau
 namespace {
 
 // The most note places kept: a file with more places is told by its first
-// anyway, and later faults fall back to their own places.
-constexpr size_t kNotePlacesKept = 1 << 16;
+// anyway, and later faults fall back to their own places. Kept sorted, so
+// that placing a fault costs a search, however many faults a file holds.
+constexpr size_t kNotePlacesKept = 4096;
 
 }  // namespace
 
@@ -368,7 +369,8 @@ void CMETokenFile::ReportDamageAt(long long llPos, const std::string& strWhat) {
 void CMETokenFile::ReportNote(const std::string& strWhat) { ReportNoteAt(FaultPos(), strWhat); }
 
 void CMETokenFile::ReportNoteAt(long long llPos, const std::string& strWhat) {
-  if (m_aNotePlaces.size() < kNotePlacesKept) m_aNotePlaces.push_back(llPos);
+  if (m_aNotePlaces.size() < kNotePlacesKept)
+    m_aNotePlaces.insert(std::upper_bound(m_aNotePlaces.begin(), m_aNotePlaces.end(), llPos), llPos);
   if (m_iNotes++ > 0) return;
   m_strNote = AtLine(LineAt(llPos)) + strWhat;
 }
@@ -381,10 +383,8 @@ long long CMETokenFile::FaultPos() const {
 }
 
 long long CMETokenFile::PassedOverSince(long long llFrom) const {
-  long long llFirst = -1;
-  for (const long long llPlace : m_aNotePlaces)
-    if (llPlace >= llFrom && (llFirst < 0 || llPlace < llFirst)) llFirst = llPlace;
-  return llFirst;
+  const auto it = std::lower_bound(m_aNotePlaces.begin(), m_aNotePlaces.end(), llFrom);
+  return it != m_aNotePlaces.end() ? *it : -1;
 }
 
 long long CMETokenFile::CountFaultPos(long long llCountPos, BOOL bClosedEarly) const {

@@ -263,10 +263,10 @@ class CMETokenFile : public CStdFile {
   struct MEREPORTS {
     std::string strDamage, strNote, strLastDamage;
     int iNotes, iDamages;
-    size_t iNotePlaces;
+    std::vector<long long> aNotePlaces;
   };
   MEREPORTS SaveReports() const {
-    return {m_strDamage, m_strNote, m_strLastDamage, m_iNotes, m_iDamages, m_aNotePlaces.size()};
+    return {m_strDamage, m_strNote, m_strLastDamage, m_iNotes, m_iDamages, m_aNotePlaces};
   }
   void RestoreReports(const MEREPORTS& reports) {
     m_strDamage = reports.strDamage;
@@ -274,7 +274,7 @@ class CMETokenFile : public CStdFile {
     m_strLastDamage = reports.strLastDamage;
     m_iNotes = reports.iNotes;
     m_iDamages = reports.iDamages;
-    if (m_aNotePlaces.size() > reports.iNotePlaces) m_aNotePlaces.resize(reports.iNotePlaces);
+    m_aNotePlaces = reports.aNotePlaces;
   }
 
   // Where a fault of the token just read is placed: where reading stands,
@@ -491,7 +491,7 @@ class CMETokenFile : public CStdFile {
   int m_iNotes;
   std::string m_strLastDamage;
   int m_iDamages;
-  // Where each note stood, in the order noted (file order within a block).
+  // Where the notes stood, in file order (the first kNotePlacesKept).
   std::vector<long long> m_aNotePlaces;
   // Where the token just gathered began, and where the first token whose
   // quote ran over a line end began (-1: none since the file was opened).
