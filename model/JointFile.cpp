@@ -128,6 +128,7 @@ int CMEVKJFile::ReadJoints(CMEVKJJointArray& joints) {
   std::vector<MEJOINTPLACE> places;
   int iEntries = 0;
   int iDepth = 0;
+  long long llSince = llCountPos;
   while (NextInBlock(iDepth)) {
     if (TokKey("T_RootJoint")) {
       int iIgnored;
@@ -142,13 +143,16 @@ int CMEVKJFile::ReadJoints(CMEVKJJointArray& joints) {
     ++iEntries;
     MEJOINTPLACE& place = places.emplace_back();
     place.llEntry = CountPos();
-    if (!ReadJoint(record, place)) break;
+    if (!ReadJoint(record, place, llSince)) break;
+    llSince = TellRead();
   }
   if (HitEnd()) ReportEarlyEnd();
-  if (iEntries != iCount) ReportBadCount("T_Jointes", iCount, llCountPos);
+  if (iEntries != iCount) ReportBadCount("T_Jointes", iCount, llCountPos, iEntries < iCount);
   std::vector<int> changes;
   if (!CheckTree(joints, iEntries < iCount ? iEntries : iCount, changes)) {
-    ReportBrokenJointTree();
+    std::vector<int> ids;
+    for (int i = 0; i < iEntries && i < iCount; ++i) ids.push_back(joints.GetAt(i)->m_iId);
+    ReportBrokenJointTree(ids, places);
     joints.SetSize(0);
     return 0;
   }
@@ -190,7 +194,7 @@ int CMEVKJFile::CheckTree(CMEVKJJointArray& joints, int iFilled, std::vector<int
   return 1;
 }
 
-int CMEVKJFile::ReadJoint(CMEVKJJoint& joint, MEJOINTPLACE& place) {
+int CMEVKJFile::ReadJoint(CMEVKJJoint& joint, MEJOINTPLACE& place, long long llSince) {
   const MEJOINTFIELDS fields = {&joint.m_iId,          &joint.m_txName,      &joint.m_byJointType,
                                 &joint.m_fBoneRange,    &joint.m_fSkinRange,  &joint.m_vOriginPos.x,
                                 &joint.m_qOriginRot.x,  &joint.m_byRotType,   &joint.m_iUserId,
@@ -203,15 +207,19 @@ int CMEVKJFile::ReadJoint(CMEVKJJoint& joint, MEJOINTPLACE& place) {
   // parent is no place of the skeleton).
   auto checkPlace = [&] {
     if (!bId || (!bParent && joint.m_iId != 0))
-      ReportDamage(std::string("T_Joint に ") + (bId ? "T_ParentID" : "T_Id") + " がありません");
+      ReportMissingField(std::string("T_Joint に ") + (bId ? "T_ParentID" : "T_Id") + " がありません", llSince);
   };
   while (Next()) {
     if (TokFirst() == '{') {
-      if (++iDepth > 1) PassOver();
+      if (++iDepth > 1) PassOverBrace();
       continue;
     }
     if (TokFirst() == '}') {
       if (--iDepth <= 0) {
+        // The writer sets an entry's brace on a line of its own: one on a
+        // field's line is a byte damaged into a brace, which closed the
+        // entry early and leaves the rest of it to the block.
+        if (!TokenAloneOnLine()) ReportNote("ジョイントのブロックが行の途中の \"}\" で閉じています");
         checkPlace();
         return 1;
       }
@@ -219,14 +227,17 @@ int CMEVKJFile::ReadJoint(CMEVKJJoint& joint, MEJOINTPLACE& place) {
     }
     if (TokLength() == 1 && TokFirst() == ';') continue;  // the ';' that ends a field
     if (MEIsKeyword(Tok(), "T_Joint")) {
-      ReportEntryNotClosed("ジョイント " + std::to_string(joint.m_iId));
+      ReportEntryNotClosed("ジョイント " + std::to_string(joint.m_iId), llSince);
       return 0;
     }
     int iField;
     const long long llField = CountPos();
     if (!ReadJointField(fields, 1, iField)) return 0;
     if (iField == MEJOINT_NONE) PassOver();
-    if (iField == MEJOINT_ID) bId = 1;
+    if (iField == MEJOINT_ID) {
+      bId = 1;
+      place.llId = llField;
+    }
     if (iField == MEJOINT_PARENTID) {
       bParent = 1;
       place.llParent = llField;

@@ -59,7 +59,10 @@ class CMEVKJFile : public CMEJointKeyFile {
   int ReadJoints(CMEVKJJointArray& joints);
   // One T_Joint entry into the record, the stream standing behind the
   // keyword; 0 when the file ends inside it.
-  int ReadJoint(CMEVKJJoint& joint, MEJOINTPLACE& place);
+  // llSince: where the block's words after the previous entry begin, so
+  // that a field missing because the entry's own keyword was damaged (its
+  // fields then read as words of the block) is told there.
+  int ReadJoint(CMEVKJJoint& joint, MEJOINTPLACE& place, long long llSince);
 
  private:
   void PutJoint(const CMEVKJJoint& joint);

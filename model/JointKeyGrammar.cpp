@@ -5,8 +5,12 @@
 #include "IdSet.h"
 #include "KeyFrame.h"
 
-void CMEJointKeyFile::ReportBrokenJointTree() {
-  ReportDamage("ジョイントにルート (番号 0) がないか、番号が負または重複しています");
+void CMEJointKeyFile::ReportBrokenJointTree(const std::vector<int>& ids, const std::vector<MEJOINTPLACE>& places) {
+  long long llPos = -1;
+  CMEIdSet seen;
+  for (size_t i = 0; i < ids.size() && i < places.size() && llPos < 0; ++i)
+    if (ids[i] < 0 || !seen.Insert(ids[i])) llPos = places[i].llId >= 0 ? places[i].llId : places[i].llEntry;
+  ReportDamageAt(llPos >= 0 ? llPos : FaultPos(), "ジョイントにルート (番号 0) がないか、番号が負または重複しています");
 }
 
 void CMEJointKeyFile::ReportRepairedLinks(const std::vector<MEJOINTPLACE>& places, const std::vector<int>& changes) {
@@ -126,7 +130,7 @@ int CMEJointKeyFile::ReadKeyList(CMEKeyFrameArray& keys, BOOL bMotionFile) {
   }
   if (!bFault) {
     if (bSound && iCurrent + 1 == iCount) return 1;
-    ReportBadCount(bMotionFile ? "T_keyFrames" : "keyFrames", iCount, llCountPos);
+    ReportBadCount(bMotionFile ? "T_keyFrames" : "keyFrames", iCount, llCountPos, bSound && iCurrent + 1 < iCount);
   }
   keys.SetSize(0);
   return -1;
@@ -204,23 +208,41 @@ int CMEJointKeyFile::ReadJointField(const MEJOINTFIELDS& fields, BOOL bJointFile
         if (TokLength() == 1 && (TokFirst() == '}' || TokFirst() == '(' || TokFirst() == ')')) {
           m_iPushBack = 1;
           m_byPushBack = static_cast<BYTE>(TokFirst());
+        } else {
+          PassOver();  // the list's brace damaged into a word
         }
         return 1;
       }
-      BOOL bAfterPosition = 0;
+      // A token out of the written order is noted where it stands, so that
+      // a damaged child is told on its own line, not only as a list the tree
+      // check repaired.
+      enum { OPEN, POSITION, CLOSE, ID, END } expect = OPEN;
+      long long llOpen = -1;
       for (;;) {
         if (!Next()) return 0;
-        const char c = TokFirst();
-        if (c == '}') return 1;
-        if (c == '{') {
-          if (!SkipGroup()) return 0;
-        } else if (c == ')') {
-          bAfterPosition = 1;
-          continue;
-        } else if (bAfterPosition && c != '(' && c != ';') {
-          fields.pChildIds->AddTail(static_cast<DWORD>(TokInt()));
+        const char c = TokLength() == 1 ? TokFirst() : 0;
+        if (c == '}') {
+          // A "(" with nothing behind it: the list's brace was damaged into
+          // it, and the list ran on to the entry's brace.
+          if (expect == POSITION) ReportNoteAt(llOpen, "\"(\" を読み飛ばしました");
+          return 1;
         }
-        bAfterPosition = 0;
+        if (c == '(') llOpen = CountPos();
+        if (c == '{') {
+          PassOver();
+          if (!SkipGroup()) return 0;
+          expect = OPEN;
+        } else if (c == '(' || c == ')' || c == ';') {
+          if (expect != (c == '(' ? OPEN : c == ')' ? CLOSE : END)) PassOver();
+          expect = c == '(' ? POSITION : c == ')' ? ID : OPEN;
+        } else if (expect == POSITION) {
+          expect = CLOSE;  // the position only repeats the child's order
+        } else if (expect == ID) {
+          fields.pChildIds->AddTail(static_cast<DWORD>(TokInt()));
+          expect = END;
+        } else {
+          PassOver();
+        }
       }
     }
     default: return 1;

@@ -34,6 +34,7 @@ struct MEJOINTFIELDS {
 // check repaired.
 struct MEJOINTPLACE {
   long long llEntry = -1;
+  long long llId = -1;  // the joint file's T_Id; the document gives the id on the entry's line
   long long llParent = -1;
   long long llChildren = -1;
 };
@@ -75,8 +76,9 @@ class CMEJointKeyFile : public CMETextFile {
 
  protected:
   // The joints read have no root (id 0), or an id that is negative or taken
-  // twice.
-  void ReportBrokenJointTree();
+  // twice: told at the id of the first entry (ids and places in file order)
+  // whose id is negative or given before, else where reading stands.
+  void ReportBrokenJointTree(const std::vector<int>& ids, const std::vector<MEJOINTPLACE>& places);
   // The tree check repaired links; changes holds per joint entry (file
   // order) 0, 1 when its child list changed, 2 when its parent did. Told
   // once, on the first joint whose parent changed, at its parent field (a

@@ -134,6 +134,7 @@ int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
   int iNext = 0;
   int iDepth = 0;
   CMEIdSet taken;
+  long long llSince = llCountPos;
   while (NextInBlock(iDepth)) {
     if (!TokKey("T_Motion")) {
       PassOver();
@@ -141,11 +142,12 @@ int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
     }
     CMEVKMMotionData& motion = iNext < iCount ? *motions.GetAt(iNext) : extra;
     ++iNext;
+    const long long llEntry = llSince;
     BOOL bId = 0;
     long long llIdPos = -1;
     const int iClosed = ReadEntryBody(iDepth, [&] {
       if (MEIsKeyword(Tok(), "T_Motion")) {
-        ReportEntryNotClosed("モーション " + std::to_string(motion.m_iId));
+        ReportEntryNotClosed("モーション " + std::to_string(motion.m_iId), llEntry);
         return 0;
       }
       if (TokKey("T_Id")) {
@@ -166,9 +168,10 @@ int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
       return 1;
     });
     if (!iClosed) break;
+    llSince = TellRead();
     // A motion without its own id would be taken for another.
     if (!bId) {
-      ReportDamage("T_Motion に T_Id がありません");
+      ReportMissingField("T_Motion に T_Id がありません", llEntry);
     } else if (motion.m_iId < 0 || !taken.Insert(motion.m_iId)) {
       ReportDamageAt(llIdPos, "モーション番号 " + std::to_string(motion.m_iId) +
                                   (motion.m_iId < 0 ? " が負です" : " が二度あります"));
@@ -177,7 +180,7 @@ int CMEVKMFile::ReadMotionData(CMEVKMMotionDataArray& motions) {
   }
   m_bMotionIdsRead = 1;
   if (HitEnd()) ReportEarlyEnd();
-  if (iNext != iCount) ReportBadCount("T_MotionData", iCount, llCountPos);
+  if (iNext != iCount) ReportBadCount("T_MotionData", iCount, llCountPos, iNext < iCount);
   return iCount > 0;
 }
 
@@ -187,11 +190,12 @@ int CMEVKMFile::ReadJointMotion(CMEVKMJointMotionArray& joints) {
   if (!ReadBlockCount("T_JointMotion", iCount, llCountPos, kMinJointEntryBytes)) return 0;
   joints.SetSize(iCount);
   if (joints.GetSize() != iCount) return 0;
-  if (!Next()) {  // the block's "{"
+  if (!NextOpening()) {
     ReportEarlyEnd();
     return 1;
   }
   int iNext = 0;
+  long long llSince = llCountPos;
   ReadGroupBody([&] {
     if (!TokKey("T_Joint")) {
       PassOver();
@@ -200,23 +204,26 @@ int CMEVKMFile::ReadJointMotion(CMEVKMJointMotionArray& joints) {
     CMEVKMJointMotion extra;
     CMEVKMJointMotion& joint = iNext < iCount ? *joints.GetAt(iNext) : extra;
     ++iNext;
-    return ReadJointEntry(joint);
+    const int iGoOn = ReadJointEntry(joint, llSince);
+    llSince = TellRead();
+    return iGoOn;
   });
   if (HitEnd()) ReportEarlyEnd();
-  if (iNext != iCount) ReportBadCount("T_JointMotion", iCount, llCountPos);
+  if (iNext != iCount) ReportBadCount("T_JointMotion", iCount, llCountPos, iNext < iCount);
   // Every file the program writes holds the root joint.
   if (iNext == 0) ReportDamageAt(llCountPos, "T_JointMotion にジョイントがありません");
   return iCount > 0;
 }
 
 // A T_Joint entry, the stream standing behind its keyword; 0 at the end.
-int CMEVKMFile::ReadJointEntry(CMEVKMJointMotion& joint) {
-  if (!Next()) return 0;  // "{"
+int CMEVKMFile::ReadJointEntry(CMEVKMJointMotion& joint, long long llSince) {
+  const long long llEntry = llSince;
+  if (!NextOpening()) return 0;
   BOOL bName = 0;
   BOOL bMotions = 0;
   const int iClosed = ReadGroupBody([&] {
     if (MEIsKeyword(Tok(), "T_Joint")) {
-      ReportEntryNotClosed("ジョイント \"" + std::string(joint.m_txJointName.GetPtr()) + "\"");
+      ReportEntryNotClosed("ジョイント \"" + std::string(joint.m_txJointName.GetPtr()) + "\"", llEntry);
       return 0;
     }
     if (TokKey("T_Motiones")) {
@@ -237,7 +244,7 @@ int CMEVKMFile::ReadJointEntry(CMEVKMJointMotion& joint) {
   });
   // An entry without its name or its motions would lose that joint's keys.
   if (iClosed && (!bName || !bMotions))
-    ReportDamage(std::string("T_Joint に ") + (bName ? "T_Motiones" : "T_Name") + " がありません");
+    ReportMissingField(std::string("T_Joint に ") + (bName ? "T_Motiones" : "T_Name") + " がありません", llEntry);
   return iClosed;
 }
 
@@ -248,8 +255,9 @@ int CMEVKMFile::ReadMotionList(CMEVKMMotionFrameArray& frames) {
   const int iWritten = iCount;
   if (iCount < 0 || iCount > RemainingBytes() / kMinMotionEntryBytes) iCount = 0;
   frames.SetSize(iCount);
-  if (!Next()) return 0;  // "{"
+  if (!NextOpening()) return 0;
   int iNext = 0;
+  long long llSince = llCountPos;
   const int iClosed = ReadGroupBody([&] {
     if (!TokKey("T_Motion")) {
       PassOver();
@@ -258,14 +266,17 @@ int CMEVKMFile::ReadMotionList(CMEVKMMotionFrameArray& frames) {
     CMEVKMMotionFrame extra;
     CMEVKMMotionFrame& frame = iNext < frames.GetSize() ? *frames.GetAt(iNext) : extra;
     ++iNext;
-    return ReadMotionEntry(frame);
+    const int iGoOn = ReadMotionEntry(frame, llSince);
+    llSince = TellRead();
+    return iGoOn;
   });
-  if (iClosed && iNext != iWritten) ReportBadCount("T_Motiones", iWritten, llCountPos);
+  if (iClosed && iNext != iWritten) ReportBadCount("T_Motiones", iWritten, llCountPos, iNext < iWritten);
   return iClosed;
 }
 
-int CMEVKMFile::ReadMotionEntry(CMEVKMMotionFrame& frame) {
-  if (!Next()) return 0;  // "{"
+int CMEVKMFile::ReadMotionEntry(CMEVKMMotionFrame& frame, long long llSince) {
+  const long long llEntry = llSince;
+  if (!NextOpening()) return 0;
   BOOL bId = 0;
   BOOL bKeys = 0;
   long long llIdPos = -1;
@@ -284,7 +295,7 @@ int CMEVKMFile::ReadMotionEntry(CMEVKMMotionFrame& frame) {
     return 1;
   });
   if (iClosed && (!bId || !bKeys))
-    ReportDamage(std::string("T_Motion に ") + (bId ? "T_keyFrames" : "T_Id") + " がありません");
+    ReportMissingField(std::string("T_Motion に ") + (bId ? "T_keyFrames" : "T_Id") + " がありません", llEntry);
   if (iClosed && bId && m_bMotionIdsRead && !m_MotionIds.Contains(frame.m_iMotionId))
     ReportNoteAt(llIdPos, "モーション番号 " + std::to_string(frame.m_iMotionId) + " のモーションはありません");
   return iClosed;

@@ -109,9 +109,11 @@ class CMEVKMFile : public CMEJointKeyFile {
   // the given least size in the rest of the file; 0 for a count of 0, and
   // (reported) for a missing block or a count the file cannot hold.
   int ReadBlockCount(const char* pszBlock, int& riCount, long long& rllCountPos, long long llMinEntryBytes);
-  int ReadJointEntry(CMEVKMJointMotion& joint);
+  // llSince: where the block's words after the previous entry begin (see
+  // CMEVKJFile::ReadJoint).
+  int ReadJointEntry(CMEVKMJointMotion& joint, long long llSince);
   int ReadMotionList(CMEVKMMotionFrameArray& frames);
-  int ReadMotionEntry(CMEVKMMotionFrame& frame);
+  int ReadMotionEntry(CMEVKMMotionFrame& frame, long long llSince);
 
   // The motion ids of the T_MotionData block, once it has been read: key
   // lists of other motions are noted.

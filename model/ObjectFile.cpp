@@ -557,6 +557,7 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
       PassOver();
       continue;
     }
+    const long long llEntry = CountPos();
     int iId;
     if (!ReadInt(iId)) break;
     ++iEntries;
@@ -578,7 +579,7 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
     // An entry whose id is refused is read all the same and dropped.
     const int iClosed = ReadEntryBody(iDepth, [&] {
       if (MEIsKeyword(Tok(), "Motion")) {
-        ReportEntryNotClosed("モーション " + std::to_string(iId));
+        ReportEntryNotClosed("モーション " + std::to_string(iId), llEntry);
         return 0;
       }
       if (TokKey("Name")) {
@@ -602,7 +603,7 @@ int CMEVKOFile::ReadMotionData(CMEMotionFrameDataList& motions) {
     if (!iClosed) break;
   }
   if (HitEnd()) ReportEarlyEnd();
-  if (iEntries != iCount) ReportBadCount("MotionData", iCount, llCountPos);
+  if (iEntries != iCount) ReportBadCount("MotionData", iCount, llCountPos, iEntries < iCount);
   m_bMotionIdsRead = 1;
   return bAdd;
 }
@@ -625,7 +626,9 @@ int CMEVKOFile::ReadJoint(CMEJointList& joints) {
     if (TokKey("RootJoint") || TokKey("JointNum")) {
       int iIgnored;
       if (!ReadInt(iIgnored)) break;
-    } else if (TokKey("Joint")) {
+    } else if (TokKey("Joint") && !TokIs("JointType")) {
+      // (A joint's own JointType field, read here when the entry's keyword
+      // was damaged, begins no joint.)
       if (!ReadJointEntry(read, places)) break;
     } else {
       PassOver();
@@ -634,7 +637,9 @@ int CMEVKOFile::ReadJoint(CMEJointList& joints) {
   if (HitEnd()) ReportEarlyEnd();
   const std::vector<std::vector<int>> before = JointLinks(read);
   if (!work.ValidateJointTree()) {
-    ReportBrokenJointTree();
+    std::vector<int> ids;
+    ForEachElement(read, [&](const CMEJoint* pJoint) { ids.push_back(pJoint->ID); });
+    ReportBrokenJointTree(ids, places);
     return 0;
   }
   const std::vector<std::vector<int>> after = JointLinks(read);
@@ -672,7 +677,7 @@ int CMEVKOFile::ReadJointEntry(CMEJointList& joints, std::vector<MEJOINTPLACE>& 
     // The next entry's keyword: this entry lost its closing brace, and
     // reading on would take the next joint's fields for its own.
     if (MEIsKeyword(Tok(), "Joint")) {
-      ReportEntryNotClosed("ジョイント " + std::to_string(joint.ID));
+      ReportEntryNotClosed("ジョイント " + std::to_string(joint.ID), place.llEntry);
       return 0;
     }
     const long long llField = CountPos();
@@ -693,7 +698,8 @@ int CMEVKOFile::ReadJointEntry(CMEJointList& joints, std::vector<MEJOINTPLACE>& 
   }
   // Without its parent a joint would hang under the root: its place in the
   // skeleton is lost. (The root's parent is no place of the skeleton.)
-  if (!bParent && joint.ID != 0) ReportDamage("ジョイント " + std::to_string(joint.ID) + " の ParentID がありません");
+  if (!bParent && joint.ID != 0)
+    ReportMissingField("ジョイント " + std::to_string(joint.ID) + " の ParentID がありません", place.llEntry);
   joints.AddCopy(joint);
   places.push_back(place);
   return 1;
@@ -710,6 +716,7 @@ int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
     ReportMissingBlock("JointMotion");
     return 0;
   }
+  const long long llBlock = CountPos();
   if (!Next()) {  // the block's "{"
     ReportEarlyEnd();
     return 1;
@@ -740,7 +747,7 @@ int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
   // entry has lost its keys.
   for (const auto& [iId, pJoint] : byId) {
     if (!entered.Contains(iId) && m_bMotionIdsRead && !m_aMotionIds.empty()) {
-      ReportDamage("ジョイント " + std::to_string(iId) + " のキーフレームがありません");
+      ReportMissingField("ジョイント " + std::to_string(iId) + " のキーフレームがありません", llBlock);
       break;
     }
   }
@@ -752,6 +759,7 @@ int CMEVKOFile::ReadJointMotion(CMEJointList& joints) {
 // end, each where AddMotionFrame would have put it, so that a joint with very
 // many motions reads in time linear in them, not quadratic.
 int CMEVKOFile::ReadJointMotionEntry(CMEJoint* pJoint) {
+  const long long llEntry = CountPos();
   CMEIdSet taken;
   if (pJoint != nullptr) ForEachElement(pJoint->GetMotionFrames(), [&](const CMEMotionFrame* p) { taken.Insert(p->m_iID); });
   std::vector<CMEMotionFrame*> added;
@@ -779,8 +787,9 @@ int CMEVKOFile::ReadJointMotionEntry(CMEJoint* pJoint) {
   if (iClosed && pJoint != nullptr && m_bMotionIdsRead) {
     for (const int iMotionId : m_aMotionIds) {
       if (!read.Contains(iMotionId)) {
-        ReportDamage("ジョイント " + std::to_string(pJoint->ID) + " のモーション " + std::to_string(iMotionId) +
-                     " のキーフレームがありません");
+        ReportMissingField("ジョイント " + std::to_string(pJoint->ID) + " のモーション " + std::to_string(iMotionId) +
+                               " のキーフレームがありません",
+                           llEntry);
         break;
       }
     }
@@ -789,6 +798,7 @@ int CMEVKOFile::ReadJointMotionEntry(CMEJoint* pJoint) {
 }
 
 int CMEVKOFile::ReadMotionEntry(CMEMotionFrame* pFrame) {
+  const long long llEntry = CountPos();
   BOOL bKeys = 0;
   const int iClosed = ReadGroupBody([&] {
     if (!TokKey("keyFrames")) {
@@ -804,7 +814,7 @@ int CMEVKOFile::ReadMotionEntry(CMEMotionFrame* pFrame) {
     if (iResult == 1 && pFrame != nullptr) pFrame->GetKeyFrameList().SetArray(keys);
     return 1;
   });
-  if (iClosed && !bKeys) ReportDamage("モーションのキーフレームの並び (keyFrames) がありません");
+  if (iClosed && !bKeys) ReportMissingField("モーションのキーフレームの並び (keyFrames) がありません", llEntry);
   return iClosed;
 }
 
@@ -939,17 +949,17 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
   int iCount = 0;
   const int iCountResult = ReadCount(iCount, llEnd, llMinEntryBytes);
   const long long llCountPos = CountPos();
-  // The message is made only for a fault: most meshes read clean. It names
-  // the count's line.
+  // The message is made only for a fault: most meshes read clean.
+  int iCurrent = -1;
   auto badCount = [&] {
-    return MeshFault(std::string(" ") + pszBlock + " の数 " + std::to_string(iCount) + " が中身と合いません", llCountPos);
+    return MeshFault(std::string(" ") + pszBlock + " の数 " + std::to_string(iCount) + " が中身と合いません",
+                     CountFaultPos(llCountPos, TokFirst() == '}' && iCurrent + 1 < iCount));
   };
   if (iCountResult < 0) return badCount();
   if (iCountResult == 0) return 0;
   array.SetSize(iCount);
   if (array.GetSize() != iCount) return badCount();
   ELEMENT scratch{};
-  int iCurrent = -1;
   if (!Next()) return 0;
   // The sub-block's own "{" is passed over where the entries begin.
   BOOL bOpening = TokLength() == 1 && TokFirst() == '{';

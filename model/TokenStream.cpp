@@ -309,6 +309,10 @@ int CMETokenFile::OpenRead(const char* pszPath) {
   m_iDamages = 0;
   m_llCountedPos = 0;
   m_llCountedLine = 1;
+  m_aNotePlaces.clear();
+  m_llTokenStart = 0;
+  m_llFirstRun = -1;
+  m_llFirstBrace = -1;
   return 1;
 }
 
@@ -347,6 +351,15 @@ std::string AtLine(long long llLine) { return std::to_string(llLine) + " 行目:
 
 void CMETokenFile::ReportDamage(const std::string& strWhat) { ReportDamageAt(FaultPos(), strWhat); }
 
+namespace {
+
+// The most note places kept: a file with more places is told by its first
+// anyway, and later faults fall back to their own places. Kept sorted, so
+// that placing a fault costs a search, however many faults a file holds.
+constexpr size_t kNotePlacesKept = 4096;
+
+}  // namespace
+
 void CMETokenFile::ReportDamageAt(long long llPos, const std::string& strWhat) {
   ++m_iDamages;
   m_strLastDamage = AtLine(LineAt(llPos)) + strWhat;
@@ -356,14 +369,39 @@ void CMETokenFile::ReportDamageAt(long long llPos, const std::string& strWhat) {
 void CMETokenFile::ReportNote(const std::string& strWhat) { ReportNoteAt(FaultPos(), strWhat); }
 
 void CMETokenFile::ReportNoteAt(long long llPos, const std::string& strWhat) {
+  if (m_aNotePlaces.size() < kNotePlacesKept)
+    m_aNotePlaces.insert(std::upper_bound(m_aNotePlaces.begin(), m_aNotePlaces.end(), llPos), llPos);
   if (m_iNotes++ > 0) return;
   m_strNote = AtLine(LineAt(llPos)) + strWhat;
 }
 
 long long CMETokenFile::FaultPos() const {
+  if (m_strToken.find('\n') != std::string::npos && m_strToken.find('"') != std::string::npos) return m_llTokenStart;
   // A line feed that ended the token belongs to the token's line.
   const long long llPos = TellRead() - (m_iTerminator == '\n' ? 1 : 0);
   return llPos > 0 ? llPos : 0;
+}
+
+long long CMETokenFile::PassedOverSince(long long llFrom) const {
+  const auto it = std::lower_bound(m_aNotePlaces.begin(), m_aNotePlaces.end(), llFrom);
+  return it != m_aNotePlaces.end() ? *it : -1;
+}
+
+long long CMETokenFile::CountFaultPos(long long llCountPos, BOOL bClosedEarly) const {
+  const long long llPassed = PassedOverSince(llCountPos);
+  if (llPassed >= 0) return llPassed;
+  return bClosedEarly && !TokenAloneOnLine() ? FaultPos() : llCountPos;
+}
+
+BOOL CMETokenFile::TokenAloneOnLine() const {
+  const long long llAt = m_llTokenStart - m_llInBase;
+  if (TokLength() != 1 || llAt < 0 || llAt >= m_iInLength || m_pIn[llAt] != static_cast<BYTE>(TokFirst())) return 1;
+  auto blank = [](BYTE b) { return b == ' ' || b == '\t' || b == '\r'; };
+  for (long long i = llAt - 1; i >= 0 && m_pIn[i] != '\n'; --i)
+    if (!blank(m_pIn[i])) return 0;
+  for (long long i = llAt + 1; i < m_iInLength && m_pIn[i] != '\n'; ++i)
+    if (!blank(m_pIn[i])) return 0;
+  return 1;
 }
 
 std::string CMETokenFile::Shown(const char* p, size_t n) {
@@ -387,6 +425,11 @@ std::string CMETokenFile::Shown(const char* p, size_t n) {
   }
   if (i < n) out += "...";
   return out;
+}
+
+void CMETokenFile::PassOverBrace() {
+  if (m_llFirstBrace < 0) m_llFirstBrace = FaultPos();
+  PassOver();
 }
 
 void CMETokenFile::PassOver() {
@@ -469,18 +512,95 @@ void CMETokenFile::CheckNameBytes(const char* pText, int iLength, BOOL bCp932) {
   }
 }
 
-void CMETokenFile::ReportEntryNotClosed(const std::string& strEntry) {
-  ReportDamage(strEntry + " のブロックが閉じないまま次の \"" + Shown(Tok(), m_strToken.size()) + "\" が始まっています");
+void CMETokenFile::ReportEntryNotClosed(const std::string& strEntry, long long llEntry) {
+  // A brace too many before the entry took an earlier entry's closing
+  // brace: the entries after it are each one brace off.
+  long long llPassed = m_llFirstBrace >= 0 && m_llFirstBrace < llEntry ? m_llFirstBrace : -1;
+  if (llPassed < 0 && llEntry >= 0) llPassed = PassedOverSince(llEntry);
+  long long llBefore = -1;
+  if (llPassed < 0) {
+    // The writers put an entry's closing brace on the line before the next
+    // entry's keyword: the line end that ends that line.
+    for (long long i = m_llTokenStart - m_llInBase - 1; i >= 0 && i < m_iInLength && llBefore < 0; --i)
+      if (m_pIn[i] == '\n') llBefore = m_llInBase + i;
+  }
+  const long long llKeyword = FaultPos();
+  const std::string strKeyword = Shown(Tok(), m_strToken.size());
+  // A keyword that opens no entry (its id or brace does not follow) is a
+  // field's keyword cut by a damaged byte: the damage is on its own line.
+  if (llPassed < 0 && llBefore >= 0) {
+    const int c = PeekTokenByte();
+    if (c == '{' || (c >= '0' && c <= '9')) llPassed = llBefore;
+  }
+  ReportDamageAt(llPassed >= 0 ? llPassed : llKeyword,
+                 strEntry + " のブロックが閉じないまま次の \"" + strKeyword + "\" が始まっています");
 }
 
-void CMETokenFile::ReportEarlyEnd() { ReportDamage("ファイルが途中で終わっています"); }
+void CMETokenFile::ReportMissingField(const std::string& strWhat, long long llEntry) {
+  const long long llPassed = PassedOverSince(llEntry);
+  ReportDamageAt(llPassed >= 0 ? llPassed : FaultPos(), strWhat);
+}
+
+void CMETokenFile::ReportEarlyEnd() {
+  // A name whose quote was lost runs on to the end of the file: the file
+  // ends early where the quote was lost.
+  // So does a block whose closing brace a brace too many took.
+  const long long llCause = m_llFirstRun >= 0 ? m_llFirstRun : m_llFirstBrace;
+  ReportDamageAt(llCause >= 0 ? llCause : FaultPos(), "ファイルが途中で終わっています");
+}
+
+namespace {
+
+// The blocks the system's own formats hold at their top level.
+bool IsBlockKeyword(const std::string& strWord) {
+  static const char* const kBlocks[] = {"Joint",     "Mesh",         "MotionData",   "JointMotion",
+                                        "T_Jointes", "T_MotionData", "T_JointMotion"};
+  for (const char* pszBlock : kBlocks)
+    if (MEIsKeyword(strWord.c_str(), pszBlock)) return true;
+  return false;
+}
+
+}  // namespace
+
+long long CMETokenFile::StrayBlockWordPos() {
+  const MEREPORTS reports = SaveReports();
+  RestartRead();
+  // The header line names the format and opens no block.
+  for (int c = GetByte(); c >= 0 && c != '\n'; c = GetByte()) {
+  }
+  long long llFound = -1;
+  long long llHead = -1;  // the first word since the last block closed
+  std::string strHead;
+  int iDepth = 0;
+  while (llFound < 0 && Next()) {
+    const BOOL bOne = TokLength() == 1;
+    if (bOne && TokFirst() == '{') {
+      if (iDepth++ == 0 && llHead >= 0 && !IsBlockKeyword(strHead)) llFound = llHead;
+    } else if (bOne && TokFirst() == '}') {
+      if (iDepth > 0 && --iDepth == 0) llHead = -1;
+    } else if (iDepth == 0 && llHead < 0 && !(bOne && TokFirst() == ';')) {
+      llHead = m_llTokenStart;
+      strHead = m_strToken;
+    }
+  }
+  RestoreReports(reports);
+  // Reading stands at the end, as the search for the block left it.
+  ClearPushBack();
+  SeekRead(FileLength());
+  m_bHitEnd = 1;
+  return llFound;
+}
 
 void CMETokenFile::ReportMissingBlock(const char* pszBlock) {
-  ReportDamage(std::string(pszBlock) + " ブロックがありません (ファイルが途中で終わっています)");
+  // A name whose quote was lost may have swallowed the block's keyword.
+  long long llStray = StrayBlockWordPos();
+  if (llStray < 0) llStray = m_llFirstRun;
+  ReportDamageAt(llStray >= 0 ? llStray : FileLength(),
+                 std::string(pszBlock) + " ブロックがありません (ファイルが途中で終わっています)");
 }
 
-void CMETokenFile::ReportBadCount(const char* pszKeyword, long long llCount, long long llCountPos) {
-  ReportDamageAt(llCountPos >= 0 ? llCountPos : FaultPos(),
+void CMETokenFile::ReportBadCount(const char* pszKeyword, long long llCount, long long llCountPos, BOOL bClosedEarly) {
+  ReportDamageAt(llCountPos >= 0 ? CountFaultPos(llCountPos, bClosedEarly) : FaultPos(),
                  std::string(pszKeyword) + " の数 " + std::to_string(llCount) + " が中身と合いません");
 }
 
@@ -642,11 +762,16 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
   if (m_iPushBack == 1) {
     m_iPushBack = 0;
     m_strToken.push_back(static_cast<char>(m_byPushBack));
+    m_llTokenStart = TellRead() - 1;
     return 1;
   }
   for (;;) {
     const int c = GetByte();
-    if (c < 0) return 0;
+    m_llTokenStart = TellRead() - 1;
+    if (c < 0) {
+      m_llTokenStart = TellRead();
+      return 0;
+    }
     const unsigned char cls = kClasses.aClass[c];
     if (cls == CLASS_BLANK) {
       if (iSkipMask & BlankBit(c)) continue;
@@ -663,6 +788,12 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
   // quotes every byte but the closing quote is part of the word.
   int p = m_iInPos - 1;
   BOOL bQuoted = 0;
+  BOOL bHadQuote = 0;
+  // A quote that ran over a line end: no name of the formats holds one, so
+  // the quote was lost where this word began.
+  auto noteRun = [&] {
+    if (bHadQuote && m_llFirstRun < 0 && m_strToken.find('\n') != std::string::npos) m_llFirstRun = m_llTokenStart;
+  };
   for (;;) {
     const int iRunStart = p;
     while (p < m_iInLength) {
@@ -679,6 +810,7 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
       }
       if (cls == CLASS_QUOTE) {
         bQuoted = 1;
+        bHadQuote = 1;
         ++p;
         continue;
       }
@@ -687,6 +819,7 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
       m_strToken.append(reinterpret_cast<const char*>(m_pIn + iRunStart), static_cast<size_t>(p - iRunStart));
       m_iInPos = p + 1;
       m_iTerminator = b;
+      noteRun();
       if (m_strToken.size() > static_cast<size_t>(METOKEN_MAX_LENGTH)) return StopAtLongToken();
       if (cls == CLASS_BRACKET) {
         m_iPushBack = 1;
@@ -696,6 +829,7 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
     }
     m_strToken.append(reinterpret_cast<const char*>(m_pIn + iRunStart), static_cast<size_t>(p - iRunStart));
     m_iInPos = p;
+    noteRun();
     if (m_strToken.size() > static_cast<size_t>(METOKEN_MAX_LENGTH)) return StopAtLongToken();
     if (Refill() < 0) return 0;
     p = 0;
@@ -825,11 +959,15 @@ int CMETokenFile::SeekKeyword(int n, const CTextString& strKeyword) { return See
 int CMETokenFile::ReadFloats(float* pfOut, int n) {
   // The group is read by position; one of another form (a parenthesis
   // damaged, a number missing or added) would take the wrong tokens.
+  // Placed on the group's own line: a group cut short meets the next
+  // line's first word.
+  long long llOpen = -1;
   auto misshapen = [&] {
-    ReportDamage("\"(\" と \")\" の間に数値が " + std::to_string(n) + " 個ありません (\"" +
-                 Shown(Tok(), m_strToken.size()) + "\")");
+    ReportDamageAt(llOpen >= 0 ? llOpen : FaultPos(), "\"(\" と \")\" の間に数値が " + std::to_string(n) +
+                                                          " 個ありません (\"" + Shown(Tok(), m_strToken.size()) + "\")");
   };
   if (!Next()) return 0;  // "("
+  llOpen = FaultPos();
   BOOL bShaped = TokLength() == 1 && TokFirst() == '(';
   if (!bShaped) misshapen();
   for (int i = 0; i < n; ++i) {
@@ -860,10 +998,21 @@ int CMETokenFile::SkipGroup() {
   return 0;
 }
 
+int CMETokenFile::NextOpening() {
+  const long long llKeyword = CountPos();
+  if (!Next()) return 0;
+  if (TokLength() != 1 || TokFirst() != '{')
+    ReportNoteAt(llKeyword, "\"{\" のあるべきところに \"" + Shown(Tok(), m_strToken.size()) + "\" があります");
+  return 1;
+}
+
 int CMETokenFile::NextInBlock(int& riDepth, BOOL bSemicolonAlone) {
   while (GatherToken(METOKEN_SKIP_ALL, bSemicolonAlone)) {
     if (TokFirst() == '{') {
-      ++riDepth;
+      // Inside the block every group a reader knows opens after its own
+      // keyword, which the reader reads: this brace opens nothing known,
+      // and a block that then never closes is told here.
+      if (riDepth++ > 0 && m_llFirstBrace < 0) m_llFirstBrace = FaultPos();
     } else if (TokFirst() == '}') {
       if (--riDepth <= 0) return 0;
     } else {

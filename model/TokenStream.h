@@ -186,14 +186,18 @@ class CMETokenFile : public CStdFile {
   struct MEREPORTS {
     std::string strDamage, strNote, strLastDamage;
     int iNotes, iDamages;
+    std::vector<long long> aNotePlaces;
   };
-  MEREPORTS SaveReports() const { return {m_strDamage, m_strNote, m_strLastDamage, m_iNotes, m_iDamages}; }
+  MEREPORTS SaveReports() const {
+    return {m_strDamage, m_strNote, m_strLastDamage, m_iNotes, m_iDamages, m_aNotePlaces};
+  }
   void RestoreReports(const MEREPORTS& reports) {
     m_strDamage = reports.strDamage;
     m_strNote = reports.strNote;
     m_strLastDamage = reports.strLastDamage;
     m_iNotes = reports.iNotes;
     m_iDamages = reports.iDamages;
+    m_aNotePlaces = reports.aNotePlaces;
   }
 
   int m_iPushBack;
@@ -275,8 +279,26 @@ class CMETokenFile : public CStdFile {
     return 1;
   }
 
-  // Where a fault of the token just read is placed.
+  // Where a fault of the token just read is placed: where reading stands,
+  // or the token's start when a quote in it ran over a line end (a name's
+  // quote was lost there; the run may end hundreds of lines later).
   long long FaultPos() const;
+  // Where the first place noted at or after llFrom stands, -1 when none: a
+  // fault that shows only at the end of an entry or block (a field missing,
+  // a brace not closed, a count that disagrees) is placed on the word the
+  // reader passed over there, which is the damage that hid what is missing.
+  long long PassedOverSince(long long llFrom) const;
+  // Where a count that disagrees with its entries (read at llCountPos) is
+  // placed: on the first word passed over since the count (a damaged
+  // keyword lost or split an entry); else, for a block that closed before
+  // its count came (bClosedEarly, the brace just read), on that brace when
+  // it shares its line with other bytes (the writers put a closing brace on
+  // a line of its own: a byte damaged into a brace); else on the count's own
+  // line.
+  long long CountFaultPos(long long llCountPos, BOOL bClosedEarly = 0) const;
+  // Whether the one-byte token just read stands alone on its line (blanks
+  // aside); 1 when its line is not wholly in the read buffer.
+  BOOL TokenAloneOnLine() const;
   // Keeps the first fault found (see GetDamage), with the line reading
   // stands on.
   void ReportDamage(const std::string& strWhat);
@@ -286,6 +308,10 @@ class CMETokenFile : public CStdFile {
   // The current token is no keyword of its level: noted, unless it is the
   // ';' that ends the formats' entries.
   void PassOver();
+  // PassOver for a "{" that opens no group the reader knows: when the file
+  // then ends inside the block (the brace took the block's own closing
+  // brace), the early end is told at this brace.
+  void PassOverBrace();
   // TokIs, noting a token that carries bytes behind the keyword (a glued
   // blank that was damaged, for example).
   BOOL TokKey(const char* pszKeyword);
@@ -310,19 +336,35 @@ class CMETokenFile : public CStdFile {
   // 1-based line of the byte at the offset (counted from the file, the read
   // position kept).
   long long LineAt(long long llPos);
+  // Where the first word at the top level that opens a block no format has
+  // begins (the header line passed over), -1 when there is none; reading
+  // then stands at the end of the file.
+  long long StrayBlockWordPos();
   // The file ended inside a block.
   void ReportEarlyEnd();
   // An entry meets the keyword of the next one: its closing brace is lost.
-  // Placed on the keyword's line, where the brace was.
-  void ReportEntryNotClosed(const std::string& strEntry);
+  // Placed on a brace too many before llEntry, else on the first word
+  // passed over in the entry (from llEntry on: a brace damaged into a word,
+  // a brace too many), else on the line before the keyword's, where the
+  // writers put the brace.
+  void ReportEntryNotClosed(const std::string& strEntry, long long llEntry = -1);
+  // An entry (from llEntry on) closed without a field it must hold: placed
+  // on the first word passed over in it (the field's damaged keyword), else
+  // where reading stands.
+  void ReportMissingField(const std::string& strWhat, long long llEntry);
   // A block that every file of its kind holds is missing: the file ended
-  // before it.
+  // before it, or its keyword is damaged. Placed on the first word at the
+  // top level that opens a block no format has (the damaged keyword), else
+  // on the file's last line.
   void ReportMissingBlock(const char* pszBlock);
   // A count the file cannot hold or that disagrees with its entries: the
   // keyword that gave it and the count.
   // A count is placed on its own line (llCountPos, from CountPos when it
-  // was read), not where the disagreement showed.
-  void ReportBadCount(const char* pszKeyword, long long llCount, long long llCountPos = -1);
+  // was read), not where the disagreement showed, unless a word was passed
+  // over in its block: that word lost or added the entry.
+  // bClosedEarly: the block closed before its count came (see
+  // CountFaultPos).
+  void ReportBadCount(const char* pszKeyword, long long llCount, long long llCountPos = -1, BOOL bClosedEarly = 0);
   // Where the token just read stands, for a fault found later.
   long long CountPos() const { return FaultPos(); }
   void ReportDamageAt(long long llPos, const std::string& strWhat);
@@ -338,6 +380,10 @@ class CMETokenFile : public CStdFile {
   int ReadInt(int& riOut);
   // Reads up to the closing brace of a "{" just read; 0 at the end.
   int SkipGroup();
+  // Reads the "{" that follows the keyword (or count) just read; another
+  // token in its place is noted on that keyword's line, where the brace was
+  // lost. 0 at the end.
+  int NextOpening();
   // The next token of a block that counts its braces: "{" raises the depth
   // and "}" lowers it, neither being delivered. 0 when the block has closed
   // (the depth came back to 0) or the file ended.
@@ -350,6 +396,7 @@ class CMETokenFile : public CStdFile {
     while (Next()) {
       if (TokFirst() == '}') return 1;
       if (TokFirst() == '{') {
+        PassOverBrace();
         if (!SkipGroup()) return 0;
       } else if (!field()) {
         return 0;
@@ -362,11 +409,14 @@ class CMETokenFile : public CStdFile {
   // 0 when the file ended inside it. 1 when the entry closed, 0 at the end.
   template <class FIELD>
   int ReadEntryBody(int& riDepth, FIELD field) {
+    const int iBase = riDepth;
     while (Next()) {
       if (TokFirst() == '{') {
-        ++riDepth;
+        // A brace inside the entry opens nothing the formats write; the
+        // entry closes with the brace that matches its own.
+        if (++riDepth > iBase + 1) PassOverBrace();
       } else if (TokFirst() == '}') {
-        --riDepth;
+        if (--riDepth > iBase) continue;
         return 1;
       } else if (!field()) {
         return 0;
@@ -443,6 +493,13 @@ class CMETokenFile : public CStdFile {
   int m_iNotes;
   std::string m_strLastDamage;
   int m_iDamages;
+  // Where the notes stood, in file order (the first kNotePlacesKept).
+  std::vector<long long> m_aNotePlaces;
+  // Where the token just gathered began, and where the first token whose
+  // quote ran over a line end began (-1: none since the file was opened).
+  long long m_llTokenStart = 0;
+  long long m_llFirstRun = -1;
+  long long m_llFirstBrace = -1;
   // The last line counted: faults come in file order, so each count goes on
   // from the one before instead of from the start of the file.
   long long m_llCountedPos = 0;

@@ -544,16 +544,17 @@ TEST(DamageReport, MessagesNameTheLineOfTheFault) {
       // a sub-block keyword damaged: the mesh lacks it, told at the damaged word
       {kFormats[0], "\tVertexes 4 {", "\tVertexas 4 {", "Vertexas", "の Vertexes がありません"},
       {kFormats[0], "\tMaterial 2 {", "\tMaterjal 2 {", "Materjal", "の Material がありません"},
-      // a joint's closing brace lost: told where the next joint begins
-      {kFormats[0], "\t\t}\n\t}\n\tJoint 2 {", "\t\t}\n\n\tJoint 2 {", "\tJoint 2 {",
+      // an entry's closing brace lost: told on the line before the next
+      // entry's keyword, where the writers put the brace
+      {kFormats[0], "\t\t}\n\t}\n\tJoint 2 {", "\t\t}\n\n\tJoint 2 {", "\n\tJoint 2 {",
        "ジョイント 1 のブロックが閉じないまま次の \"Joint\" が始まっています"},
-      {kFormats[0], "\t\tExport ; \n\t}\n\tMotion 2", "\t\tExport ; \n\tMotion 2", "\tMotion 2",
+      {kFormats[0], "\t\tExport ; \n\t}\n\tMotion 2", "\t\tExport ; \n\tMotion 2", "\n\tMotion 2",
        "モーション 0 のブロックが閉じないまま"},
-      {kFormats[2], "\t} \n\tT_Motion { \n\t\tT_Id 2", "\tT_Motion { \n\t\tT_Id 2", "\tT_Motion { \n\t\tT_Id 2",
+      {kFormats[2], "\t} \n\tT_Motion { \n\t\tT_Id 2", "\tT_Motion { \n\t\tT_Id 2", "\n\tT_Motion { \n\t\tT_Id 2",
        "モーション 0 のブロックが閉じないまま"},
-      {kFormats[1], "\t\t} \n\t} \n\tT_Joint {", "\t\t} \n\tT_Joint {", "\tT_Joint { \n\t\tT_Id 1",
+      {kFormats[1], "\t\t} \n\t} \n\tT_Joint {", "\t\t} \n\tT_Joint {", "\n\tT_Joint { \n\t\tT_Id 1",
        "ジョイント 0 のブロックが閉じないまま"},
-      {kFormats[2], "\t\t\t} \n\t\t} \n\t} \n}", "\t\t\t} \n\t\t} \n\t\tT_Joint {\n\t} \n}", "\t\tT_Joint {\n\t} \n}",
+      {kFormats[2], "\t\t\t} \n\t\t} \n\t} \n}", "\t\t\t} \n\t\t} \n\t\tT_Joint {\n\t} \n}", "\n\t\tT_Joint {\n\t} \n}",
        "ジョイント \"Root\" のブロックが閉じないまま"},
       // faults on the last token of a line, with either line end
       {kFormats[0], "\tNonVisible\n", "\tNonVisible\n\tVertexes -1 {\n\t}\n", "Vertexes -1", "Vertexes の数 -1"},
@@ -928,5 +929,65 @@ TEST(DamageReport, AChunkNotFoundIsLookedForWhereItMayHaveBeen) {
     EXPECT_EQ(said.rfind(LineOf(text, c.at), 0), 0u) << said;
     EXPECT_STREQ("", file.GetDamage());
     EXPECT_EQ(0, file.GetNoteCount());
+  }
+}
+
+// Damage that shows only later is told where it stands: a block keyword
+// damaged at the top of the file (not as a block missing at the end), a lost
+// quote at the line where it was lost (not where its run ends), a group cut
+// with the next line intact, a field keyword damaged (not at the entry's
+// end), a brace too many (not at the end of the file); an empty file and a
+// file cut after its header at the end.
+TEST(DamageReport, DamageIsToldWhereItStandsNotWhereItShows) {
+  struct Case {
+    const Format& format;
+    std::string piece, by;
+    std::string at;  // the first occurrence's line in the damaged text; empty: the file's end
+    const char* damage;
+  };
+  const Case cases[] = {
+      {kFormats[1], "T_Jointes 3", "T_Joixtes 3", "T_Joixtes", "T_Jointes ブロックがありません"},
+      {kFormats[2], "T_MotionData 2", "T_MotiqnData 2", "T_MotiqnData", "T_MotionData ブロックがありません"},
+      {kFormats[2], "T_JointMotion", "T_JoixtMotion", "T_JoixtMotion", "T_JointMotion ブロックがありません"},
+      {kFormats[0], "JointMotion {", "JointMotixn {", "JointMotixn", "JointMotion ブロックがありません"},
+      {kFormats[1], "T_Name \"j1\"", "T_Name \"j1 ", "T_Name \"j1 ", ""},
+      {kFormats[1], "T_Name \"j1\"", "T_Name j1\"", "T_Name j1\"", ""},
+      {kFormats[2], "T_Name \"Root\"", "T_Name \"Root ", "T_Name \"Root ", ""},
+      {kFormats[0], "Name \"Root\"", "Name \"Root ", "Name \"Root ", ""},
+      {kFormats[2], "T_Axs(0.000000) T_Sca(1.000000 1.000000 1.000000) T_WType 0 T_WName \"\" ;", "T_Axs(0.00",
+       "T_Axs(0.00", "\"(\" と \")\" の間に数値が 1 個ありません"},
+      {kFormats[0], "Axs(0.000000) Sca(1.000000 1.000000 1.000000) WType 0 WName \"\" ;", "Axs(0.00", "Axs(0.00",
+       "\"(\" と \")\" の間に数値が 1 個ありません"},
+      {kFormats[1], "T_ParentID 0 ; \n\t\tT_ChildID 1", "T_PaJentID 0 ; \n\t\tT_ChildID 1", "T_PaJentID", ""},
+      {kFormats[1], "T_Id 1 ;", "T_Ix 1 ;", "T_Ix", "T_Joint に T_Id がありません"},
+      {kFormats[2], "T_keyFrames", "T_keyFramex", "T_keyFramex", "T_Motion に T_keyFrames がありません"},
+      {kFormats[2], "T_Id 2 ;", "T_Ix 2 ;", "T_Ix", "T_Motion に T_Id がありません"},
+      {kFormats[2], "\t\tT_Name \"Root\"", "\t{T_Name \"Root\"", "{T_Name", ""},
+      {kFormats[1], "T_Id 2 ;", "T_Id -2 ;", "T_Id -2", "ジョイントにルート (番号 0) がないか、番号が負または重複しています"},
+      {kFormats[1], "\t\tT_ChildID 1 { ", "\t\tT_ChildID 1 x ", "T_ChildID 1 x", ""},
+      {kFormats[1], "\t\t} \n\t} \n", "\t\t( \n\t} \n", "\t\t( \n", ""},
+      {kFormats[1], "T_RootJoint 0 ;", "T_RootJoint 0 {", "T_RootJoint 0 {", ""},
+      {kFormats[2], "\t\tT_Id 2 ;", "\t\tT_Id 2 {", "\t\tT_Id 2 {", ""},
+      // a block closed before its count by a brace on an entry's line: at the brace
+      {kFormats[0], " (0 0.000000) ; \n", " (0 0.000000) } \n", " (0 0.000000) } ", "Vertexes の数"},
+      {kFormats[2], "\t\t\tT_Motion { ", "\t\t\tT_Motion   ", "\t\t\tT_Motion   ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format.name) + ": " + c.by);
+    const std::string text = Replaced(c.format.written(), c.piece, c.by);
+    const Told told = c.format.read(WriteTemp(std::string("place.") + c.format.name, text));
+    const std::string& message = told.damage.empty() ? told.note : told.damage;
+    EXPECT_NE(message.find(c.damage), std::string::npos) << message;
+    EXPECT_EQ(message.rfind(LineOf(text, c.at), 0), 0u) << message;
+  }
+  // An empty file and one cut after its header: at the end.
+  for (const Format* format : {&kFormats[1], &kFormats[2]}) {
+    const std::string written = format->written();
+    for (const std::string& text : {std::string(), written.substr(0, written.find('\n') + 1)}) {
+      SCOPED_TRACE(std::string(format->name) + ": " + std::to_string(text.size()) + " bytes");
+      const Told told = format->read(WriteTemp(std::string("end.") + format->name, text));
+      const long long lines = std::count(text.begin(), text.end(), '\n') + 1;
+      EXPECT_EQ(told.damage.rfind(std::to_string(lines) + " 行目: ", 0), 0u) << told.damage;
+    }
   }
 }

@@ -5,100 +5,31 @@
 // a number and a changed character inside a quoted name leave a well-formed
 // file that no reader can tell from the original; only those are not drawn.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "DGImportOption.h"
+#include "DamagedFiles.h"
 #include "FileCommandTestSupport.h"
 
 namespace {
 
 const char kLoseBindings[] = "メッシュの頂点に割り当てているジョイントの情報が失われますが、宜しいですか？";
 
-struct Damage {
-  std::string what;
-  std::string text;
-};
+using damaged_files::Damage;
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool IsWordByte(unsigned char c) { return !IsBlank(c) && c != '(' && c != ')' && c != '{' && c != '}' && c != '"'; }
-
-// A number as the writers write one: -digits[.digits].
-bool IsWrittenNumber(const std::string& word) {
-  size_t i = word.size() > 0 && word[0] == '-' ? 1 : 0;
-  const size_t digits = i;
-  while (i < word.size() && IsDigit(word[i])) ++i;
-  if (i == digits) return false;
-  if (i < word.size() && word[i] == '.') {
-    const size_t fraction = ++i;
-    while (i < word.size() && IsDigit(word[i])) ++i;
-    if (i == fraction) return false;
-  }
-  return i == word.size();
-}
-
-// The change leaves one written number where another stood: a changed digit
-// or sign, or a first or last byte of the number turned into a blank, gives a
-// file that reads as well-formed as the original.
-bool ChangesOnlyANumber(const std::string& text, size_t at, unsigned char by) {
-  size_t begin = at;
-  while (begin > 0 && IsWordByte(static_cast<unsigned char>(text[begin - 1]))) --begin;
-  size_t end = at + 1;
-  while (end < text.size() && IsWordByte(static_cast<unsigned char>(text[end]))) ++end;
-  const std::string word = text.substr(begin, end - begin);
-  if (!IsWrittenNumber(word)) return false;
-  if (IsWordByte(by)) {
-    std::string changed = word;
-    changed[at - begin] = static_cast<char>(by);
-    return IsWrittenNumber(changed);
-  }
-  if (!IsBlank(by)) return false;
-  if (at == begin) return IsWrittenNumber(word.substr(1));
-  if (at + 1 == end) return IsWrittenNumber(word.substr(0, word.size() - 1));
-  return false;
-}
-
-// Single bytes changed at places drawn with the seed. The bytes put in are
-// those a damaged file shows: letters, digits, the format's punctuation,
-// blanks and line ends, control bytes and lead bytes of two-byte characters.
+// Single bytes changed at places drawn with the seed, and the byte before a
+// line end made the lead byte of a two-byte character at a few places.
 std::vector<Damage> ChangedBytes(const std::string& text, unsigned seed, int count) {
-  static const unsigned char kBytes[] = {'a', 'J', 'x', 'Z', '0', '7', '-', '.', 'e', '(', ')', '{', '}', ';', '"',
-                                         ' ', '\t', '\n', '\r', 0x00, 0x01, 0x1F, 0x7F, 0x81, 0x9F, 0xB0, 0xE0, 0xFC};
-  // Which bytes stand inside a quoted name.
-  std::vector<bool> quoted(text.size(), false);
-  bool inside = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '"') {
-      inside = !inside;
-      continue;
-    }
-    quoted[i] = inside;
-  }
-  std::mt19937 random(seed);
-  std::vector<Damage> damages;
-  while (static_cast<int>(damages.size()) < count) {
-    const size_t at = std::uniform_int_distribution<size_t>(0, text.size() - 1)(random);
-    const unsigned char by = kBytes[std::uniform_int_distribution<size_t>(0, sizeof(kBytes) - 1)(random)];
-    const unsigned char was = static_cast<unsigned char>(text[at]);
-    if (by == was) continue;
-    if (ChangesOnlyANumber(text, at, by)) continue;  // another well-formed number
-    const bool character = by >= 0x20 && by != 0x7F && by != '"';
-    if (quoted[at] && character) continue;  // another character of a name
-    char what[64];
-    std::snprintf(what, sizeof(what), "byte %zu: 0x%02X -> 0x%02X", at, was, by);
-    std::string damaged = text;
-    damaged[at] = static_cast<char>(by);
-    damages.push_back({what, damaged});
-  }
-  // The byte before a line end made the lead byte of a two-byte character.
+  std::vector<Damage> damages = damaged_files::ChangedBytes(text, seed, count);
+  const std::vector<bool> quoted = damaged_files::QuotedBytes(text);
   for (size_t at = text.find('\n', text.size() / 3); at != std::string::npos && damages.size() < size_t(count) + 3;
        at = text.find('\n', at + 1)) {
     if (at == 0 || text[at - 1] == '\r' || quoted[at - 1]) continue;
     std::string damaged = text;
     damaged[at - 1] = static_cast<char>(0x82);
-    damages.push_back({"lead byte at line end " + std::to_string(at - 1), damaged});
+    damages.push_back({"lead byte at line end " + std::to_string(at - 1), damaged, at - 1, 0x82});
     at += text.size() / 5;
   }
   return damages;
@@ -109,7 +40,28 @@ void AddReplaced(std::vector<Damage>& damages, const std::string& text, const st
                  const std::string& by) {
   const size_t at = text.find(piece);
   ASSERT_NE(at, std::string::npos) << piece;
-  damages.push_back({piece + " -> " + by, text.substr(0, at) + by + text.substr(at + piece.size())});
+  damages.push_back({piece + " -> " + by, text.substr(0, at) + by + text.substr(at + piece.size()), at, 0});
+}
+
+// One byte of a kind of place changed: the byte at offset in the first
+// occurrence of the piece becomes by.
+void AddFlip(std::vector<Damage>& damages, const std::string& text, const char* kind, const std::string& piece,
+             size_t offset, unsigned char by) {
+  const size_t at = text.find(piece);
+  ASSERT_NE(at, std::string::npos) << piece;
+  ASSERT_LT(offset, piece.size());
+  std::string damaged = text;
+  damaged[at + offset] = static_cast<char>(by);
+  damages.push_back({std::string(kind) + ": " + piece, damaged, at + offset, by});
+}
+
+// The rest of a line after its start cut off, the line end kept, as a key
+// line cut after "T_Axs(0.00" with the next line intact.
+void AddCutLine(std::vector<Damage>& damages, const std::string& text, const std::string& keep) {
+  const size_t at = text.find(keep);
+  ASSERT_NE(at, std::string::npos) << keep;
+  const size_t end = text.find_first_of("\r\n", at);
+  damages.push_back({"line cut after " + keep, text.substr(0, at + keep.size()) + text.substr(end), at, 0});
 }
 
 // A small Metasequoia file: three materials, an object with quads and
@@ -156,6 +108,8 @@ class DamagedFilesTableTest : public FileCommandTest {
     PlaceRichDocument(source);
     const std::string path = dir_ + "/whole." + name;
     EXPECT_EQ(save(source, path), 1);
+    // The written file, for looking at the places a failure names.
+    if (const char* keep = std::getenv("VESK_DAMAGE_KEEP")) std::filesystem::copy_file(path, std::string(keep) + "/rich." + name, std::filesystem::copy_options::overwrite_existing);
     return ReadFile(path);
   }
 
@@ -182,7 +136,10 @@ class DamagedFilesTableTest : public FileCommandTest {
 
   // Every damage loaded; a load without a message must hold what the
   // undamaged file gives.
-  Tally Check(const char* format, const std::string& original, const std::vector<Damage>& damages, Loader load) {
+  // atDamagedLine: each message must name the damaged line (or a count's
+  // line by the rule for counts), not only some line.
+  Tally Check(const char* format, const std::string& original, const std::vector<Damage>& damages, Loader load,
+              bool atDamagedLine = true) {
     const std::string path = dir_ + "/damaged." + format;
     WriteText(path, original);
     const Load whole = load(path);
@@ -194,10 +151,17 @@ class DamagedFilesTableTest : public FileCommandTest {
       const Load got = load(path);
       if (!got.messages.empty()) {
         (got.loaded ? tally.told : tally.refused)++;
-        // The user must be able to find the place: the file and the line.
-        for (const std::string& message : got.messages)
-          EXPECT_TRUE(message.find(path) != std::string::npos && message.find(" 行目: ") != std::string::npos)
+        // The user must be able to find the place: the file and the damaged
+        // line (a count's line by the rule for counts).
+        for (const std::string& message : got.messages) {
+          const long long line = damaged_files::MessageLine(message);
+          EXPECT_TRUE(message.find(path) != std::string::npos && line > 0)
               << format << ", " << damage.what << ": " << message;
+          EXPECT_TRUE(!atDamagedLine || damaged_files::IsDamagedLine(damage, line) ||
+                      damaged_files::IsCountLineOfDamagedBlock(damage, message, line))
+              << format << ", " << damage.what << ", damaged line " << damaged_files::LineOf(damage.text, damage.at)
+              << ": " << message.substr(message.rfind('\n') + 1);
+        }
         continue;
       }
       if (got.loaded && got.content == whole.content) {
@@ -240,6 +204,17 @@ TEST_F(DamagedFilesTableTest, DamagedDocumentsAreRefusedOrToldNeverOpenedAsIfWho
   AddReplaced(damages, original, "Vertexes 4", "Vertexes 2147483648");
   AddReplaced(damages, original, "keyFrames 2", "keyFrames 99999999999");
   AddReplaced(damages, original, "MotionId 2", "MotionId 9");
+  AddFlip(damages, original, "number", "OriginPos(0.000000 10.000000", 19, 'x');
+  AddFlip(damages, original, "keyword", "ParentID 0 ; \n\t\tChildID 1", 2, 'Z');
+  AddFlip(damages, original, "keyword", "keyFrames 2 {", 2, 'x');
+  AddFlip(damages, original, "quote", "Name \"Root\"", 10, ' ');
+  AddFlip(damages, original, "quote", "Name \"Root\"", 5, 'x');
+  AddFlip(damages, original, "name", "Name \"Root\"", 9, 0x82);
+  AddFlip(damages, original, "brace", "\n\t}", 2, 'x');
+  AddFlip(damages, original, "brace", "OriginRot(0.000000 0.500000", 9, '{');
+  AddFlip(damages, original, "count", "keyFrames 2 {", 10, 'x');
+  AddFlip(damages, original, "count", "\tVertexes 4 {", 10, '7');
+  AddCutLine(damages, original, "Axs(0.00");
   const Tally tally = Check("vko", original, damages, Through([](CVeskDoc& doc, const std::string& path) { return static_cast<int>(doc.OnOpenDocument(path.c_str())); }, save, "vko", false));
   EXPECT_GT(tally.refused, 0);
   EXPECT_GT(tally.told, 0);
@@ -254,6 +229,16 @@ TEST_F(DamagedFilesTableTest, DamagedJointFilesAreRefusedOrToldNeverLoadedAsIfWh
   AddReplaced(damages, original, "T_ParentID", "T_PaJentID");
   AddReplaced(damages, original, "T_Id 2", "T_Id -2");
   AddReplaced(damages, original, "T_Jointes 4", "T_Jointes 4000000000");
+  AddFlip(damages, original, "number", "T_OriginPos(0.000000 10.000000", 21, 'x');
+  AddFlip(damages, original, "keyword", "T_Id 1 ;", 3, 'x');
+  AddFlip(damages, original, "keyword", "T_Joint {", 4, 0x01);
+  AddFlip(damages, original, "quote", "T_Name \"Root\"", 12, ' ');
+  AddFlip(damages, original, "quote", "T_Name \"Root\"", 7, 'x');
+  AddFlip(damages, original, "name", "T_Name \"Root\"", 11, 0x82);
+  AddFlip(damages, original, "brace", "\n\t}", 2, 'x');
+  AddFlip(damages, original, "brace", "T_OriginRot(0.000000 0.500000", 11, '{');
+  AddFlip(damages, original, "count", "T_Jointes 4", 10, 'x');
+  AddFlip(damages, original, "count", "T_ChildID 2", 10, '5');
   const Tally tally = Check("vkj", original, damages,
                             Through([](CVeskDoc& doc, const std::string& path) { return doc.LoadVkj(path.c_str()); }, save, "vkj", false));
   EXPECT_GT(tally.refused, 0);
@@ -268,6 +253,18 @@ TEST_F(DamagedFilesTableTest, DamagedMotionFilesAreRefusedOrToldNeverLoadedAsIfW
   AddReplaced(damages, original, "T_Motiones", "T_Motiqnes");
   AddReplaced(damages, original, "T_Id 2 ;", "T_Id -7 ;");
   AddReplaced(damages, original, "T_keyFrames 2", "T_keyFrames 2x");
+  AddFlip(damages, original, "number", "T_Rot(0.000000 0.000000", 8, 'x');
+  AddFlip(damages, original, "keyword", "T_Motiones", 5, 'x');
+  AddFlip(damages, original, "keyword", "T_keyFrames 2", 2, 'x');
+  AddFlip(damages, original, "keyword", "T_Motion {", 3, ' ');
+  AddFlip(damages, original, "quote", "T_Name \"walk\"", 12, ' ');
+  AddFlip(damages, original, "quote", "T_Name \"walk\"", 7, 'x');
+  AddFlip(damages, original, "name", "T_Name \"walk\"", 11, 0x82);
+  AddFlip(damages, original, "brace", "\n\t}", 2, 'x');
+  AddFlip(damages, original, "brace", "T_Motion { ", 9, '{');
+  AddFlip(damages, original, "count", "T_keyFrames 2", 12, 'x');
+  AddFlip(damages, original, "count", "T_Motiones 2", 11, '3');
+  AddCutLine(damages, original, "T_Axs(0.00");
   const Tally tally = Check("vkm", original, damages,
                             Through([](CVeskDoc& doc, const std::string& path) { return doc.LoadVkm_Add(path.c_str()); }, save, "vkm", true));
   EXPECT_GT(tally.refused, 0);
@@ -283,6 +280,6 @@ TEST_F(DamagedFilesTableTest, DamagedMetasequoiaFilesAreRefusedOrToldNeverImport
   AddReplaced(damages, original, "UV(0.10000", "UV(1e39");
   AddReplaced(damages, original, "3 V(1 5 2)", "3 V(1 \x01 2)");
   const Tally tally = Check("mqo", original, damages,
-                            Through([](CVeskDoc& doc, const std::string& path) { return doc.LoadMesh(path.c_str()); }, [](CVeskDoc& doc, const std::string& path) { return static_cast<int>(doc.OnSaveDocument(path.c_str())); }, "vko", false));
+                            Through([](CVeskDoc& doc, const std::string& path) { return doc.LoadMesh(path.c_str()); }, [](CVeskDoc& doc, const std::string& path) { return static_cast<int>(doc.OnSaveDocument(path.c_str())); }, "vko", false), false);
   EXPECT_GT(tally.refused, 0);
 }

@@ -72,15 +72,21 @@ TEST_F(DocumentOpenNotesTest, RepairedParentLinksAreToldOnceAtTheFirst) {
   }
 }
 
-// A mesh cut after a sub-block's count of one, the next mesh following: the
-// one entry cannot stand in the bytes left before the next mesh, so the
-// document is refused naming that count's line, not a place in the next
-// mesh its reading would run into.
+// A mesh cut after a sub-block's count of one, the next mesh following. A
+// block whose one entry could stand in what follows runs into the next mesh,
+// whose first word is the first one it passes over: the refusal names that
+// word's line, right after the count. A material entry cannot stand there at
+// all, so it is refused at the count's own line. Never a place further into
+// the next mesh.
 TEST_F(DocumentOpenNotesTest, ACountOfOneThatRunsIntoTheNextMeshIsRefusedAtItsLine) {
   const std::string whole = SavedRichDocument();
   const std::vector<size_t> meshes = Occurrences(whole, "\nMesh \"");
   ASSERT_GE(meshes.size(), 2u) << "the rich character has two meshes";
-  for (const char* block : {"Vertexes", "TextureUV", "Face", "Material"}) {
+  const struct {
+    const char* block;
+    bool toldAtCount;
+  } cases[] = {{"Vertexes", false}, {"TextureUV", false}, {"Face", false}, {"Material", true}};
+  for (const auto& [block, toldAtCount] : cases) {
     SCOPED_TRACE(block);
     const size_t at = whole.find(std::string("\t") + block + " ", meshes[0]);
     ASSERT_LT(at, meshes[1]);
@@ -88,7 +94,8 @@ TEST_F(DocumentOpenNotesTest, ACountOfOneThatRunsIntoTheNextMeshIsRefusedAtItsLi
     EXPECT_FALSE(Open(text));
     ASSERT_EQ(boxes_.size(), 1u);
     const std::string& told = boxes_[0];
-    EXPECT_NE(told.find(LineAt(text, at) + "メッシュ"), std::string::npos) << "the count's line: " << told;
+    const size_t place = toldAtCount ? at : text.find("\nMesh \"", at) + 1;
+    EXPECT_NE(told.find(LineAt(text, place) + "メッシュ"), std::string::npos) << told;
     EXPECT_NE(told.find(std::string(block) + " の数 1 が中身と合いません"), std::string::npos) << told;
   }
 }
