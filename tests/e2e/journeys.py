@@ -703,11 +703,9 @@ def journey_focus(j):
         p.only_windows()
     with j.step("Space with the button held in a view"):
         j.display.x("mousemove", "--sync", *view_spot(lay))
-        j.display.x("mousedown", 1)
-        time.sleep(0.2)
-        p.key("space")
-        j.display.x("mouseup", 1)
-        time.sleep(0.2)
+        p.send_and_wait_idle(lambda: j.display.x("mousedown", 1), "the program has taken the press")
+        p.send_and_wait_idle(lambda: j.display.x("key", "space"), "the program has taken Space")
+        p.send_and_wait_idle(lambda: j.display.x("mouseup", 1), "the program has taken the release")
         p.only_windows()
     saved = os.path.join(files, "focus.vko")
     with j.step("名前を付けて保存 writes the document"):

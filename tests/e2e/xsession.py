@@ -165,6 +165,11 @@ class Program:
         for name in ("BROWSER", "DEFAULT_BROWSER"):
             env.pop(name, None)
         env["PATH"] = self.prog
+        # The program notes each time its message queue runs dry (its own
+        # idle step): what a step waits for when it must know the program has
+        # handled the input sent so far.
+        self.idle_marks = os.path.join(run_folder, "idle-marks.txt")
+        env["VESK_IDLE_MARKS"] = self.idle_marks
         self.proc = subprocess.Popen([binary] + list(args), cwd=self.work, env=env, stdout=self.out,
                                      stderr=self.out)
         self.main = None
@@ -192,6 +197,30 @@ class Program:
                 self.proc.kill()
                 self.proc.wait()
         self.out.close()
+
+    def last_idle(self):
+        """The time (monotonic nanoseconds) of the program's last idle mark."""
+        try:
+            with open(self.idle_marks, "rb") as f:
+                f.seek(0, os.SEEK_END)
+                f.seek(max(0, f.tell() - 256))
+                lines = f.read().split(b"\n")
+        except OSError:
+            return 0
+        for line in reversed(lines):
+            parts = line.split()
+            if len(parts) == 3 and parts[0] == b"idle":
+                return int(parts[1])
+        return 0
+
+    def send_and_wait_idle(self, send, what="the program has handled the input"):
+        """Sends input (send() runs xdotool) and returns once the program's
+        message queue has run dry after the sending began: the X server has
+        every event xdotool sent once xdotool has returned, and the program
+        takes what its connection holds before it counts itself idle."""
+        since = time.monotonic_ns()
+        send()
+        Display.wait_until(lambda: self.last_idle() > since, 15, what, interval=0.02)
 
     # -- windows -----------------------------------------------------------
     def windows(self):
