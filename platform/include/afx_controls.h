@@ -27,6 +27,7 @@ class VESK_PLATFORM_API CVeskControl : public CWnd {
 class VESK_PLATFORM_API CEdit : public CVeskControl {
   DECLARE_DYNAMIC(CEdit)
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CreateControl("EDIT", "", style, rect, parent, id);
   }
@@ -55,6 +56,7 @@ class VESK_PLATFORM_API CEdit : public CVeskControl {
 class VESK_PLATFORM_API CStatic : public CVeskControl {
   DECLARE_DYNAMIC(CStatic)
  public:
+  using CWnd::Create;
   BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF) {
     return CreateControl("STATIC", text, style, rect, parent, id);
   }
@@ -65,6 +67,7 @@ class VESK_PLATFORM_API CStatic : public CVeskControl {
 class VESK_PLATFORM_API CButton : public CVeskControl {
   DECLARE_DYNAMIC(CButton)
  public:
+  using CWnd::Create;
   BOOL Create(LPCSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CreateControl("BUTTON", caption, style, rect, parent, id);
   }
@@ -84,6 +87,7 @@ class VESK_PLATFORM_API CButton : public CVeskControl {
 class VESK_PLATFORM_API CComboBox : public CVeskControl {
   DECLARE_DYNAMIC(CComboBox)
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CreateControl("COMBOBOX", "", style, rect, parent, id);
   }
@@ -165,6 +169,7 @@ class VESK_PLATFORM_API CImageList : public CObject {
 class VESK_PLATFORM_API CListCtrl : public CVeskControl {
   DECLARE_DYNAMIC(CListCtrl)
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CreateControl(WC_LISTVIEWA, "", style, rect, parent, id);
   }
@@ -259,6 +264,7 @@ class VESK_PLATFORM_API CListCtrl : public CVeskControl {
 class VESK_PLATFORM_API CTreeCtrl : public CVeskControl {
   DECLARE_DYNAMIC(CTreeCtrl)
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CreateControl(WC_TREEVIEWA, "", style, rect, parent, id);
   }
@@ -339,6 +345,7 @@ class VESK_PLATFORM_API CTreeCtrl : public CVeskControl {
 class VESK_PLATFORM_API CTabCtrl : public CVeskControl {
   DECLARE_DYNAMIC(CTabCtrl)
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CreateControl(WC_TABCONTROLA, "", style, rect, parent, id);
   }
@@ -379,6 +386,7 @@ class VESK_PLATFORM_API CTabCtrl : public CVeskControl {
 class VESK_PLATFORM_API CSliderCtrl : public CVeskControl {
   DECLARE_DYNAMIC(CSliderCtrl)
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CreateControl(TRACKBAR_CLASSA, "", style, rect, parent, id);
   }
@@ -407,6 +415,7 @@ class VESK_PLATFORM_API CSliderCtrl : public CVeskControl {
 class VESK_PLATFORM_API CProgressCtrl : public CVeskControl {
   DECLARE_DYNAMIC(CProgressCtrl)
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CreateControl(PROGRESS_CLASSA, "", style, rect, parent, id);
   }

@@ -238,6 +238,7 @@ class VESK_PLATFORM_API CFrameWnd : public CWnd {
   // accelerators and icon of that id, in the application's module.
   virtual BOOL LoadFrame(UINT idResource, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                          CWnd* parent = NULL, CCreateContext* context = NULL);
+  using CWnd::Create;
   BOOL Create(LPCSTR className, LPCSTR title, DWORD style = WS_OVERLAPPEDWINDOW,
               const RECT& rect = rectDefault, CWnd* parent = NULL, LPCSTR menuName = NULL, DWORD exStyle = 0,
               CCreateContext* context = NULL);

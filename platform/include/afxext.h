@@ -118,6 +118,8 @@ class VESK_PLATFORM_API CToolBar : public CControlBar {
   CToolBar();
   ~CToolBar() override;
 
+  using CWnd::Create;
+  using CWnd::CreateEx;
   BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_TOOLBAR);
   BOOL CreateEx(CWnd* parent, DWORD ctrlStyle = TBSTYLE_FLAT,
                 DWORD style = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect borders = CRect(0, 0, 0, 0),
@@ -165,6 +167,8 @@ class VESK_PLATFORM_API CStatusBar : public CControlBar {
   CStatusBar();
   ~CStatusBar() override;
 
+  using CWnd::Create;
+  using CWnd::CreateEx;
   BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT id = AFX_IDW_STATUS_BAR);
   BOOL CreateEx(CWnd* parent, DWORD ctrlStyle = 0, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
                 UINT id = AFX_IDW_STATUS_BAR);

@@ -22,6 +22,7 @@ class VESK_PLATFORM_API CSizingControlBar : public CControlBar {
 
   // `title` is shown in the gripper; `defaultSize` is the docked size
   // (width when docked left or right, height top or bottom).
+  using CWnd::Create;
   virtual BOOL Create(LPCSTR title, CWnd* parent, CSize defaultSize, BOOL hasGripper, UINT id,
                       DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP);
   BOOL Create(LPCSTR title, CWnd* parent, UINT id, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP) {

@@ -8,8 +8,11 @@
 #include "afxwin.h"
 #include "window_core.h"
 
-// MFC code asks null object pointers for their handle.
+// MFC code asks null object pointers for their handle (clang is given the
+// same as an option in platform/CMakeLists.txt).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-delete-null-pointer-checks")
+#endif
 
 namespace {
 

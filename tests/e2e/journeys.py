@@ -703,11 +703,9 @@ def journey_focus(j):
         p.only_windows()
     with j.step("Space with the button held in a view"):
         j.display.x("mousemove", "--sync", *view_spot(lay))
-        j.display.x("mousedown", 1)
-        time.sleep(0.2)
+        p.settled(lambda: j.display.x("mousedown", 1), "the program has taken the press")
         p.key("space")
-        j.display.x("mouseup", 1)
-        time.sleep(0.2)
+        p.settled(lambda: j.display.x("mouseup", 1), "the program has taken the release")
         p.only_windows()
     saved = os.path.join(files, "focus.vko")
     with j.step("名前を付けて保存 writes the document"):
@@ -759,7 +757,6 @@ def journey_focus(j):
                 p.click_at(x + w // 2, y + h - 8)  # the status bar
             else:
                 p.click(p.find(MODE_PANEL_TITLE), 20, 10)
-            time.sleep(0.3)
             p.key("Escape")
             p.wait_closed(wid, 5, "Escape closes %s" % RENDER_OPTION_TITLE)
             p.only_windows()

@@ -287,7 +287,6 @@ class Layout:
         x, y, w, h = self.p.geometry(wid)
         self.p.click_at(x + 200, y + h - 53, repeat=3)
         self.p.type(path)
-        time.sleep(0.3)
         self.p.click_at(x + 20, y + h - 53)
         self.p.click_at(x + w - 52, y + h - 53)
 

@@ -165,6 +165,11 @@ class Program:
         for name in ("BROWSER", "DEFAULT_BROWSER"):
             env.pop(name, None)
         env["PATH"] = self.prog
+        # The program notes each time its message queue runs dry (its own
+        # idle step): what a step waits for when it must know the program has
+        # handled the input sent so far.
+        self.idle_marks = os.path.join(run_folder, "idle-marks.txt")
+        env["VESK_IDLE_MARKS"] = self.idle_marks
         self.proc = subprocess.Popen([binary] + list(args), cwd=self.work, env=env, stdout=self.out,
                                      stderr=self.out)
         self.main = None
@@ -192,6 +197,21 @@ class Program:
                 self.proc.kill()
                 self.proc.wait()
         self.out.close()
+
+    def last_idle(self):
+        """The time (monotonic nanoseconds) of the program's last idle mark."""
+        try:
+            with open(self.idle_marks, "rb") as f:
+                f.seek(0, os.SEEK_END)
+                f.seek(max(0, f.tell() - 256))
+                lines = f.read().split(b"\n")
+        except OSError:
+            return 0
+        for line in reversed(lines):
+            parts = line.split()
+            if len(parts) == 3 and parts[0] == b"idle":
+                return int(parts[1])
+        return 0
 
     # -- windows -----------------------------------------------------------
     def windows(self):
@@ -257,11 +277,18 @@ class Program:
         x, y = self.point(wid, dx, dy)
         self.click_at(x, y, button, repeat)
 
+    # Each input returns once the program has handled it (its idle report
+    # after the input was sent), or has ended.
+    def settled(self, send, what="the program has handled the input"):
+        since = time.monotonic_ns()
+        send()
+        Display.wait_until(lambda: self.proc.poll() is not None or self.last_idle() > since, 15, what,
+                           interval=0.02)
+
     def click_at(self, x, y, button=1, repeat=1):
-        self.display.x("mousemove", "--sync", x, y)
-        time.sleep(0.05)
-        self.display.x("click", "--repeat", repeat, "--delay", 80, button)
-        time.sleep(0.2)
+        self.settled(lambda: self.display.x("mousemove", "--sync", x, y), "the program has taken the move")
+        self.settled(lambda: self.display.x("click", "--repeat", repeat, "--delay", 80, button),
+                     "the program has taken the click")
 
     def click_for_popup(self, x, y, button=1, what="the pop-up menu"):
         """A click that opens a pop-up window; returns once it is open."""
@@ -270,20 +297,16 @@ class Program:
         return Display.wait_until(lambda: next(iter(set(self.windows()) - before), None), 5, "%s opens" % what)
 
     def drag(self, start, end, steps=8):
-        self.display.x("mousemove", "--sync", *start)
-        self.display.x("mousedown", 1)
+        self.settled(lambda: self.display.x("mousemove", "--sync", *start), "the program has taken the move")
+        self.settled(lambda: self.display.x("mousedown", 1), "the program has taken the press")
         for i in range(1, steps + 1):
-            self.display.x("mousemove", "--sync", start[0] + (end[0] - start[0]) * i // steps,
-                           start[1] + (end[1] - start[1]) * i // steps)
-            time.sleep(0.03)
-        self.display.x("mouseup", 1)
-        time.sleep(0.2)
+            point = (start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
+            self.settled(lambda: self.display.x("mousemove", "--sync", *point), "the program has taken the move")
+        self.settled(lambda: self.display.x("mouseup", 1), "the program has taken the release")
 
     def type(self, text):
         # "--" ends the options: a text such as "-15" is typed, not read as one.
-        self.display.x("type", "--delay", 40, "--", text)
-        time.sleep(0.2)
+        self.settled(lambda: self.display.x("type", "--delay", 40, "--", text), "the program has taken the typing")
 
     def key(self, *keys):
-        self.display.x("key", "--delay", 60, *keys)
-        time.sleep(0.2)
+        self.settled(lambda: self.display.x("key", "--delay", 60, *keys), "the program has taken the keys")

@@ -2,6 +2,7 @@
 // entry, the entries' ids, and what removing meshes leaves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -65,6 +66,23 @@ TEST(SharedPositionIndex, ToleranceIsStrictAndPerComponent) {
   EXPECT_EQ(pSecond->m_aVertices[0].MII, 1);
   EXPECT_NE(pSecond->m_aVertices[1].MII, 1);
   EXPECT_NE(pSecond->m_aVertices[2].MII, 1);
+}
+
+// The tolerance itself is outside, on either side, and the float just under
+// it inside: a position that far from another keeps an entry of its own.
+TEST(SharedPositionIndex, APositionExactlyTheToleranceAwayIsNotShared) {
+  const float tol = kSharedPositionTolerance;
+  const float under = std::nextafter(tol, 0.0f);
+  const std::pair<float, bool> cases[] = {{tol, false}, {-tol, false}, {under, true}, {-under, true}};
+  for (const auto& [offset, shared] : cases) {
+    SCOPED_TRACE(offset);
+    CMEMeshContainer container;
+    container.AddMesh(PointMesh(0, {{0, 0, 0}}));
+    container.AddMesh(PointMesh(1, {{offset, 0, 0}}));
+    const int first = container.GetMeshList().GetMesh(0)->m_aVertices[0].MII;
+    const int second = container.GetMeshList().GetMesh(1)->m_aVertices[0].MII;
+    EXPECT_EQ(first == second, shared);
+  }
 }
 
 TEST(SharedPositionIndex, TableByIdLeavesGapsEmpty) {

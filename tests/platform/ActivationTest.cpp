@@ -4,6 +4,7 @@
 // a modal dialog disables activates that dialog.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@
 #include "windlg.h"
 
 namespace {
+
+// Activation comes through the window system's own events: the loop is
+// pumped until the window is active, bounded only against a hang.
+void PumpUntilActive(HWND hwnd) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (GetActiveWindow() != hwnd && std::chrono::steady_clock::now() < deadline) VeskPumpMessages();
+}
 
 void Click(HWND hwnd) {
   RECT r;
@@ -260,7 +268,7 @@ TEST(ActivationDisabledOwner, AClickOnAWindowTheDialogDisablesActivatesTheDialog
   BOOL ownerEnabled = TRUE;
   HWND shown = nullptr, field = nullptr;
   auto pumpUntilActive = [&dialog] {
-    for (int i = 0; i < 50 && GetActiveWindow() != dialog.m_hWnd; ++i) VeskPumpMessages();
+    PumpUntilActive(dialog.m_hWnd);
   };
   HWND elsewhere = MakeWindow("elsewhere", WS_OVERLAPPEDWINDOW, 0, nullptr);
   testsupport::ActInNextModalLoop([&] {
@@ -271,7 +279,7 @@ TEST(ActivationDisabledOwner, AClickOnAWindowTheDialogDisablesActivatesTheDialog
     // Another window in front first (the user went to another program):
     // the dialog is still the one the owner hands its activation to.
     VeskSendDeviceActivation(elsewhere);
-    for (int i = 0; i < 50 && GetActiveWindow() != elsewhere; ++i) VeskPumpMessages();
+    PumpUntilActive(elsewhere);
     VeskSendDeviceActivation(owner);
     VeskPumpMessages();
     pumpUntilActive();
@@ -291,15 +299,15 @@ TEST(ActivationDisabledOwner, AClickOnAWindowTheDialogDisablesActivatesTheDialog
   EXPECT_EQ(afterPalette.focus, field);
 
   VeskSendDeviceActivation(owner);
-  for (int i = 0; i < 50 && GetActiveWindow() != owner; ++i) VeskPumpMessages();
+  PumpUntilActive(owner);
   EXPECT_EQ(GetActiveWindow(), owner);
   // An enabled owner keeps the activation from a window it owns that was
   // active before it.
   VeskSendDeviceActivation(palette);
-  for (int i = 0; i < 50 && GetActiveWindow() != palette; ++i) VeskPumpMessages();
+  PumpUntilActive(palette);
   ASSERT_EQ(GetActiveWindow(), palette);
   VeskSendDeviceActivation(owner);
-  for (int i = 0; i < 50 && GetActiveWindow() != owner; ++i) VeskPumpMessages();
+  PumpUntilActive(owner);
   VeskPumpMessages();
   EXPECT_EQ(GetActiveWindow(), owner);
   DestroyWindow(owner);
@@ -325,7 +333,7 @@ TEST(ActivationDisabledOwner, NestedModalDialogsHandTheActivationToTheInnermost)
   auto activate = [](HWND window, HWND awaited) {
     VeskSendDeviceActivation(window);
     VeskPumpMessages();
-    for (int i = 0; i < 50 && GetActiveWindow() != awaited; ++i) VeskPumpMessages();
+    PumpUntilActive(awaited);
   };
   struct Click {
     std::string what;

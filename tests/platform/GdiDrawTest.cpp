@@ -314,3 +314,22 @@ TEST(GdiText, JapaneseTextReachesTheWindowPicture) {
 }
 
 }  // namespace
+
+// A handle the program holds a wrapper of gives that wrapper back, from the
+// handle and from the DC it was selected into; a handle without one gives a
+// wrapper of its own, the same one each time.
+TEST(GdiObjects, AHandleGivesBackTheObjectThatHoldsIt) {
+  CPen pen;
+  ASSERT_TRUE(pen.CreatePen(PS_SOLID, 1, RGB(10, 20, 30)));
+  EXPECT_EQ(CGdiObject::FromHandle(pen.m_hObject), &pen);
+  HGDIOBJ stock = ::GetStockObject(BLACK_PEN);
+  CGdiObject* wrapped = CGdiObject::FromHandle(stock);
+  ASSERT_NE(wrapped, nullptr);
+  EXPECT_EQ(wrapped->m_hObject, stock);
+  EXPECT_EQ(CGdiObject::FromHandle(stock), wrapped);
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CPen* before = dc.SelectObject(&pen);
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(dc.SelectObject(before), &pen) << "the DC gives back the program's own pen";
+}

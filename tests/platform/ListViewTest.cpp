@@ -158,7 +158,7 @@ class ListViewTest : public ::testing::Test {
       column.cx = 120;
       ::SendMessageA(list_, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
     }
-    for (int i = 0; i < rows; ++i) Insert(i, ("r" + std::to_string(i)).c_str(), 100 + i);
+    for (int i = 0; i < rows; ++i) Insert(i, std::string("r").append(std::to_string(i)).c_str(), 100 + i);
     VeskPumpMessages();
     g_heard.clear();
     g_notes.clear();

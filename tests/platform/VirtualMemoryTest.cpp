@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "winbase.h"
@@ -14,12 +15,32 @@ namespace {
 
 constexpr SIZE_T kSpan = SIZE_T{2} << 20;
 
+// Whether every byte of the range lies in readable and writable mappings of
+// this process, asked of the kernel, so that a region mapped short or read-only
+// fails an assertion instead of the test's first touch.
+bool MappedReadWrite(const void* start, SIZE_T size) {
+  uintptr_t at = reinterpret_cast<uintptr_t>(start);
+  const uintptr_t end = at + size;
+  FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (maps == nullptr) return false;
+  char line[512];
+  while (at < end && std::fgets(line, sizeof(line), maps) != nullptr) {
+    unsigned long from = 0, to = 0;
+    char perms[5] = {};
+    if (std::sscanf(line, "%lx-%lx %4s", &from, &to, perms) != 3) continue;
+    if (from <= at && at < to && perms[0] == 'r' && perms[1] == 'w') at = to;
+  }
+  std::fclose(maps);
+  return at >= end;
+}
+
 TEST(VirtualMemory, RegionsAreZeroedWritableAndLargeOnesStartOnTheirSpan) {
   const SIZE_T sizes[] = {1, 4096, 4097, kSpan - 1, kSpan, kSpan + 1, 3 * kSpan + 5};
   for (SIZE_T size : sizes) {
     SCOPED_TRACE(size);
     auto* p = static_cast<unsigned char*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(MappedReadWrite(p, size)) << "the region is mapped, readable and writable, to its last byte";
     if (size >= kSpan) {
       EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kSpan, 0u);
     }
@@ -37,10 +58,12 @@ TEST(VirtualMemory, OnlyARegionsStartIsReleasedAndOnlyOnce) {
   SetLastError(0);
   EXPECT_FALSE(VirtualFree(p + 4096, 0, MEM_RELEASE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
-  p[kSpan] = 1;  // still mapped
+  ASSERT_TRUE(MappedReadWrite(p, kSpan + 1)) << "a refused release leaves the whole region mapped";
+  p[kSpan] = 1;
   EXPECT_FALSE(VirtualFree(p, kSpan + 1, MEM_RELEASE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_FALSE(VirtualFree(p, 0, MEM_DECOMMIT));
+  ASSERT_TRUE(MappedReadWrite(p, kSpan + 1)) << "a refused release leaves the whole region mapped";
   EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
   // The whole region is given back to the system.
   errno = 0;

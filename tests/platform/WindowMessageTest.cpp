@@ -137,6 +137,28 @@ TEST_F(WindowMessages, DestroyGoesParentFirstThenNcDestroyChildFirst) {
   EXPECT_FALSE(SendMessageA(child, WM_USER + 1, 0, 0));
 }
 
+// A message for the descendants reaches every child, and with deep every
+// level under them too, each window once; without deep the children only.
+TEST_F(WindowMessages, AMessageToTheDescendantsReachesEveryLevelOnlyWhenDeep) {
+  HWND top = Make(WS_POPUP);
+  HWND child = Make(WS_CHILD, top, 60, 40);
+  HWND sibling = Make(WS_CHILD, top, 60, 40);
+  HWND grandchild = Make(WS_CHILD, child, 30, 20);
+  HWND greatGrandchild = Make(WS_CHILD, grandchild, 10, 10);
+  const UINT kNote = WM_USER + 7;
+  for (const BOOL deep : {TRUE, FALSE}) {
+    SCOPED_TRACE(deep ? "deep" : "children only");
+    g_log.clear();
+    CWnd::FromHandle(top)->SendMessageToDescendants(kNote, 0, 0, deep);
+    std::multiset<HWND> reached;
+    for (const Logged& l : g_log)
+      if (l.msg == kNote) reached.insert(l.hwnd);
+    const std::multiset<HWND> expected =
+        deep ? std::multiset<HWND>{child, sibling, grandchild, greatGrandchild} : std::multiset<HWND>{child, sibling};
+    EXPECT_EQ(reached, expected);
+  }
+}
+
 TEST_F(WindowMessages, ShowAndEnableReportThePreviousState) {
   HWND hwnd = Make(WS_POPUP);
   EXPECT_FALSE(ShowWindow(hwnd, SW_SHOW));

@@ -420,7 +420,7 @@ TEST_F(QrlExportTest, CharactersPastALimitOfTheFormatAreRefusedBeforeAnythingIsW
        [&](FxCharacter& c) { c.materials.assign(256, plain); }},
       {"ジョイントが255個を超えています", "", false,
        [](FxCharacter& c) {
-         for (int id = 1; id <= 255; ++id) c.joints.push_back(FxJoint{id, 0, "j" + std::to_string(id)});
+         for (int id = 1; id <= 255; ++id) c.joints.push_back(FxJoint{id, 0, std::string("j").append(std::to_string(id))});
        }},
       {"モーションが255個を超えています", "", false,
        [](FxCharacter& c) {

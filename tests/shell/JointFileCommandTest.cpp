@@ -263,7 +263,7 @@ TEST_F(FileCommandTest, ThousandsOfJointsLoadAsOneTree) {
     CMEJointContainer* joints = source.GetJointContainer();
     for (int id = 1; id <= chain; ++id) joints->AddJoint(id - 1, id);
     for (int id = chain + 1; id <= chain + fan; ++id) joints->AddJoint(0, id);
-    for (int id = 1; id <= chain + fan; ++id) joints->GetJoint(id)->SetName(("j" + std::to_string(id)).c_str());
+    for (int id = 1; id <= chain + fan; ++id) joints->GetJoint(id)->SetName(std::string("j").append(std::to_string(id)).c_str());
     joints->SortJoints();
     ASSERT_EQ(source.SaveVkj(path.c_str()), 1);
   }
