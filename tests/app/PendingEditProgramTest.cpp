@@ -1,0 +1,322 @@
+// What is still being typed when another document becomes active, or when
+// its own document closes or the program quits, lands in the document it
+// was typed in: every kind of pending edit of the panes against every way
+// the active document changes, through the program's own windows.
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <tuple>
+
+#include "DGJointCom.h"
+#include "FileDialogAnswers.h"
+#include "ListWalk.h"
+#include "Mesh.h"
+#include "ProgramTestSupport.h"
+#include "WNDComPanels.h"
+#include "afxext.h"
+
+namespace {
+
+void DeviceKey(UINT key, const char* text = nullptr) {
+  VeskSendDeviceKeyInput(key, TRUE, text);
+  VeskSendDeviceKeyInput(key, FALSE, nullptr);
+  VeskPumpMessages();
+}
+
+void Chord(UINT modifier, UINT key) {
+  VeskSendDeviceKeyInput(modifier, TRUE, nullptr);
+  VeskSendDeviceKeyInput(key, TRUE, nullptr);
+  VeskSendDeviceKeyInput(key, FALSE, nullptr);
+  VeskSendDeviceKeyInput(modifier, FALSE, nullptr);
+  VeskPumpMessages();
+}
+
+// Types upper-case letters and digits at the keyboard's window.
+void Type(const char* text) {
+  for (const char* p = text; *p; ++p) {
+    const char one[2] = {*p, 0};
+    DeviceKey(static_cast<UINT>(std::toupper(static_cast<unsigned char>(*p))), one);
+  }
+}
+
+void Click(HWND hwnd, int x, int y) {
+  VeskSendMouseInput(hwnd, WM_LBUTTONDOWN, x, y, MK_LBUTTON, 0);
+  VeskSendMouseInput(hwnd, WM_LBUTTONUP, x, y, 0, 0);
+  VeskPumpMessages();
+}
+
+CCTDockViewModeTab& InfoTab() { return gpMainFrame->m_pDockListView->m_Tab; }
+
+void ShowPage(int page) {
+  CRect rect;
+  InfoTab().GetItemRect(page, &rect);
+  Click(InfoTab().GetSafeHwnd(), rect.CenterPoint().x, rect.CenterPoint().y);
+  ASSERT_EQ(InfoTab().GetCurSel(), page);
+}
+
+// Selects the row, then clicks its cell again apart from the first click:
+// the second click on a selected row opens the rename box.
+void ClickCellTwice(CListCtrl& list, int row, int column) {
+  CRect rect;
+  list.GetSubItemRect(row, column, LVIR_LABEL, rect);
+  const CPoint point = rect.CenterPoint();
+  Click(list.GetSafeHwnd(), point.x - 6, point.y);
+  Click(list.GetSafeHwnd(), point.x + 6, point.y);
+}
+
+// The joint panel of the edit pane with the joint chosen.
+CDGJointCom& JointPanel(CVeskDoc* doc, int jointId) {
+  CComMode* hub = doc->GetComMode();
+  hub->GetEditJointData()->SetEditCommand(0);
+  hub->SetComMode(COMMODE_EDITJOINT);
+  doc->SetSelJointId(jointId);
+  hub->UpdateDocDatas(nullptr, UPDDOC_SELECT);
+  VeskPumpMessages();
+  return *gpMainFrame->m_pDockEditView->m_pJointSel->m_pSub->m_pJointCom;
+}
+
+std::string JointName(CVeskDoc* doc) {
+  CMEJoint* joint = doc->GetJointContainer()->GetJoint(1);
+  return joint ? joint->JNM.GetPtr() : "(none)";
+}
+
+std::string FirstMeshName(CVeskDoc* doc) {
+  std::string name = "(none)";
+  ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    if (name == "(none)") name = mesh->m_txMeshName.GetPtr();
+  });
+  return name;
+}
+
+// One kind of pending edit: begun in the active document and left open, the
+// value it reads in a document, and what it reads there once committed.
+struct PendingEdit {
+  const char* name;
+  std::function<void(CVeskDoc*)> begin;
+  std::function<std::string(CVeskDoc*)> read;
+  std::function<std::string(const std::string&)> committed;
+};
+
+std::string AppendQ(const std::string& original) { return original + "Q"; }
+
+const PendingEdit kEdits[] = {
+    {"MotionListRename",
+     [](CVeskDoc*) {
+       ShowPage(CCTDockViewModeTab::TAB_MOTION);
+       CCTLISTMotion& list = InfoTab().m_MotionList;
+       ClickCellTwice(list, 1, 2);
+       ASSERT_TRUE(list.IsEditing());
+       DeviceKey(VK_END);
+       Type("Q");
+     },
+     [](CVeskDoc* doc) {
+       ME_MOTIONFRAMEDATA* motion = doc->GetJointContainer()->GetMotionData(1);
+       return std::string(motion ? motion->NAME : "(none)");
+     },
+     AppendQ},
+    {"MeshListRename",
+     [](CVeskDoc*) {
+       ShowPage(CCTDockViewModeTab::TAB_MESH);
+       CCTLISTMesh& list = InfoTab().m_MeshList;
+       ClickCellTwice(list, 0, 1);
+       ASSERT_TRUE(list.IsEditing());
+       DeviceKey(VK_END);
+       Type("Q");
+     },
+     FirstMeshName, AppendQ},
+    {"JointTreeRename",
+     [](CVeskDoc*) {
+       ShowPage(CCTDockViewModeTab::TAB_JOINT);
+       CCTJointTree& tree = InfoTab().m_JointPage.m_Tree;
+       HTREEITEM item = tree.GetRootItem();
+       for (; item && tree.GetItemData(item) != 1;)
+         item = tree.GetChildItem(item) ? tree.GetChildItem(item) : tree.GetNextSiblingItem(item);
+       ASSERT_NE(item, nullptr);
+       tree.SetFocus();
+       tree.EditLabel(item);
+       ASSERT_NE(tree.GetEditControl(), nullptr);
+       DeviceKey(VK_END);
+       Type("Q");
+     },
+     JointName, AppendQ},
+    {"EditPaneName",
+     [](CVeskDoc* doc) {
+       CWnd& field = JointPanel(doc, 1).m_edName;
+       field.SetFocus();
+       ASSERT_EQ(::GetFocus(), field.GetSafeHwnd());
+       DeviceKey(VK_END);
+       Type("Q");
+     },
+     JointName, AppendQ},
+    {"EditPaneUserId",
+     [](CVeskDoc* doc) {
+       CWnd& field = JointPanel(doc, 1).m_edUserId;
+       field.SetFocus();
+       field.SendMessage(EM_SETSEL, 0, -1);
+       Type("77");
+     },
+     [](CVeskDoc* doc) {
+       CMEJoint* joint = doc->GetJointContainer()->GetJoint(1);
+       return joint ? std::to_string(joint->UID) : "(none)";
+     },
+     [](const std::string&) { return std::string("77"); }},
+};
+
+// One way the active document changes; closing ways close the document the
+// edit was begun in and answer its save question with Yes.
+struct Switch {
+  const char* name;
+  bool closesOwn;
+  std::function<void(CMDIChildWnd* own, CMDIChildWnd* other)> run;
+};
+
+// The ウィンドウ menu's entry of the window that is not the active one.
+UINT OtherWindowCommand() {
+  CMainFrame* main = gpMainFrame;
+  main->UpdateWindowList();
+  HMENU menu = main->m_hMenuWindow;
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+    const UINT id = GetMenuItemID(menu, i);
+    if (id >= AFX_IDM_FIRST_MDICHILD && id != static_cast<UINT>(-1) &&
+        !(GetMenuState(menu, i, MF_BYPOSITION) & MF_CHECKED))
+      return id;
+  }
+  return 0;
+}
+
+FileAnswers g_openAnswers;
+
+const Switch kSwitches[] = {
+    {"WindowMenu", false,
+     [](CMDIChildWnd*, CMDIChildWnd*) {
+       const UINT command = OtherWindowCommand();
+       ASSERT_NE(command, 0u);
+       gpMainFrame->SendMessage(WM_COMMAND, command);
+     }},
+    {"CtrlF6", false, [](CMDIChildWnd*, CMDIChildWnd*) { Chord(VK_CONTROL, VK_F6); }},
+    {"ClickInTheOtherWindow", false,
+     [](CMDIChildWnd*, CMDIChildWnd* other) {
+       gpMainFrame->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE);
+       VeskPumpMessages();
+       Click(other->GetActiveView()->GetSafeHwnd(), 40, 40);
+     }},
+    {"FileNew", false, [](CMDIChildWnd*, CMDIChildWnd*) { gpMainFrame->SendMessage(WM_COMMAND, ID_FILE_NEW); }},
+    {"FileOpen", false, [](CMDIChildWnd*, CMDIChildWnd*) { gpMainFrame->SendMessage(WM_COMMAND, ID_FILE_OPEN); }},
+    {"CtrlF4", true, [](CMDIChildWnd*, CMDIChildWnd*) { Chord(VK_CONTROL, VK_F4); }},
+    {"FileClose", true, [](CMDIChildWnd*, CMDIChildWnd*) { gpMainFrame->SendMessage(WM_COMMAND, ID_FILE_CLOSE); }},
+    {"CloseButton", true,
+     [](CMDIChildWnd* own, CMDIChildWnd*) { own->SendMessage(WM_SYSCOMMAND, SC_CLOSE); }},
+    {"AppExit", true, [](CMDIChildWnd*, CMDIChildWnd*) { gpMainFrame->SendMessage(WM_COMMAND, ID_APP_EXIT); }},
+};
+
+std::string Reread(const PendingEdit& edit, const std::string& path) {
+  CVeskDoc doc;
+  if (!doc.OnOpenDocument(path.c_str())) return "(unreadable)";
+  return edit.read(&doc);
+}
+
+class PendingEditTest : public ProgramTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(PendingEditTest, TheEditLandsInItsOwnDocumentAndNowhereElse) {
+  const PendingEdit& edit = kEdits[std::get<0>(GetParam())];
+  const Switch& way = kSwitches[std::get<1>(GetParam())];
+  const std::string otherPath = dir_ + "/other.vko", ownPath = dir_ + "/own.vko", thirdPath = dir_ + "/third.vko";
+  for (const std::string& path : {otherPath, ownPath, thirdPath}) std::filesystem::copy_file(Sample(), path);
+  ASSERT_TRUE(Start({otherPath}));
+  CVeskDoc* other = ActiveDoc();
+  ASSERT_NE(theApp.OpenDocumentFile(ownPath.c_str()), nullptr);
+  VeskPumpMessages();
+  CVeskDoc* own = ActiveDoc();
+  ASSERT_NE(own, other);
+  CMDIChildWnd* ownFrame = Main()->MDIGetActive();
+  POSITION view = other->GetFirstViewPosition();
+  auto* otherFrame = view ? static_cast<CMDIChildWnd*>(other->GetNextView(view)->GetParentFrame()) : nullptr;
+  ASSERT_NE(otherFrame, nullptr);
+  const std::string original = edit.read(own);
+  ASSERT_EQ(edit.read(other), original);
+  const std::string committed = edit.committed(original);
+
+  edit.begin(own);
+  ASSERT_EQ(edit.read(own), original) << "the edit is still pending";
+  g_openAnswers.paths = {thirdPath};
+  VeskSetFileDialogAnswer(&FileAnswers::Answer, &g_openAnswers);
+  boxAnswer_ = IDYES;
+  way.run(ownFrame, otherFrame);
+  VeskPumpMessages();
+  boxAnswer_ = IDNO;
+
+  // Only a closed document with the edit is asked about, and only once.
+  EXPECT_EQ(boxes_.size(), way.closesOwn ? 1u : 0u);
+  const bool quit = std::string(way.name) == "AppExit";
+  const std::vector<CVeskDoc*> docs = quit ? std::vector<CVeskDoc*>{} : Docs();
+  const bool ownOpen = std::find(docs.begin(), docs.end(), own) != docs.end();
+  EXPECT_EQ(ownOpen, !way.closesOwn);
+  if (ownOpen) {
+    EXPECT_EQ(edit.read(own), committed);
+    EXPECT_TRUE(own->IsModified());
+    EXPECT_NE(ActiveDoc(), own);
+    EXPECT_TRUE(own->DoFileSave());
+  }
+  for (CVeskDoc* doc : docs) {
+    if (doc == own) continue;
+    EXPECT_FALSE(doc->IsModified()) << doc->GetTitle();
+    if (doc == other) {
+      EXPECT_EQ(edit.read(doc), original);
+      EXPECT_TRUE(doc->DoFileSave());
+    }
+  }
+  if (!quit) {
+    // No rename box is left behind in any list or tree.
+    EXPECT_FALSE(InfoTab().m_MotionList.IsEditing());
+    EXPECT_FALSE(InfoTab().m_MeshList.IsEditing());
+    EXPECT_EQ(InfoTab().m_JointPage.m_Tree.GetEditControl(), nullptr);
+  }
+  VeskSetFileDialogAnswer(nullptr, nullptr);
+  EXPECT_EQ(Reread(edit, ownPath), committed);
+  EXPECT_EQ(Reread(edit, otherPath), original);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+  return std::string(kEdits[std::get<0>(info.param)].name) + "_" + kSwitches[std::get<1>(info.param)].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEditEveryWay, PendingEditTest,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kEdits))),
+                                            ::testing::Range(0, static_cast<int>(std::size(kSwitches)))),
+                         CaseName);
+
+// The last document closed with the rename box open: the box goes with it,
+// and the commands that need a document are off until one is open again.
+TEST_F(ProgramTest, ClosingTheLastDocumentTakesTheRenameBoxAndTheAddCommandsWithIt) {
+  ASSERT_TRUE(Start({Sample()}));
+  ShowPage(CCTDockViewModeTab::TAB_MOTION);
+  CCTLISTMotion& list = InfoTab().m_MotionList;
+  EXPECT_TRUE(InfoTab().m_btMotionAdd.IsWindowEnabled());
+  EXPECT_TRUE(InfoTab().m_btMeshAdd.IsWindowEnabled());
+  ClickCellTwice(list, 1, 2);
+  ASSERT_TRUE(list.IsEditing());
+  HWND box = list.GetInPlaceEdit().GetSafeHwnd();
+  DeviceKey(VK_END);
+  Type("Q");
+  boxAnswer_ = IDNO;
+  Chord(VK_CONTROL, VK_F4);
+  ASSERT_TRUE(Docs().empty());
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_FALSE(list.IsEditing());
+  EXPECT_FALSE(::IsWindow(box));
+  EXPECT_EQ(list.GetItemCount(), 0);
+  EXPECT_FALSE(InfoTab().m_btMotionAdd.IsWindowEnabled());
+  EXPECT_FALSE(InfoTab().m_btMeshAdd.IsWindowEnabled());
+  // A click on the switched-off button opens no file dialog.
+  ShowPage(CCTDockViewModeTab::TAB_MESH);
+  InfoTab().m_btMeshAdd.SendMessage(BM_CLICK);
+  VeskPumpMessages();
+  EXPECT_TRUE(dialogs_.empty());
+
+  theApp.OnFileNew();
+  VeskPumpMessages();
+  EXPECT_TRUE(InfoTab().m_btMotionAdd.IsWindowEnabled());
+  EXPECT_TRUE(InfoTab().m_btMeshAdd.IsWindowEnabled());
+}
+
+}  // namespace
