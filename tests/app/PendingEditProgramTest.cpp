@@ -163,11 +163,13 @@ const PendingEdit kEdits[] = {
 };
 
 // One way the active document changes; closing ways close the document the
-// edit was begun in and answer its save question with Yes.
+// edit was begun in and answer its save question with Yes (the framework's
+// close at the end of a session asks nothing and saves nothing).
 struct Switch {
   const char* name;
   bool closesOwn;
   std::function<void(CMDIChildWnd* own, CMDIChildWnd* other)> run;
+  bool asks = closesOwn;
 };
 
 // The ウィンドウ menu's entry of the window that is not the active one.
@@ -207,6 +209,8 @@ const Switch kSwitches[] = {
     {"CloseButton", true,
      [](CMDIChildWnd* own, CMDIChildWnd*) { own->SendMessage(WM_SYSCOMMAND, SC_CLOSE); }},
     {"AppExit", true, [](CMDIChildWnd*, CMDIChildWnd*) { gpMainFrame->SendMessage(WM_COMMAND, ID_APP_EXIT); }},
+    {"SessionEndClose", true,
+     [](CMDIChildWnd* own, CMDIChildWnd*) { own->GetActiveDocument()->OnCloseDocument(); }, false},
 };
 
 std::string Reread(const PendingEdit& edit, const std::string& path) {
@@ -246,8 +250,10 @@ TEST_P(PendingEditTest, TheEditLandsInItsOwnDocumentAndNowhereElse) {
   boxAnswer_ = IDNO;
 
   // Only a closed document with the edit is asked about, and only once.
-  EXPECT_EQ(boxes_.size(), way.closesOwn ? 1u : 0u);
+  EXPECT_EQ(boxes_.size(), way.asks ? 1u : 0u);
   const bool quit = std::string(way.name) == "AppExit";
+  // A click in the view left in front carries nothing more over.
+  if (!quit && Main()->MDIGetActive()) Click(Main()->MDIGetActive()->GetActiveView()->GetSafeHwnd(), 40, 40);
   const std::vector<CVeskDoc*> docs = quit ? std::vector<CVeskDoc*>{} : Docs();
   const bool ownOpen = std::find(docs.begin(), docs.end(), own) != docs.end();
   EXPECT_EQ(ownOpen, !way.closesOwn);
@@ -272,7 +278,7 @@ TEST_P(PendingEditTest, TheEditLandsInItsOwnDocumentAndNowhereElse) {
     EXPECT_EQ(InfoTab().m_JointPage.m_Tree.GetEditControl(), nullptr);
   }
   VeskSetFileDialogAnswer(nullptr, nullptr);
-  EXPECT_EQ(Reread(edit, ownPath), committed);
+  EXPECT_EQ(Reread(edit, ownPath), way.closesOwn && !way.asks ? original : committed);
   EXPECT_EQ(Reread(edit, otherPath), original);
 }
 
@@ -285,35 +291,61 @@ INSTANTIATE_TEST_SUITE_P(EveryEditEveryWay, PendingEditTest,
                                             ::testing::Range(0, static_cast<int>(std::size(kSwitches)))),
                          CaseName);
 
-// The last document closed with the rename box open: the box goes with it,
-// and the commands that need a document are off until one is open again.
-TEST_F(ProgramTest, ClosingTheLastDocumentTakesTheRenameBoxAndTheAddCommandsWithIt) {
+// The last document closed with a rename box open, asked about or closed
+// by the framework without a question: the box goes with it, and the
+// commands that need a document are off until one is open again.
+class LastDocumentTest : public ProgramTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(LastDocumentTest, ClosingItTakesTheRenameBoxAndTheAddCommandsWithIt) {
+  const PendingEdit& edit = kEdits[std::get<0>(GetParam())];
+  const bool asked = std::get<1>(GetParam());
   ASSERT_TRUE(Start({Sample()}));
-  ShowPage(CCTDockViewModeTab::TAB_MOTION);
-  CCTLISTMotion& list = InfoTab().m_MotionList;
   EXPECT_TRUE(InfoTab().m_btMotionAdd.IsWindowEnabled());
   EXPECT_TRUE(InfoTab().m_btMeshAdd.IsWindowEnabled());
-  ClickCellTwice(list, 1, 2);
-  ASSERT_TRUE(list.IsEditing());
-  HWND box = list.GetInPlaceEdit().GetSafeHwnd();
-  DeviceKey(VK_END);
-  Type("Q");
+  edit.begin(ActiveDoc());
+  HWND box = ::GetFocus();
+  ASSERT_NE(box, nullptr);
   boxAnswer_ = IDNO;
-  Chord(VK_CONTROL, VK_F4);
+  if (asked)
+    Chord(VK_CONTROL, VK_F4);
+  else
+    ActiveDoc()->OnCloseDocument();
+  VeskPumpMessages();
   ASSERT_TRUE(Docs().empty());
-  EXPECT_EQ(boxes_.size(), 1u);
-  EXPECT_FALSE(list.IsEditing());
+  EXPECT_EQ(boxes_.size(), asked ? 1u : 0u);
+  EXPECT_FALSE(InfoTab().m_MotionList.IsEditing());
+  EXPECT_FALSE(InfoTab().m_MeshList.IsEditing());
+  EXPECT_EQ(InfoTab().m_JointPage.m_Tree.GetEditControl(), nullptr);
   EXPECT_FALSE(::IsWindow(box));
-  EXPECT_EQ(list.GetItemCount(), 0);
   EXPECT_FALSE(InfoTab().m_btMotionAdd.IsWindowEnabled());
   EXPECT_FALSE(InfoTab().m_btMeshAdd.IsWindowEnabled());
-  // A click on the switched-off button opens no file dialog.
-  ShowPage(CCTDockViewModeTab::TAB_MESH);
-  InfoTab().m_btMeshAdd.SendMessage(BM_CLICK);
-  VeskPumpMessages();
-  EXPECT_TRUE(dialogs_.empty());
+}
 
-  theApp.OnFileNew();
+INSTANTIATE_TEST_SUITE_P(EveryRenameBox, LastDocumentTest,
+                         ::testing::Combine(::testing::Range(0, 3), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                           return std::string(kEdits[std::get<0>(info.param)].name) +
+                                  (std::get<1>(info.param) ? "_Asked" : "_SessionEnd");
+                         });
+
+// Switched off without a document, the mesh page's 追加 opens no file
+// dialog; a new document switches both add buttons on again.
+TEST_F(ProgramTest, TheAddButtonsWaitForADocument) {
+  ASSERT_TRUE(Start({Sample()}));
+  boxAnswer_ = IDNO;
+  Main()->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+  VeskPumpMessages();
+  ASSERT_TRUE(Docs().empty());
+  static int asked = 0;
+  VeskSetFileDialogAnswer([](OPENFILENAMEA*, BOOL, void*) { return ++asked, IDCANCEL; }, nullptr);
+  ShowPage(CCTDockViewModeTab::TAB_MESH);
+  CRect rect;
+  InfoTab().m_btMeshAdd.GetClientRect(&rect);
+  Click(InfoTab().m_btMeshAdd.GetSafeHwnd(), rect.CenterPoint().x, rect.CenterPoint().y);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(boxes_.empty());
+
+  Main()->SendMessage(WM_COMMAND, ID_FILE_NEW);
   VeskPumpMessages();
   EXPECT_TRUE(InfoTab().m_btMotionAdd.IsWindowEnabled());
   EXPECT_TRUE(InfoTab().m_btMeshAdd.IsWindowEnabled());

@@ -67,7 +67,12 @@ TEST_F(InformationPaneTest, HiddenPaneIgnoresChangesAndIsRefreshedWhenShown) {
 }
 
 TEST_F(InformationPaneTest, AddButtonsOnlyOnTheirOwnPage) {
+  // A pane made without a document offers no command that needs one.
+  EXPECT_FALSE(Tab().m_btMotionAdd.IsWindowEnabled());
+  EXPECT_FALSE(Tab().m_btMeshAdd.IsWindowEnabled());
   pane_->SetActiveDoc(doc_.get());
+  EXPECT_TRUE(Tab().m_btMotionAdd.IsWindowEnabled());
+  EXPECT_TRUE(Tab().m_btMeshAdd.IsWindowEnabled());
   for (int page : {1, 2, 0}) {
     ShowPage(page);
     EXPECT_EQ(Visible(Tab().m_btMotionAdd), page == 1) << page;
