@@ -7,7 +7,9 @@
 #include <functional>
 #include <tuple>
 
+#include "CTKeyFrameCtrlWnd.h"
 #include "DGJointCom.h"
+#include "DGKeyFrameCom.h"
 #include "FileDialogAnswers.h"
 #include "ListWalk.h"
 #include "Mesh.h"
@@ -64,15 +66,32 @@ void ClickCellTwice(CListCtrl& list, int row, int column) {
   Click(list.GetSafeHwnd(), point.x + 6, point.y);
 }
 
-// The joint panel of the edit pane with the joint chosen.
-CDGJointCom& JointPanel(CVeskDoc* doc, int jointId) {
+// Joint mode's select command with joint 1 (腰) chosen.
+void ChooseWaist(CVeskDoc* doc) {
   CComMode* hub = doc->GetComMode();
   hub->GetEditJointData()->SetEditCommand(0);
   hub->SetComMode(COMMODE_EDITJOINT);
-  doc->SetSelJointId(jointId);
+  doc->SetSelJointId(1);
   hub->UpdateDocDatas(nullptr, UPDDOC_SELECT);
   VeskPumpMessages();
+}
+
+// The joint panel of the edit pane with 腰 chosen.
+CDGJointCom& JointPanel(CVeskDoc* doc) {
+  ChooseWaist(doc);
   return *gpMainFrame->m_pDockEditView->m_pJointSel->m_pSub->m_pJointCom;
+}
+
+// Motion mode's pose command on 歩く's key of 腰 at frame 12.
+void ChooseWaistKey(CVeskDoc* doc) {
+  CComMode* hub = doc->GetComMode();
+  doc->SetSelMotionId(0);
+  hub->SetComMode(1);
+  hub->GetEditMotionData()->SetEditCommand(1);
+  doc->SetFrameTimeVal(12);
+  doc->SetSelJointId(1);
+  hub->UpdateDocDatas(nullptr, UPDDOC_SELECT);
+  VeskPumpMessages();
 }
 
 std::string JointName(CVeskDoc* doc) {
@@ -88,10 +107,13 @@ std::string FirstMeshName(CVeskDoc* doc) {
   return name;
 }
 
-// One kind of pending edit: begun in the active document and left open, the
-// value it reads in a document, and what it reads there once committed.
+// One kind of pending edit: the mode and selection it needs (given to both
+// documents, so the panes show the same page for either), begun in the
+// active document and left open, the value it reads in a document, and what
+// it reads there once committed.
 struct PendingEdit {
   const char* name;
+  std::function<void(CVeskDoc*)> setup;
   std::function<void(CVeskDoc*)> begin;
   std::function<std::string(CVeskDoc*)> read;
   std::function<std::string(const std::string&)> committed;
@@ -100,7 +122,7 @@ struct PendingEdit {
 std::string AppendQ(const std::string& original) { return original + "Q"; }
 
 const PendingEdit kEdits[] = {
-    {"MotionListRename",
+    {"MotionListRename", nullptr,
      [](CVeskDoc*) {
        ShowPage(CCTDockViewModeTab::TAB_MOTION);
        CCTLISTMotion& list = InfoTab().m_MotionList;
@@ -114,7 +136,7 @@ const PendingEdit kEdits[] = {
        return std::string(motion ? motion->NAME : "(none)");
      },
      AppendQ},
-    {"MeshListRename",
+    {"MeshListRename", nullptr,
      [](CVeskDoc*) {
        ShowPage(CCTDockViewModeTab::TAB_MESH);
        CCTLISTMesh& list = InfoTab().m_MeshList;
@@ -124,7 +146,7 @@ const PendingEdit kEdits[] = {
        Type("Q");
      },
      FirstMeshName, AppendQ},
-    {"JointTreeRename",
+    {"JointTreeRename", nullptr,
      [](CVeskDoc*) {
        ShowPage(CCTDockViewModeTab::TAB_JOINT);
        CCTJointTree& tree = InfoTab().m_JointPage.m_Tree;
@@ -139,18 +161,18 @@ const PendingEdit kEdits[] = {
        Type("Q");
      },
      JointName, AppendQ},
-    {"EditPaneName",
+    {"EditPaneName", ChooseWaist,
      [](CVeskDoc* doc) {
-       CWnd& field = JointPanel(doc, 1).m_edName;
+       CWnd& field = JointPanel(doc).m_edName;
        field.SetFocus();
        ASSERT_EQ(::GetFocus(), field.GetSafeHwnd());
        DeviceKey(VK_END);
        Type("Q");
      },
      JointName, AppendQ},
-    {"EditPaneUserId",
+    {"EditPaneUserId", ChooseWaist,
      [](CVeskDoc* doc) {
-       CWnd& field = JointPanel(doc, 1).m_edUserId;
+       CWnd& field = JointPanel(doc).m_edUserId;
        field.SetFocus();
        field.SendMessage(EM_SETSEL, 0, -1);
        Type("77");
@@ -160,6 +182,21 @@ const PendingEdit kEdits[] = {
        return joint ? std::to_string(joint->UID) : "(none)";
      },
      [](const std::string&) { return std::string("77"); }},
+    {"KeyFrameMoveValue", ChooseWaistKey,
+     [](CVeskDoc* doc) {
+       ChooseWaistKey(doc);
+       ASSERT_EQ(doc->m_iSelKeyFrameId, 1);
+       CWnd& field = gpMainFrame->m_pDockEditView->m_pMotMove->m_pSub->m_pKeyFrameCom->m_wndMov.m_edValue[0];
+       ASSERT_TRUE(field.IsWindowVisible());
+       field.SetFocus();
+       field.SendMessage(EM_SETSEL, 0, -1);
+       Type("7");
+     },
+     [](CVeskDoc* doc) {
+       const ME_KEYFRAME* key = doc->GetJointContainer()->GetKeyFrame(1, 0, 1);
+       return key ? std::to_string(key->POS[0]) : "(none)";
+     },
+     [](const std::string&) { return std::to_string(7.0f); }},
 };
 
 // One way the active document changes; closing ways close the document the
@@ -240,6 +277,7 @@ TEST_P(PendingEditTest, TheEditLandsInItsOwnDocumentAndNowhereElse) {
   ASSERT_EQ(edit.read(other), original);
   const std::string committed = edit.committed(original);
 
+  if (edit.setup) edit.setup(other);
   edit.begin(own);
   ASSERT_EQ(edit.read(own), original) << "the edit is still pending";
   g_openAnswers.paths = {thirdPath};
