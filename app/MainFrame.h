@@ -144,7 +144,7 @@ class CMainFrame : public CMDIFrameWnd, public CProgramHost {
   int PaneVisibility() const;
   void ToggleBar(CControlBar& bar);
   void SetBarCheck(CControlBar& bar, CCmdUI* cmdUI);
-  // 1 when the window lies inside one of the panes or the mode panel.
+  // Whether the window lies inside one of the panes or the mode panel.
   bool IsInPanes(HWND hwnd) const;
   CVeskDoc* m_pDyingDoc = nullptr;
   // The frame's last rectangle while not maximised (screen coordinates).
