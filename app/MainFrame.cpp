@@ -185,6 +185,9 @@ void CMainFrame::UpdateActiveDoc(CVeskDoc* doc) {
       shown = dynamic_cast<CVeskDoc*>(child->GetActiveDocument());
     if (shown == m_pDyingDoc) shown = nullptr;
   }
+  // What is typed belongs to the document it was typed in: the panes still
+  // show that one here.
+  if (shown != m_pShownDoc) FinishPendingEdit();
   m_pShownDoc = shown;
   if (!m_bIsCreatePanes) return;
   const int before = PaneVisibility();
@@ -202,6 +205,27 @@ void CMainFrame::DocumentDestroyed(CVeskDoc* doc) {
   m_pDyingDoc = doc;
   UpdateActiveDoc(nullptr);
   m_pDyingDoc = nullptr;
+}
+
+bool CMainFrame::IsInPanes(HWND hwnd) const {
+  for (const CWnd* pane : {static_cast<const CWnd*>(m_pDockListView), static_cast<const CWnd*>(m_pDockEditView),
+                           static_cast<const CWnd*>(m_pDockTimeTableView), static_cast<const CWnd*>(m_pWNDModePanel)}) {
+    if (pane && ::IsWindow(pane->m_hWnd) && (hwnd == pane->m_hWnd || ::IsChild(pane->m_hWnd, hwnd))) return true;
+  }
+  return false;
+}
+
+// The keyboard goes where a click would take it: the active document
+// window's view, else the frame itself.
+void CMainFrame::FinishPendingEdit() {
+  AddRunState("CMainFrame::FinishPendingEdit");
+  if (!m_bIsCreatePanes || !m_pShownDoc) return;
+  HWND focus = ::GetFocus();
+  if (!focus || !IsInPanes(focus)) return;
+  HWND target = m_hWnd;
+  if (CMDIChildWnd* child = MDIGetActive())
+    if (CView* view = child->GetActiveView(); view && ::IsWindow(view->m_hWnd)) target = view->m_hWnd;
+  ::SetFocus(target);
 }
 
 void CMainFrame::CreateMaterial(CMEMaterial* material, LPCSTR folder) {

@@ -62,6 +62,9 @@ class CMainFrame : public CMDIFrameWnd, public CProgramHost {
   void UpdateActiveDoc(CVeskDoc* doc) override;
   // A document's destructor: it may be the one the panes show.
   void DocumentDestroyed(CVeskDoc* doc) override;
+  // Takes the keyboard from a pane's field or label editor, whose focus loss
+  // commits what was typed to the document the panes show.
+  void FinishPendingEdit() override;
 
   // --- window placement ---
   // Puts the (still hidden) frame where the profile says it was last, or,
@@ -141,6 +144,8 @@ class CMainFrame : public CMDIFrameWnd, public CProgramHost {
   int PaneVisibility() const;
   void ToggleBar(CControlBar& bar);
   void SetBarCheck(CControlBar& bar, CCmdUI* cmdUI);
+  // Whether the window lies inside one of the panes or the mode panel.
+  bool IsInPanes(HWND hwnd) const;
   CVeskDoc* m_pDyingDoc = nullptr;
   // The frame's last rectangle while not maximised (screen coordinates).
   RECT m_rectNormal{};

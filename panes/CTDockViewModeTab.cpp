@@ -22,6 +22,7 @@ BOOL CCTDockViewModeTab::Create(CWnd* pParent) {
   JOINT_InitControl();
   MOTION_InitControl();
   MESH_InitControl();
+  EnableAddButtons();
   m_ImageList.Create(16, 16, ILC_COLOR4 | ILC_MASK, 3, 2);
   SetImageList(&m_ImageList);
   for (UINT uBitmap : {IDB_TAB_JOINT, IDB_TAB_MOTION, IDB_TAB_MESH}) {
@@ -41,9 +42,15 @@ BOOL CCTDockViewModeTab::Create(CWnd* pParent) {
 void CCTDockViewModeTab::SetActiveDoc(CVeskDoc* pDoc) {
   AddRunState("CCTDockViewModeTab::SetActiveDoc");
   m_pDoc = pDoc;
+  EnableAddButtons();
   m_JointPage.SetActiveDoc(pDoc);
   m_MotionList.SetActiveDoc(pDoc);
   m_MeshList.SetActiveDoc(pDoc);
+}
+
+void CCTDockViewModeTab::EnableAddButtons() {
+  m_btMotionAdd.EnableWindow(m_pDoc != nullptr);
+  m_btMeshAdd.EnableWindow(m_pDoc != nullptr);
 }
 
 void CCTDockViewModeTab::UpdateDocData(void* pSender, BYTE byKind) {

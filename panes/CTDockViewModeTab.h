@@ -55,6 +55,8 @@ class CCTDockViewModeTab : public CTabCtrl {
   int m_bIsCreate;
 
  private:
+  // The add commands need a document: without one their buttons are off.
+  void EnableAddButtons();
   // A list over the area less the strip, its button across the strip.
   void PlaceListPage(CWnd& rList, CWnd& rButton, const CRect& rArea);
 };

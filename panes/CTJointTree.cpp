@@ -62,6 +62,8 @@ BOOL CCTJointTree::DeleteAllItems() {
 
 void CCTJointTree::SetActiveDoc(CVeskDoc* pDoc) {
   AddRunState("CCTJointTree::SetActiveDoc");
+  // A rename belongs to the document it was begun in: never to the next one.
+  if (pDoc != m_pDoc && GetEditControl()) SendMessage(TVM_ENDEDITLABELNOW, TRUE);
   m_pDoc = pDoc;
   UpdateDocData(nullptr, PANE_UPD_EDIT);
 }

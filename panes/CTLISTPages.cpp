@@ -215,6 +215,8 @@ BOOL CCTLISTMesh::Create(CWnd* pParent) {
 
 void CCTLISTMesh::SetActiveDoc(CVeskDoc* pDoc) {
   AddRunState("CCTLISTMesh::SetActiveDoc");
+  // A rename belongs to the document it was begun in: never to the next one.
+  if (pDoc != m_pDoc) CancelEdit();
   m_pDoc = pDoc;
   UpdateDocData(nullptr, PANE_UPD_EDIT);
 }
@@ -351,6 +353,8 @@ void CCTLISTMotion::Init() {
 
 void CCTLISTMotion::SetActiveDoc(CVeskDoc* pDoc) {
   AddRunState("CCTLISTMotion::SetActiveDoc");
+  // A rename belongs to the document it was begun in: never to the next one.
+  if (pDoc != m_pDoc) CancelEdit();
   m_pDoc = pDoc;
   UpdateDocData(nullptr, PANE_UPD_EDIT);
 }

@@ -34,6 +34,11 @@ class CProgramHost {
   virtual void UpdateActiveDoc(CVeskDoc* doc) = 0;
   // A document's destructor: it may be the one the panes show.
   virtual void DocumentDestroyed(CVeskDoc* doc) = 0;
+  // Hands what is still being typed in the panes (a field, a label editor)
+  // to the document they show, as a click elsewhere in it would; the
+  // document switches and closings call it while the panes still show the
+  // document the typing was begun in. A host without panes has none.
+  virtual void FinishPendingEdit() {}
   // A change of a document (data: the document) for the panes.
   virtual int UpdateDocDatas(void* data, BYTE kind, void* sender) = 0;
   // The change callback every document registers with its hub (data: the

@@ -67,6 +67,18 @@ BOOL CVeskDoc::OnNewDocument() {
   return CDocument::OnNewDocument();
 }
 
+BOOL CVeskDoc::SaveModified() {
+  AddRunState("CVeskDoc::SaveModified");
+  if (gpProgramHost) gpProgramHost->FinishPendingEdit();
+  return CDocument::SaveModified();
+}
+
+void CVeskDoc::OnCloseDocument() {
+  AddRunState("CVeskDoc::OnCloseDocument");
+  if (gpProgramHost) gpProgramHost->FinishPendingEdit();
+  CDocument::OnCloseDocument();
+}
+
 BOOL CVeskDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   static const AFX_COMMAND_ENTRY<CVeskDoc> table[] = {
       {ID_EDIT_UNDO, &CVeskDoc::OnEditUndo, &CVeskDoc::OnUpdateEditUndo},

@@ -38,6 +38,10 @@ class CVeskDoc : public CDocument {
   BOOL OnNewDocument() override;
   BOOL OnOpenDocument(LPCSTR path) override;
   BOOL OnSaveDocument(LPCSTR path) override;
+  // Both first take what is still typed in the panes, so the question sees
+  // it and a closing document takes its own typing with it.
+  BOOL SaveModified() override;
+  void OnCloseDocument() override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
 
   // --- selection; none of these notifies any window ---

@@ -24,6 +24,7 @@ sys.path.insert(0, HERE)
 
 import fixtures  # noqa: E402
 import journey_lists as journey_lists_module  # noqa: E402
+import journey_pending as journey_pending_module  # noqa: E402
 from layout import Layout  # noqa: E402
 from xsession import BOX_TITLE, MAIN_TITLE, MODE_PANEL_TITLE, Display, Program, StepFailed, missing_tools  # noqa: E402
 
@@ -768,8 +769,13 @@ def journey_lists(j):
     journey_lists_module.journey_lists(j, SAMPLE, NEW_JOINT, add_joint)
 
 
+def journey_pending(j):
+    journey_pending_module.journey_pending(j, os.path.abspath(SAMPLE))
+
+
 JOURNEYS = [("model", journey_model), ("motion", journey_motion), ("export", journey_export),
-            ("input", journey_input), ("lists", journey_lists), ("focus", journey_focus)]
+            ("input", journey_input), ("lists", journey_lists), ("focus", journey_focus),
+            ("pending", journey_pending)]
 
 
 def run_journey(name, function, display, bin_dir, shots, root):

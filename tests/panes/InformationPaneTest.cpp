@@ -3,6 +3,8 @@
 // them, the add buttons belong to their pages; and the mesh and motion
 // lists: the kinds they report, refills that are not user actions, the
 // rename state machine, appended meshes, duplicate and delete.
+#include <functional>
+
 #include "PaneTestSupport.h"
 #include "DockListView.h"
 #include "FrameHelpers.h"
@@ -67,7 +69,12 @@ TEST_F(InformationPaneTest, HiddenPaneIgnoresChangesAndIsRefreshedWhenShown) {
 }
 
 TEST_F(InformationPaneTest, AddButtonsOnlyOnTheirOwnPage) {
+  // A pane made without a document offers no command that needs one.
+  EXPECT_FALSE(Tab().m_btMotionAdd.IsWindowEnabled());
+  EXPECT_FALSE(Tab().m_btMeshAdd.IsWindowEnabled());
   pane_->SetActiveDoc(doc_.get());
+  EXPECT_TRUE(Tab().m_btMotionAdd.IsWindowEnabled());
+  EXPECT_TRUE(Tab().m_btMeshAdd.IsWindowEnabled());
   for (int page : {1, 2, 0}) {
     ShowPage(page);
     EXPECT_EQ(Visible(Tab().m_btMotionAdd), page == 1) << page;
@@ -206,6 +213,38 @@ TEST_F(InformationPaneTest, RenameCommitsOnEnterAndFocusLossAndCancelsOnEscape) 
   EXPECT_EQ(MotionList().GetEditControl(), nullptr);
   EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "walk");
   EXPECT_TRUE(boxes_.empty());
+}
+
+// A rename still open when the pane is handed another document (or none)
+// is dropped: its text never lands in the next document, and no box is left
+// over the emptied list.
+TEST_F(InformationPaneTest, ARenameLeftOpenIsDroppedWhenTheDocumentChanges) {
+  pane_->SetActiveDoc(doc_.get());
+  struct Case {
+    int page;
+    CCTLISTNameEdit& list;
+    int column;
+    std::function<std::string()> name;
+  };
+  const Case cases[] = {
+      {1, MotionList(), 2, [this] { return std::string(Joints().GetMotionData(0)->NAME); }},
+      {2, MeshList(), 1, [this] { return std::string(Meshes().GetMesh(0)->m_txMeshName.GetPtr()); }},
+  };
+  for (const Case& c : cases) {
+    ShowPage(c.page);
+    const std::string before = c.name();
+    ClickCellTwice(c.list, 0, c.column);
+    ASSERT_TRUE(c.list.IsEditing()) << c.page;
+    HWND box = c.list.GetInPlaceEdit().GetSafeHwnd();
+    c.list.GetInPlaceEdit().SetWindowText("typed");
+    pane_->SetActiveDoc(nullptr);
+    EXPECT_FALSE(c.list.IsEditing()) << c.page;
+    EXPECT_FALSE(::IsWindow(box)) << c.page;
+    pane_->SetActiveDoc(doc_.get());
+    Tab().m_btMotionAdd.SetFocus();
+    Pump();
+    EXPECT_EQ(c.name(), before) << c.page;
+  }
 }
 
 TEST_F(InformationPaneTest, MeshRenameIsOneCommittedEdit) {

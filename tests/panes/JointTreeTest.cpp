@@ -224,6 +224,24 @@ TEST_F(JointTreeTest, RenameNamesTheEditedItemsJointNotTheSelection) {
   EXPECT_EQ(Joints().GetJoint(1)->JNM, "ボマソ 本 x");
 }
 
+// A rename still open when the page is handed another document (or none)
+// is dropped: its text never lands in the next document, and no editor is
+// left over the emptied tree.
+TEST_F(JointTreeTest, ARenameLeftOpenIsDroppedWhenTheDocumentChanges) {
+  Tree().SetFocus();
+  HWND editor = reinterpret_cast<HWND>(
+      Tree().SendMessage(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(Tree().SerchJointItem(3))));
+  ASSERT_NE(editor, nullptr);
+  const std::string before = Joints().GetJoint(3)->JNM.GetPtr();
+  ::SetWindowTextA(editor, "typed");
+  page_.SetActiveDoc(nullptr);
+  EXPECT_FALSE(::IsWindow(editor));
+  EXPECT_EQ(Tree().GetEditControl(), nullptr);
+  page_.SetActiveDoc(doc_.get());
+  Tree().SetFocus();
+  EXPECT_EQ(std::string(Joints().GetJoint(3)->JNM.GetPtr()), before);
+}
+
 TEST_F(JointTreeTest, EnterInTheTreeIsTakenAndKeepsEditing) {
   Tree().SetFocus();
   MSG msg{};

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "../support/KilledSave.h"
+#include "ProgramHost.h"
 #include "ShellTestSupport.h"
 
 namespace {
@@ -46,6 +47,18 @@ class DocumentSaveTest : public ShellTest {
     return names;
   }
 };
+
+// Without a program around it (no host, so nothing typed in any pane) a
+// changed document still asks its question and closes.
+TEST_F(DocumentSaveTest, WithoutAHostADocumentAsksItsQuestionAndCloses) {
+  ASSERT_EQ(gpProgramHost, nullptr);
+  auto* doc = new CVeskDoc;
+  ASSERT_TRUE(doc->OnNewDocument());
+  doc->SetModifiedFlag(TRUE);
+  EXPECT_TRUE(doc->SaveModified());  // answered neither Yes nor Cancel: closed unsaved
+  EXPECT_EQ(boxes_.size(), 1u);
+  doc->OnCloseDocument();
+}
 
 TEST_F(DocumentSaveTest, TargetsThatMayNotBeReplacedAreRefusedWithAMessageNamingThem) {
   CVeskDoc doc;
