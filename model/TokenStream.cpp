@@ -718,9 +718,9 @@ struct METOKENCLASSES {
   unsigned char aClass[256];
   METOKENCLASSES() {
     for (int c = 0; c < 256; ++c) aClass[c] = CLASS_WORD;
-    aClass[' '] = aClass['\t'] = aClass['\n'] = aClass['\r'] = CLASS_BLANK;
-    aClass['('] = aClass[')'] = aClass['{'] = aClass['}'] = CLASS_BRACKET;
-    aClass['"'] = CLASS_QUOTE;
+    for (unsigned char c : {' ', '\t', '\n', '\r'}) aClass[c] = CLASS_BLANK;
+    for (unsigned char c : {'(', ')', '{', '}'}) aClass[c] = CLASS_BRACKET;
+    aClass[static_cast<unsigned char>('"')] = CLASS_QUOTE;
   }
 };
 
