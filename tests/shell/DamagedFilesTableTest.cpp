@@ -8,6 +8,7 @@
 #include <random>
 
 #include "DGImportOption.h"
+#include "DamagedFileMessage.h"
 #include "FileCommandTestSupport.h"
 
 namespace {
@@ -194,9 +195,12 @@ class DamagedFilesTableTest : public FileCommandTest {
       const Load got = load(path);
       if (!got.messages.empty()) {
         (got.loaded ? tally.told : tally.refused)++;
-        // The user must be able to find the place: the file and the line.
+        // The user must be able to find the place: the file and the line
+        // (a damaged curve plug-in name is told by the name it now holds).
         for (const std::string& message : got.messages)
-          EXPECT_TRUE(message.find(path) != std::string::npos && message.find(" 行目: ") != std::string::npos)
+          EXPECT_TRUE(message.find(path) != std::string::npos &&
+                      (message.find(" 行目: ") != std::string::npos ||
+                       message.rfind(file_command::kMissingCurvePlugins, 0) == 0))
               << format << ", " << damage.what << ": " << message;
         continue;
       }
