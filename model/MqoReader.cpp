@@ -463,6 +463,12 @@ std::string CMQOFile::FindStrayWord() {
   return strFound;
 }
 
+std::string CMQOFile::DescribeMissingChunk(const char* pszWhat) {
+  const long long llLength = GetLength();
+  const long long llLine = LineAt(llLength > 0 ? llLength - 1 : 0);
+  return std::to_string(llLine) + " 行目: ファイルの終わりまでに" + pszWhat + "がありません";
+}
+
 int CMQOFile::ReadObjectHere(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces) {
   const int iDamages = GetDamageCount();
   const int iResult = ReadObjectChunk(rObject, pPositions, pFaces);

@@ -85,6 +85,10 @@ class CMQOFile : public CMETokenFile {
   // level that no chunk or header has, a name whose quote does not close on
   // its line); empty when there is none.
   std::string FindStrayWord();
+  // For a file in which a chunk was not found and no stray word was either:
+  // the file's last line, where the reader looked for it in vain, with what
+  // was not there.
+  std::string DescribeMissingChunk(const char* pszWhat);
 
   // The tokenizer of the format: a semicolon is an ordinary byte.
   int ReadToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact);

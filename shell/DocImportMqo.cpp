@@ -173,13 +173,15 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
       return 0;
     }
     // A file without the chunk may have lost its keyword or a quote: the
-    // first place that may have been it is named with the file.
-    auto showMissing = [&](const char* text) {
-      const std::string stray = work.file.FindStrayWord();
-      AfxMessageBox(stray.empty() ? text : (std::string(text) + "\n" + path + "\n" + stray).c_str());
+    // first place that may have been it is named with the file; else the
+    // file's end, where the chunk was looked for.
+    auto showMissing = [&](const char* text, const char* what) {
+      std::string where = work.file.FindStrayWord();
+      if (where.empty()) where = work.file.DescribeMissingChunk(what);
+      AfxMessageBox((std::string(text) + "\n" + path + "\n" + where).c_str());
     };
     if (materialCount < 1) {
-      showMissing("ファイル内に材質が存在しません");
+      showMissing("ファイル内に材質が存在しません", "材質を持つ Material チャンク");
       return 0;
     }
     work.file.ReadMaterial(work.materials);
@@ -192,7 +194,7 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
 
     const int objectCount = work.file.GetObjectCount();
     if (objectCount < 1) {
-      showMissing("ファイル内にオブジェクトが存在しません");
+      showMissing("ファイル内にオブジェクトが存在しません", "Object チャンク");
       return 0;
     }
     if (objectCount == 1) {

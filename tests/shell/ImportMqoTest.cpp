@@ -288,6 +288,43 @@ TEST_F(ImportMqoTest, HostileFilesAreRefusedAndTheDocumentStaysUnchanged) {
   EXPECT_EQ(boxes_, std::vector<std::string>{"メタセコイア(MQO)ファイルを開けません"});
 }
 
+// A file without materials or objects is named with its last line, where
+// the chunk was looked for in vain, whatever way the file lost them.
+TEST_F(ImportMqoTest, AFileWithoutMaterialsOrObjectsIsToldWithItsLastLine) {
+  const std::string header = "Metasequoia Document\nFormat Text Ver 1.0\n";
+  const std::string scene = "Scene {\n\tpos 0.0000 0.0000 1500.0000\n\tlookat 0.0000 0.0000 0.0000\n";
+  const std::string materials = "Material 1 {\n\t\"a\" col(1 1 1 1) dif(1)\n}\n";
+  const std::string noMaterials = "ファイル内に材質が存在しません";
+  const std::string noObjects = "ファイル内にオブジェクトが存在しません";
+  struct Case {
+    const char* what;
+    std::string text;
+    const std::string& head;
+  };
+  const Case cases[] = {
+      {"empty", "", noMaterials},
+      {"header only", header, noMaterials},
+      {"header without its line end", "Metasequoia Document\nFormat Text Ver 1.0", noMaterials},
+      {"cut inside the scene", header + scene, noMaterials},
+      {"no material in the chunk", header + scene + "}\nMaterial 0 {\n}\n", noMaterials},
+      {"cut inside the materials", header + "Material 2 {\n\t\"a\" col(1 1 1 1) dif(1)\n", noObjects},
+      {"cut after the materials", header + materials, noObjects},
+      {"cut after the materials in CRLF", "Metasequoia Document\r\nFormat Text Ver 1.0\r\nMaterial 1 {\r\n"
+                                          "\t\"a\" col(1 1 1 1) dif(1)\r\n}\r\n", noObjects},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write(c.text);
+    // The line of the file's last byte, counted here by its line feeds.
+    const size_t lines = 1 + std::count(c.text.begin(), c.text.end() - (c.text.empty() ? 0 : 1), '\n');
+    boxes_.clear();
+    CVeskDoc doc;
+    EXPECT_EQ(doc.LoadMesh(path.c_str()), 0);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].substr(0, boxes_[0].find(" 行目")), c.head + "\n" + path + "\n" + std::to_string(lines));
+  }
+}
+
 // A name whose closing quote is lost swallows the objects behind it: the
 // import names the object instead of adding an empty, hidden, nameless mesh.
 TEST_F(ImportMqoTest, AnObjectNameWithoutItsClosingQuoteIsNamedAndAddsNothing) {
