@@ -121,8 +121,14 @@ class CMQOFile : public CMETokenFile {
   int ReadMqoFloats(float* pfOut, int n);
   // Copies a name into a field, converting it to code page 932 when the
   // file declares UTF-8 text.
-  void StoreName(char* pszField, int iFieldSize, const char* pText, int iLength);
-  void StoreQuoted(char* pszField, int iFieldSize);
+  // 0 when the file declares UTF-8 text and the name holds a character code
+  // page 932 cannot: the field then takes the name with '?' in its place,
+  // and NoteUnheldName can tell the user.
+  BOOL StoreName(char* pszField, int iFieldSize, const char* pText, int iLength);
+  BOOL StoreQuoted(char* pszField, int iFieldSize);
+  // Notes the last name stored that could not be held, as the file wrote
+  // it, with what became of it.
+  void NoteUnheldName(const char* pszKind, const char* pszOutcome);
   // How reading a chunk went: on, cut off by the end of the file (what was
   // read is kept), or damaged (the object is refused).
   enum { MQO_READ_CUT = 0, MQO_READ_ON = 1, MQO_READ_DAMAGED = 2 };
@@ -168,6 +174,10 @@ class CMQOFile : public CMETokenFile {
   std::unordered_map<int, std::unique_ptr<MQOCACHEDOBJECT>> m_cache;
   long long m_llCachedBytes;
   std::string m_strObjectFault;
+  // The last name of a UTF-8 file stored: as a message shows it, and the
+  // characters of it that code page 932 cannot hold.
+  std::string m_strMarkedName;
+  std::string m_strUnheld;
   // GetFaceLine: the face looked for, and where its line begins.
   int m_iFaceToFind;
   long long m_llFaceFound;

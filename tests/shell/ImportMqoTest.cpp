@@ -325,6 +325,36 @@ TEST_F(ImportMqoTest, AFileWithoutMaterialsOrObjectsIsToldWithItsLastLine) {
   }
 }
 
+// Names of a UTF-8 file that code page 932 cannot hold are told at their
+// lines as the file wrote them; a texture so named is not kept (it would
+// name no file), a name that can be held is taken as it is.
+TEST_F(ImportMqoTest, NamesAUtf8FileHoldsThatCannotBeHeldAreToldAtTheirLines) {
+  const std::string cafe = "caf\xC3\xA9", body = "\xE8\x83\xB4", hangul = "\xED\x95\x9C";
+  const std::string text = MakeMqo({"\"" + cafe + "\" col(1 1 1 1) dif(1) tex(\"" + cafe + ".bmp\")",
+                                    "\"" + body + "\" col(1 1 1 1) dif(1) tex(\"" + body + ".bmp\") aplane(\"" + hangul + ".bmp\")"},
+                                   {{hangul + "\xC3\xA9", {"0 0 0", "1 0 0", "1 1 0"}, {"3 V(0 1 2) M(0)", "3 V(0 2 1) M(1)"}}},
+                                   "CodePage utf8");
+  const std::string path = Write(text);
+  CVeskDoc doc;
+  ASSERT_EQ(doc.LoadMesh(path.c_str()), 1);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "ファイルの読めないところを読み飛ばしました。内容を確かめてください\n" + path +
+                           "\n5 行目: 材質名 \"caf<U+00E9>\" にこのシステムで扱えない文字 <U+00E9> があるため、\"caf?\" "
+                           "として読みました\nほかに 3 か所あります");
+  CMEMesh* mesh = doc.GetMeshContainer()->GetMeshList().GetMesh(0);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->m_txMeshName, "??");
+  ASSERT_EQ(mesh->GetMaterials().GetSize(), 2);
+  const ME_MATERIAL& unheld = mesh->GetMaterials()[0]->m_mtMaterial;
+  const ME_MATERIAL& held = mesh->GetMaterials()[1]->m_mtMaterial;
+  EXPECT_STREQ(unheld.MNM, "caf?");
+  EXPECT_EQ(unheld.m_byTexture, 0);
+  EXPECT_STREQ(unheld.TNM, "");
+  EXPECT_STREQ(held.MNM, "胴");
+  EXPECT_EQ(held.m_byTexture, 1);
+  EXPECT_STREQ(held.TNM, "胴.bmp");
+}
+
 // A name whose closing quote is lost swallows the objects behind it: the
 // import names the object instead of adding an empty, hidden, nameless mesh.
 TEST_F(ImportMqoTest, AnObjectNameWithoutItsClosingQuoteIsNamedAndAddsNothing) {
