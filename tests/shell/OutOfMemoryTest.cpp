@@ -5,6 +5,7 @@
 #include "../support/AddressSpaceLimit.h"
 #include "DGOpMotionOpen.h"
 #include "FileCommandTestSupport.h"
+#include "DGMeshSelectList.h"
 #include "FileIds.h"
 
 namespace {
@@ -42,9 +43,12 @@ std::string ManyJoints(int joints) {
   return text + "} \n";
 }
 
-// A Metasequoia file: one object of `faces` triangles.
+// A Metasequoia file: an object of one triangle, then one of `faces`
+// triangles.
 std::string ManyFaces(int faces) {
   std::string text = "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 1 {\n\t\"a\" col(1 1 1 1) dif(1)\n}\n"
+                     "Object \"small\" {\n\tvisible 15\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
+                     "\tface 1 {\n\t\t3 V(0 1 2) M(0)\n\t}\n}\n"
                      "Object \"big\" {\n\tvisible 15\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface " +
                      std::to_string(faces) + " {\n";
   for (int i = 0; i < faces; ++i) text += "\t\t3 V(0 1 2) M(0)\n";
@@ -77,23 +81,35 @@ struct LoadCase {
   const char* name;
   std::string (*text)();
   int (*load)(CVeskDoc&, const char*);
+  size_t room;
+  size_t boxes;  // the messages, the refusal last
 };
 
+// The rooms are chosen so that each load runs out where the case says: while
+// the file is read, or once the document has begun to change (the import
+// after the small object's mesh was added).
 const LoadCase kLoads[] = {
     {"motions added", [] { return ManyKeys(60000); },
-     [](CVeskDoc& doc, const char* path) { return doc.LoadVkm_Add(path); }},
+     [](CVeskDoc& doc, const char* path) { return doc.LoadVkm_Add(path); }, kLittleRoom, 1},
     {"motion assigned", [] { return ManyKeys(60000); },
-     [](CVeskDoc& doc, const char* path) { return doc.LoadVkm_Assegn(path); }},
-    {"joints", [] { return ManyJoints(20000); }, [](CVeskDoc& doc, const char* path) { return doc.LoadVkj(path); }},
-    {"mqo", [] { return ManyFaces(300000); }, [](CVeskDoc& doc, const char* path) { return doc.LoadMesh(path); }},
+     [](CVeskDoc& doc, const char* path) { return doc.LoadVkm_Assegn(path); }, kLittleRoom, 1},
+    {"joints read", [] { return ManyJoints(20000); },
+     [](CVeskDoc& doc, const char* path) { return doc.LoadVkj(path); }, kLittleRoom, 1},
+    {"mqo", [] { return ManyFaces(300000); }, [](CVeskDoc& doc, const char* path) { return doc.LoadMesh(path); },
+     size_t{96} << 20, 2},
 };
 
 TEST_F(OutOfMemoryTest, AFileTooLargeForTheMemoryLeftIsRefusedAndTheDocumentKept) {
   onDialog_ = [](const VeskModalRequest& request) {
-    // The assignment takes the file's motion 0 into the document's motion 0.
+    // The assignment takes the file's motion 0 into the document's motion 0;
+    // the import takes both objects.
     if (HWND source = ::GetDlgItem(request.hwnd, IDC_MOTIONASSIGN_LIST_SRC)) {
       SetItemState(source, 0, LVIS_SELECTED, LVIS_SELECTED);
       SetItemState(::GetDlgItem(request.hwnd, IDC_MOTIONASSIGN_LIST_DST), 0, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    if (HWND list = ::GetDlgItem(request.hwnd, IDC_LIST_MESHSELECT)) {
+      SetListCheck(list, 0, true);
+      SetListCheck(list, 1, true);
     }
     return IDOK;
   };
@@ -105,13 +121,10 @@ TEST_F(OutOfMemoryTest, AFileTooLargeForTheMemoryLeftIsRefusedAndTheDocumentKept
     BuildSmall(doc);
     const std::string before = Contents(doc);
     boxes_.clear();
-    const int result = testsupport::WithAddressSpaceRoom(kLittleRoom, [&] { return c.load(doc, path.c_str()); });
+    const int result = testsupport::WithAddressSpaceRoom(c.room, [&] { return c.load(doc, path.c_str()); });
     EXPECT_EQ(result, 0);
-    // Told once, last (a joint file is read whole before the user is asked
-    // to give up the bindings: its joints then find no room to be made).
-    ASSERT_FALSE(boxes_.empty());
+    ASSERT_EQ(boxes_.size(), c.boxes);
     EXPECT_NE(boxes_.back().find("\n" + path + "\nメモリが足りません"), std::string::npos) << boxes_.back();
-    EXPECT_LE(boxes_.size(), 2u);
     EXPECT_TRUE(Contents(doc) == before);
 
     // With room the same file is taken.
