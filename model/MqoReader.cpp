@@ -305,6 +305,13 @@ BOOL CMQOFile::StoreQuoted(char* pszField, int iFieldSize) {
   return StoreName(pszField, iFieldSize, pText, iLength);
 }
 
+std::string CMQOFile::ShownWord(const char* p, size_t n) const {
+  if (!m_bUtf8) return Shown(p, n);
+  std::string unheld;
+  const std::string marked = MarkedUtf8Name(std::string_view(p, n), unheld);
+  return Shown(marked.data(), marked.size());
+}
+
 void CMQOFile::NoteUnheldName(const char* pszKind, const char* pszOutcome) {
   ReportNote(std::string(pszKind) + " \"" + Shown(m_strMarkedName.data(), m_strMarkedName.size()) +
              "\" にこのシステムで扱えない文字 " + m_strUnheld + " があるため、" + pszOutcome);
@@ -505,11 +512,11 @@ std::string CMQOFile::FindStrayWord() {
     if (TokLength() == 1 && (c == '{' || c == '}')) {
       iDepth += c == '{' ? 1 : (iDepth > 0 ? -1 : 0);
     } else if (m_strToken.find_first_of("\r\n") != std::string::npos) {  // only a quote takes a line end in
-      strFound = std::to_string(LineAt(llStart)) + " 行目: \"" + Shown(Tok(), m_strToken.find_first_of("\r\n")) +
+      strFound = std::to_string(LineAt(llStart)) + " 行目: \"" + ShownWord(Tok(), m_strToken.find_first_of("\r\n")) +
                  "\" の引用符が行の中で閉じていません";
     } else if (iDepth == 0 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && !IsTopLevelWord(Tok()) &&
                !IsOneOf(Tok(), Tok() + TokLength(), {"Metasequoia", "Document", "Format", "Text", "Ver", "CodePage", "utf8"})) {
-      strFound = std::to_string(LineAt(llStart)) + " 行目: \"" + Shown(Tok(), m_strToken.size()) + "\" を読み飛ばしました";
+      strFound = std::to_string(LineAt(llStart)) + " 行目: \"" + ShownWord(Tok(), m_strToken.size()) + "\" を読み飛ばしました";
     }
   }
   RestoreReports(reports);

@@ -129,6 +129,9 @@ class CMQOFile : public CMETokenFile {
   // Notes the last name stored that could not be held, as the file wrote
   // it, with what became of it.
   void NoteUnheldName(const char* pszKind, const char* pszOutcome);
+  // A word of the file as a message shows it: the user's characters also
+  // when the file declares UTF-8 text.
+  std::string ShownWord(const char* p, size_t n) const;
   // How reading a chunk went: on, cut off by the end of the file (what was
   // read is kept), or damaged (the object is refused).
   enum { MQO_READ_CUT = 0, MQO_READ_ON = 1, MQO_READ_DAMAGED = 2 };

@@ -353,6 +353,15 @@ TEST_F(ImportMqoTest, NamesAUtf8FileHoldsThatCannotBeHeldAreToldAtTheirLines) {
   EXPECT_STREQ(held.MNM, "胴");
   EXPECT_EQ(held.m_byTexture, 1);
   EXPECT_STREQ(held.TNM, "胴.bmp");
+
+  // A stray word of such a file is shown in the user's characters.
+  boxes_.clear();
+  CVeskDoc again;
+  EXPECT_EQ(again.LoadMesh(Write("Metasequoia Document\nFormat Text Ver 1.0\nCodePage utf8\nMesh" + body + "\xC3\xA9 {\n}\n",
+                                 "stray.mqo").c_str()),
+            0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("\n4 行目: \"Mesh胴<U+00E9>\" を読み飛ばしました"), std::string::npos) << boxes_[0];
 }
 
 // A name whose closing quote is lost swallows the objects behind it: the
