@@ -651,7 +651,9 @@ VESK_PLATFORM_API int GetWindowTextLengthA(HWND hwnd);
 // The characters that the text last taken from an edit control (WM_GETTEXT,
 // on this thread) had and code page 932 cannot hold, as <U+XXXX> marks, the
 // text itself carrying '?' in their place; copied into the buffer as a
-// window text is. 0 (an empty text) when every character was held.
+// window text is, and forgotten, so that a text that comes without an edit
+// is never judged by an older one. 0 (an empty text) when every character
+// was held.
 VESK_PLATFORM_API int VeskGetUnheldEditText(LPSTR buffer, int size);
 VESK_PLATFORM_API BOOL GetClientRect(HWND hwnd, LPRECT rect);
 // Screen coordinates.

@@ -199,7 +199,9 @@ void RegisterEditClass() {
 
 int VeskGetUnheldEditText(LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
-  return static_cast<int>(vesk::ctl::CopyOut(vesk::ctl::gUnheld, buffer, static_cast<size_t>(size)));
+  const int copied = static_cast<int>(vesk::ctl::CopyOut(vesk::ctl::gUnheld, buffer, static_cast<size_t>(size)));
+  vesk::ctl::gUnheld.clear();
+  return copied;
 }
 
 #include "ctl_edit.moc"

@@ -376,4 +376,22 @@ TEST_F(InformationPaneTest, ARenameWithCharactersThatCannotBeHeldIsRefused) {
     EXPECT_EQ(boxes_[0], std::string("名前に使えない文字があります: ") + c.told + "\n名前は変わりません");
     EXPECT_EQ(CountKind(UPDDOC_EDIT), 0);
   }
+  // A refused edit leaves nothing behind for a name that comes without one.
+  ClickCellTwice(MotionList(), 0, 2);
+  MotionList().GetInPlaceEdit().SetFocus();
+  MotionList().GetInPlaceEdit().SendMessage(EM_SETSEL, 0, -1);
+  VeskSendInputMethodText("\xC3\xA9");
+  Key(VK_RETURN);
+  boxes_.clear();
+  NMLVDISPINFOA info{};
+  info.hdr.hwndFrom = MotionList().GetSafeHwnd();
+  info.hdr.idFrom = static_cast<UINT_PTR>(MotionList().GetDlgCtrlID());
+  info.hdr.code = LVN_ENDLABELEDITA;
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = 0;
+  info.item.iSubItem = 2;
+  info.item.pszText = const_cast<char*>("run?");
+  MotionList().GetParent()->SendMessage(WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "run?");
+  EXPECT_TRUE(boxes_.empty());
 }
