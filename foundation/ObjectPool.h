@@ -1,5 +1,7 @@
 #pragma once
 
+#include <new>
+
 #include "ObjectBase.h"
 #include "QZList.h"
 #include "wintypes.h"
@@ -61,11 +63,18 @@ class CObjectPool : public CObjectBase {
   // Resets an object that its holder let go and puts it at the end of the
   // free list. The reset runs before the lock is taken: the object belongs to
   // the caller until it is on the list.
+  // Holders release from their destructors, also while the exception of a
+  // memory that ran out unwinds: an object the free list finds no node for
+  // stays on the all list alone (freed with the pool, never handed out
+  // again) rather than end the program.
   void Release(X* pObject) {
     if (pObject == nullptr) return;
-    ResetObject(pObject);
-    CQZPoolLock lock;
-    m_lstFree.AddTail(pObject);
+    try {
+      ResetObject(pObject);
+      CQZPoolLock lock;
+      m_lstFree.AddTail(pObject);
+    } catch (const std::bad_alloc&) {
+    }
   }
 
   int GetFreeCount() const { return m_lstFree.GetSize(); }

@@ -471,10 +471,12 @@ void CMEJointContainer::ForEachKeyList(F f) {
   }
 }
 
-void CMEJointContainer::ResolveWeightDllIds() {
+std::vector<std::string> CMEJointContainer::ResolveWeightDllIds() {
   CMEDLLWeightArray plugins;
   m_pWeights->GetArray(plugins);
-  ForEachKeyList([&](CMEKeyFrameList& keys) { keys.ResolveWeightDllIds(plugins); });
+  std::vector<std::string> missing;
+  ForEachKeyList([&](CMEKeyFrameList& keys) { keys.ResolveWeightDllIds(plugins, &missing); });
+  return missing;
 }
 
 void CMEJointContainer::StoreWeightDllNames() {

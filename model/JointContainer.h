@@ -3,6 +3,9 @@
 // and frame.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "ArrayBuffer.h"
 #include "Joint.h"
 #include "KeyFrame.h"
@@ -110,8 +113,9 @@ class CMEJointContainer : public CObjectBase {
 
   // --- curve plug-ins ---
   int AddWeightDll(const char* pszPath) { return m_pWeights->AddWeightDll(pszPath); }
-  // GWID of every key from its FNM, after a document has been read.
-  void ResolveWeightDllIds();
+  // GWID of every key from its FNM, after a document has been read; the
+  // names of the plug-ins keys named but none of this run's is, each once.
+  std::vector<std::string> ResolveWeightDllIds();
   // FNM of every key from its GWID, before a document is written.
   void StoreWeightDllNames();
   CMEDLLWeightList& GetWeightDllList() { return *m_pWeights; }

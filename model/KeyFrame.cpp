@@ -221,11 +221,18 @@ void CMEKeyFrameList::CopyToArray(CMEKeyFrameArray& array, BOOL bExact) const {
   array.m_iRepeat = m_iRepeat;
 }
 
-void CMEKeyFrameList::ResolveWeightDllIds(const CMEDLLWeightArray& plugins) {
+void CMEKeyFrameList::ResolveWeightDllIds(const CMEDLLWeightArray& plugins, std::vector<std::string>* pMissing) {
   ForEachElement(*this, [&](ME_KEYFRAME& key) {
     CMEDLLWeight* pPlugin = plugins.FindForKeyFile(key.FNM);
     if (pPlugin != nullptr) {
       key.GWID = pPlugin->GetGID();
+    } else if (key.FNM[0] != '\0') {
+      // Turning the key into the default curve would lose the user's curve
+      // at the next save, on a machine that merely lacks the plug-in.
+      key.GWID = kUnloadedCurvePlugin;
+      const std::string name(key.FNM, strnlen(key.FNM, sizeof(key.FNM)));
+      if (pMissing != nullptr && std::find(pMissing->begin(), pMissing->end(), name) == pMissing->end())
+        pMissing->push_back(name);
     } else {
       key.GWID = 0;
       key.WTYPE = 0;
@@ -235,6 +242,7 @@ void CMEKeyFrameList::ResolveWeightDllIds(const CMEDLLWeightArray& plugins) {
 
 void CMEKeyFrameList::StoreWeightDllNames(const CMEDLLWeightArray& plugins) {
   ForEachElement(*this, [&](ME_KEYFRAME& key) {
+    if (key.GWID == kUnloadedCurvePlugin) return;
     CMEDLLWeight* pPlugin = plugins.GetWeightDll(key.GWID);
     CTextString txName;
     if (pPlugin != nullptr) pPlugin->GetKeyFileName(txName, kKeyFrameFileNameSize - 1);

@@ -3,6 +3,9 @@
 // motion, and its array form used for evaluation, undo and files.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "ArrayBuffer.h"
 #include "QZList.h"
 #include "wintypes.h"
@@ -12,6 +15,11 @@ class CMEDLLWeightArray;
 
 // Longest plug-in file name a key can carry (plus the NUL).
 inline constexpr int kKeyFrameFileNameSize = 128;
+
+// GWID of a key whose curve plug-in is not loaded in this run: the key is
+// shaped as a straight line meanwhile and keeps WTYPE and FNM, so that a save
+// writes its curve back as it was read and a run with the plug-in shows it.
+inline constexpr int kUnloadedCurvePlugin = -1;
 
 struct ME_KEYFRAME {
   int ID;          // key number, unique within its list
@@ -81,8 +89,9 @@ class CMEKeyFrameList : public CQZList<ME_KEYFRAME> {
   // List order; bExact 0 only grows the array.
   void CopyToArray(CMEKeyFrameArray& array, BOOL bExact) const;
   // GWID from FNM after a document has been read; FNM from GWID before one
-  // is written.
-  void ResolveWeightDllIds(const CMEDLLWeightArray& plugins);
+  // is written. A key naming a plug-in that is not loaded gets
+  // kUnloadedCurvePlugin, and its name is added to pMissing (each name once).
+  void ResolveWeightDllIds(const CMEDLLWeightArray& plugins, std::vector<std::string>* pMissing = nullptr);
   void StoreWeightDllNames(const CMEDLLWeightArray& plugins);
   void Dump(CMEDumpContext& dc) const;
 

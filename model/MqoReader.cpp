@@ -2,14 +2,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <type_traits>
 
+#include "vesk_text.h"
 
 namespace {
 
@@ -251,20 +254,67 @@ int CMQOFile::GetMaterialCount() {
   return iCount;
 }
 
-void CMQOFile::StoreName(char* pszField, int iFieldSize, const char* pText, int iLength) {
+namespace {
+// A name of a UTF-8 file as a message in code page 932 shows it: each
+// character code page 932 cannot hold is written as <U+XXXX> (a byte that
+// is no part of a UTF-8 character as \xNN) and gathered into unheld.
+std::string MarkedUtf8Name(std::string_view utf8, std::string& unheld) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    std::optional<std::string> held;
+    if (length != 0 && i + length <= utf8.size()) held = vesk::text::Utf8ToCp932(utf8.substr(i, length));
+    char mark[16];
+    if (held) {
+      out += *held;
+    } else if (length == 0 || i + length > utf8.size()) {
+      std::snprintf(mark, sizeof(mark), "\\x%02X", c);
+      out += mark;
+      unheld += mark;
+      length = 1;
+    } else {
+      unsigned int code = c & (0x7F >> length);
+      for (size_t k = 1; k < length; ++k) code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+      std::snprintf(mark, sizeof(mark), "<U+%04X>", code);
+      out += mark;
+      unheld += mark;
+    }
+    i += length;
+  }
+  return out;
+}
+}  // namespace
+
+BOOL CMQOFile::StoreName(char* pszField, int iFieldSize, const char* pText, int iLength) {
   if (m_bUtf8) {
     const std::string strCp932 = MEUtf8ToCp932(pText, iLength);
     MECopyName(pszField, iFieldSize, strCp932.data(), static_cast<int>(strCp932.size()));
-    return;
+    m_strUnheld.clear();
+    m_strMarkedName = MarkedUtf8Name(std::string_view(pText, iLength > 0 ? static_cast<size_t>(iLength) : 0), m_strUnheld);
+    return m_strUnheld.empty();
   }
   MECopyName(pszField, iFieldSize, pText, iLength);
+  return 1;
 }
 
-void CMQOFile::StoreQuoted(char* pszField, int iFieldSize) {
+BOOL CMQOFile::StoreQuoted(char* pszField, int iFieldSize) {
   const char* pText;
   int iLength;
   TokName(pText, iLength, !m_bUtf8);
-  StoreName(pszField, iFieldSize, pText, iLength);
+  return StoreName(pszField, iFieldSize, pText, iLength);
+}
+
+std::string CMQOFile::ShownWord(const char* p, size_t n) const {
+  if (!m_bUtf8) return Shown(p, n);
+  std::string unheld;
+  const std::string marked = MarkedUtf8Name(std::string_view(p, n), unheld);
+  return Shown(marked.data(), marked.size());
+}
+
+void CMQOFile::NoteUnheldName(const char* pszKind, const char* pszOutcome) {
+  ReportNote(std::string(pszKind) + " \"" + Shown(m_strMarkedName.data(), m_strMarkedName.size()) +
+             "\" にこのシステムで扱えない文字 " + m_strUnheld + " があるため、" + pszOutcome);
 }
 
 int CMQOFile::ReadMqoFloats(float* pfOut, int n) {
@@ -315,7 +365,8 @@ int CMQOFile::ReadMaterial(CArrayBuffer<MQO_MATERIAL>& rMaterials) {
 int CMQOFile::ReadMaterialLine(MQO_MATERIAL& rMaterial) {
   for (;;) {
     if (TokFirst() == '"') {
-      StoreQuoted(rMaterial.m_szName, sizeof(rMaterial.m_szName));
+      if (!StoreQuoted(rMaterial.m_szName, sizeof(rMaterial.m_szName)))
+        NoteUnheldName("材質名", ("\"" + std::string(rMaterial.m_szName) + "\" として読みました").c_str());
     } else if (MEIsKeyword(Tok(), "col")) {
       float f[4] = {0, 0, 0, 0};
       if (!ReadMqoFloats(f, 4)) return 0;
@@ -332,12 +383,21 @@ int CMQOFile::ReadMaterialLine(MQO_MATERIAL& rMaterial) {
       if (!ReadMqoFloats(&rMaterial.m_fPower, 1)) return 0;
     } else if (MEIsKeyword(Tok(), "tex")) {
       if (!NextMqo() || !NextMqo()) return 0;
-      StoreQuoted(rMaterial.m_szTexture, sizeof(rMaterial.m_szTexture));
       rMaterial.m_iTexture = 1;
+      // A name with a character this system cannot hold names no file here:
+      // the material is read without its texture, and the user is told.
+      if (!StoreQuoted(rMaterial.m_szTexture, sizeof(rMaterial.m_szTexture))) {
+        std::memset(rMaterial.m_szTexture, 0, sizeof(rMaterial.m_szTexture));
+        rMaterial.m_iTexture = 0;
+        NoteUnheldName("テクスチャ名", "材質はテクスチャなしで読みました");
+      }
       if (!NextMqo()) return 0;
     } else if (MEIsKeyword(Tok(), "aplane")) {
       if (!NextMqo() || !NextMqo()) return 0;
-      StoreQuoted(rMaterial.m_szAPlane, sizeof(rMaterial.m_szAPlane));
+      if (!StoreQuoted(rMaterial.m_szAPlane, sizeof(rMaterial.m_szAPlane))) {
+        std::memset(rMaterial.m_szAPlane, 0, sizeof(rMaterial.m_szAPlane));
+        NoteUnheldName("透明度マップ名", "材質は透明度マップなしで読みました");
+      }
       if (!NextMqo()) return 0;
     } else if (MEIsKeyword(Tok(), "bump")) {
       if (!NextMqo() || !NextMqo() || !NextMqo()) return 0;
@@ -452,15 +512,21 @@ std::string CMQOFile::FindStrayWord() {
     if (TokLength() == 1 && (c == '{' || c == '}')) {
       iDepth += c == '{' ? 1 : (iDepth > 0 ? -1 : 0);
     } else if (m_strToken.find_first_of("\r\n") != std::string::npos) {  // only a quote takes a line end in
-      strFound = std::to_string(LineAt(llStart)) + " 行目: \"" + Shown(Tok(), m_strToken.find_first_of("\r\n")) +
+      strFound = std::to_string(LineAt(llStart)) + " 行目: \"" + ShownWord(Tok(), m_strToken.find_first_of("\r\n")) +
                  "\" の引用符が行の中で閉じていません";
     } else if (iDepth == 0 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && !IsTopLevelWord(Tok()) &&
                !IsOneOf(Tok(), Tok() + TokLength(), {"Metasequoia", "Document", "Format", "Text", "Ver", "CodePage", "utf8"})) {
-      strFound = std::to_string(LineAt(llStart)) + " 行目: \"" + Shown(Tok(), m_strToken.size()) + "\" を読み飛ばしました";
+      strFound = std::to_string(LineAt(llStart)) + " 行目: \"" + ShownWord(Tok(), m_strToken.size()) + "\" を読み飛ばしました";
     }
   }
   RestoreReports(reports);
   return strFound;
+}
+
+std::string CMQOFile::DescribeMissingChunk(const char* pszWhat) {
+  const long long llLength = GetLength();
+  const long long llLine = LineAt(llLength > 0 ? llLength - 1 : 0);
+  return std::to_string(llLine) + " 行目: ファイルの終わりまでに" + pszWhat + "がありません";
 }
 
 int CMQOFile::ReadObjectHere(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions, CArrayBuffer<MQO_FACE>* pFaces) {
@@ -489,7 +555,8 @@ int CMQOFile::ReadObjectChunk(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPosi
     return 0;
   }
   if (m_strToken.find_first_of("\r\n") == std::string::npos) {
-    StoreQuoted(rObject.m_szName, sizeof(rObject.m_szName));
+    if (!StoreQuoted(rObject.m_szName, sizeof(rObject.m_szName)))
+      NoteUnheldName("オブジェクト名", ("\"" + std::string(rObject.m_szName) + "\" として読みました").c_str());
   } else {
     const char* pText;
     int iLength;

@@ -85,6 +85,10 @@ class CMQOFile : public CMETokenFile {
   // level that no chunk or header has, a name whose quote does not close on
   // its line); empty when there is none.
   std::string FindStrayWord();
+  // For a file in which a chunk was not found and no stray word was either:
+  // the file's last line, where the reader looked for it in vain, with what
+  // was not there.
+  std::string DescribeMissingChunk(const char* pszWhat);
 
   // The tokenizer of the format: a semicolon is an ordinary byte.
   int ReadToken(CArrayBuffer<BYTE>& rBuffer, BOOL bExact);
@@ -117,8 +121,17 @@ class CMQOFile : public CMETokenFile {
   int ReadMqoFloats(float* pfOut, int n);
   // Copies a name into a field, converting it to code page 932 when the
   // file declares UTF-8 text.
-  void StoreName(char* pszField, int iFieldSize, const char* pText, int iLength);
-  void StoreQuoted(char* pszField, int iFieldSize);
+  // 0 when the file declares UTF-8 text and the name holds a character code
+  // page 932 cannot: the field then takes the name with '?' in its place,
+  // and NoteUnheldName can tell the user.
+  BOOL StoreName(char* pszField, int iFieldSize, const char* pText, int iLength);
+  BOOL StoreQuoted(char* pszField, int iFieldSize);
+  // Notes the last name stored that could not be held, as the file wrote
+  // it, with what became of it.
+  void NoteUnheldName(const char* pszKind, const char* pszOutcome);
+  // A word of the file as a message shows it: the user's characters also
+  // when the file declares UTF-8 text.
+  std::string ShownWord(const char* p, size_t n) const;
   // How reading a chunk went: on, cut off by the end of the file (what was
   // read is kept), or damaged (the object is refused).
   enum { MQO_READ_CUT = 0, MQO_READ_ON = 1, MQO_READ_DAMAGED = 2 };
@@ -164,6 +177,10 @@ class CMQOFile : public CMETokenFile {
   std::unordered_map<int, std::unique_ptr<MQOCACHEDOBJECT>> m_cache;
   long long m_llCachedBytes;
   std::string m_strObjectFault;
+  // The last name of a UTF-8 file stored: as a message shows it, and the
+  // characters of it that code page 932 cannot hold.
+  std::string m_strMarkedName;
+  std::string m_strUnheld;
   // GetFaceLine: the face looked for, and where its line begins.
   int m_iFaceToFind;
   long long m_llFaceFound;

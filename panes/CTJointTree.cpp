@@ -226,6 +226,7 @@ LRESULT CCTJointTree::OnEndlabeledit(NMTVDISPINFOA* pNotify) {
   if (iJointId == 0) return 0;
   CMEJoint* pJoint = PaneJoints(m_pDoc)->GetJoint(iJointId);
   if (!CheckErrorParam(pJoint != nullptr, "pJoint", iJointId, -1, -1)) return 0;
+  if (!PaneAcceptsName(pNotify->item.pszText)) return 0;
   m_pDoc->StockJointData(iJointId);
   CTextString name(pNotify->item.pszText, PaneNameLength(pNotify->item.pszText));
   pJoint->SetName(name.GetPtr());

@@ -311,6 +311,7 @@ LRESULT CCTLISTMesh::OnEndlabeledit(NMLVDISPINFOA* pNotify) {
   m_pDoc->StockMeshData(static_cast<int>(GetItemData(pNotify->item.iItem)));
   if (!CheckError(pMesh != nullptr, "CCTLISTMesh::OnEndlabeledit", "pMesh")) return 0;
   if (pNotify->item.iSubItem != m_iNameColumn || pNotify->item.pszText == nullptr) return 0;
+  if (!PaneAcceptsName(pNotify->item.pszText)) return 0;
   pMesh->m_txMeshName.Assign(pNotify->item.pszText, PaneNameLength(pNotify->item.pszText));
   PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
   return 1;
@@ -465,6 +466,7 @@ LRESULT CCTLISTMotion::OnEndlabeledit(NMLVDISPINFOA* pNotify) {
   ME_MOTIONFRAMEDATA* pMotion = PaneJoints(m_pDoc)->GetMotionData(iMotionId);
   if (!CheckError(pMotion != nullptr, "CCTLISTMotion::OnEndlabeledit", "pdtMotion")) return 0;
   if (pNotify->item.iSubItem != m_iNameColumn || pNotify->item.pszText == nullptr) return 0;
+  if (!PaneAcceptsName(pNotify->item.pszText)) return 0;
   // Taken only for a name that is written: a cancelled or refused edit must
   // not replace the snapshot of the last real edit.
   m_pDoc->StockMotionFrameData(iMotionId);

@@ -177,11 +177,17 @@ LRESULT CDGJointCom::OnChangeRange(WPARAM wParam, LPARAM) {
   if (!m_pDoc) return 1;
   CMEJoint* pJoint = PaneSelectedJoint(m_pDoc);
   if (!pJoint) return 0;
+  CTextString name;
+  if (wParam == IDC_ED_JOINTNAME) {
+    m_edName.GetText(name);
+    if (!PaneAcceptsName(name.GetPtr())) {
+      m_edName.SetText(pJoint->JNM.GetPtr());
+      return 0;
+    }
+  }
   m_pDoc->StockJointData(m_pDoc->m_iSelJointId);
   void* pSender = nullptr;
   if (wParam == IDC_ED_JOINTNAME) {
-    CTextString name;
-    m_edName.GetText(name);
     pJoint->SetName(name.GetPtr());
     pSender = &m_edName;
   } else if (wParam == IDC_ED_USERID) {

@@ -61,9 +61,13 @@ LRESULT CDGMotion::OnChangeRange(WPARAM, LPARAM) {
   if (!m_pDoc) return 1;
   ME_MOTIONFRAMEDATA* pMotion = PaneJoints(m_pDoc)->GetMotionData(m_pDoc->m_iSelMotionFrame);
   if (!CheckError(pMotion != nullptr, "CDGMotion::OnChangeRange", "pdtMotion")) return 0;
-  m_pDoc->StockMotionFrameData(pMotion->ID);
   CTextString name;
   m_edName.GetText(name);
+  if (!PaneAcceptsName(name.GetPtr())) {
+    m_edName.SetText(pMotion->NAME);
+    return 0;
+  }
+  m_pDoc->StockMotionFrameData(pMotion->ID);
   PaneCopyName(pMotion->NAME, sizeof pMotion->NAME, name.GetPtr());
   // A rename taken after its undo snapshot is a committed edit: it marks the
   // document modified, as the same rename in the motion list does.

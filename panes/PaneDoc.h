@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 
 #include "ComMode.h"
 #include "JointContainer.h"
 #include "MeshContainer.h"
 #include "RunState.h"
 #include "VeskDoc.h"
+#include "afx_app.h"
 #include "vesk_text.h"
+#include "winuser.h"
 
 // Update kinds of a change notification.
 enum : BYTE {
@@ -79,4 +82,22 @@ inline void PaneCopyName(char* pField, int iSize, const char* pszText) {
   const int iLength = PaneNameLength(pszText, iSize - 1);
   std::memcpy(pField, pszText, static_cast<size_t>(iLength));
   pField[iLength] = '\0';
+}
+
+// Whether a name the user typed into an edit field or a label may be taken.
+// A character code page 932 cannot hold would be saved as the '?' standing
+// in its place, and a '"' cannot stand inside the files' quoted names: either
+// is refused with a message naming it, and the caller keeps the old name.
+inline bool PaneAcceptsName(const char* pszText) {
+  if (pszText == nullptr) return true;
+  std::string refused;
+  if (std::strchr(pszText, '?') != nullptr) {
+    char unheld[256] = "";
+    VeskGetUnheldEditText(unheld, sizeof unheld);
+    refused = unheld;
+  }
+  if (std::strchr(pszText, '"') != nullptr) refused += "\"";
+  if (refused.empty()) return true;
+  AfxMessageBox(("名前に使えない文字があります: " + refused + "\n名前は変わりません").c_str(), MB_ICONEXCLAMATION);
+  return false;
 }

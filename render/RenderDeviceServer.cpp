@@ -7,6 +7,7 @@
 #include "DeviceGL.h"
 #include "DibImage.h"
 #include "Mesh.h"
+#include "MissingTextureReport.h"
 #include "PixelImage.h"
 #include "RenderTarget.h"
 #include "RunState.h"
@@ -138,11 +139,9 @@ BOOL CRenderDeviceServer::LoadPicture(CPixelImage* pImage, LPCSTR fileName, LPCS
   AddRunState("CRenderDeviceServer::LoadPicture");
   CTextString path;
   if (!FindTexturePath(path, fileName, folder)) {
-    // Named, since a model may carry many textures.
-    CTextString message(fileName != nullptr ? fileName : "");
-    message.Append("\n");
-    message.Append("テクスチャピクチャーが見つかりません");
-    AfxMessageBox(message.GetPtr());
+    // Named, since a model may carry many textures; one file's are told
+    // together.
+    CMissingTextureReport::Add(fileName);
     return 0;
   }
   if (pImage != nullptr && LoadPictureFromBMP(pImage, path.GetPtr())) return 1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "FileCommandSupport.h"
 #include "afx_app.h"
@@ -22,6 +23,18 @@ inline void ShowPassedOver(const char* path, const char* firstPlace, int places)
   if (places <= 0) return;
   std::string text = std::string("ファイルの読めないところを読み飛ばしました。内容を確かめてください\n") + path + "\n" + firstPlace;
   if (places > 1) text += "\nほかに " + std::to_string(places - 1) + " か所あります";
+  AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+}
+
+// Keys whose curve plug-in this run has not loaded: told once per file read,
+// each plug-in name once, since those keys run straight until the plug-in
+// is installed (their curves are saved as they were read).
+inline const char kMissingCurvePlugins[] =
+    "次の補間プラグインが見つかりません。そのキーは直線で補間し、補間の種類は保存時にそのまま残します";
+inline void ShowMissingCurvePlugins(const char* path, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  std::string text = std::string(kMissingCurvePlugins) + "\n" + path;
+  for (const std::string& name : names) text += "\n" + name;
   AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
 }
 

@@ -1,6 +1,7 @@
 // Metasequoia import: the chosen objects of an .mqo file become new meshes
 // of the document, with one undo step for all of them.
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "DamagedFileMessage.h"
@@ -11,6 +12,7 @@
 #include "JointContainer.h"
 #include "ListWalk.h"
 #include "MeshContainer.h"
+#include "MissingTextureReport.h"
 #include "MqoReader.h"
 #include "ProgramHost.h"
 #include "RunState.h"
@@ -155,142 +157,155 @@ int CVeskDoc::LoadMesh(LPCSTR path) {
 
 int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
   AddRunState("CVeskDoc::LoadMesh_MQO");
+  CMissingTextureReport textures;
   MqoImportWork work;
-  if (!work.file.OpenRead(path)) {
-    AfxMessageBox("メタセコイア(MQO)ファイルを開けません");
-    return 0;
-  }
-  const int materialCount = work.file.GetMaterialCount();
-  // A file the reader stopped in (a run too long for any field, lines that
-  // end in carriage returns alone) is named with its true fault, not taken
-  // for a file without materials.
-  if (work.file.IsDamaged()) {
-    file_command::ShowDamagedFile(path, work.file.GetDamage());
-    return 0;
-  }
-  // A file without the chunk may have lost its keyword or a quote: the
-  // first place that may have been it is named with the file.
-  auto showMissing = [&](const char* text) {
-    const std::string stray = work.file.FindStrayWord();
-    AfxMessageBox(stray.empty() ? text : (std::string(text) + "\n" + path + "\n" + stray).c_str());
-  };
-  if (materialCount < 1) {
-    showMissing("ファイル内に材質が存在しません");
-    return 0;
-  }
-  work.file.ReadMaterial(work.materials);
-  // A material line holding a number no material can have (nan, infinity)
-  // refuses the file: every object's colours would come from it.
-  if (work.file.IsDamaged()) {
-    file_command::ShowDamagedFile(path, work.file.GetDamage());
-    return 0;
-  }
-
-  const int objectCount = work.file.GetObjectCount();
-  if (objectCount < 1) {
-    showMissing("ファイル内にオブジェクトが存在しません");
-    return 0;
-  }
-  if (objectCount == 1) {
-    work.chosen.AddTail(0);
-  } else {
-    AfxMessageBox("複数のオブジェクトが存在します");
-    CDGMeshSelectList choice(GetHostWindow());
-    for (int i = 0; i < objectCount; ++i) {
-      MQO_OBJECT header;
-      work.file.ReadObject(header, nullptr, nullptr, i);
-      choice.AddMesh(static_cast<DWORD>(i), header.m_szName);
+  const auto work_on = [&]() -> int {
+    if (!work.file.OpenRead(path)) {
+      AfxMessageBox("メタセコイア(MQO)ファイルを開けません");
+      return 0;
     }
-    if (choice.DoModal() != IDOK) return 0;
-    choice.GetSelectedMesh(work.chosen);
-  }
-  if (work.chosen.GetSize() == 0) return 0;
+    const int materialCount = work.file.GetMaterialCount();
+    // A file the reader stopped in (a run too long for any field, lines that
+    // end in carriage returns alone) is named with its true fault, not taken
+    // for a file without materials.
+    if (work.file.IsDamaged()) {
+      file_command::ShowDamagedFile(path, work.file.GetDamage());
+      return 0;
+    }
+    // A file without the chunk may have lost its keyword or a quote: the
+    // first place that may have been it is named with the file; else the
+    // file's end, where the chunk was looked for.
+    auto showMissing = [&](const char* text, const char* what) {
+      std::string where = work.file.FindStrayWord();
+      if (where.empty()) where = work.file.DescribeMissingChunk(what);
+      AfxMessageBox((std::string(text) + "\n" + path + "\n" + where).c_str());
+    };
+    if (materialCount < 1) {
+      showMissing("ファイル内に材質が存在しません", "材質を持つ Material チャンク");
+      return 0;
+    }
+    work.file.ReadMaterial(work.materials);
+    // A material line holding a number no material can have (nan, infinity)
+    // refuses the file: every object's colours would come from it.
+    if (work.file.IsDamaged()) {
+      file_command::ShowDamagedFile(path, work.file.GetDamage());
+      return 0;
+    }
 
-  CDGWorkProgress progress;
-  progress.Create(GetHostWindow());
-  progress.SetWindowText("ファイル読み込み");
-  progress.ShowWindow(SW_SHOW);
-  const int step = 100 / work.chosen.GetSize();
-  int rate = 0;
-
-  CDGInportOption_MQO option(GetHostWindow());
-  if (option.DoModal() != IDOK) return 0;
-  work.scale[0] = option.GetVertexValX();
-  work.scale[1] = option.GetVertexValY();
-  work.scale[2] = option.GetVertexValZ();
-  work.faceFlip = option.IsFaceFlip();
-  if (!CTextString(path).GetDirectory(work.folder)) work.folder = ".";
-
-  int progressShown = 1;
-  CArrayBuffer<int> used, materialMap;
-  used.SetSize(work.materials.GetSize());
-  materialMap.SetSize(work.materials.GetSize());
-  ForEachElement(work.chosen, [&](DWORD objectNumber) {
-    MQO_OBJECT object;
-    CArrayBuffer<CVector3> positions;
-    CArrayBuffer<MQO_FACE> faces;
-    // An object the reader refused (counts that disagree with its chunk, a
-    // group that does not close, a chunk the end of the file cut off) is
-    // named like one whose faces the import cannot take.
-    const char* fault = kDamagedObject;
-    std::string where;
-    if (work.file.ReadObject(object, &positions, &faces, static_cast<int>(objectNumber))) {
-      int face = 0;
-      std::string what;
-      fault = FindFaceFault(faces, positions.GetSize(), work.materials.GetSize(), face, what);
-      if (fault != nullptr)
-        where = std::to_string(work.file.GetFaceLine(static_cast<int>(objectNumber), face)) + " 行目: " + what;
+    const int objectCount = work.file.GetObjectCount();
+    if (objectCount < 1) {
+      showMissing("ファイル内にオブジェクトが存在しません", "Object チャンク");
+      return 0;
+    }
+    if (objectCount == 1) {
+      work.chosen.AddTail(0);
     } else {
-      where = work.file.GetObjectFault();
+      AfxMessageBox("複数のオブジェクトが存在します");
+      CDGMeshSelectList choice(GetHostWindow());
+      for (int i = 0; i < objectCount; ++i) {
+        MQO_OBJECT header;
+        work.file.ReadObject(header, nullptr, nullptr, i);
+        choice.AddMesh(static_cast<DWORD>(i), header.m_szName);
+      }
+      if (choice.DoModal() != IDOK) return 0;
+      choice.GetSelectedMesh(work.chosen);
     }
-    if (fault != nullptr) {
-      // The box would stand behind the progress window.
-      if (progressShown) progress.ShowWindow(SW_HIDE);
-      progressShown = 0;
-      // The object, the file and the line, so that the user can find the
-      // place.
-      const std::string text = std::string(fault) + object.m_szName + "\n" + path + "\n" + where;
-      AfxMessageBox(text.c_str());
-      return;
-    }
-    for (int i = 0; i < used.GetSize(); ++i) used[i] = 0, materialMap[i] = 0;
-    for (int k = 0; k < faces.GetSize(); ++k) used[faces[k].m_iMaterial] = 1;
+    if (work.chosen.GetSize() == 0) return 0;
 
-    auto* mesh = new CMEMesh;
-    mesh->SetMeshId(m_pMeshCont->GetNewMeshId());
-    work.added.AddTail(static_cast<DWORD>(mesh->GetMeshId()));
-    mesh->m_txFileName = path;
-    mesh->m_txMeshName = object.m_szName;
-    mesh->m_iVisible = object.m_iVisible > 0 ? 1 : 0;
-    progress.SetWorkName(object.m_szName);
+    CDGWorkProgress progress;
+    progress.Create(GetHostWindow());
+    progress.SetWindowText("ファイル読み込み");
+    progress.ShowWindow(SW_SHOW);
+    const int step = 100 / work.chosen.GetSize();
+    int rate = 0;
 
-    int meshMaterials = 0;
-    for (int i = 0; i < used.GetSize(); ++i)
-      if (used[i]) materialMap[i] = meshMaterials++;
-    BuildMeshGeometry(*mesh, positions, faces, materialMap, work);
-    mesh->GetMaterials().SetSize(meshMaterials);
-    for (int i = 0, m = 0; i < used.GetSize(); ++i) {
-      if (!used[i]) continue;
-      ME_MATERIAL record;
-      FillMaterial(record, work.materials[i]);
-      auto* material = new CMEMaterial;
-      material->SetMaterial(record);
-      mesh->GetMaterials()[m++] = material;
-    }
+    CDGInportOption_MQO option(GetHostWindow());
+    if (option.DoModal() != IDOK) return 0;
+    work.scale[0] = option.GetVertexValX();
+    work.scale[1] = option.GetVertexValY();
+    work.scale[2] = option.GetVertexValZ();
+    work.faceFlip = option.IsFaceFlip();
+    if (!CTextString(path).GetDirectory(work.folder)) work.folder = ".";
 
-    progress.SetWorkName((CTextString(object.m_szName) + " 最適化").GetPtr());
-    m_pMeshCont->AddMesh(mesh);
-    _LoadMesh_Texture(mesh, work.folder.GetPtr());
-    m_pJointCont->DeformMesh(*mesh);
-    rate += step;
-    progress.SetRate(rate);
+    int progressShown = 1;
+    CArrayBuffer<int> used, materialMap;
+    used.SetSize(work.materials.GetSize());
+    materialMap.SetSize(work.materials.GetSize());
+    ForEachElement(work.chosen, [&](DWORD objectNumber) {
+      MQO_OBJECT object;
+      CArrayBuffer<CVector3> positions;
+      CArrayBuffer<MQO_FACE> faces;
+      // An object the reader refused (counts that disagree with its chunk, a
+      // group that does not close, a chunk the end of the file cut off) is
+      // named like one whose faces the import cannot take.
+      const char* fault = kDamagedObject;
+      std::string where;
+      if (work.file.ReadObject(object, &positions, &faces, static_cast<int>(objectNumber))) {
+        int face = 0;
+        std::string what;
+        fault = FindFaceFault(faces, positions.GetSize(), work.materials.GetSize(), face, what);
+        if (fault != nullptr)
+          where = std::to_string(work.file.GetFaceLine(static_cast<int>(objectNumber), face)) + " 行目: " + what;
+      } else {
+        where = work.file.GetObjectFault();
+      }
+      if (fault != nullptr) {
+        // The box would stand behind the progress window.
+        if (progressShown) progress.ShowWindow(SW_HIDE);
+        progressShown = 0;
+        // The object, the file and the line, so that the user can find the
+        // place.
+        const std::string text = std::string(fault) + object.m_szName + "\n" + path + "\n" + where;
+        AfxMessageBox(text.c_str());
+        return;
+      }
+      for (int i = 0; i < used.GetSize(); ++i) used[i] = 0, materialMap[i] = 0;
+      for (int k = 0; k < faces.GetSize(); ++k) used[faces[k].m_iMaterial] = 1;
+
+      // Owned here until the container takes it, so that running out of
+      // memory while it is built does not lose it.
+      std::unique_ptr<CMEMesh> owned(new CMEMesh);
+      CMEMesh* mesh = owned.get();
+      mesh->SetMeshId(m_pMeshCont->GetNewMeshId());
+      work.added.AddTail(static_cast<DWORD>(mesh->GetMeshId()));
+      mesh->m_txFileName = path;
+      mesh->m_txMeshName = object.m_szName;
+      mesh->m_iVisible = object.m_iVisible > 0 ? 1 : 0;
+      progress.SetWorkName(object.m_szName);
+
+      int meshMaterials = 0;
+      for (int i = 0; i < used.GetSize(); ++i)
+        if (used[i]) materialMap[i] = meshMaterials++;
+      BuildMeshGeometry(*mesh, positions, faces, materialMap, work);
+      mesh->GetMaterials().SetSize(meshMaterials);
+      for (int i = 0, m = 0; i < used.GetSize(); ++i) {
+        if (!used[i]) continue;
+        ME_MATERIAL record;
+        FillMaterial(record, work.materials[i]);
+        auto* material = new CMEMaterial;
+        material->SetMaterial(record);
+        mesh->GetMaterials()[m++] = material;
+      }
+
+      progress.SetWorkName((CTextString(object.m_szName) + " 最適化").GetPtr());
+      m_pMeshCont->AddMesh(owned.release());
+      _LoadMesh_Texture(mesh, work.folder.GetPtr());
+      m_pJointCont->DeformMesh(*mesh);
+      rate += step;
+      progress.SetRate(rate);
+    });
+
+    if (progressShown) progress.ShowWindow(SW_HIDE);
+    file_command::ShowPassedOver(path, work.file.GetNote(), work.file.GetNoteCount());
+    // Every object refused: nothing changed, so there is nothing to undo and
+    // the document stays as unmodified as it was.
+    if (work.added.GetSize() == 0) return 0;
+    StockMeshAddWork(work.added);
+    return 1;
+  };
+  // The meshes made before memory ran out are taken away again.
+  return file_command::RefuseOnOutOfMemory(file_command::kReadFailed, path, work_on, [&] {
+    textures.Discard();
+    ForEachElement(work.added, [&](DWORD meshId) { m_pMeshCont->DeleteMesh(static_cast<int>(meshId)); });
   });
-
-  if (progressShown) progress.ShowWindow(SW_HIDE);
-  file_command::ShowPassedOver(path, work.file.GetNote(), work.file.GetNoteCount());
-  // Every object refused: nothing changed, so there is nothing to undo and
-  // the document stays as unmodified as it was.
-  if (work.added.GetSize() == 0) return 0;
-  StockMeshAddWork(work.added);
-  return 1;
 }

@@ -7,6 +7,7 @@
 #include "ComMode.h"
 #include "DamagedFileMessage.h"
 #include "DGOpJointOpen.h"
+#include "DTUndo.h"
 #include "FileCommandSupport.h"
 #include "JointContainer.h"
 #include "JointFile.h"
@@ -44,77 +45,88 @@ void CVeskDoc::OnMenuJointopen() {
 
 int CVeskDoc::SaveVkj(LPCSTR path) {
   AddRunState("CVeskDoc::SaveVkj");
-  CMEJointArray joints;
-  m_pJointCont->GetJointArray(joints);
-  CMEVKJJointArray records;
-  records.SetSize(joints.GetSize());
-  for (int i = 0; i < joints.GetSize(); ++i) {
-    const CMEJoint& joint = *joints[i];
-    CMEVKJJoint& record = *records[i];
-    record.m_iId = joint.ID;
-    record.m_iParentId = joint.m_iParentId;
-    record.m_iUserId = joint.UID;
-    record.m_txName = joint.JNM;
-    record.m_fRGS = joint.RGS;
-    record.m_vOriginPos = joint.OPOS;
-    record.m_qOriginRot = joint.ODIR;
-    if (CheckErrorParam(joint.JTP <= JTYPE_SKIN, "CMEJoint::JTYPE_:pSrc->GetJointType()", joint.JTP, -1, -1))
-      record.m_byJointType = joint.JTP;
-    if (CheckErrorParam(joint.RTP <= ROTTYPE_AXISZ, "CMEJoint::ROTTYPE_:pSrc->GetRotType()", joint.RTP, -1, -1))
-      record.m_byRotType = joint.RTP;
-    ForEachElement(const_cast<CQZListDWORD&>(joint.m_lstChildIds), [&](DWORD child) { record.m_lstChildIds.AddTail(child); });
-    record.m_iReserved = joint.m_iReserved;
-    record.m_fBoneRange = joint.BRG;
-    record.m_fSkinRange = joint.SRG;
-  }
-  return file_command::SaveThroughTemporary<CMEVKJFile>(path, "wt", [&](CMEVKJFile& file) {
-    file.WriteHeader();
-    file.WriteJoints(records);
-  });
+  const auto work = [&]() -> int {
+    CMEJointArray joints;
+    m_pJointCont->GetJointArray(joints);
+    CMEVKJJointArray records;
+    records.SetSize(joints.GetSize());
+    for (int i = 0; i < joints.GetSize(); ++i) {
+      const CMEJoint& joint = *joints[i];
+      CMEVKJJoint& record = *records[i];
+      record.m_iId = joint.ID;
+      record.m_iParentId = joint.m_iParentId;
+      record.m_iUserId = joint.UID;
+      record.m_txName = joint.JNM;
+      record.m_fRGS = joint.RGS;
+      record.m_vOriginPos = joint.OPOS;
+      record.m_qOriginRot = joint.ODIR;
+      if (CheckErrorParam(joint.JTP <= JTYPE_SKIN, "CMEJoint::JTYPE_:pSrc->GetJointType()", joint.JTP, -1, -1))
+        record.m_byJointType = joint.JTP;
+      if (CheckErrorParam(joint.RTP <= ROTTYPE_AXISZ, "CMEJoint::ROTTYPE_:pSrc->GetRotType()", joint.RTP, -1, -1))
+        record.m_byRotType = joint.RTP;
+      ForEachElement(const_cast<CQZListDWORD&>(joint.m_lstChildIds), [&](DWORD child) { record.m_lstChildIds.AddTail(child); });
+      record.m_iReserved = joint.m_iReserved;
+      record.m_fBoneRange = joint.BRG;
+      record.m_fSkinRange = joint.SRG;
+    }
+    return file_command::SaveThroughTemporary<CMEVKJFile>(path, "wt", [&](CMEVKJFile& file) {
+      file.WriteHeader();
+      file.WriteJoints(records);
+    });
+  };
+  return file_command::RefuseOnOutOfMemory(file_command::kWriteFailed, path, work, [] {});
 }
 
 int CVeskDoc::LoadVkj(LPCSTR path) {
   AddRunState("CVeskDoc::LoadVkj");
-  // The whole file is read and checked before the document is touched, and
-  // before the user is asked to give up the bindings: a file that cannot be
-  // read, ends early, holds what it cannot hold or cannot be built is
-  // refused at once and leaves the document as it was. The reader hands over
-  // a tree: following the child ids from the root visits every record once.
-  CMEVKJJointArray records;
-  {
-    CMEVKJFile file;
-    if (!file.OpenRead(path)) {
-      AfxMessageBox(file_command::kReadFailed);
-      return 0;
+  bool changed = false;
+  const auto work = [&]() -> int {
+    // The whole file is read and checked before the document is touched, and
+    // before the user is asked to give up the bindings: a file that cannot be
+    // read, ends early, holds what it cannot hold or cannot be built is
+    // refused at once and leaves the document as it was. The reader hands over
+    // a tree: following the child ids from the root visits every record once.
+    CMEVKJJointArray records;
+    {
+      CMEVKJFile file;
+      if (!file.OpenRead(path)) {
+        AfxMessageBox(file_command::kReadFailed);
+        return 0;
+      }
+      file.ReadJoints(records);
+      if (file.IsDamaged()) {
+        file_command::ShowDamagedFile(path, file.GetDamage());
+        return 0;
+      }
+      file_command::ShowPassedOver(path, file.GetNote(), file.GetNoteCount());
     }
-    file.ReadJoints(records);
-    if (file.IsDamaged()) {
-      file_command::ShowDamagedFile(path, file.GetDamage());
-      return 0;
-    }
-    file_command::ShowPassedOver(path, file.GetNote(), file.GetNoteCount());
-  }
-  if (AfxMessageBox(kLoseBindings, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return 0;
-  CDGOpJointOpen option(nullptr);
-  if (option.DoModal() != IDOK) return 0;
+    if (AfxMessageBox(kLoseBindings, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return 0;
+    CDGOpJointOpen option(nullptr);
+    if (option.DoModal() != IDOK) return 0;
 
-  StockDeleteWork();
-  const int add = CDGOpJointOpen::IsAddJoint();
-  if (!add) {
-    CArrayBuffer<int> children;
-    ForEachElement(m_pJointCont->GetRootJoint()->GetChildIds(), [&](DWORD id) { Append(children, static_cast<int>(id)); });
-    for (int i = 0; i < children.GetSize(); ++i) {
-      CArrayBuffer<int> deleted;
-      m_pJointCont->DeleteJoint(deleted, children[i], 1);
-      DoDeleteJoint(deleted);
+    StockDeleteWork();
+    changed = true;
+    const int add = CDGOpJointOpen::IsAddJoint();
+    if (!add) {
+      CArrayBuffer<int> children;
+      ForEachElement(m_pJointCont->GetRootJoint()->GetChildIds(), [&](DWORD id) { Append(children, static_cast<int>(id)); });
+      for (int i = 0; i < children.GetSize(); ++i) {
+        CArrayBuffer<int> deleted;
+        m_pJointCont->DeleteJoint(deleted, children[i], 1);
+        DoDeleteJoint(deleted);
+      }
     }
-  }
-  _LoadVkjSub_Create(records);
+    _LoadVkjSub_Create(records);
 
-  m_pJointCont->SortJoints();
-  UpdateMesh();
-  m_pComMode->UpdateDocDatas(this, UPDDOC_EDIT);
-  return 1;
+    m_pJointCont->SortJoints();
+    UpdateMesh();
+    m_pComMode->UpdateDocDatas(this, UPDDOC_EDIT);
+    return 1;
+  };
+  // What the load had changed when memory ran out is put back from its undo step.
+  return file_command::RefuseOnOutOfMemory(file_command::kReadFailed, path, work, [&] {
+    if (changed) m_pDTUndo->Undo(this);
+  });
 }
 
 int CVeskDoc::_LoadVkjSub_Create(const CMEVKJJointArray& records) {

@@ -1,19 +1,21 @@
 // Opening and saving the document file.
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Cp932Text.h"
 #include "DamagedFileMessage.h"
+#include "FileCommandSupport.h"
 #include "DGWorkProgress.h"
 #include "DTUndo.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
 #include "MeshContainer.h"
+#include "MissingTextureReport.h"
 #include "ObjectFile.h"
 #include "ProgramHost.h"
 #include "RunState.h"
@@ -47,6 +49,7 @@ BOOL CVeskDoc::OnOpenDocument(LPCSTR path) {
   if (!CDocument::OnOpenDocument(path)) return FALSE;
   CTextString extension;
   GetUpperExtension(path, extension);
+  CMissingTextureReport textures;
   int loaded = 0;
   if (extension == "VKO") {
     loaded = _LoadVko(path);
@@ -57,7 +60,10 @@ BOOL CVeskDoc::OnOpenDocument(LPCSTR path) {
     // told why the file did not open.
     AfxMessageBox((CTextString(path) + " は Vesk のドキュメントではありません").GetPtr());
   }
-  if (!loaded) return FALSE;
+  if (!loaded) {
+    textures.Discard();
+    return FALSE;
+  }
   SetModifiedFlag(FALSE);
   return TRUE;
 }
@@ -171,13 +177,14 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   m_pMeshCont = meshes.release();
   m_pJointCont->SortJoints();
   m_pJointCont->UpdatePose(-1, 0);
-  m_pJointCont->ResolveWeightDllIds();
+  const std::vector<std::string> missingCurves = m_pJointCont->ResolveWeightDllIds();
   UpdateMesh();
   progress.ShowWindow(SW_HIDE);
   // What was passed over, in the order the blocks were asked for: the
   // meshes' after the rest.
   file_command::ShowPassedOver(path, file.GetNoteCount() > 0 ? file.GetNote() : read.GetNote().c_str(),
                                file.GetNoteCount() + read.GetNoteCount());
+  file_command::ShowMissingCurvePlugins(path, missingCurves);
   return 1;
 }
 
@@ -190,6 +197,29 @@ namespace {
 class CTextureNamesForSave {
  public:
   CTextureNamesForSave(CMEMeshList& meshes, LPCSTR documentPath, LPCSTR targetPath) : m_meshes(meshes) {
+    try {
+      Rebase(documentPath, targetPath);
+    } catch (...) {
+      Restore();
+      throw;
+    }
+  }
+  CTextureNamesForSave(const CTextureNamesForSave&) = delete;
+  CTextureNamesForSave& operator=(const CTextureNamesForSave&) = delete;
+
+  // A save that did not complete leaves the document the names it had.
+  ~CTextureNamesForSave() {
+    if (!m_kept) Restore();
+  }
+
+  // The save is complete: every mesh's names are now found from its folder.
+  void Keep() {
+    ForEachElement(m_meshes, [&](CMEMesh* mesh) { mesh->m_txTextureFolder = m_newFolder; });
+    m_kept = true;
+  }
+
+ private:
+  void Rebase(LPCSTR documentPath, LPCSTR targetPath) {
     // Both folders by their whole paths: a folder named from the working
     // folder would make the names depend on where the program was started.
     CTextString folder, documentFolder;
@@ -197,7 +227,7 @@ class CTextureNamesForSave {
     GetAbsolutePath(documentFolder, folder.GetPtr());
     if (!CTextString(targetPath).GetDirectory(folder)) folder = ".";
     GetAbsolutePath(m_newFolder, folder.GetPtr());
-    ForEachElement(meshes, [&](CMEMesh* mesh) {
+    ForEachElement(m_meshes, [&](CMEMesh* mesh) {
       const CTextString& oldFolder = mesh->m_txTextureFolder.GetLength() > 0 ? mesh->m_txTextureFolder : documentFolder;
       CMEMaterialArray& materials = mesh->GetMaterials();
       for (int i = 0; i < materials.GetSize(); ++i) {
@@ -216,7 +246,6 @@ class CTextureNamesForSave {
     });
   }
 
-  // The save failed: the document keeps the names it had.
   void Restore() {
     for (const auto& [material, name] : m_changed) {
       std::memset(material->m_mtMaterial.TNM, 0, sizeof(material->m_mtMaterial.TNM));
@@ -224,56 +253,70 @@ class CTextureNamesForSave {
     }
   }
 
-  // The save is complete: every mesh's names are now found from its folder.
-  void Keep() {
-    ForEachElement(m_meshes, [&](CMEMesh* mesh) { mesh->m_txTextureFolder = m_newFolder; });
-  }
-
- private:
   CMEMeshList& m_meshes;
   CTextString m_newFolder;
   std::vector<std::pair<CMEMaterial*, std::string>> m_changed;
+  bool m_kept = false;
 };
 
 }  // namespace
 
 int CVeskDoc::FileSave(LPCSTR path) {
   AddRunState("CVeskDoc::FileSave");
-  m_pJointCont->StoreWeightDllNames();
+  const auto work = [&]() -> int {
+    m_pJointCont->StoreWeightDllNames();
 
-  // Written next to the target, then put in place of it: the old file stays
-  // whole until the new one is complete. A target that may not be replaced
-  // is refused before anything is written.
-  CMEMeshList& meshes = m_pMeshCont->GetMeshList();
-  CTextureNamesForSave textures(meshes, GetPathName(), path);
-  CStdFileReplacement replacement;
-  CMEVKOFile file;
-  if (!replacement.Begin(path) || !file.Open(replacement.GetTemporaryName(), "wb")) {
-    textures.Restore();
-    AfxMessageBox((CTextString(path) + "に書き込めません").GetPtr());
-    return 0;
-  }
-  file.WriteHeader();
-  file.WriteJoint(m_pJointCont->GetJointList());
-  for (auto pos = meshes.GetHeadPosition(); pos != nullptr;) {
-    file.WriteMesh(*CMEMeshList::GetAt(pos));
-    if (!meshes.GetNext(pos, pos)) break;
-  }
-  file.WriteMotionData(m_pJointCont->GetMotionDataList());
-  file.WriteJointMotion(m_pJointCont->GetJointList());
-  // Every write went through the stream: one flush and its error state
-  // tell whether all of them reached the file.
-  bool written = std::fflush(file.GetStream()) == 0 && std::ferror(file.GetStream()) == 0;
-  written = file.Close() && written;
-  if (!written || !replacement.Commit()) {
-    replacement.Discard();
-    textures.Restore();
-    AfxMessageBox(kWriteFailed);
-    return 0;
-  }
-  textures.Keep();
-  m_pDTUndo->Discard();
-  return 1;
+    // Written next to the target, then put in place of it: the old file
+    // stays whole until the new one is complete. A target that may not be
+    // replaced is refused before anything is written.
+    CMEMeshList& meshes = m_pMeshCont->GetMeshList();
+    CTextureNamesForSave textures(meshes, GetPathName(), path);
+    CStdFileReplacement replacement;
+    if (!replacement.Begin(path)) {
+      std::string text = std::string(path) + "に書き込めません";
+      const std::string reason = CrtErrorReason(CrtLastError());
+      if (!reason.empty()) text += "\n" + reason;
+      AfxMessageBox(text.c_str());
+      return 0;
+    }
+    int error = 0;
+    bool written = false;
+    {
+      CMEVKOFile file;
+      if (file.Open(replacement.GetTemporaryName(), "wb")) {
+        file.WriteHeader();
+        file.WriteJoint(m_pJointCont->GetJointList());
+        for (auto pos = meshes.GetHeadPosition(); pos != nullptr;) {
+          file.WriteMesh(*CMEMeshList::GetAt(pos));
+          if (!meshes.GetNext(pos, pos)) break;
+        }
+        file.WriteMotionData(m_pJointCont->GetMotionDataList());
+        file.WriteJointMotion(m_pJointCont->GetJointList());
+        // Every write went through the stream: one flush and its error state
+        // tell whether all of them reached the file.
+        written = std::fflush(file.GetStream()) == 0 && std::ferror(file.GetStream()) == 0;
+        if (!written) error = CrtLastError();
+        if (!file.Close() && written) {
+          error = CrtLastError();
+          written = false;
+        }
+      } else {
+        error = CrtLastError();
+      }
+    }
+    if (written && !replacement.Commit()) {
+      error = CrtLastError();
+      written = false;
+    }
+    if (!written) {
+      AfxMessageBox(file_command::WriteFailedMessage(kWriteFailed, path, error).c_str());
+      return 0;
+    }
+    textures.Keep();
+    m_pDTUndo->Discard();
+    return 1;
+  };
+  return file_command::RefuseOnOutOfMemory(kWriteFailed, path, work, [] {});
 }
 
 void CVeskDoc::_LoadMesh_Texture(CMEMesh* mesh, LPCSTR folder) {

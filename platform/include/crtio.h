@@ -13,6 +13,18 @@ VESK_PLATFORM_API FILE* CrtFileOpen(const char* path, const char* mode);
 
 #include <string>
 
+// The error number the last failed runtime call left (errno), to be taken at
+// once after the failing call, before anything else may change it.
+VESK_PLATFORM_API int CrtLastError();
+// Why a file could not be read or written, for a message: the reason a
+// Japanese system gives for that error number (code page 932), disk full
+// "ディスクの空きが足りません". Empty for 0.
+VESK_PLATFORM_API std::string CrtErrorReason(int error);
+// Test hook, a full disk: while on, every stream opened for writing writes
+// into /dev/full, so that each write fails with ENOSPC as on a disk that has
+// no room left (the file itself is made as usual).
+VESK_PLATFORM_API void VeskSetFullDiskForTest(BOOL on);
+
 // Replacing a file as a whole: the new content is written to a file of its
 // own beside the target and moved over the target only once it is complete.
 //

@@ -648,6 +648,13 @@ VESK_PLATFORM_API BOOL IsWindowEnabled(HWND hwnd);
 VESK_PLATFORM_API BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 VESK_PLATFORM_API int GetWindowTextA(HWND hwnd, LPSTR buffer, int size);
 VESK_PLATFORM_API int GetWindowTextLengthA(HWND hwnd);
+// The characters that the text last taken from an edit control (WM_GETTEXT,
+// on this thread) had and code page 932 cannot hold, as <U+XXXX> marks, the
+// text itself carrying '?' in their place; copied into the buffer as a
+// window text is, and forgotten, so that a text that comes without an edit
+// is never judged by an older one. 0 (an empty text) when every character
+// was held.
+VESK_PLATFORM_API int VeskGetUnheldEditText(LPSTR buffer, int size);
 VESK_PLATFORM_API BOOL GetClientRect(HWND hwnd, LPRECT rect);
 // Screen coordinates.
 VESK_PLATFORM_API BOOL GetWindowRect(HWND hwnd, LPRECT rect);
@@ -828,6 +835,10 @@ VESK_PLATFORM_API BOOL VeskSendMouseInput(HWND hwnd, UINT msg, int x, int y, UIN
 // A key press or release at the window that has the focus. text: the
 // characters the key types (code page 932), or NULL.
 VESK_PLATFORM_API BOOL VeskSendKeyInput(UINT virtualKey, BOOL down, LPCSTR text);
+// Characters committed at the window that has the focus as an input method
+// commits them; text is UTF-8, so that characters code page 932 lacks can
+// be typed as a user of another language types them.
+VESK_PLATFORM_API BOOL VeskSendInputMethodText(const char* utf8);
 // Input as a device makes it, through Qt's window-system input queue: the
 // top-level window gets it, Qt picks the widget under the point or with the
 // focus, and a disabled or modally blocked window refuses it as it refuses a

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files_path.h"
+#include "vesk_text.h"
 
 namespace {
 
@@ -206,7 +207,50 @@ int OpenDescriptor(const std::string& path, const ModeFlags& flags) {
   return -1;
 }
 
+bool gFullDisk = false;
+
+// The descriptor's writes sent to the full device instead (the file stays).
+int ToFullDisk(int fd) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0 || dup2(full, fd) < 0) {
+    const int reason = errno;
+    if (full >= 0) close(full);
+    close(fd);
+    errno = reason;
+    return -1;
+  }
+  close(full);
+  return fd;
+}
+
 }  // namespace
+
+int CrtLastError() { return errno; }
+
+std::string CrtErrorReason(int error) {
+  if (error == 0) return std::string();
+  const char* text = "ファイルの読み書きでエラーが発生しました";
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: text = "ディスクの空きが足りません"; break;
+    case EFBIG: text = "ファイルが大きすぎます"; break;
+    case ENOMEM: text = "メモリが足りません"; break;
+    case ENOENT: text = "ファイルまたはフォルダーが見つかりません"; break;
+    case ENOTDIR: text = "パスが見つかりません"; break;
+    case EACCES:
+    case EPERM: text = "アクセスが拒否されました"; break;
+    case EROFS: text = "書き込みが禁止されています"; break;
+    case EISDIR: text = "フォルダーです"; break;
+    case EIO: text = "装置の入出力でエラーが発生しました"; break;
+    case EILSEQ: text = "このシステムで表せない文字がファイル名にあります"; break;
+    case EMFILE:
+    case ENFILE: text = "開いているファイルが多すぎます"; break;
+    default: break;
+  }
+  return vesk::text::Utf8ToCp932Lossy(text);
+}
+
+void VeskSetFullDiskForTest(BOOL on) { gFullDisk = on != FALSE; }
 
 FILE* CrtFileOpen(const char* path, const char* mode) {
   ModeFlags flags;
@@ -219,7 +263,9 @@ FILE* CrtFileOpen(const char* path, const char* mode) {
     errno = EILSEQ;
     return nullptr;
   }
-  const int fd = OpenDescriptor(*native, flags);
+  int fd = OpenDescriptor(*native, flags);
+  if (fd < 0) return nullptr;
+  if (gFullDisk && (flags.openFlags & O_CREAT) != 0) fd = ToFullDisk(fd);
   if (fd < 0) return nullptr;
   FILE* stream = flags.text ? OpenTextStream(fd, flags) : fdopen(fd, flags.stdioMode.c_str());
   if (!stream && !flags.text) close(fd);

@@ -4,10 +4,31 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <cstdio>
+#include <string>
+
 #include "ctl_common.h"
+#include "vesk_text.h"
 
 namespace vesk::ctl {
 namespace {
+
+// What VeskGetUnheldEditText answers: kept per thread, as the text it
+// describes was taken on that thread.
+thread_local std::string gUnheld;
+
+// <U+XXXX> for each character of the text that code page 932 cannot hold.
+std::string UnheldMarks(const QString& text) {
+  std::string marks;
+  for (const char32_t code : text.toUcs4()) {
+    const QString one = QString::fromUcs4(&code, 1);
+    if (vesk::text::Utf8ToCp932(one.toStdString())) continue;
+    char mark[16];
+    std::snprintf(mark, sizeof(mark), "<U+%04X>", static_cast<unsigned int>(code));
+    marks += mark;
+  }
+  return marks;
+}
 
 class EditWidget : public QLineEdit {
   Q_OBJECT
@@ -100,7 +121,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       NotifyCommand(hwnd, EN_UPDATE);
       NotifyCommand(hwnd, EN_CHANGE);
       return TRUE;
-    case WM_GETTEXT: return CopyOut(FromQt(e->text()), reinterpret_cast<char*>(lParam), wParam);
+    case WM_GETTEXT:
+      gUnheld = UnheldMarks(e->text());
+      return CopyOut(FromQt(e->text()), reinterpret_cast<char*>(lParam), wParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(FromQt(e->text()).size());
     case WM_SETFOCUS:
       NotifyCommand(hwnd, EN_SETFOCUS);
@@ -173,5 +196,12 @@ void RegisterEditClass() {
 }
 
 }  // namespace vesk::ctl
+
+int VeskGetUnheldEditText(LPSTR buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  const int copied = static_cast<int>(vesk::ctl::CopyOut(vesk::ctl::gUnheld, buffer, static_cast<size_t>(size)));
+  vesk::ctl::gUnheld.clear();
+  return copied;
+}
 
 #include "ctl_edit.moc"

@@ -73,6 +73,9 @@ void ResizeClientImage(Window* w) {
   int cw = std::max(0, w->ClientWidth()), ch = std::max(0, w->ClientHeight());
   if (w->image.width() == cw && w->image.height() == ch) return;
   QImage image(cw, ch, QImage::Format_RGB32);
+  // No memory for the picture: the window keeps the one it has (drawn
+  // clipped) rather than copy into nothing.
+  if (image.isNull() && cw > 0 && ch > 0) return;
   COLORREF bg = BackgroundColor(w);
   image.fill(QColor(GetRValue(bg), GetGValue(bg), GetBValue(bg)));
   if (!w->image.isNull()) {

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFontInfo>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -138,6 +139,17 @@ BOOL VeskSendKeyInput(UINT virtualKey, BOOL down, LPCSTR text) {
   if (GetKeyState(VK_CONTROL) < 0) m |= Qt::ControlModifier;
   QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, QtKeyFromVirtualKey(static_cast<int>(virtualKey)), m,
               text ? vesk::qt::FromCp932(text) : QString());
+  QCoreApplication::sendEvent(widget, &e);
+  return TRUE;
+}
+
+BOOL VeskSendInputMethodText(const char* utf8) {
+  HWND target = g_focus && IsWindow(g_focus) ? g_focus : g_active;
+  Window* w = Find(target);
+  QWidget* widget = w ? InputWidget(w) : nullptr;
+  if (!widget || !utf8) return FALSE;
+  QInputMethodEvent e;
+  e.setCommitString(QString::fromUtf8(utf8));
   QCoreApplication::sendEvent(widget, &e);
   return TRUE;
 }

@@ -241,7 +241,10 @@ TEST_F(DocumentRoundTripProgramTest, SavedSavedElsewhereTwiceMovedAndReopenedAsI
   absolute_ = dir_ + "/abs/abs.bmp";
   WriteBmp(absolute_);
   const std::string missing = EdgeName("gone\\", 128) + "\n" + kNotFound;
+  // Placed mesh by mesh, each mesh's missing texture is told; an open tells
+  // the one name once for the whole file.
   const std::vector<std::string> missingTold(3, missing);
+  const std::vector<std::string> missingToldOnce{missing};
   // Per mesh: beside, sibling, parent, absolute, missing.
   const std::vector<bool> expected = {true, true, true, true, false, true, true, true, true, false,
                                       true, true, true, true, false};
@@ -264,7 +267,7 @@ TEST_F(DocumentRoundTripProgramTest, SavedSavedElsewhereTwiceMovedAndReopenedAsI
       ASSERT_TRUE(std::filesystem::exists(Native(model + "/モデル 一.vko")));
       ASSERT_EQ(Found(ActiveDoc()), expected);
       EXPECT_EQ(boxes_, missingTold);
-      EXPECT_EQ(Reopen(first), missingTold);
+      EXPECT_EQ(Reopen(first), missingToldOnce);
       const std::string saved = ModelText(ActiveDoc());
 
       if (start == WorkingFolder::kMovesAway) SetCurrentDirectoryA(work.c_str());
@@ -287,7 +290,7 @@ TEST_F(DocumentRoundTripProgramTest, SavedSavedElsewhereTwiceMovedAndReopenedAsI
       for (const std::string& path : {moved + "/モデル 一/モデル 一.vko", moved + "/second/deep/doc.vko",
                                       moved + "/third/doc.vko"}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(Reopen(path), missingTold);
+        EXPECT_EQ(Reopen(path), missingToldOnce);
         EXPECT_EQ(Found(ActiveDoc()), expected);
         if (path == moved + "/モデル 一/モデル 一.vko") {
           EXPECT_EQ(ModelText(ActiveDoc()), saved);

@@ -347,7 +347,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheOldFileTheCounterAndTheUndoStep) {
   BOOL saved_ok = testsupport::WithFileSizeLimit(64, [&] { return doc.OnSaveDocument(path.c_str()); });
   EXPECT_FALSE(saved_ok);
   ASSERT_EQ(boxes_.size(), 2u);
-  EXPECT_EQ(boxes_[1], "ファイルの書き込みに失敗しました");
+  EXPECT_EQ(boxes_[1], "ファイルの書き込みに失敗しました\n" + path + "\nファイルが大きすぎます");
   EXPECT_EQ(ReadFile(path), old);
   EXPECT_FALSE(Exists(path + ".vesktmp"));
   EXPECT_TRUE(doc.IsModified());

@@ -126,3 +126,32 @@ TEST_F(SaveAsTexturesProgramTest, TexturesFoundBeforeASaveAsIntoAnotherFolderAre
   EXPECT_EQ(Reopen(dir_ + "/old/copy.vko"), std::vector<std::string>{"gone.bmp\n" + std::string(kNotFound)});
   EXPECT_EQ(Textures(), home);
 }
+
+// Textures not found are told once for the import and once for the open, in
+// one message naming each file once, however many materials and meshes use
+// it; a texture that is found is not named.
+TEST_F(SaveAsTexturesProgramTest, MissingTexturesAreToldInOneMessageEachNameOnce) {
+  const std::string mqo = "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 4 {\n"
+                          "\t\"a\" col(1 1 1 1) dif(1) tex(\"gone.bmp\")\n"
+                          "\t\"b\" col(1 1 1 1) dif(1) tex(\"lost.bmp\")\n"
+                          "\t\"c\" col(1 1 1 1) dif(1) tex(\"gone.bmp\")\n"
+                          "\t\"d\" col(1 1 1 1) dif(1) tex(\"tex\\skin.bmp\")\n}\n"
+                          "Object \"o\" {\n\tvisible 15\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
+                          "\tface 4 {\n\t\t3 V(0 1 2) M(0)\n\t\t3 V(0 2 1) M(1)\n\t\t3 V(1 0 2) M(2)\n"
+                          "\t\t3 V(1 2 0) M(3)\n\t}\n}\nEof\n";
+  std::ofstream(dir_ + "/old/shared.mqo", std::ios::binary) << mqo;
+  const std::vector<std::string> told = {"gone.bmp\nlost.bmp\n" + std::string(kNotFound)};
+  ASSERT_TRUE(Start());
+  CVeskDoc* doc = ActiveDoc();
+  ASSERT_NE(doc, nullptr);
+  boxes_.clear();
+  ASSERT_EQ(doc->LoadMesh((dir_ + "/old/shared.mqo").c_str()), 1);
+  EXPECT_EQ(boxes_, told);
+  // A second import into the same document: the same names, told again once.
+  boxes_.clear();
+  ASSERT_EQ(doc->LoadMesh((dir_ + "/old/shared.mqo").c_str()), 1);
+  EXPECT_EQ(boxes_, told);
+  doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT);
+  SaveAs(dir_ + "/old/shared.vko");
+  EXPECT_EQ(Reopen(dir_ + "/old/shared.vko"), told);
+}

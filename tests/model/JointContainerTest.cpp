@@ -167,19 +167,40 @@ TEST(JointContainer, CopyCarriesJointsMotionsAndPlugins) {
   EXPECT_FLOAT_EQ(plugins[0]->CalcWeight(1, 0.75f), 0.5f);
 }
 
-TEST(JointContainer, KeysNamingAPluginNotLoadedFallBackToTheFirst) {
+// A key naming a plug-in this run has not loaded keeps its curve for the next
+// save and shapes as a straight line meanwhile; the missing name is given
+// once however many keys name it. A key naming none gets the default curve.
+TEST(JointContainer, KeysNamingAPluginNotLoadedKeepTheirCurve) {
   CMEJointContainer c;
   c.Init();
+  ASSERT_EQ(c.AddWeightDll(modeltest::RealCurvePlugin().c_str()), 1);
   const int m = c.AddMotion(-1);
-  ME_KEYFRAME* pKey = Key(*c.GetKeyFrameList(0, m), 4, 1.0f);
-  std::strcpy(pKey->FNM, "/nowhere/Weight/NotHere.so");
-  pKey->GWID = 3;
-  pKey->WTYPE = 2;
-  c.ResolveWeightDllIds();
-  EXPECT_EQ(pKey->GWID, 0);
-  EXPECT_EQ(pKey->WTYPE, 0);
+  CMEKeyFrameList& keys = *c.GetKeyFrameList(0, m);
+  for (int frame : {4, 8}) {
+    ME_KEYFRAME* pKey = Key(keys, frame, 1.0f);
+    std::strcpy(pKey->FNM, "C:\\Weight\\NotHere.DLL");
+    pKey->GWID = 3;
+    pKey->WTYPE = 2;
+  }
+  ME_KEYFRAME* pPlain = Key(keys, 12, 1.0f);
+  pPlain->GWID = 3;
+  pPlain->WTYPE = 2;
+  EXPECT_EQ(c.ResolveWeightDllIds(), std::vector<std::string>{"C:\\Weight\\NotHere.DLL"});
+  for (int frame : {4, 8}) {
+    const ME_KEYFRAME* pKey = keys.GetKeyFrameAtFrame(frame);
+    EXPECT_EQ(pKey->GWID, kUnloadedCurvePlugin);
+    EXPECT_EQ(pKey->WTYPE, 2);
+  }
+  EXPECT_EQ(pPlain->GWID, 0);
+  EXPECT_EQ(pPlain->WTYPE, 0);
   c.StoreWeightDllNames();
-  EXPECT_STREQ(pKey->FNM, "");
+  EXPECT_STREQ(keys.GetKeyFrameAtFrame(4)->FNM, "C:\\Weight\\NotHere.DLL");
+  EXPECT_EQ(pPlain->FNM, modeltest::RealCurvePlugin());
+  // Shaped as a straight line, not by the loaded plug-in's curve of that number.
+  CMEDLLWeightArray plugins;
+  c.GetWeightDllList().GetArray(plugins);
+  EXPECT_NE(ShapeInterpolation(plugins, 0, 2, 0.25f), 0.25f);
+  EXPECT_EQ(ShapeInterpolation(plugins, kUnloadedCurvePlugin, 2, 0.25f), 0.25f);
 }
 
 // --- skeletons damaged from outside -----------------------------------------

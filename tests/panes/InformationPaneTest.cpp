@@ -375,3 +375,62 @@ TEST_F(InformationPaneTest, MeshAddAsksForAMetasequoiaFile) {
   EXPECT_EQ(MeshList().GetItemCount(), 2);
   EXPECT_EQ(doc_->GetUpdateCount(), 0);
 }
+
+// A name typed with a character this system cannot hold, or with a '"' the
+// files cannot quote, is refused with a message naming it and the old name
+// stays; a name of characters it holds (Japanese included) is taken.
+TEST_F(InformationPaneTest, ARenameWithCharactersThatCannotBeHeldIsRefused) {
+  pane_->SetActiveDoc(doc_.get());
+  ShowPage(1);
+  struct Case {
+    const char* typed;  // UTF-8, as an input method commits it
+    const char* name;   // the motion's name afterwards
+    const char* told;   // what the message names; empty: no message
+  };
+  const Case cases[] = {
+      {"\xED\x95\x9C\xC3\xA9", "walk", "<U+D55C><U+00E9>"},
+      {"caf\xC3\xA9?", "walk", "<U+00E9>"},
+      {"say \"hi\"", "walk", "\""},
+      {"\xE8\x83\xB4?", "胴?", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    boxes_.clear();
+    ClickCellTwice(MotionList(), 0, 2);
+    ASSERT_TRUE(MotionList().IsEditing());
+    CInPlaceEdit& editor = MotionList().GetInPlaceEdit();
+    editor.SetFocus();
+    editor.SendMessage(EM_SETSEL, 0, -1);
+    VeskSendInputMethodText(c.typed);
+    reports_.clear();
+    Key(VK_RETURN);
+    EXPECT_FALSE(MotionList().IsEditing());
+    EXPECT_STREQ(Joints().GetMotionData(0)->NAME, c.name);
+    if (c.told[0] == '\0') {
+      EXPECT_TRUE(boxes_.empty());
+      EXPECT_EQ(CountKind(UPDDOC_EDIT), 1);
+      continue;
+    }
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], std::string("名前に使えない文字があります: ") + c.told + "\n名前は変わりません");
+    EXPECT_EQ(CountKind(UPDDOC_EDIT), 0);
+  }
+  // A refused edit leaves nothing behind for a name that comes without one.
+  ClickCellTwice(MotionList(), 0, 2);
+  MotionList().GetInPlaceEdit().SetFocus();
+  MotionList().GetInPlaceEdit().SendMessage(EM_SETSEL, 0, -1);
+  VeskSendInputMethodText("\xC3\xA9");
+  Key(VK_RETURN);
+  boxes_.clear();
+  NMLVDISPINFOA info{};
+  info.hdr.hwndFrom = MotionList().GetSafeHwnd();
+  info.hdr.idFrom = static_cast<UINT_PTR>(MotionList().GetDlgCtrlID());
+  info.hdr.code = LVN_ENDLABELEDITA;
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = 0;
+  info.item.iSubItem = 2;
+  info.item.pszText = const_cast<char*>("run?");
+  MotionList().GetParent()->SendMessage(WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STREQ(Joints().GetMotionData(0)->NAME, "run?");
+  EXPECT_TRUE(boxes_.empty());
+}

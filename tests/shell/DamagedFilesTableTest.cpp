@@ -10,6 +10,7 @@
 #include <random>
 
 #include "DGImportOption.h"
+#include "DamagedFileMessage.h"
 #include "DamagedFiles.h"
 #include "FileCommandTestSupport.h"
 
@@ -152,8 +153,13 @@ class DamagedFilesTableTest : public FileCommandTest {
       if (!got.messages.empty()) {
         (got.loaded ? tally.told : tally.refused)++;
         // The user must be able to find the place: the file and the damaged
-        // line (a count's line by the rule for counts).
+        // line (a count's line by the rule for counts); a damaged curve
+        // plug-in name is told by the name it now holds.
         for (const std::string& message : got.messages) {
+          if (message.rfind(file_command::kMissingCurvePlugins, 0) == 0) {
+            EXPECT_NE(message.find(path), std::string::npos) << format << ", " << damage.what << ": " << message;
+            continue;
+          }
           const long long line = damaged_files::MessageLine(message);
           EXPECT_TRUE(message.find(path) != std::string::npos && line > 0)
               << format << ", " << damage.what << ": " << message;

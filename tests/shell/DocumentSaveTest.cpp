@@ -10,6 +10,7 @@
 
 #include "../support/KilledSave.h"
 #include "ProgramHost.h"
+#include "crtio.h"
 #include "ShellTestSupport.h"
 
 namespace {
@@ -84,6 +85,37 @@ TEST_F(DocumentSaveTest, TargetsThatMayNotBeReplacedAreRefusedWithAMessageNaming
     EXPECT_EQ(Names(folder), (std::vector<std::string>{std::string("locked.") + kind.extension, "shut"}));
     EXPECT_TRUE(std::filesystem::is_empty(folder + "/shut"));
     chmod((folder + "/shut").c_str(), 0755);
+  }
+}
+
+// A disk without room: every save names the file and says why, the file on
+// disk stays whole and nothing is left beside it; with room again the same
+// save goes through.
+TEST_F(DocumentSaveTest, ASaveOntoAFullDiskNamesTheFileAndTheReasonAndKeepsTheOldFile) {
+  CVeskDoc doc;
+  PlaceRichDocument(doc);
+  for (const SaveKind& kind : kSaves) {
+    SCOPED_TRACE(kind.name);
+    const std::string folder = dir_ + "/" + kind.name;
+    std::filesystem::create_directories(folder);
+    const std::string old = folder + "/old." + kind.extension;
+    std::ofstream(old) << "old";
+    for (const std::string& target : {old, folder + "/new." + kind.extension}) {
+      SCOPED_TRACE(target);
+      boxes_.clear();
+      VeskSetFullDiskForTest(TRUE);
+      const int result = kind.save(doc, target);
+      VeskSetFullDiskForTest(FALSE);
+      EXPECT_EQ(result, 0);
+      ASSERT_EQ(boxes_.size(), 1u);
+      EXPECT_EQ(boxes_[0], std::string("ファイルの書き込みに失敗しました\n") + target + "\nディスクの空きが足りません");
+    }
+    EXPECT_EQ(ReadFile(old), "old");
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{std::string("old.") + kind.extension}));
+    boxes_.clear();
+    EXPECT_EQ(kind.save(doc, old), 1);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_NE(ReadFile(old), "old");
   }
 }
 

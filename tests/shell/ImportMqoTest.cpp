@@ -288,6 +288,82 @@ TEST_F(ImportMqoTest, HostileFilesAreRefusedAndTheDocumentStaysUnchanged) {
   EXPECT_EQ(boxes_, std::vector<std::string>{"メタセコイア(MQO)ファイルを開けません"});
 }
 
+// A file without materials or objects is named with its last line, where
+// the chunk was looked for in vain, whatever way the file lost them.
+TEST_F(ImportMqoTest, AFileWithoutMaterialsOrObjectsIsToldWithItsLastLine) {
+  const std::string header = "Metasequoia Document\nFormat Text Ver 1.0\n";
+  const std::string scene = "Scene {\n\tpos 0.0000 0.0000 1500.0000\n\tlookat 0.0000 0.0000 0.0000\n";
+  const std::string materials = "Material 1 {\n\t\"a\" col(1 1 1 1) dif(1)\n}\n";
+  const std::string noMaterials = "ファイル内に材質が存在しません";
+  const std::string noObjects = "ファイル内にオブジェクトが存在しません";
+  struct Case {
+    const char* what;
+    std::string text;
+    const std::string& head;
+  };
+  const Case cases[] = {
+      {"empty", "", noMaterials},
+      {"header only", header, noMaterials},
+      {"header without its line end", "Metasequoia Document\nFormat Text Ver 1.0", noMaterials},
+      {"cut inside the scene", header + scene, noMaterials},
+      {"no material in the chunk", header + scene + "}\nMaterial 0 {\n}\n", noMaterials},
+      {"cut inside the materials", header + "Material 2 {\n\t\"a\" col(1 1 1 1) dif(1)\n", noObjects},
+      {"cut after the materials", header + materials, noObjects},
+      {"cut after the materials in CRLF", "Metasequoia Document\r\nFormat Text Ver 1.0\r\nMaterial 1 {\r\n"
+                                          "\t\"a\" col(1 1 1 1) dif(1)\r\n}\r\n", noObjects},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write(c.text);
+    // The line of the file's last byte, counted here by its line feeds.
+    const size_t lines = 1 + std::count(c.text.begin(), c.text.end() - (c.text.empty() ? 0 : 1), '\n');
+    boxes_.clear();
+    CVeskDoc doc;
+    EXPECT_EQ(doc.LoadMesh(path.c_str()), 0);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].substr(0, boxes_[0].find(" 行目")), c.head + "\n" + path + "\n" + std::to_string(lines));
+  }
+}
+
+// Names of a UTF-8 file that code page 932 cannot hold are told at their
+// lines as the file wrote them; a texture so named is not kept (it would
+// name no file), a name that can be held is taken as it is.
+TEST_F(ImportMqoTest, NamesAUtf8FileHoldsThatCannotBeHeldAreToldAtTheirLines) {
+  const std::string cafe = "caf\xC3\xA9", body = "\xE8\x83\xB4", hangul = "\xED\x95\x9C";
+  const std::string text = MakeMqo({"\"" + cafe + "\" col(1 1 1 1) dif(1) tex(\"" + cafe + ".bmp\")",
+                                    "\"" + body + "\" col(1 1 1 1) dif(1) tex(\"" + body + ".bmp\") aplane(\"" + hangul + ".bmp\")"},
+                                   {{hangul + "\xC3\xA9", {"0 0 0", "1 0 0", "1 1 0"}, {"3 V(0 1 2) M(0)", "3 V(0 2 1) M(1)"}}},
+                                   "CodePage utf8");
+  const std::string path = Write(text);
+  CVeskDoc doc;
+  ASSERT_EQ(doc.LoadMesh(path.c_str()), 1);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "ファイルの読めないところを読み飛ばしました。内容を確かめてください\n" + path +
+                           "\n5 行目: 材質名 \"caf<U+00E9>\" にこのシステムで扱えない文字 <U+00E9> があるため、\"caf?\" "
+                           "として読みました\nほかに 3 か所あります");
+  CMEMesh* mesh = doc.GetMeshContainer()->GetMeshList().GetMesh(0);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->m_txMeshName, "??");
+  ASSERT_EQ(mesh->GetMaterials().GetSize(), 2);
+  const ME_MATERIAL& unheld = mesh->GetMaterials()[0]->m_mtMaterial;
+  const ME_MATERIAL& held = mesh->GetMaterials()[1]->m_mtMaterial;
+  EXPECT_STREQ(unheld.MNM, "caf?");
+  EXPECT_EQ(unheld.m_byTexture, 0);
+  EXPECT_STREQ(unheld.TNM, "");
+  EXPECT_STREQ(held.MNM, "胴");
+  EXPECT_EQ(held.m_byTexture, 1);
+  EXPECT_STREQ(held.TNM, "胴.bmp");
+
+  // A stray word of such a file is shown in the user's characters.
+  boxes_.clear();
+  CVeskDoc again;
+  EXPECT_EQ(again.LoadMesh(Write("Metasequoia Document\nFormat Text Ver 1.0\nCodePage utf8\nMesh" + body + "\xC3\xA9 {\n}\n",
+                                 "stray.mqo").c_str()),
+            0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("\n4 行目: \"Mesh胴<U+00E9>\" を読み飛ばしました"), std::string::npos) << boxes_[0];
+}
+
 // A name whose closing quote is lost swallows the objects behind it: the
 // import names the object instead of adding an empty, hidden, nameless mesh.
 TEST_F(ImportMqoTest, AnObjectNameWithoutItsClosingQuoteIsNamedAndAddsNothing) {

@@ -212,7 +212,8 @@ TEST_F(FileCommandTest, TheJointCommandsAskForTheirFilesAndReportWhatFailed) {
   doc.OnMenuJointsave();
   EXPECT_FALSE(fileDialogs_.back().open);
   EXPECT_EQ(fileDialogs_.back().initial, dir_ + "/hero.vkj");
-  EXPECT_EQ(boxes_, (std::vector<std::string>{"ファイルの書き込みに失敗しました\n" + fileAnswer_, "ファイル出力に失敗しました"}));
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"ファイルの書き込みに失敗しました\n" + fileAnswer_ + "\nファイルまたはフォルダーが見つかりません",
+                                              "ファイル出力に失敗しました"}));
 }
 
 // A joint file that ends early or holds a count it cannot hold changes

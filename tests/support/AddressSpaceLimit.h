@@ -1,31 +1,63 @@
-// Memory that runs out, for the tests of readers: the process's address
-// space limited, while one call runs, to what it holds now and some room.
-// Run it in a process of its own (a death test's child): the limit holds
-// for every thread of the process.
+// Memory that runs out, for the tests of readers and writers: while one call
+// runs, the process's address space is limited to what it maps now and the
+// given room more, and the heap's free space is taken beforehand, so that
+// the call has the room and no more whatever earlier tests left free; every
+// allocation past it fails as on a machine whose memory is spent (heap,
+// large blocks and containers alike).
 #pragma once
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <cstddef>
+#include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace testsupport {
 
+// Bytes the process maps now (the first field of /proc/self/statm, in
+// pages), read without allocating: the heap may be full when it is asked.
+inline size_t MappedBytes() {
+  char text[64] = {0};
+  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    const ssize_t n = read(fd, text, sizeof(text) - 1);
+    (void)n;
+    close(fd);
+  }
+  return std::strtoull(text, nullptr, 10) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
 template <class Call>
-auto WithAddressSpaceRoom(rlim_t room, Call&& call) {
-  // The first field of statm is the address space's size in pages.
-  rlim_t pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
+auto WithAddressSpaceRoom(size_t room, Call&& call) {
   rlimit saved;
   getrlimit(RLIMIT_AS, &saved);
-  rlimit small = saved;
-  small.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + room;
-  setrlimit(RLIMIT_AS, &small);
+  std::vector<void*> ballast;
+  ballast.reserve(size_t{1} << 20);
+  // Put back once the call's result is taken, whatever it returns.
   struct Restore {
     rlimit limit;
-    ~Restore() { setrlimit(RLIMIT_AS, &limit); }
-  } restore{saved};
+    std::vector<void*>& ballast;
+    ~Restore() {
+      setrlimit(RLIMIT_AS, &limit);
+      for (void* p : ballast) std::free(p);
+    }
+  } restore{saved, ballast};
+  rlimit small = saved;
+  small.rlim_cur = MappedBytes();
+  setrlimit(RLIMIT_AS, &small);
+  // Pieces of every size the heap hands out, largest first, until none is left.
+  for (size_t piece : {size_t{32} << 10, size_t{1} << 10, size_t{64}}) {
+    while (ballast.size() < ballast.capacity()) {
+      void* p = std::malloc(piece);
+      if (p == nullptr) break;
+      ballast.push_back(p);
+    }
+  }
+  small.rlim_cur = MappedBytes() + room;
+  setrlimit(RLIMIT_AS, &small);
   return std::forward<Call>(call)();
 }
 
