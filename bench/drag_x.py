@@ -395,8 +395,8 @@ def run_size(args, display, positions, device, document, gizmo):
                 raise StepFailed("only %d of %d moves redrew the views: %s" % (len(steps), args.moves, frames))
             if not anchor:
                 survived = (round_number + 1) * args.moves
-                print("  round %d: drag median %.1f ms (min %.1f, max %.1f), frames per move %s, load %.1f;"
-                      " %d moves survived" % (round_number + 1, statistics.median(steps), min(steps), max(steps),
+                print("  %s round %d: drag median %.1f ms (min %.1f, max %.1f), frames per move %s, load %.1f;"
+                      " %d moves survived" % (device, round_number + 1, statistics.median(steps), min(steps), max(steps),
                                               sorted(set(frames)), load(), survived), flush=True)
                 continue
             theirs = anchor.paced_steps(args.moves, args.pace)

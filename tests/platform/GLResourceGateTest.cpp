@@ -13,6 +13,8 @@
 #include <future>
 #include <thread>
 
+#include "EglRenderTestSupport.h"
+#include "d3d8.h"
 #include "vesk_gl_resources.h"
 
 namespace {
@@ -58,14 +60,20 @@ class Bitmap {
   HGLRC rc_ = nullptr;
 };
 
-// Waits until `count` threads are held at the gate; false only on a hang.
-bool WaitForHeld(int count) {
+// Waits until the condition holds; false only on a hang (the gate itself
+// gives up on a thread that never ends its scene after a minute).
+template <typename Condition>
+bool WaitFor(Condition condition) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (VeskGLResourceWaiters() != count) {
+  while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::yield();
   }
   return true;
+}
+
+bool WaitForHeld(int count) {
+  return WaitFor([count] { return VeskGLResourceWaiters() == count; });
 }
 
 // Through the platform, as the tests reach OpenGL.
@@ -81,22 +89,34 @@ void Finish() {
   finish();
 }
 
-TEST(GLResourceGate, ResourceWorkWaitsForTheScenesOfOtherThreadsAndScenesWaitForIt) {
-  Bitmap drawing;
-  ASSERT_TRUE(drawing.Begin());
-  Clear(1.0f);
-  // Another thread's upload waits while this thread's scene is open.
-  std::atomic<bool> worked{false};
-  auto upload = std::async(std::launch::async, [&] {
+// Lets a waiting thread go however the test ends, or its future never
+// returns.
+struct Releaser {
+  std::atomic<bool>& flag;
+  ~Releaser() { flag = true; }
+};
+
+// Another thread's resource work, started now; `worked` turns true inside it.
+std::future<void> WorkElsewhere(std::atomic<bool>& worked) {
+  return std::async(std::launch::async, [&worked] {
     VeskBeginGLResourceWork();
     worked = true;
     VeskEndGLResourceWork();
   });
+}
+
+TEST(GLResourceGate, ResourceWorkWaitsForTheScenesOfOtherThreadsAndScenesWaitForIt) {
+  Bitmap drawing;
+  // A context made current on a bitmap has begun a scene, drawn or not.
+  ASSERT_TRUE(drawing.Begin());
+  std::atomic<bool> worked{false};
+  auto upload = WorkElsewhere(worked);
   ASSERT_TRUE(WaitForHeld(1));
   EXPECT_FALSE(worked);
+  Clear(1.0f);
   Finish();  // the scene's end lets it in
+  EXPECT_TRUE(WaitFor([&] { return worked.load(); }));
   upload.get();
-  EXPECT_TRUE(worked);
   EXPECT_EQ(drawing.Pixel(), 0xFF0000u);
   wglMakeCurrent(nullptr, nullptr);
 
@@ -120,24 +140,76 @@ TEST(GLResourceGate, ResourceWorkWaitsForTheScenesOfOtherThreadsAndScenesWaitFor
   EXPECT_EQ(VeskGLResourceWaiters(), 0);
 }
 
-TEST(GLResourceGate, AThreadInItsOwnSceneMayDoResourceWorkAndDrawOn) {
-  Bitmap bitmap;
-  ASSERT_TRUE(bitmap.Begin());
-  Clear(0.0f);
-  // Nested, as the platform's own work inside a caller's is.
-  VeskBeginGLResourceWork();
-  VeskBeginGLResourceWork();
-  VeskEndGLResourceWork();
-  VeskEndGLResourceWork();
-  Clear(1.0f);
-  Finish();
-  EXPECT_EQ(bitmap.Pixel(), 0xFF0000u);
-  // Another thread's work now gets in at once: the scene has ended.
-  std::async(std::launch::async, [] {
+// A thread in the middle of its scene that needs resource work (a texture
+// made on the way) gets it at once, then goes on drawing, and its scene
+// holds other threads' work off again until it ends.
+TEST(GLResourceGate, AThreadInItsOwnSceneDoesResourceWorkAndDrawsOn) {
+  std::atomic<int> stage{0};
+  std::atomic<bool> release{false};
+  auto drawer = std::async(std::launch::async, [&] {
+    Bitmap bitmap;
+    if (!bitmap.Begin()) {
+      stage = -1;
+      return 0u;
+    }
+    Clear(0.0f);
+    VeskBeginGLResourceWork();  // nested, as the platform's own work inside a caller's
     VeskBeginGLResourceWork();
+    stage = 1;
     VeskEndGLResourceWork();
-  }).get();
-  wglMakeCurrent(nullptr, nullptr);
+    VeskEndGLResourceWork();
+    Clear(1.0f);
+    stage = 2;
+    while (!release) std::this_thread::yield();
+    Finish();
+    wglMakeCurrent(nullptr, nullptr);
+    return bitmap.Pixel();
+  });
+  Releaser letGo{release};
+  // Held at the gate, it would wait for its own scene.
+  ASSERT_TRUE(WaitFor([&] { return stage.load() != 0 || VeskGLResourceWaiters() > 0; }));
+  EXPECT_GE(stage.load(), 1);
+  EXPECT_EQ(VeskGLResourceWaiters(), 0);
+  ASSERT_TRUE(WaitFor([&] { return stage.load() == 2; }));
+  std::atomic<bool> worked{false};
+  auto upload = WorkElsewhere(worked);
+  ASSERT_TRUE(WaitForHeld(1));
+  EXPECT_FALSE(worked);
+  release = true;
+  EXPECT_EQ(drawer.get(), 0xFF0000u);
+  EXPECT_TRUE(WaitFor([&] { return worked.load(); }));
+  upload.get();
+}
+
+// A Direct3D device's scene holds other threads' resource work off from its
+// first clear to EndScene, whose read-back of the picture waits its turn.
+TEST(GLResourceGate, ADirect3DSceneHoldsResourceWorkOffUntilItEnds) {
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  IDirect3DDevice8* device = nullptr;
+  D3DPRESENT_PARAMETERS pp = rendertest::WindowedParams(16);
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+  std::atomic<int> stage{0};
+  std::atomic<bool> release{false};
+  auto scene = std::async(std::launch::async, [&] {
+    if (device->BeginScene() != D3D_OK) return false;
+    if (device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0) != D3D_OK) return false;
+    stage = 1;
+    while (!release) std::this_thread::yield();
+    return device->EndScene() == D3D_OK;
+  });
+  Releaser letGo{release};
+  ASSERT_TRUE(WaitFor([&] { return stage.load() == 1; }));
+  std::atomic<bool> worked{false};
+  auto upload = WorkElsewhere(worked);
+  ASSERT_TRUE(WaitForHeld(1));
+  EXPECT_FALSE(worked);
+  release = true;
+  EXPECT_TRUE(scene.get());
+  EXPECT_TRUE(WaitFor([&] { return worked.load(); }));
+  upload.get();
+  device->Release();
+  d3d->Release();
 }
 
 }  // namespace
