@@ -145,7 +145,7 @@ TEST(GLResourceGate, ResourceWorkWaitsForTheScenesOfOtherThreadsAndScenesWaitFor
 // holds other threads' work off again until it ends.
 TEST(GLResourceGate, AThreadInItsOwnSceneDoesResourceWorkAndDrawsOn) {
   std::atomic<int> stage{0};
-  std::atomic<bool> release{false};
+  std::atomic<bool> inner{false}, release{false};
   auto drawer = std::async(std::launch::async, [&] {
     Bitmap bitmap;
     if (!bitmap.Begin()) {
@@ -155,8 +155,9 @@ TEST(GLResourceGate, AThreadInItsOwnSceneDoesResourceWorkAndDrawsOn) {
     Clear(0.0f);
     VeskBeginGLResourceWork();  // nested, as the platform's own work inside a caller's
     VeskBeginGLResourceWork();
-    stage = 1;
     VeskEndGLResourceWork();
+    stage = 1;
+    while (!inner) std::this_thread::yield();
     VeskEndGLResourceWork();
     Clear(1.0f);
     stage = 2;
@@ -165,20 +166,31 @@ TEST(GLResourceGate, AThreadInItsOwnSceneDoesResourceWorkAndDrawsOn) {
     wglMakeCurrent(nullptr, nullptr);
     return bitmap.Pixel();
   });
-  Releaser letGo{release};
+  Releaser letGo{release}, letGoInner{inner};
   // Held at the gate, it would wait for its own scene.
   ASSERT_TRUE(WaitFor([&] { return stage.load() != 0 || VeskGLResourceWaiters() > 0; }));
-  EXPECT_GE(stage.load(), 1);
+  EXPECT_EQ(stage.load(), 1);
   EXPECT_EQ(VeskGLResourceWaiters(), 0);
-  ASSERT_TRUE(WaitFor([&] { return stage.load() == 2; }));
+  // The outer work holds others off after the inner one ended.
   std::atomic<bool> worked{false};
   auto upload = WorkElsewhere(worked);
   ASSERT_TRUE(WaitForHeld(1));
   EXPECT_FALSE(worked);
-  release = true;
-  EXPECT_EQ(drawer.get(), 0xFF0000u);
+  inner = true;
+  // It gets in at the outer work's end (the drawing thread finished its
+  // scene before its own work), and the thread then draws on.
   EXPECT_TRUE(WaitFor([&] { return worked.load(); }));
   upload.get();
+  ASSERT_TRUE(WaitFor([&] { return stage.load() == 2; }));
+  // Drawing on, the scene holds the next work off until its end.
+  std::atomic<bool> later{false};
+  auto next = WorkElsewhere(later);
+  ASSERT_TRUE(WaitForHeld(1));
+  EXPECT_FALSE(later);
+  release = true;
+  EXPECT_EQ(drawer.get(), 0xFF0000u);
+  EXPECT_TRUE(WaitFor([&] { return later.load(); }));
+  next.get();
 }
 
 // A Direct3D device's scene holds other threads' resource work off from its

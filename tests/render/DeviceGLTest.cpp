@@ -283,6 +283,11 @@ TEST_F(DeviceGLTest, AKeptTextureShowsItsPictureAsItIsAtEachScene) {
   setTopLeft(0xFFFFFFFF);
   ASSERT_TRUE(frame());
   EXPECT_THAT(topLeft(), IsRgbWithin(255, 255, 255, 12));
+  // A change in a lower row of the picture counts as much.
+  const DWORD white = 0xFFFFFFFF;
+  std::memcpy(picture->Format().GetPixel(0, 1), &white, 4);
+  ASSERT_TRUE(frame());
+  EXPECT_THAT(At(kSize / 4, 3 * kSize / 4), IsRgbWithin(255, 255, 255, 12));
   CMEMaterial* materials[] = {&material};
   setTopLeft(0xFF00FFFF);
   device.PrepareTextures(materials, 1, &target);
