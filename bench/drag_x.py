@@ -361,7 +361,7 @@ def run_size(args, display, positions, device, document, gizmo):
     if device == "gl":
         display.env["VESK_NO_D3D"] = "1"
     try:
-        program = Program(display, os.path.join(args.build, "bin"), run, args=[document])
+        program = Program(display, os.path.join(args.program_build, "bin"), run, args=[document])
     finally:
         display.env = base_env
     marks = IdleMarks(fifo)
@@ -381,7 +381,8 @@ def run_size(args, display, positions, device, document, gizmo):
             for quadrant in quadrants:
                 wire_frame_on(program, marks, quadrant)
         press = pick_joint(program, layout, marks, pointer, quadrants[0], gizmo)
-        anchor = Anchor(os.path.join(args.build, "bin", "bench_render_views"), positions)
+        if args.anchor:
+            anchor = Anchor(os.path.join(args.build, "bin", "bench_render_views"), positions)
         best = fastest = None
         for round_number in range(args.rounds):
             shot = None
@@ -389,10 +390,16 @@ def run_size(args, display, positions, device, document, gizmo):
                 picture = os.path.join(args.work, "drag-%d-%s.png" % (positions, device))
                 shot = lambda: display.screenshot(picture)  # noqa: E731
             steps, frames = drag(pointer, marks, press, args.moves, args.pace, shot)
-            theirs = anchor.paced_steps(args.moves, args.pace)
             steps = redrawn_steps(steps, frames)
             if len(steps) < args.moves // 2:
                 raise StepFailed("only %d of %d moves redrew the views: %s" % (len(steps), args.moves, frames))
+            if not anchor:
+                survived = (round_number + 1) * args.moves
+                print("  %s round %d: drag median %.1f ms (min %.1f, max %.1f), frames per move %s, load %.1f;"
+                      " %d moves survived" % (device, round_number + 1, statistics.median(steps), min(steps), max(steps),
+                                              sorted(set(frames)), load(), survived), flush=True)
+                continue
+            theirs = anchor.paced_steps(args.moves, args.pace)
             ours, mid = statistics.median(steps), statistics.median(theirs)
             print("  round: drag median %.1f ms (min %.1f, max %.1f), anchor median %.1f ms, ratio %.2f,"
                   " frames per move %s, load %.1f" % (ours, min(steps), max(steps), mid, ours / mid,
@@ -403,6 +410,8 @@ def run_size(args, display, positions, device, document, gizmo):
             if best is None or ours / mid < best[2]:
                 best = (ours, mid, ours / mid)
             fastest = (min(fastest[0], ours), min(fastest[1], mid)) if fastest else (ours, mid)
+        if not anchor:
+            return None
         print("%d positions, %s: best round: drag step %.1f ms, anchor step %.1f ms, ratio %.2f;"
               " best medians: drag %.1f ms, anchor %.1f ms, ratio %.2f; load %.1f-%.1f"
               % (positions, device, best[0], best[1], best[2], fastest[0], fastest[1], fastest[0] / fastest[1],
@@ -450,12 +459,19 @@ def main():
     parser.add_argument("--no-wire-frame", dest="wire_frame", action="store_false",
                         help="leave the views' wire frame off (the anchor draws the edges regardless)")
     parser.add_argument("--display", default=None)
+    parser.add_argument("--program-build", default=None,
+                        help="the build folder whose program is dragged (a sanitizer build without the"
+                             " benchmarks); the documents and the anchor come from --build")
+    parser.add_argument("--no-anchor", dest="anchor", action="store_false",
+                        help="drag only, round after round in one run of the program (a survival run:"
+                             " --rounds 10 makes 200 moves)")
     parser.add_argument("--keep", action="store_true", help="keep the run folders and documents")
     parser.add_argument("--shots", action="store_true",
                         help="a picture of the screen in the middle of the first drag of each size and device,"
                              " drag-<positions>-<device>.png in the build's drag-x folder")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
+    args.program_build = os.path.abspath(args.program_build or args.build)
     missing = missing_tools()
     if missing:
         sys.exit("missing tools: %s" % ", ".join(missing))

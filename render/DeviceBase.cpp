@@ -1,7 +1,9 @@
 #include "DeviceBase.h"
 
 #include <array>
+#include <cstring>
 
+#include "Mesh.h"
 #include "PixelImage.h"
 #include "RunState.h"
 #include "VertexServer.h"
@@ -225,4 +227,38 @@ BYTE CZBuffer::GetDepthVal(const CIntPoint& pt) const {
   }
   const BYTE value = m_Raster[pt.y * m_sizeArea.x + pt.x];
   return value == 0 ? 255 : value;
+}
+
+uint64_t PictureFingerprint(const CPixelImage& image) {
+  const CPixelFormat& format = image.Format();
+  const CIntPoint size = format.GetSize();
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](uint64_t word) {
+    h ^= word;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+  };
+  mix(uint64_t(uint32_t(size.x)) << 32 | uint32_t(size.y));
+  mix(uint64_t(format.GetBitCount()));
+  for (int c = 0; c < 4; ++c) mix(format.GetMask(c));
+  if (image.GetPixels() == nullptr || size.x <= 0 || size.y <= 0) return h;
+  const size_t rowBytes = size_t(size.x) * size_t(format.GetBitCount()) / 8;
+  for (int y = 0; y < size.y; ++y) {
+    const BYTE* row = format.GetRow(y);
+    size_t i = 0;
+    for (; i + 8 <= rowBytes; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, row + i, 8);
+      mix(word);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, row + i, rowBytes - i);
+    mix(tail ^ (uint64_t(y) << 56));
+  }
+  return h;
+}
+
+BOOL IsTexturedMaterial(const CMEMaterial* pMaterial) {
+  return pMaterial != nullptr && pMaterial->m_mtMaterial.m_byTexture == 1 &&
+         pMaterial->GetTextureImage() != nullptr;
 }

@@ -5,6 +5,7 @@
 // virtual slots; the queueing into the five vertex servers lives here.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "ArrayBuffer.h"
@@ -73,6 +74,15 @@ class CDeviceBase : public CObjectBase {
   virtual void ZBuff_SetEmuZTarget() {}
   virtual void ZBuff_ResetEmuZTarget() {}
   virtual void ZBuff_GetZBuffer(CZBuffer* pZBuffer) { (void)pZBuffer; }
+  // Makes the textures of the materials (those drawn textured) that this
+  // device keeps for its own scenes and does not hold yet or holds from an
+  // older picture, drawing on the target's half where a scene is needed for
+  // that. The views call it before they draw together: on the one
+  // software-rasteriser screen an upload must not overlap other threads'
+  // drawing, so nothing is uploaded while they draw.
+  virtual void PrepareTextures(CMEMaterial* const* ppMaterials, int count, CRenderTarget* pTarget) {
+    (void)ppMaterials, (void)count, (void)pTarget;
+  }
 
   // The five servers, in the order Line, Point, Line2D, Tri, Tri2D.
   void SetTargetDevice(CDeviceBase* pDevice);
@@ -112,6 +122,12 @@ class CDeviceBase : public CObjectBase {
 
   CCamera m_Camera;
 };
+
+// The picture's contents in 64 bits (size, depth, masks, pixels): a device
+// keeps a texture made from a material's picture until this changes.
+uint64_t PictureFingerprint(const CPixelImage& image);
+// 1 when the material is drawn textured with a picture.
+BOOL IsTexturedMaterial(const CMEMaterial* pMaterial);
 
 // Corners each draw function reads, 0 for an unknown function.
 int GetDrawFuncCornerCount(BYTE byDrawFunc);

@@ -1,5 +1,6 @@
 #include "DeviceDX.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "DXCamera.h"
@@ -72,7 +73,7 @@ CDeviceDX::CDeviceDX()
       m_bLikeAnother(0) {}
 
 CDeviceDX::~CDeviceDX() {
-  m_pOwnTexture.reset();
+  m_Textures.clear();
   ZBuff_Exit();
   delete m_pDevice;
   delete m_pDirect3D;
@@ -213,7 +214,39 @@ BOOL CDeviceDX::BeginScene_Normal() {
   AddRunState("CDeviceDX::BeginScene_Normal");
   if (!m_bTargetUsable) return 0;
   SetStateDefault();
+  m_Compared.clear();
   return m_pDevice->BeginScene();
+}
+
+CDXTexture* CDeviceDX::KeptTexture(CMEMaterial* pMaterial) {
+  auto* pImage = static_cast<CPixelImage*>(pMaterial->GetTextureImage());
+  if (pImage == nullptr) return nullptr;
+  KEPT_TEXTURE* pKept = nullptr;
+  for (KEPT_TEXTURE& kept : m_Textures)
+    if (kept.pMaterial == pMaterial) pKept = &kept;
+  const BOOL bCompared = std::find(m_Compared.begin(), m_Compared.end(), pMaterial) != m_Compared.end();
+  if (pKept != nullptr && bCompared) return pKept->pTexture.get();
+  const uint64_t fingerprint = PictureFingerprint(*pImage);
+  m_Compared.push_back(pMaterial);
+  if (pKept != nullptr && pKept->fingerprint == fingerprint) return pKept->pTexture.get();
+  if (pKept == nullptr) {
+    m_Textures.push_back(KEPT_TEXTURE{pMaterial, 0, nullptr});
+    pKept = &m_Textures.back();
+  }
+  pKept->fingerprint = fingerprint;
+  pKept->pTexture = std::make_unique<CDXTexture>();
+  pKept->pTexture->CreateFromImage(*m_pDevice, *pImage, pImage->GetSize(), 0, 0, 1);
+  return pKept->pTexture.get();
+}
+
+void CDeviceDX::PrepareTextures(CMEMaterial* const* ppMaterials, int count, CRenderTarget* pTarget) {
+  AddRunState("CDeviceDX::PrepareTextures");
+  (void)pTarget;
+  if (!m_bLikeAnother) return;
+  m_Compared.clear();
+  for (int i = 0; i < count; ++i)
+    if (IsTexturedMaterial(ppMaterials[i]) && ppMaterials[i]->GetDXTexture() != nullptr) KeptTexture(ppMaterials[i]);
+  m_Compared.clear();
 }
 
 void CDeviceDX::EndScene_Normal() {
@@ -323,12 +356,8 @@ void CDeviceDX::ApplyNormalState(const DEV_DRAW_BATCH& batch) {
   auto* pTexture = static_cast<CDXTexture*>(pMaterial->GetDXTexture());
   if (m_bLikeAnother && pTexture != nullptr && m.m_byTexture == 1) {
     // The material's texture belongs to the device that made it; a worker's
-    // device makes its own from the picture for the batch, as the OpenGL
-    // device does for every batch.
-    auto* pImage = static_cast<CPixelImage*>(pMaterial->GetTextureImage());
-    m_pOwnTexture = std::make_unique<CDXTexture>();
-    if (pImage != nullptr) m_pOwnTexture->CreateFromImage(*m_pDevice, *pImage, pImage->GetSize(), 0, 0, 1);
-    pTexture = m_pOwnTexture.get();
+    // device draws with its own, made from the same picture.
+    pTexture = KeptTexture(pMaterial);
   }
   if (m.m_byTexture == 1 && pTexture != nullptr) {
     device.SetTexture(0, pTexture, 0);

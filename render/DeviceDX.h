@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "ArrayBuffer.h"
 #include "DXDirect3D.h"
@@ -66,6 +67,7 @@ class CDeviceDX : public CDeviceBase {
   using CDeviceBase::Draw;
   void SetRenderTarget(CRenderTarget* pTarget) override;
   BOOL BeginScene_Normal() override;
+  void PrepareTextures(CMEMaterial* const* ppMaterials, int count, CRenderTarget* pTarget) override;
   void EndScene_Normal() override;
   BOOL BeginScene_ZBuff() override;
   void EndScene_ZBuff() override;
@@ -112,5 +114,17 @@ class CDeviceDX : public CDeviceBase {
   D3DDEVTYPE m_DeviceType;
   DWORD m_dwBehavior;
   BOOL m_bLikeAnother;
-  std::unique_ptr<CDXTexture> m_pOwnTexture;
+  // A device made like another keeps its own textures of the materials'
+  // pictures (the material's texture belongs to the device that made it),
+  // made once and kept until the picture changes: one made at every batch
+  // would upload it while other threads draw.
+  struct KEPT_TEXTURE {
+    const CMEMaterial* pMaterial;
+    uint64_t fingerprint;
+    std::unique_ptr<CDXTexture> pTexture;
+  };
+  std::vector<KEPT_TEXTURE> m_Textures;
+  // The materials whose pictures the current scene has compared.
+  std::vector<const CMEMaterial*> m_Compared;
+  CDXTexture* KeptTexture(CMEMaterial* pMaterial);
 };

@@ -1,5 +1,6 @@
 #include "DeviceGL.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "DibSurface.h"
@@ -84,6 +85,8 @@ CDeviceGL::CDeviceGL()
 }
 
 CDeviceGL::~CDeviceGL() {
+  // The contexts take their textures with them.
+  for (KEPT_TEXTURE& kept : m_Textures) kept.pTexture->Abandon();
   m_pGLContext->Release();
   ZBuff_Exit();
   delete m_pMemDC;
@@ -198,6 +201,7 @@ BOOL CDeviceGL::BeginScene_Normal() {
   }
   SetStateDefault();
   m_bInScene = m_pGLContext->MakeCurrent(m_pMemDC->GetHDC()) ? 1 : 0;
+  m_Compared.clear();
   return m_bInScene;
 }
 
@@ -364,17 +368,62 @@ CIntPoint CDeviceGL::TargetSize() {
   return CIntPoint(0, 0);
 }
 
+CGLTexture* CDeviceGL::KeptTexture(CMEMaterial* pMaterial) {
+  auto* pImage = static_cast<CPixelImage*>(pMaterial->GetTextureImage());
+  if (pImage == nullptr || !m_bInScene) return nullptr;
+  const HGLRC hGLRC = m_pGLContext->GetHGLRC();
+  KEPT_TEXTURE* pKept = nullptr;
+  for (KEPT_TEXTURE& kept : m_Textures)
+    if (kept.pMaterial == pMaterial && kept.hGLRC == hGLRC) pKept = &kept;
+  const BOOL bCompared =
+      std::find(m_Compared.begin(), m_Compared.end(), pMaterial) != m_Compared.end();
+  if (pKept != nullptr && bCompared) return pKept->pTexture.get();
+  const uint64_t fingerprint = PictureFingerprint(*pImage);
+  m_Compared.push_back(pMaterial);
+  if (pKept != nullptr && pKept->fingerprint == fingerprint) return pKept->pTexture.get();
+  if (pKept == nullptr) {
+    m_Textures.push_back(KEPT_TEXTURE{pMaterial, hGLRC, 0, std::make_unique<CGLTexture>()});
+    pKept = &m_Textures.back();
+  }
+  pKept->fingerprint = fingerprint;
+  CGLTexture& texture = *pKept->pTexture;
+  if (!texture.Create(pImage->Format())) return nullptr;
+  const CIntPoint size = pImage->GetSize();
+  pImage->Blit(0, 0, texture.GetImage(), 0, 0, size.x, size.y, 0);
+  texture.Upload();
+  return &texture;
+}
+
+BOOL CDeviceGL::HasKeptTexture(CMEMaterial* pMaterial) const {
+  const auto* pImage = static_cast<const CPixelImage*>(pMaterial->GetTextureImage());
+  if (pImage == nullptr) return 1;
+  for (const KEPT_TEXTURE& kept : m_Textures)
+    if (kept.pMaterial == pMaterial) return kept.fingerprint == PictureFingerprint(*pImage);
+  return 0;
+}
+
+void CDeviceGL::PrepareTextures(CMEMaterial* const* ppMaterials, int count, CRenderTarget* pTarget) {
+  AddRunState("CDeviceGL::PrepareTextures");
+  std::vector<CMEMaterial*> missing;
+  for (int i = 0; i < count; ++i)
+    if (IsTexturedMaterial(ppMaterials[i]) && !HasKeptTexture(ppMaterials[i])) missing.push_back(ppMaterials[i]);
+  if (missing.empty()) return;
+  // The textures belong to the context of the normal scene, current only
+  // inside one.
+  SetRenderTarget(pTarget);
+  if (!BeginScene_Normal()) return;
+  for (CMEMaterial* pMaterial : missing) KeptTexture(pMaterial);
+  EndScene_Normal();
+}
+
 void CDeviceGL::DrawBatch(const DEV_DRAW_BATCH& batch) {
-  CGLTexture texture;
   CMEMaterial* pMaterial = batch.pMaterial;
   const BOOL bTextured = pMaterial != nullptr && pMaterial->m_mtMaterial.m_byTexture == 1;
   if (bTextured) {
-    auto* pImage = static_cast<CPixelImage*>(pMaterial->GetTextureImage());
-    if (pImage != nullptr && texture.Create(pImage->Format())) {
-      const CIntPoint size = pImage->GetSize();
-      pImage->Blit(0, 0, texture.GetImage(), 0, 0, size.x, size.y, 0);
-      texture.Upload();
-    }
+    // Without a texture of its own the batch samples none (name 0), not the
+    // texture a batch before it left bound.
+    CGLTexture* pTexture = KeptTexture(pMaterial);
+    glBindTexture(GL_TEXTURE_2D, pTexture != nullptr ? pTexture->GetName() : 0);
   }
 
   const CIntPoint size = TargetSize();

@@ -16,6 +16,9 @@
 // tests compare the arrays against.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "ArrayBuffer.h"
 #include "DeviceBase.h"
 #include "GLContext.h"
@@ -52,6 +55,7 @@ class CDeviceGL : public CDeviceBase {
   void ZBuff_SetEmuZTarget() override;
   void ZBuff_ResetEmuZTarget() override;
   void ZBuff_GetZBuffer(CZBuffer* pZBuffer) override;
+  void PrepareTextures(CMEMaterial* const* ppMaterials, int count, CRenderTarget* pTarget) override;
 
   void SetStateDefault();
   void ZBuff_SetState();
@@ -77,6 +81,12 @@ class CDeviceGL : public CDeviceBase {
   void SendVerticesImmediate(const DEV_DRAW_BATCH& batch, BOOL bMaterial);
   // `target`: the size of the target drawn on, in pixels.
   void SendVerticesArrays(const DEV_DRAW_BATCH& batch, GLenum primitive, BOOL bMaterial, const CIntPoint& target);
+  // The texture of the material's picture in the current scene's context,
+  // made or made again when the picture differs from the one it was made
+  // from (compared once a scene); null when it cannot be made.
+  CGLTexture* KeptTexture(CMEMaterial* pMaterial);
+  // 1 when a texture of the material's present picture is kept.
+  BOOL HasKeptTexture(CMEMaterial* pMaterial) const;
 
   CDIBTargetSurface* m_pBMPRenderSys;
   CGdiMemoryDC* m_pMemDC;
@@ -90,6 +100,18 @@ class CDeviceGL : public CDeviceBase {
   BOOL m_bVertexArrays;
   CArrayBuffer<float> m_ColorScratch;
   CArrayBuffer<DT_DEVVERTEX6> m_Squares;
+  // Textures made from materials' pictures, kept from scene to scene in the
+  // context that made them: an upload at every batch would flush the
+  // texture through every context of the screen while other threads draw.
+  struct KEPT_TEXTURE {
+    const CMEMaterial* pMaterial;
+    HGLRC hGLRC;
+    uint64_t fingerprint;
+    std::unique_ptr<CGLTexture> pTexture;
+  };
+  std::vector<KEPT_TEXTURE> m_Textures;
+  // The materials whose pictures the current scene has compared.
+  std::vector<const CMEMaterial*> m_Compared;
 };
 
 // A 0xAARRGGBB colour as four floats, each byte divided by 255.

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "vesk_gl_resources.h"
+
 #include "Camera.h"
 
 const GLenum CGLCapabilityTable::m_aEntry[GLCAP_COUNT] = {GL_LIGHTING,       GL_DEPTH_TEST, GL_CULL_FACE,
@@ -284,12 +286,15 @@ void CGLTexture::Upload() {
   ConvertToRGBA(rgba, m_Image);
   const CIntPoint size = m_Image.GetSize();
   if (rgba.GetSize() == 0) return;
+  // An upload must not overlap another thread's drawing (vesk_gl_resources.h).
+  GLResourceScope scope;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.GetData());
 }
 
 void CGLTexture::Delete() {
   if (!m_bCreated) return;
+  GLResourceScope scope;
   glDeleteTextures(1, &m_uName);
   m_uName = static_cast<GLuint>(-1);
   m_bCreated = 0;

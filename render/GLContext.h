@@ -254,6 +254,9 @@ class CGLTexture : public CObjectBase {
   // Binds to GL_TEXTURE_2D and loads the own picture (alpha not kept).
   void Upload();
   void Delete();
+  // Forgets the texture without a call into OpenGL: its context is going
+  // and takes the texture with it.
+  void Abandon() { m_bCreated = 0; }
   CPixelImage& GetImage() { return m_Image; }
   GLuint GetName() const { return m_uName; }
 

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "ComMode.h"
+#include "DeviceBase.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
+#include "Mesh.h"
 #include "MeshContainer.h"
 #include "RenderDeviceServer.h"
 #include "RenderWorkers.h"
@@ -71,6 +73,27 @@ void CVeskView::WorkTogether(CVeskView* const* ppViews, int count) {
     if (pMesh->m_iVisible == 1) meshes.push_back(pMesh);
   });
   ShareMeshRecords(meshes.data(), static_cast<int>(meshes.size()), bFaces, bWire, bMarks, pDoc->m_iSelJointId);
+  // Every texture a view draws with is made before any view draws: on the
+  // one software-rasteriser screen an upload waits until no other thread
+  // draws, so uploads in the middle of the drawing would hold the views up.
+  std::vector<CMEMaterial*> textured;
+  if (bFaces) {
+    for (CMEMesh* pMesh : meshes) {
+      CMEMaterialArray& materials = pMesh->GetMaterials();
+      for (int m = 0; m < materials.GetSize(); ++m)
+        if (IsTexturedMaterial(materials.GetAt(m))) textured.push_back(materials.GetAt(m));
+    }
+  }
+  if (!textured.empty()) {
+    RunRenderJobs(
+        static_cast<int>(views.size()),
+        [&](int i) {
+          CVeskView* pView = views[size_t(i)];
+          if (CDeviceBase* pDevice = pServer->GetDevice(pView->GetRendDevice()))
+            pDevice->PrepareTextures(textured.data(), static_cast<int>(textured.size()), pView->m_pRenderTarget);
+        },
+        slots.data());
+  }
   RunRenderJobs(static_cast<int>(views.size()), [&](int i) { views[size_t(i)]->Work(); }, slots.data());
   EndSharedMeshRecords();
 }

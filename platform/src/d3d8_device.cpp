@@ -31,6 +31,7 @@ Device::Device(IDirect3D8* direct3D, gl::Context context) : direct3D_(direct3D),
 
 Device::~Device() {
   {
+    gl::ResourceScope work;
     gl::ScopedContext scope(context_);
     for (auto& entry : framebuffers_) glDeleteFramebuffers(1, &entry.second);
     for (auto& entry : surfaceFramebuffers_) glDeleteFramebuffers(1, &entry.second);
@@ -258,9 +259,14 @@ HRESULT Device::EndScene() {
   // The picture is read here, on the thread that drew it, while the other
   // views' threads read theirs: presenting on the user-interface thread then
   // only copies it.
-  if (renderTarget_ && renderTarget_->IsBackBuffer()) {
+  {
     gl::ScopedContext scope(context_, /*keep=*/true);
-    if (scope.ok()) renderTarget_->KeepShown();
+    if (scope.ok()) {
+      // The scene's drawing ends before its picture is read, so the read
+      // waits only for the other threads' scenes.
+      gl::EndDrawing();
+      if (renderTarget_ && renderTarget_->IsBackBuffer()) renderTarget_->KeepShown();
+    }
   }
   // A scene's draws keep the context current between them; after the scene
   // the thread is left as the program had it.
@@ -359,6 +365,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     glStencilMask(0xFF);
   }
   if (bits == 0) return D3D_OK;
+  gl::NoteDrawing();
   // Direct3D clears the viewport, or the parts of the rectangles inside it.
   const LONG targetHeight = LONG(renderTarget_->height());
   const D3DRECT viewport{LONG(viewport_.X), LONG(viewport_.Y), LONG(viewport_.X + viewport_.Width),
@@ -379,6 +386,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     glClear(bits);
   }
   glDisable(GL_SCISSOR_TEST);
+  // A clear outside a scene is all the drawing there is.
+  if (!inScene_) gl::EndDrawing();
   return D3D_OK;
 }
 

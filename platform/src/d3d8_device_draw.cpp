@@ -239,6 +239,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* ver
   if (primitiveCount == 0) return D3D_OK;
   gl::ScopedContext scope(context_, /*keep=*/true);
   if (!scope.ok() || !BindTargets()) return D3DERR_INVALIDCALL;
+  gl::NoteDrawing();
 
   // Each group of states goes again only when what it reads changed. The
   // light sources are placed under the view matrix, so they go whenever the

@@ -71,6 +71,7 @@ Surface::Surface(Device* device, Kind kind, IUnknown* container)
 Surface::~Surface() {
   Device* device = device_;
   {
+    gl::ResourceScope work;
     gl::ScopedContext scope(device->context());
     device->ForgetSurface(this);
     if (ownsTexture_ && glTexture_) glDeleteTextures(1, &glTexture_);
@@ -133,6 +134,7 @@ Surface* Surface::CreateImage(Device* device, UINT width, UINT height, D3DFORMAT
 }
 
 bool Surface::AllocateTarget(D3DMULTISAMPLE_TYPE multiSample) {
+  gl::ResourceScope work;
   gl::ScopedContext scope(device_->context());
   if (!scope.ok()) return false;
   BindingKeeper keep;
@@ -236,6 +238,7 @@ HRESULT Surface::UnlockRect() {
 bool Surface::ReadTarget(const RECT& rect, uint8_t* destination, UINT pitch, D3DFORMAT format, bool bottomUp) {
   PixelTransfer transfer;
   if (!TransferOf(format, &transfer)) return false;
+  gl::ResourceScope work;
   BindingKeeper keep;
   const GLsizei w = rect.right - rect.left, h = rect.bottom - rect.top;
   GLuint source = device_->SurfaceFramebuffer(this);
@@ -310,6 +313,7 @@ bool Surface::WriteTarget(const RECT& rect, const uint8_t* source, UINT pitch) {
   PixelTransfer transfer;
   if (!glTexture_ || !TransferOf(desc_.Format, &transfer)) return false;
   ForgetShown();
+  gl::ResourceScope work;
   BindingKeeper keep;
   const GLsizei w = rect.right - rect.left, h = rect.bottom - rect.top;
   const size_t rowBytes = size_t(w) * FindFormat(desc_.Format)->bytesPerPixel;

@@ -14,6 +14,7 @@ Texture::~Texture() {
   Device* device = device_;
   for (Surface* level : levels_) delete level;
   if (glTexture_) {
+    gl::ResourceScope work;
     gl::ScopedContext scope(device->context());
     glDeleteTextures(1, &glTexture_);
   }
@@ -38,6 +39,7 @@ HRESULT Texture::Create(Device* device, UINT width, UINT height, UINT levels, DW
   texture->format_ = format;
   texture->renderTarget_ = target;
   {
+    gl::ResourceScope work;
     gl::ScopedContext scope(device->context());
     if (!scope.ok()) {
       delete texture;
@@ -119,6 +121,10 @@ void Texture::Bind(unsigned paletteVersion, const uint8_t* palette) {
   PixelTransfer transfer{GL_BGRA, GL_UNSIGNED_BYTE};
   if (format_ != D3DFMT_P8) TransferOf(format_, &transfer);
   std::vector<uint32_t> expanded;
+  bool upload = paletteChanged;
+  for (const Surface* level : levels_) upload = upload || level->dirty();
+  if (!upload) return;
+  gl::ResourceScope work;
   for (size_t i = 0; i < levels_.size(); ++i) {
     Surface* level = levels_[i];
     if (!level->dirty() && !paletteChanged) continue;

@@ -67,4 +67,33 @@ void ReleaseKept(Context context);
 // WGL scene into its bitmap.
 void FinishRendering();
 
+// The contexts of the one software-rasteriser screen are not independent
+// (vesk_gl_resources.h): a thread draws while no other thread makes, uploads,
+// reads back or deletes a resource, and such work waits until no other
+// thread draws. A thread counts as drawing from NoteDrawing (a scene begun,
+// a draw or a clear) until EndDrawing or a ResourceScope, each of which
+// finishes its scene first. Threads waiting here hold neither, so the wait
+// ends when the drawing threads reach the end of their scenes.
+void NoteDrawing();
+void EndDrawing();
+
+// Resource work from Begin to End; nested calls on one thread count.
+// `endsDrawing`: the thread does not draw again after it (a read-back at the
+// end of its scene), so it does not wait to draw again.
+void BeginWork(bool endsDrawing);
+void EndWork();
+
+class ResourceScope {
+ public:
+  explicit ResourceScope(bool endsDrawing = false);
+  ~ResourceScope();
+  ResourceScope(const ResourceScope&) = delete;
+  ResourceScope& operator=(const ResourceScope&) = delete;
+};
+
+// Whether the calling thread counts as drawing.
+bool IsDrawing();
+// The threads waiting at the gate.
+int TheGateWaiters();
+
 }  // namespace vesk::gl

@@ -260,6 +260,8 @@ void StoreBitmap(RenderingContext* rc) {
   DibView now;
   if (!DibOfDc(rc->dc, &now) || !(now == rc->target->dib)) return;
   const Target& t = *rc->target;
+  // The scene ends here: the read-back waits for the other threads' scenes.
+  vesk::gl::ResourceScope scope(/*endsDrawing=*/true);
   GLint readFramebuffer = 0, alignment = 0, rowLength = 0, readBuffer = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
   glGetIntegerv(GL_READ_BUFFER, &readBuffer);
@@ -289,6 +291,7 @@ void Release(RenderingContext* rc) {
 // The scene goes to the bitmap; the context stays current in EGL.
 void Detach(RenderingContext* rc) {
   StoreBitmap(rc);
+  vesk::gl::EndDrawing();
   rc->dc = nullptr;
   rc->target = nullptr;
 }
@@ -454,6 +457,7 @@ void GiveBack(RenderingContext* rc) {
   bool reset = false;
   {
     vesk::gl::ScopedContext scope(rc->context);
+    vesk::gl::ResourceScope work;
     if (scope.ok()) {
       for (const Target& t : rc->targets) DeleteStorage(t);
       reset = SpareRoom() && ResetState();
@@ -554,12 +558,18 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC handle) {
     return FALSE;
   }
   if (was && was != rc) Release(was);
-  rc->target = TargetFor(rc, dib);
-  rc->dc = hdc;
-  glBindFramebuffer(GL_FRAMEBUFFER, rc->target->framebuffer);
-  glDrawBuffer(GL_COLOR_ATTACHMENT0);
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
-  LoadBitmap(*rc->target);
+  {
+    vesk::gl::ResourceScope scope;
+    rc->target = TargetFor(rc, dib);
+    rc->dc = hdc;
+    glBindFramebuffer(GL_FRAMEBUFFER, rc->target->framebuffer);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    LoadBitmap(*rc->target);
+  }
+  // The program's drawing need not pass through the platform's drawing
+  // calls, so a context current on a bitmap counts as drawing from here.
+  vesk::gl::NoteDrawing();
   rc->drawn = true;
   if (!rc->everCurrent) {
     // As on Windows, the viewport starts as the whole drawing surface.
@@ -615,12 +625,15 @@ extern "C" VESK_PLATFORM_API void glFinish() {
     StoreBitmap(tCurrent);
   else
     vesk::gl::FinishRendering();
+  vesk::gl::EndDrawing();
 }
 
 extern "C" VESK_PLATFORM_API void glFlush() { glFinish(); }
 
 void vesk::wgl::NoteDrawing() {
-  if (tCurrent) tCurrent->drawn = true;
+  if (!tCurrent) return;
+  tCurrent->drawn = true;
+  vesk::gl::NoteDrawing();
 }
 
 FARPROC wglGetProcAddress(LPCSTR name) {

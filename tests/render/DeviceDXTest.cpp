@@ -601,5 +601,22 @@ TEST_F(DeviceDXDrawTest, ATexturedMaterialDrawsItsPicture) {
   ASSERT_TRUE(Frame([&] { device.AddDrawVertex(DEVVERTYPE_1, DEVPT_FACE, face, &material); }));
   EXPECT_EQ(target.GetDXOwner(), &device);
   EXPECT_TRUE(Near(At(kSize / 2 + 6, kSize / 2), 0, 0, 255, 8));
+  // The worker's device keeps its texture from scene to scene and makes it
+  // again when the picture changes in place, also ahead of the scene.
+  const CIntPoint size = picture->GetSize();
+  const int bytes = picture->Format().GetBitCount() / 8;
+  ASSERT_GE(bytes, 3);
+  auto fill = [&](DWORD bgra) {
+    for (int y = 0; y < size.y; ++y)
+      for (int x = 0; x < size.x; ++x) std::memcpy(picture->Format().GetPixel(x, y), &bgra, size_t(bytes));
+  };
+  fill(0xFF00FF00);
+  ASSERT_TRUE(FrameOn(like, [&] { like.AddDrawVertex(DEVVERTYPE_1, DEVPT_FACE, face, &material); }));
+  EXPECT_TRUE(Near(At(kSize / 2 - 6, kSize / 2), 0, 255, 0, 8));
+  CMEMaterial* materials[] = {&material};
+  fill(0xFFFFFFFF);
+  like.PrepareTextures(materials, 1, &target);
+  ASSERT_TRUE(FrameOn(like, [&] { like.AddDrawVertex(DEVVERTYPE_1, DEVPT_FACE, face, &material); }));
+  EXPECT_TRUE(Near(At(kSize / 2 + 6, kSize / 2), 255, 255, 255, 8));
   EXPECT_EQ(boxes.Errors(), 0);
 }

@@ -266,6 +266,36 @@ TEST_F(DeviceGLTest, ATexturedQuadShowsItsPicture) {
   EXPECT_THAT(At(3 * kSize / 4, 3 * kSize / 4), IsRgbWithin(255, 255, 0, 12));
 }
 
+// The device keeps a material's texture from scene to scene and makes it
+// again when the picture changes, also in place; one made ahead of the
+// scene (as the views do before they draw together) is the one drawn.
+TEST_F(DeviceGLTest, AKeptTextureShowsItsPictureAsItIsAtEachScene) {
+  CMEMaterial material;
+  ASSERT_TRUE(MakeQuadrantTexture(material));
+  auto* picture = static_cast<CPixelImage*>(material.GetTextureImage());
+  auto setTopLeft = [&](DWORD bgra) { std::memcpy(picture->Format().GetPixel(0, 0), &bgra, 4); };
+  auto topLeft = [&] { return At(kSize / 4, kSize / 4); };
+  auto frame = [&] { return Frame([&] { AddTexturedQuad(device, material, 2.887f); }); };
+  ASSERT_TRUE(frame());
+  EXPECT_THAT(topLeft(), IsRgbWithin(255, 0, 0, 12));
+  ASSERT_TRUE(frame());
+  EXPECT_THAT(topLeft(), IsRgbWithin(255, 0, 0, 12));
+  setTopLeft(0xFFFFFFFF);
+  ASSERT_TRUE(frame());
+  EXPECT_THAT(topLeft(), IsRgbWithin(255, 255, 255, 12));
+  // A change in a lower row of the picture counts as much.
+  const DWORD white = 0xFFFFFFFF;
+  std::memcpy(picture->Format().GetPixel(0, 1), &white, 4);
+  ASSERT_TRUE(frame());
+  EXPECT_THAT(At(kSize / 4, 3 * kSize / 4), IsRgbWithin(255, 255, 255, 12));
+  CMEMaterial* materials[] = {&material};
+  setTopLeft(0xFF00FFFF);
+  device.PrepareTextures(materials, 1, &target);
+  ASSERT_TRUE(frame());
+  EXPECT_THAT(topLeft(), IsRgbWithin(0, 255, 255, 12));
+  EXPECT_THAT(At(3 * kSize / 4, kSize / 4), IsRgbWithin(0, 255, 0, 12));
+}
+
 TEST_F(DeviceGLTest, TheDepthSceneIs256SquareAndReadsBackAsTheRaster) {
   // Two overlapping faces coded by distance: the nearer one (blue 50)
   // hides the farther one (blue 100) where they overlap.

@@ -5,7 +5,12 @@
 // hidden-vertex marks) and after a drag through the real input road.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "EditViewSupport.h"
+#include "Mesh.h"
+#include "MeshContainer.h"
+#include "PixelImage.h"
 #include "RenderDeviceServer.h"
 #include "RenderWorkers.h"
 
@@ -111,6 +116,99 @@ TEST_F(ViewsTogetherTest, ADragStepDrawsEveryViewWithTheStepItMade) {
     const auto reference = OneAfterAnother();
     for (size_t i = 0; i < views.size(); ++i) EXPECT_TRUE(stepped[i] == reference[i]) << "view " << i;
     Mouse(v, WM_LBUTTONUP, CPoint(press.x + 30, press.y + 12), 0);
+    doc->GetComMode()->SetComMode(COMMODE_EDITJOINT);
+  }
+}
+
+// Many drag steps of a large textured character, the views drawn together
+// on both devices: the workers draw, upload and read back on contexts of one
+// software-rasteriser screen, where an upload or a read-back that overlaps
+// another context's drawing can read memory that scene has just freed (a
+// crash under load, not on every run). Sized for the sanitizer build in CI.
+TEST_F(ViewsTogetherTest, ManyDragStepsOfALargeTexturedCharacterDrawEveryViewEachStep) {
+  StartOnSample();
+  // A textured sheet of 38,400 quads (153,600 vertex records) through the
+  // figure, in front of its middle.
+  float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
+  ForEachElement(doc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    for (int i = 0; i < mesh->m_aVertices.GetSize(); ++i)
+      for (int k = 0; k < 3; ++k) {
+        low[k] = std::min(low[k], mesh->m_aVertices[i].POS[k]);
+        high[k] = std::max(high[k], mesh->m_aVertices[i].POS[k]);
+      }
+  });
+  constexpr int kRows = 160, kColumns = 240;
+  auto* sheet = new CMEMesh;
+  sheet->m_aVertices.SetSize(kRows * kColumns * 4);
+  sheet->m_aFaces.SetSize(kRows * kColumns);
+  sheet->m_aTexUVs.SetSize(kRows * kColumns * 4);
+  const int corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  for (int q = 0; q < kRows * kColumns; ++q) {
+    ME_FACE& face = sheet->m_aFaces[q];
+    face.ID = static_cast<WORD>(q);
+    face.m_byVertex = 4;
+    face.MAT = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int i = q * 4 + k;
+      ME_VERTEX& vertex = sheet->m_aVertices[i];
+      vertex.ID = i;
+      const float row = float(q / kColumns + corners[k][0]) / kRows;
+      const float column = float(q % kColumns + corners[k][1]) / kColumns;
+      vertex.POS[0] = low[0] + (high[0] - low[0]) * column;
+      vertex.POS[1] = low[1] + (high[1] - low[1]) * row;
+      vertex.POS[2] = (low[2] + high[2]) / 2;
+      vertex.MVI = -1;
+      vertex.WEI[0] = 1.0f;
+      sheet->m_aTexUVs[i] = ME_TEXUV{i, {column * 4, row * 4}};
+      face.UTX[k] = i;
+      face.UVR[k] = i;
+    }
+  }
+  auto* material = new CMEMaterial;
+  material->m_mtMaterial.m_byTexture = 1;
+  const float white[4] = {1, 1, 1, 1};
+  std::memcpy(material->m_mtMaterial.DEF, white, sizeof white);
+  auto* picture = new CPixelImage;
+  CPixelFormat8888 format;
+  format.SetSize(16, 16);
+  ASSERT_TRUE(picture->Create(format, format));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const DWORD bgra = 0xFF000000u | DWORD(x * 16) << 16 | DWORD(y * 16) << 8 | 0x40;
+      std::memcpy(picture->Format().GetPixel(x, y), &bgra, 4);
+    }
+  material->SetTextureImage(picture);
+  sheet->GetMaterials().Add(material);
+  sheet->SetMeshId(99);
+  doc->GetMeshContainer()->AddMesh(sheet);
+  for (BYTE device : Devices())
+    Main()->GetRenderDeviceServer()->GetDevice(device)->CreateMaterial(material);
+  doc->GetJointContainer()->SetUpdate();
+  doc->DoUpdateJoint(0);
+  doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT);
+
+  for (BYTE device : Devices()) {
+    SCOPED_TRACE(device == DEVICE_DEVTYPE_DX ? "Direct3D" : "OpenGL");
+    VaryOptions(device);
+    ASSERT_TRUE(Main()->GetRenderDeviceServer()->PrepareWorkerDevices(device));
+    SetJointCommand(EDCOMMAND_MOVE);
+    doc->SetSelJointId(8);
+    CVeskView* v = views[0];
+    const CPoint press = ClientOf(v, MarkPoint(v, Joint(8)->OPOS));
+    Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+    for (int step = 1; step <= 30; ++step) {
+      std::vector<int> frames;
+      for (CVeskView* each : views) frames.push_back(each->m_iFrameCount);
+      Mouse(v, WM_MOUSEMOVE, CPoint(press.x + (step % 2 ? 9 : -9), press.y + step % 5), MK_LBUTTON);
+      for (size_t i = 0; i < views.size(); ++i) ASSERT_GT(views[i]->m_iFrameCount, frames[i]) << "step " << step;
+    }
+    Mouse(v, WM_LBUTTONUP, press, 0);
+    // The last pictures drawn together are those drawn one after another.
+    CVeskView::WorkTogether(views.data(), static_cast<int>(views.size()));
+    for (CVeskView* each : views) each->DrawFront(each);
+    const auto together = ShownNow();
+    const auto reference = OneAfterAnother();
+    for (size_t i = 0; i < views.size(); ++i) EXPECT_TRUE(together[i] == reference[i]) << "view " << i;
     doc->GetComMode()->SetComMode(COMMODE_EDITJOINT);
   }
 }
