@@ -63,11 +63,12 @@ inline std::string WriteFailedMessage(const char* head, const char* target, int 
 // stays as it was and "ファイルの書き込みに失敗しました" is shown with the file
 // and the reason (running out of memory is the caller's to catch: the
 // replacement removes its file as the exception passes).
-template <class FILE_T, class WRITE>
-int SaveThroughTemporary(const char* target, const char* mode, WRITE write) {
+// refused(error) makes the message for a target that may not be replaced.
+template <class FILE_T, class WRITE, class REFUSED>
+int SaveThroughTemporary(const char* target, const char* mode, WRITE write, REFUSED refused) {
   CStdFileReplacement replacement;
   if (!replacement.Begin(target)) {
-    AfxMessageBox(WriteFailedMessage(kWriteFailed, target, CrtLastError()).c_str());
+    AfxMessageBox(refused(CrtLastError()).c_str());
     return 0;
   }
   int error = 0;
@@ -93,6 +94,12 @@ int SaveThroughTemporary(const char* target, const char* mode, WRITE write) {
   replacement.Discard();
   AfxMessageBox(WriteFailedMessage(kWriteFailed, target, error).c_str());
   return 0;
+}
+
+template <class FILE_T, class WRITE>
+int SaveThroughTemporary(const char* target, const char* mode, WRITE write) {
+  return SaveThroughTemporary<FILE_T>(target, mode, write,
+                                      [&](int error) { return WriteFailedMessage(kWriteFailed, target, error); });
 }
 
 // Runs one file command's work on the file at path. Running out of memory on

@@ -27,7 +27,6 @@
 namespace {
 
 const char kReadFailed[] = "ファイルの読み込みに失敗しました";
-const char kWriteFailed[] = "ファイルの書き込みに失敗しました";
 
 // The text after the last '.', upper-cased without touching the second
 // bytes of double-byte characters; empty without a '.'.
@@ -271,52 +270,30 @@ int CVeskDoc::FileSave(LPCSTR path) {
     // replaced is refused before anything is written.
     CMEMeshList& meshes = m_pMeshCont->GetMeshList();
     CTextureNamesForSave textures(meshes, GetPathName(), path);
-    CStdFileReplacement replacement;
-    if (!replacement.Begin(path)) {
-      std::string text = std::string(path) + "に書き込めません";
-      const std::string reason = CrtErrorReason(CrtLastError());
-      if (!reason.empty()) text += "\n" + reason;
-      AfxMessageBox(text.c_str());
-      return 0;
-    }
-    int error = 0;
-    bool written = false;
-    {
-      CMEVKOFile file;
-      if (file.Open(replacement.GetTemporaryName(), "wb")) {
-        file.WriteHeader();
-        file.WriteJoint(m_pJointCont->GetJointList());
-        for (auto pos = meshes.GetHeadPosition(); pos != nullptr;) {
-          file.WriteMesh(*CMEMeshList::GetAt(pos));
-          if (!meshes.GetNext(pos, pos)) break;
-        }
-        file.WriteMotionData(m_pJointCont->GetMotionDataList());
-        file.WriteJointMotion(m_pJointCont->GetJointList());
-        // Every write went through the stream: one flush and its error state
-        // tell whether all of them reached the file.
-        written = std::fflush(file.GetStream()) == 0 && std::ferror(file.GetStream()) == 0;
-        if (!written) error = CrtLastError();
-        if (!file.Close() && written) {
-          error = CrtLastError();
-          written = false;
-        }
-      } else {
-        error = CrtLastError();
-      }
-    }
-    if (written && !replacement.Commit()) {
-      error = CrtLastError();
-      written = false;
-    }
-    if (!written) {
-      AfxMessageBox(file_command::WriteFailedMessage(kWriteFailed, path, error).c_str());
-      return 0;
-    }
+    const int saved = file_command::SaveThroughTemporary<CMEVKOFile>(
+        path, "wb",
+        [&](CMEVKOFile& file) {
+          file.WriteHeader();
+          file.WriteJoint(m_pJointCont->GetJointList());
+          for (auto pos = meshes.GetHeadPosition(); pos != nullptr;) {
+            file.WriteMesh(*CMEMeshList::GetAt(pos));
+            if (!meshes.GetNext(pos, pos)) break;
+          }
+          file.WriteMotionData(m_pJointCont->GetMotionDataList());
+          file.WriteJointMotion(m_pJointCont->GetJointList());
+        },
+        [&](int error) {
+          std::string text = std::string(path) + "に書き込めません";
+          const std::string reason = CrtErrorReason(error);
+          if (!reason.empty()) text += "\n" + reason;
+          return text;
+        });
+    if (!saved) return 0;
     textures.Keep();
     m_pDTUndo->Discard();
     return 1;
   };
-  return file_command::RefuseOnOutOfMemory(kWriteFailed, path, work, [] {});
+  return file_command::RefuseOnOutOfMemory(file_command::kWriteFailed, path, work, [] {});
 }
 
 void CVeskDoc::_LoadMesh_Texture(CMEMesh* mesh, LPCSTR folder) {
