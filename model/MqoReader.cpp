@@ -366,7 +366,7 @@ int CMQOFile::ReadMaterialLine(MQO_MATERIAL& rMaterial) {
   for (;;) {
     if (TokFirst() == '"') {
       if (!StoreQuoted(rMaterial.m_szName, sizeof(rMaterial.m_szName)))
-        NoteUnheldName("材質名", ("\"" + std::string(rMaterial.m_szName) + "\" として読みました").c_str());
+        NoteUnheldName("材質名", (std::string("\"").append(rMaterial.m_szName) + "\" として読みました").c_str());
     } else if (MEIsKeyword(Tok(), "col")) {
       float f[4] = {0, 0, 0, 0};
       if (!ReadMqoFloats(f, 4)) return 0;
