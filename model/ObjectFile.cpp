@@ -120,52 +120,49 @@ int ReadTexUVFields(R& r, ME_TEXUV& uv) {
 // quote, a brace, a second entry), the line is refused and then read token
 // by token, which tells it; a line taken whole is thus read exactly as the
 // token reading reads it.
+// Its steps are inlined into the entry grammar: called, each would reload
+// the reader's state from memory, which doubles a line's cost.
 class CLineEntry {
  public:
   CLineEntry(const char* pBegin, const char* pFeed)
-      : m_p(pBegin), m_pEnd(pFeed), m_pTok(pBegin), m_pTokEnd(pBegin), m_aClass(METokenClasses()) {}
+      : m_pEnd(pFeed), m_pTok(pBegin), m_pTokEnd(pBegin), m_aClass(METokenClasses()) {}
 
   bool Refused() const { return m_bRefused; }
 
-  // The next token of the line; 0 at its end or at a byte it refuses.
-  int Next() {
-    while (m_p < m_pEnd && m_aClass[Byte(m_p)] == METOKEN_CLASS_BLANK) ++m_p;
-    if (m_p == m_pEnd) return 0;
-    m_pTok = m_p;
-    const unsigned char cls = m_aClass[Byte(m_p)];
-    if (cls == METOKEN_CLASS_QUOTE || *m_p == '{' || *m_p == '}') return Refuse(0);
-    if (cls == METOKEN_CLASS_BRACKET || *m_p == ';') {
-      m_pTokEnd = ++m_p;
-      return 1;
-    }
-    while (m_p < m_pEnd && m_aClass[Byte(m_p)] == METOKEN_CLASS_WORD) ++m_p;
-    m_pTokEnd = m_p;
+  // The next token of the line; 0 at its end or at a byte it refuses. A
+  // word's end is found only when it is needed: most words are numbers,
+  // whose conversion finds it.
+  [[gnu::always_inline]] int Next() {
+    const char* p = TokEnd();
+    while (p < m_pEnd && m_aClass[Byte(p)] == METOKEN_CLASS_BLANK) ++p;
+    m_pTok = p;
+    m_pTokEnd = p;
+    if (p == m_pEnd) return 0;
+    const unsigned char cls = m_aClass[Byte(p)];
+    if (cls == METOKEN_CLASS_QUOTE || *p == '{' || *p == '}') return Refuse(0);
+    m_pTokEnd = cls == METOKEN_CLASS_BRACKET || *p == ';' ? p + 1 : nullptr;
     return 1;
   }
   // The token is the keyword in any case (as the token reader matches it);
   // one carrying bytes behind it would be noted.
-  bool Key(const char* pszKeyword) {
-    const char* p = m_pTok;
-    for (; *pszKeyword != 0; ++p, ++pszKeyword)
-      if (p == m_pTokEnd || Fold(*p) != Fold(*pszKeyword)) return false;
-    if (p != m_pTokEnd) Refuse(0);
+  [[gnu::always_inline]] bool Key(const char* pszKeyword) {
+    const char* p = Prefix(pszKeyword);
+    if (p == nullptr) return false;
+    if (!EndsWord(p)) return Refuse(1);
+    m_pTokEnd = p;
     return true;
   }
   // Any token the selecting keyword begins: a second entry on the line.
-  bool Selects(const char* pszKeyword) {
-    const char* p = m_pTok;
-    for (; *pszKeyword != 0; ++p, ++pszKeyword)
-      if (p == m_pTokEnd || Fold(*p) != Fold(*pszKeyword)) return false;
-    return true;
-  }
-  char First() const { return m_pTok < m_pTokEnd ? *m_pTok : 0; }
-  bool Is(char c) const { return m_pTokEnd - m_pTok == 1 && *m_pTok == c; }
+  bool Selects(const char* pszKeyword) { return Prefix(pszKeyword) != nullptr; }
+  char First() const { return m_pTok < m_pEnd ? *m_pTok : 0; }
+  // A one-byte token: a parenthesis or a semicolon.
+  bool Is(char c) const { return m_pTokEnd == m_pTok + 1 && *m_pTok == c; }
   std::string Shown() const { return std::string(); }
   int Fault(const std::string&) { return Refuse(-1); }
   void PassOver() {
     if (!Is(';')) Refuse(0);
   }
-  int Int(int& ri) {
+  [[gnu::always_inline]] int Int(int& ri) {
     if (!Next()) return 0;
     ri = TokInt();
     return 1;
@@ -174,42 +171,46 @@ class CLineEntry {
   // nine digits for an integer), are converted with the arithmetic
   // MEParseFloat and MEParseInt use for them; any other token goes to those
   // functions, and one that is no whole, finite number is refused.
-  int TokInt() {
+  [[gnu::always_inline]] int TokInt() {
     const char* p = m_pTok;
-    const bool bNegative = p < m_pTokEnd && *p == '-';
+    const bool bNegative = p < m_pEnd && *p == '-';
     if (bNegative) ++p;
     int iValue = 0;
     int iDigits = 0;
-    for (; p < m_pTokEnd && *p >= '0' && *p <= '9' && iDigits < 9; ++p, ++iDigits) iValue = iValue * 10 + (*p - '0');
-    if (iDigits > 0 && p == m_pTokEnd) return bNegative ? -iValue : iValue;
-    if (MEParseIntChecked(m_pTok, m_pTokEnd, iValue) != MENUMBER_OK) Refuse(0);
+    for (; p < m_pEnd && *p >= '0' && *p <= '9' && iDigits < 9; ++p, ++iDigits) iValue = iValue * 10 + (*p - '0');
+    if (iDigits > 0 && EndsWord(p)) {
+      m_pTokEnd = p;
+      return bNegative ? -iValue : iValue;
+    }
+    if (MEParseIntChecked(m_pTok, TokEnd(), iValue) != MENUMBER_OK) Refuse(0);
     return iValue;
   }
-  float TokFloat() {
+  [[gnu::always_inline]] float TokFloat() {
     const char* p = m_pTok;
-    const bool bNegative = p < m_pTokEnd && *p == '-';
+    const bool bNegative = p < m_pEnd && *p == '-';
     if (bNegative) ++p;
     unsigned long long digits;
     int iDigits;
     int iFraction;
     // A point with no digit before it is noted by the token reader.
-    const bool bLeadingDigit = p < m_pTokEnd && *p >= '0' && *p <= '9';
-    p = MEScanDecimalDigits(p, m_pTokEnd, digits, iDigits, iFraction);
-    if (bLeadingDigit && iDigits <= ME_SHORT_DECIMAL_DIGITS && p == m_pTokEnd) {
+    const bool bLeadingDigit = p < m_pEnd && *p >= '0' && *p <= '9';
+    p = MEScanDecimalDigits(p, m_pEnd, digits, iDigits, iFraction);
+    if (bLeadingDigit && iDigits <= ME_SHORT_DECIMAL_DIGITS && EndsWord(p)) {
+      m_pTokEnd = p;
       const double dValue = MEShortDecimalValue(digits, iFraction);
       return static_cast<float>(bNegative ? -dValue : dValue);
     }
     float f = 0;
-    if (MEParseFloatChecked(m_pTok, m_pTokEnd, f) != MENUMBER_OK) Refuse(0);
+    if (MEParseFloatChecked(m_pTok, TokEnd(), f) != MENUMBER_OK) Refuse(0);
     return f;
   }
   // "(", n numbers, ")"; a group of another form is refused.
-  int Floats(float* pfOut, int n) {
+  [[gnu::always_inline]] int Floats(float* pfOut, int n) {
     if (!Next()) return 0;
     if (!Is('(')) return Refuse(0);
     for (int i = 0; i < n; ++i) {
       if (!Next()) return 0;
-      if (m_aClass[Byte(m_pTok)] != METOKEN_CLASS_WORD || *m_pTok == ';') return Refuse(0);
+      if (m_pTokEnd != nullptr) return Refuse(0);  // a one-byte token where a number should be
       pfOut[i] = TokFloat();
     }
     if (!Next()) return 0;
@@ -218,28 +219,50 @@ class CLineEntry {
 
  private:
   static unsigned char Byte(const char* p) { return static_cast<unsigned char>(*p); }
-  static char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+  // The keywords are letters, which match in either case when their case
+  // bit is set on both sides.
+  static char Fold(char c) { return static_cast<char>(c | 0x20); }
+  bool EndsWord(const char* p) const { return p == m_pEnd || m_aClass[Byte(p)] != METOKEN_CLASS_WORD; }
+  [[gnu::always_inline]] const char* TokEnd() {
+    if (m_pTokEnd == nullptr) {
+      const char* p = m_pTok;
+      while (!EndsWord(p)) ++p;
+      m_pTokEnd = p;
+    }
+    return m_pTokEnd;
+  }
+  // Past the keyword the token begins with, in any case; null when it does
+  // not begin with it.
+  const char* Prefix(const char* pszKeyword) const {
+    const char* p = m_pTok;
+    for (; *pszKeyword != 0; ++p, ++pszKeyword)
+      if (p == m_pEnd || Fold(*p) != Fold(*pszKeyword)) return nullptr;
+    return p;
+  }
   int Refuse(int iResult) {
     m_bRefused = true;
-    m_p = m_pEnd;
+    m_pTok = m_pTokEnd = m_pEnd;
     return iResult;
   }
 
-  const char* m_p;
   const char* m_pEnd;
   const char* m_pTok;
-  const char* m_pTokEnd;
+  const char* m_pTokEnd;  // null: a word whose end is not yet found
   const unsigned char* m_aClass;
   bool m_bRefused = false;
 };
 
 // One entry on the line [pBegin, pFeed), pFeed its line feed, read by the
 // entry grammar fields into e; false, e unchanged, when the line is refused.
+// e is an element no entry has been read into (the zeros of the array's
+// sizing) or the scratch element, whose values nothing keeps: the entry is
+// read into zeros and only written to e, since reading a fresh page first
+// would map the zero page and copy it at the write.
 template <class ELEMENT, class FIELDS>
 bool ReadEntryLine(const char* pBegin, const char* pFeed, const char* pszSelect, ELEMENT& e, FIELDS fields) {
   CLineEntry line(pBegin, pFeed);
   if (!line.Next() || !line.Selects(pszSelect)) return false;
-  ELEMENT entry = e;
+  ELEMENT entry{};
   for (;;) {
     if (fields(line, entry) != 1 || line.Refused()) return false;
     if (!line.Next()) break;
