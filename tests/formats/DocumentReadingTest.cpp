@@ -183,6 +183,7 @@ TEST(DocumentReading, WholeLinesReadAsTheirTokens) {
       {"more corners than the count", "\t\t FNum 2 (0 0) (1 1) (2 2) Mat(0) ; \n"},
       {"huge index", "\t\t FNum 3 (0 0) (1 1) (99999999999 2) Mat(0) ; \n"},
       {"signed index", "\t\t FNum 3 (+0 0) (1 1) (2 -0) Mat(0) ; \n"},
+      {"signed and long indices", "\t\t FNum 3 (+1 0) (1 1) (0000000002 2) Mat(+0) ; \n"},
       {"no material", "\t\t FNum 3 (0 0) (1 1) (2 2) ; \n"},
       {"spaced material", "\t\t FNum 3 (0 0) (1 1) (2 2) Mat ( 0 ) ; \n"},
       {"missing face", ""},
@@ -256,6 +257,38 @@ TEST(DocumentReading, LinesTakenWholeAreThoseTheTokensTellNothingOf) {
                              "\t}\n\tTextureUV 1 {\n" + kUV +
                              "\t}\n\tFace 0 {\n\t}\n\tMaterial 1 {\n\t\t MatName \"m\" ; \n\t}\n}\n";
     EXPECT_EQ(iRefused < kLines ? kLines : kLines + 1, WholeLinesOf(text)) << "refused line " << iRefused;
+  }
+}
+
+// What the entry grammar makes of a vertex line, whichever way it is read:
+// the last lock word holds, and a pair that does not close is a fault.
+TEST(DocumentReading, VertexFieldsAsTheGrammarReadsThem) {
+  const struct {
+    const char* what;
+    const char* line;
+    int iLock;
+    const char* damage;  // empty: none
+  } cases[] = {
+      {"lock then unlock", "\t\t Vec (1 0 0) Lock UnLock Joint 1 (3 0.5) ; \n", 0, ""},
+      {"unlock then lock", "\t\t Vec (1 0 0) UnLock Lock Joint 1 (3 0.5) ; \n", 1, ""},
+      {"pair not closed", "\t\t Vec (1 0 0) UnLock Joint 1 (3 0.5 ; \n", 0, "頂点の Joint の数が中身と合いません"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteTemp("fields.vko", MeshText(c.line, kUV, kFace));
+    for (const BOOL bWholeLines : {1, 0}) {
+      SCOPED_TRACE(std::string(c.what) + (bWholeLines ? ", whole lines" : ", tokens"));
+      const std::vector<MeshReading> readings = ReadMeshes(path, bWholeLines);
+      ASSERT_EQ(1u, readings.size());
+      const MeshReading& r = readings[0];
+      if (*c.damage == 0) {
+        EXPECT_EQ("", r.damage);
+        ASSERT_EQ(3u, r.vertices.size());
+        EXPECT_EQ(c.iLock, r.vertices[1].Lock);
+        EXPECT_EQ(3, r.vertices[1].JIT[0]);
+      } else {
+        EXPECT_NE(std::string::npos, r.damage.find(c.damage)) << r.damage;
+      }
+    }
   }
 }
 
