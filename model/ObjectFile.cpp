@@ -26,167 +26,251 @@ constexpr long long kMinMaterialEntry = 9;  // MatName and a value
 
 constexpr int kMaxCorners = 4;
 
-// A line of a mesh block taken whole, in exactly the form the writer gives
-// it, up to its line feed (which must lie in the bytes given). Each number
-// is a run of the bytes a number may hold ended by the expected delimiter (a
-// blank or a parenthesis, which end a token), so the run is the very token
-// the token reader would deliver, and its value is taken by the same
-// conversion. Anything else makes the line fail, and it
-// is then read token by token.
-class CLineCursor {
- public:
-  CLineCursor(const char* pBegin, const char* pEnd) : m_p(pBegin), m_pEnd(pEnd) {}
+// The entries of a mesh's vertex, face and texture-coordinate sub-blocks,
+// written once over a reader R that the token reading and the reading of a
+// whole line both provide: R::Key, First, Is, Next, Int, TokInt, TokFloat,
+// Floats, PassOver, Shown and Fault behave as the token reader's TokKey,
+// TokFirst, ..., MeshFault. Each is called with the current token and
+// answers 1, 0 when the file (or the line) ends first, or -1 for damage.
+template <class R>
+int ReadVertexFields(R& r, ME_VERTEX& v) {
+  auto badPairs = [&] { return r.Fault(" 頂点の Joint の数が中身と合いません"); };
+  if (r.Key("Vec")) return r.Floats(v.POS, 3);
+  if (r.Key("Lock")) {
+    v.Lock = 1;
+    return 1;
+  }
+  if (r.Key("UnLock")) {
+    v.Lock = 0;
+    return 1;
+  }
+  // A pair the count did not take stands here on its own: the count
+  // disagrees with its pairs.
+  if (r.First() == '(') return badPairs();
+  if (!r.Key("Joint")) {
+    r.PassOver();
+    return 1;
+  }
+  int iPairs = 0;
+  if (!r.Int(iPairs)) return 0;
+  if (iPairs < 0) return badPairs();
+  // Each pair is "(", joint id, weight, ")"; a count larger than the pairs
+  // written meets another token where a pair should open.
+  for (int k = 0; k < iPairs; ++k) {
+    if (!r.Next()) return 0;
+    if (r.First() != '(') return badPairs();
+    int iJoint;
+    if (!r.Int(iJoint) || !r.Next()) return 0;
+    const float fWeight = r.TokFloat();
+    if (!r.Next()) return 0;
+    if (r.First() != ')') return badPairs();
+    if (k < 2) {
+      v.JIT[k] = iJoint;
+      v.WEI[k] = fWeight;
+    }
+  }
+  return 1;
+}
 
-  template <size_t N>
-  bool Text(const char (&szText)[N]) {
-    constexpr size_t n = N - 1;
-    if (static_cast<size_t>(m_pEnd - m_p) < n || std::memcmp(m_p, szText, n) != 0) return false;
-    m_p += n;
+template <class R>
+int ReadFaceFields(R& r, ME_FACE& f) {
+  int iGoOn = 1;
+  // A group read by position must have its parentheses where they belong.
+  auto bracket = [&](char c) {
+    if (!r.Next()) return 0;
+    if (!r.Is(c)) r.Fault(std::string(" 面に \"") + c + "\" のあるべきところに \"" + r.Shown() + "\" があります");
+    return 1;
+  };
+  if (r.Key("FNum")) {
+    int iCorners = 0;
+    if (!r.Int(iCorners)) return 0;
+    if (iCorners < 0 || iCorners > kMaxCorners)
+      return r.Fault(" 面の角の数 " + std::to_string(iCorners) + " が 0 から 4 の範囲にありません");
+    f.m_byVertex = static_cast<BYTE>(iCorners);
+    for (int k = 0; iGoOn && k < iCorners; ++k) {
+      // "(", vertex index, texture-coordinate index, ")"
+      iGoOn = bracket('(') && r.Next();
+      f.UVR[k] = r.TokInt();
+      iGoOn = iGoOn && r.Next();
+      f.UTX[k] = r.TokInt();
+      iGoOn = iGoOn && bracket(')');
+    }
+  } else if (r.Key("Mat")) {
+    // "(", material index, ")"
+    iGoOn = bracket('(') && r.Next();
+    f.MAT = r.TokInt();
+    iGoOn = iGoOn && bracket(')');
+  } else {
+    r.PassOver();
+  }
+  return iGoOn;
+}
+
+template <class R>
+int ReadTexUVFields(R& r, ME_TEXUV& uv) {
+  if (r.Key("UV")) return r.Floats(uv.UV, 2);
+  r.PassOver();
+  return 1;
+}
+
+// The reader of one whole line for the entry grammar above: the line split
+// into tokens as the token reader splits them, each number converted as the
+// token reader converts it. Wherever the token reader would tell something
+// (a note, a fault) or a line holds what this reader does not split (a
+// quote, a brace, a second entry), the line is refused and then read token
+// by token, which tells it; a line taken whole is thus read exactly as the
+// token reading reads it.
+// Its steps are inlined into the entry grammar: called, each would reload
+// the reader's state from memory, which doubles a line's cost.
+class CLineEntry {
+ public:
+  CLineEntry(const char* pBegin, const char* pFeed)
+      : m_pEnd(pFeed), m_pTok(pBegin), m_pTokEnd(pBegin), m_aClass(METokenClasses()) {}
+
+  bool Refused() const { return m_bRefused; }
+
+  // The next token of the line; 0 at its end or at a byte it refuses. A
+  // word's end is found only when it is needed: most words are numbers,
+  // whose conversion finds it.
+  [[gnu::always_inline]] int Next() {
+    const char* p = TokEnd();
+    while (p < m_pEnd && m_aClass[Byte(p)] == METOKEN_CLASS_BLANK) ++p;
+    m_pTok = p;
+    m_pTokEnd = p;
+    if (p == m_pEnd) return 0;
+    const unsigned char cls = m_aClass[Byte(p)];
+    if (cls == METOKEN_CLASS_QUOTE || *p == '{' || *p == '}') return Refuse(0);
+    m_pTokEnd = cls == METOKEN_CLASS_BRACKET || *p == ';' ? p + 1 : nullptr;
+    return 1;
+  }
+  // The token is the keyword in any case (as the token reader matches it);
+  // one carrying bytes behind it would be noted.
+  [[gnu::always_inline]] bool Key(const char* pszKeyword) {
+    const char* p = Prefix(pszKeyword);
+    if (p == nullptr) return false;
+    if (!EndsWord(p)) return Refuse(1);
+    m_pTokEnd = p;
     return true;
   }
-  // The written forms, [-]digits[.digits] of at most 15 digits (and up to
-  // nine digits for an integer), are converted as they are passed, with the
-  // arithmetic MEParseFloat and MEParseInt use for them; any other run goes
-  // to those functions.
-  bool Float(float& rf, char cEnd) {
-    const char* p = m_p;
+  // Any token the selecting keyword begins: a second entry on the line.
+  bool Selects(const char* pszKeyword) { return Prefix(pszKeyword) != nullptr; }
+  char First() const { return m_pTok < m_pEnd ? *m_pTok : 0; }
+  // A one-byte token: a parenthesis or a semicolon.
+  bool Is(char c) const { return m_pTokEnd == m_pTok + 1 && *m_pTok == c; }
+  std::string Shown() const { return std::string(); }
+  int Fault(const std::string&) { return Refuse(-1); }
+  void PassOver() {
+    if (!Is(';')) Refuse(0);
+  }
+  [[gnu::always_inline]] int Int(int& ri) {
+    if (!Next()) return 0;
+    ri = TokInt();
+    return 1;
+  }
+  // The written forms, [-]digits[.[digits]] of at most 15 digits (and up to
+  // nine digits for an integer), are converted with the arithmetic
+  // MEParseFloat and MEParseInt use for them; any other token goes to those
+  // functions, and one that is no whole, finite number is refused.
+  [[gnu::always_inline]] int TokInt() {
+    const char* p = m_pTok;
+    const bool bNegative = p < m_pEnd && *p == '-';
+    if (bNegative) ++p;
+    int iValue = 0;
+    int iDigits = 0;
+    for (; p < m_pEnd && *p >= '0' && *p <= '9' && iDigits < 9; ++p, ++iDigits) iValue = iValue * 10 + (*p - '0');
+    if (iDigits > 0 && EndsWord(p)) {
+      m_pTokEnd = p;
+      return bNegative ? -iValue : iValue;
+    }
+    if (MEParseIntChecked(m_pTok, TokEnd(), iValue) != MENUMBER_OK) Refuse(0);
+    return iValue;
+  }
+  [[gnu::always_inline]] float TokFloat() {
+    const char* p = m_pTok;
     const bool bNegative = p < m_pEnd && *p == '-';
     if (bNegative) ++p;
     unsigned long long digits;
     int iDigits;
     int iFraction;
+    // A point with no digit before it is noted by the token reader.
+    const bool bLeadingDigit = p < m_pEnd && *p >= '0' && *p <= '9';
     p = MEScanDecimalDigits(p, m_pEnd, digits, iDigits, iFraction);
-    if (iDigits > 0 && iDigits <= ME_SHORT_DECIMAL_DIGITS && p < m_pEnd && *p == cEnd) {
+    if (bLeadingDigit && iDigits <= ME_SHORT_DECIMAL_DIGITS && EndsWord(p)) {
+      m_pTokEnd = p;
       const double dValue = MEShortDecimalValue(digits, iFraction);
-      rf = static_cast<float>(bNegative ? -dValue : dValue);
-      m_p = p + 1;
-      return true;
+      return static_cast<float>(bNegative ? -dValue : dValue);
     }
-    // Any other form is taken here only when it is a whole, finite number;
-    // else the token reading sees it and tells what is wrong with it.
-    const char* pStart = m_p;
-    if (!Run(cEnd, true)) return false;
-    float f;
-    if (MEParseFloatChecked(pStart, m_p - 1, f) != MENUMBER_OK) {
-      m_p = pStart;
-      return false;
-    }
-    rf = f;
-    return true;
+    float f = 0;
+    if (MEParseFloatChecked(m_pTok, TokEnd(), f) != MENUMBER_OK) Refuse(0);
+    return f;
   }
-  bool Int(int& ri, char cEnd) {
-    const char* p = m_p;
-    const bool bNegative = p < m_pEnd && *p == '-';
-    if (bNegative) ++p;
-    int iValue = 0;
-    int iDigits = 0;
-    for (; p < m_pEnd && IsDigit(*p) && iDigits < 9; ++p, ++iDigits) iValue = iValue * 10 + (*p - '0');
-    if (iDigits > 0 && p < m_pEnd && *p == cEnd) {
-      ri = bNegative ? -iValue : iValue;
-      m_p = p + 1;
-      return true;
+  // "(", n numbers, ")"; a group of another form is refused.
+  [[gnu::always_inline]] int Floats(float* pfOut, int n) {
+    if (!Next()) return 0;
+    if (!Is('(')) return Refuse(0);
+    for (int i = 0; i < n; ++i) {
+      if (!Next()) return 0;
+      if (m_pTokEnd != nullptr) return Refuse(0);  // a one-byte token where a number should be
+      pfOut[i] = TokFloat();
     }
-    const char* pStart = m_p;
-    if (!Run(cEnd, false)) return false;
-    int i;
-    if (MEParseIntChecked(pStart, m_p - 1, i) != MENUMBER_OK) {
-      m_p = pStart;
-      return false;
-    }
-    ri = i;
-    return true;
-  }
-  // The line feed after nothing but blanks, or null.
-  const char* LineFeed() {
-    while (m_p < m_pEnd && (*m_p == ' ' || *m_p == '\t' || *m_p == '\r')) ++m_p;
-    return m_p < m_pEnd && *m_p == '\n' ? m_p : nullptr;
+    if (!Next()) return 0;
+    return Is(')') ? 1 : Refuse(0);
   }
 
  private:
-  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-  // Past a non-empty run of number bytes and the delimiter that ends it.
-  bool Run(char cEnd, bool bFloat) {
-    const char* p = m_p;
-    while (p < m_pEnd && ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' ||
-                          (bFloat && (*p == '.' || *p == 'e' || *p == 'E'))))
-      ++p;
-    if (p == m_p || p == m_pEnd || *p != cEnd) return false;
-    m_p = p + 1;
-    return true;
+  static unsigned char Byte(const char* p) { return static_cast<unsigned char>(*p); }
+  // The keywords are letters, which match in either case when their case
+  // bit is set on both sides.
+  static char Fold(char c) { return static_cast<char>(c | 0x20); }
+  bool EndsWord(const char* p) const { return p == m_pEnd || m_aClass[Byte(p)] != METOKEN_CLASS_WORD; }
+  [[gnu::always_inline]] const char* TokEnd() {
+    if (m_pTokEnd == nullptr) {
+      const char* p = m_pTok;
+      while (!EndsWord(p)) ++p;
+      m_pTokEnd = p;
+    }
+    return m_pTokEnd;
+  }
+  // Past the keyword the token begins with, in any case; null when it does
+  // not begin with it.
+  const char* Prefix(const char* pszKeyword) const {
+    const char* p = m_pTok;
+    for (; *pszKeyword != 0; ++p, ++pszKeyword)
+      if (p == m_pEnd || Fold(*p) != Fold(*pszKeyword)) return nullptr;
+    return p;
+  }
+  int Refuse(int iResult) {
+    m_bRefused = true;
+    m_pTok = m_pTokEnd = m_pEnd;
+    return iResult;
   }
 
-  const char* m_p;
   const char* m_pEnd;
+  const char* m_pTok;
+  const char* m_pTokEnd;  // null: a word whose end is not yet found
+  const unsigned char* m_aClass;
+  bool m_bRefused = false;
 };
 
-// "Vec (x y z) UnLock Joint 2 (j w) (j w) ;" (Lock in place of UnLock, up
-// to two pairs): what the token reading gives the vertex, into v. Each line
-// reader answers the line feed that ends its line, or null having changed
-// nothing.
-const char* ReadVertexLine(const char* pBegin, const char* pEnd, ME_VERTEX& v) {
-  CLineCursor line(pBegin, pEnd);
-  float pos[3];
-  int iLock = 0;
-  int iPairs = 0;
-  int joints[2] = {};
-  float weights[2] = {};
-  if (!line.Text("Vec (") || !line.Float(pos[0], ' ') || !line.Float(pos[1], ' ') || !line.Float(pos[2], ')'))
-    return nullptr;
-  if (line.Text(" Lock Joint ")) {
-    iLock = 1;
-  } else if (!line.Text(" UnLock Joint ")) {
-    return nullptr;
+// One entry on the line [pBegin, pFeed), pFeed its line feed, read by the
+// entry grammar fields into e; false, e unchanged, when the line is refused.
+// e is an element no entry has been read into (the zeros of the array's
+// sizing) or the scratch element, whose values nothing keeps: the entry is
+// read into zeros and only written to e, since reading a fresh page first
+// would map the zero page and copy it at the write.
+template <class ELEMENT, class FIELDS>
+bool ReadEntryLine(const char* pBegin, const char* pFeed, const char* pszSelect, ELEMENT& e, FIELDS fields) {
+  CLineEntry line(pBegin, pFeed);
+  if (!line.Next() || !line.Selects(pszSelect)) return false;
+  ELEMENT entry{};
+  for (;;) {
+    if (fields(line, entry) != 1 || line.Refused()) return false;
+    if (!line.Next()) break;
+    if (line.Selects(pszSelect)) return false;
   }
-  if (!line.Int(iPairs, ' ') || iPairs < 0 || iPairs > 2) return nullptr;
-  for (int k = 0; k < iPairs; ++k) {
-    if (!line.Text("(") || !line.Int(joints[k], ' ') || !line.Float(weights[k], ')') || !line.Text(" ")) return nullptr;
-  }
-  const char* pLineFeed = line.Text(";") ? line.LineFeed() : nullptr;
-  if (pLineFeed == nullptr) return nullptr;
-  std::memcpy(v.POS, pos, sizeof(pos));
-  v.Lock = iLock;
-  for (int k = 0; k < iPairs; ++k) {
-    v.JIT[k] = joints[k];
-    v.WEI[k] = weights[k];
-  }
-  return pLineFeed;
-}
-
-// "UV(u v) ;"
-const char* ReadTexUVLine(const char* pBegin, const char* pEnd, ME_TEXUV& uv) {
-  CLineCursor line(pBegin, pEnd);
-  float value[2];
-  if (!line.Text("UV(") || !line.Float(value[0], ' ') || !line.Float(value[1], ')') || !line.Text(" ;"))
-    return nullptr;
-  const char* pLineFeed = line.LineFeed();
-  if (pLineFeed == nullptr) return nullptr;
-  uv.UV[0] = value[0];
-  uv.UV[1] = value[1];
-  return pLineFeed;
-}
-
-// "FNum n (v t) ... Mat(m) ;" with n from 0 to 4 corners.
-const char* ReadFaceLine(const char* pBegin, const char* pEnd, ME_FACE& f) {
-  CLineCursor line(pBegin, pEnd);
-  int iCorners = 0;
-  int corners[kMaxCorners][2];
-  int iMaterial = 0;
-  if (!line.Text("FNum ") || !line.Int(iCorners, ' ') || iCorners < 0 || iCorners > kMaxCorners) return nullptr;
-  for (int k = 0; k < iCorners; ++k) {
-    if (!line.Text("(") || !line.Int(corners[k][0], ' ') || !line.Int(corners[k][1], ')') || !line.Text(" "))
-      return nullptr;
-  }
-  if (!line.Text("Mat(") || !line.Int(iMaterial, ')') || !line.Text(" ;")) return nullptr;
-  const char* pLineFeed = line.LineFeed();
-  if (pLineFeed == nullptr) return nullptr;
-  f.m_byVertex = static_cast<BYTE>(iCorners);
-  for (int k = 0; k < iCorners; ++k) {
-    f.UVR[k] = corners[k][0];
-    f.UTX[k] = corners[k][1];
-  }
-  f.MAT = iMaterial;
-  return pLineFeed;
+  if (line.Refused()) return false;
+  e = entry;
+  return true;
 }
 
 // Lines taken at once are shared among the model's workers from this many
@@ -215,7 +299,7 @@ int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int i
   // The first line alone first: after a line the buffer cut, reading stands
   // inside a line the token way is reading, and its rest is refused at once.
   const char* pFeed = static_cast<const char*>(std::memchr(pBegin, '\n', static_cast<size_t>(pEnd - pBegin)));
-  if (pFeed == nullptr || readLine(pBegin, pEnd, pFirst[0]) != pFeed) return 0;
+  if (pFeed == nullptr || !readLine(pBegin, pFeed, pFirst[0])) return 0;
   std::vector<const char*> starts{pBegin}, feeds{pFeed};
   for (const char* p = pFeed + 1; static_cast<int>(starts.size()) < iMax;) {
     while (p < pEnd && aClass[static_cast<unsigned char>(*p)] == METOKEN_CLASS_BLANK) ++p;
@@ -230,7 +314,7 @@ int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int i
   // The lines after the first, numbered from 0 by the parts.
   RunModelParts(iLines - 1, kLinePartGrain, [&](int begin, int end) {
     for (int i = begin + 1; i <= end; ++i) {
-      if (readLine(starts[static_cast<size_t>(i)], pEnd, pFirst[i]) == feeds[static_cast<size_t>(i)]) continue;
+      if (readLine(starts[static_cast<size_t>(i)], feeds[static_cast<size_t>(i)], pFirst[i])) continue;
       for (int seen = iRefused.load(); i < seen && !iRefused.compare_exchange_weak(seen, i);) {
       }
       return;
@@ -255,6 +339,7 @@ int CMEVKOFile::OpenRead(const char* pszPath) {
   m_aMotionIds.clear();
   m_MotionIdSet = CMEIdSet();
   m_bMotionIdsRead = 0;
+  m_llWholeLines = 0;
   return CMETokenFile::OpenRead(pszPath);
 }
 
@@ -927,6 +1012,28 @@ int CMEVKOFile::MeshFault(const std::string& strWhat, long long llPos) {
   return -1;
 }
 
+// The token reading as the reader of the entry grammar (see
+// ReadVertexFields): the current token, its faults told of the mesh.
+class CMEVKOFile::CTokenEntry {
+ public:
+  explicit CTokenEntry(CMEVKOFile& file) : m_file(file) {}
+
+  int Next() { return m_file.Next(); }
+  BOOL Key(const char* pszKeyword) { return m_file.TokKey(pszKeyword); }
+  char First() const { return m_file.TokFirst(); }
+  bool Is(char c) const { return m_file.TokLength() == 1 && m_file.TokFirst() == c; }
+  std::string Shown() const { return m_file.Shown(m_file.Tok(), static_cast<size_t>(m_file.TokLength())); }
+  int Fault(const std::string& strWhat) { return m_file.MeshFault(strWhat); }
+  void PassOver() { m_file.PassOver(); }
+  int Int(int& ri) { return m_file.ReadInt(ri); }
+  int TokInt() { return m_file.TokInt(); }
+  float TokFloat() { return m_file.TokFloat(); }
+  int Floats(float* pfOut, int n) { return m_file.ReadFloats(pfOut, n); }
+
+ private:
+  CMEVKOFile& m_file;
+};
+
 int CMEVKOFile::ReadCount(int& riCount, long long llEnd, long long llMinEntryBytes) {
   if (!ReadInt(riCount)) return 0;
   const long long llLeft = llEnd - TellRead();
@@ -940,9 +1047,10 @@ int CMEVKOFile::ReadCount(int& riCount, long long llEnd, long long llMinEntryByt
 // element it is given (a scratch element before the first and beyond the
 // count) and answers 1, 0 at the end of the file, or -1 for damage.
 //
-// readLine takes a whole line holding one entry into the element it is
-// given and answers its line feed, or answers null having changed nothing;
-// the entry then goes the token way.
+// readLine(pBegin, pFeed, element) takes the whole line before the line
+// feed pFeed, holding one entry, into the element by the same entry grammar
+// readFields runs, or answers false having changed nothing; the entry then
+// goes the token way.
 template <class ARRAY, class ELEMENT, class FIELDS, class LINE>
 int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd, long long llMinEntryBytes,
                              const char* pszSelect, FIELDS readFields, LINE readLine) {
@@ -981,11 +1089,13 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
         const int iTaken = ReadLinesInView(pBytes, pBytesEnd, &array[iNext], iCount - iNext, readLine, pLineFeed);
         if (iTaken == 0) break;
         iCurrent += iTaken;
+        m_llWholeLines += iTaken;
       } else {
         // Entries beyond the count: read one by one into the scratch element.
-        pLineFeed = readLine(pBytes, pBytesEnd, scratch);
-        if (pLineFeed == nullptr) break;
+        pLineFeed = static_cast<const char*>(std::memchr(pBytes, '\n', static_cast<size_t>(pBytesEnd - pBytes)));
+        if (pLineFeed == nullptr || !readLine(pBytes, pLineFeed, scratch)) break;
         iCurrent = iNext;
+        ++m_llWholeLines;
       }
       SkipLine(pLineFeed);
     }
@@ -995,93 +1105,39 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
 }
 
 int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
-  auto badPairs = [&] { return MeshFault(" 頂点の Joint の数が中身と合いません"); };
   return ReadSubBlock<CMEVertexArray, ME_VERTEX>(
       mesh.m_aVertices, "Vertexes", llEnd, kMinVertexEntry, "Vec",
       [&](ME_VERTEX& v, int) {
-        if (TokKey("Vec")) return ReadFloats(v.POS, 3);
-        if (TokKey("Lock")) {
-          v.Lock = 1;
-          return 1;
-        }
-        if (TokKey("UnLock")) {
-          v.Lock = 0;
-          return 1;
-        }
-        // A pair the count did not take stands here on its own: the count
-        // disagrees with its pairs.
-        if (TokFirst() == '(') return badPairs();
-        if (!TokKey("Joint")) {
-          PassOver();
-          return 1;
-        }
-        int iPairs = 0;
-        if (!ReadInt(iPairs)) return 0;
-        if (iPairs < 0) return badPairs();
-        // Each pair is "(", joint id, weight, ")"; a count larger than the
-        // pairs written meets another token where a pair should open.
-        for (int k = 0; k < iPairs; ++k) {
-          if (!Next()) return 0;
-          if (TokFirst() != '(') return badPairs();
-          int iJoint;
-          if (!ReadInt(iJoint) || !Next()) return 0;
-          const float fWeight = TokFloat();
-          if (!Next()) return 0;
-          if (TokFirst() != ')') return badPairs();
-          if (k < 2) {
-            v.JIT[k] = iJoint;
-            v.WEI[k] = fWeight;
-          }
-        }
-        return 1;
+        CTokenEntry tokens(*this);
+        return ReadVertexFields(tokens, v);
       },
-      [](const char* p, const char* pEnd, ME_VERTEX& e) { return ReadVertexLine(p, pEnd, e); });
+      [](const char* p, const char* pFeed, ME_VERTEX& e) {
+        return ReadEntryLine(p, pFeed, "Vec", e, [](CLineEntry& r, ME_VERTEX& v) { return ReadVertexFields(r, v); });
+      });
 }
 
 int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
-  return ReadSubBlock<CMEFaceArray, ME_FACE>(mesh.m_aFaces, "Face", llEnd, kMinFaceEntry, "FNum", [&](ME_FACE& f, int) {
-    int iGoOn = 1;
-    // A group read by position must have its parentheses where they belong.
-    auto bracket = [&](char c) {
-      if (!Next()) return 0;
-      if (TokLength() != 1 || TokFirst() != c)
-        MeshFault(std::string(" 面に \"") + c + "\" のあるべきところに \"" + Shown(Tok(), static_cast<size_t>(TokLength())) +
-                  "\" があります");
-      return 1;
-    };
-    if (TokKey("FNum")) {
-      int iCorners = 0;
-      if (!ReadInt(iCorners)) return 0;
-      if (iCorners < 0 || iCorners > kMaxCorners)
-        return MeshFault(" 面の角の数 " + std::to_string(iCorners) + " が 0 から 4 の範囲にありません");
-      f.m_byVertex = static_cast<BYTE>(iCorners);
-      for (int k = 0; iGoOn && k < iCorners; ++k) {
-        // "(", vertex index, texture-coordinate index, ")"
-        iGoOn = bracket('(') && Next();
-        f.UVR[k] = TokInt();
-        iGoOn = iGoOn && Next();
-        f.UTX[k] = TokInt();
-        iGoOn = iGoOn && bracket(')');
-      }
-    } else if (TokKey("Mat")) {
-      // "(", material index, ")"
-      iGoOn = bracket('(') && Next();
-      f.MAT = TokInt();
-      iGoOn = iGoOn && bracket(')');
-    } else {
-      PassOver();
-    }
-    return iGoOn;
-  }, [](const char* p, const char* pEnd, ME_FACE& e) { return ReadFaceLine(p, pEnd, e); });
+  return ReadSubBlock<CMEFaceArray, ME_FACE>(
+      mesh.m_aFaces, "Face", llEnd, kMinFaceEntry, "FNum",
+      [&](ME_FACE& f, int) {
+        CTokenEntry tokens(*this);
+        return ReadFaceFields(tokens, f);
+      },
+      [](const char* p, const char* pFeed, ME_FACE& e) {
+        return ReadEntryLine(p, pFeed, "FNum", e, [](CLineEntry& r, ME_FACE& f) { return ReadFaceFields(r, f); });
+      });
 }
 
 int CMEVKOFile::ReadTexUVs(CMEMesh& mesh, long long llEnd) {
-  return ReadSubBlock<CMETexUVArray, ME_TEXUV>(mesh.m_aTexUVs, "TextureUV", llEnd, kMinTexUVEntry, "UV",
-                                               [&](ME_TEXUV& uv, int) {
-    if (TokKey("UV")) return ReadFloats(uv.UV, 2);
-    PassOver();
-    return 1;
-  }, [](const char* p, const char* pEnd, ME_TEXUV& e) { return ReadTexUVLine(p, pEnd, e); });
+  return ReadSubBlock<CMETexUVArray, ME_TEXUV>(
+      mesh.m_aTexUVs, "TextureUV", llEnd, kMinTexUVEntry, "UV",
+      [&](ME_TEXUV& uv, int) {
+        CTokenEntry tokens(*this);
+        return ReadTexUVFields(tokens, uv);
+      },
+      [](const char* p, const char* pFeed, ME_TEXUV& e) {
+        return ReadEntryLine(p, pFeed, "UV", e, [](CLineEntry& r, ME_TEXUV& uv) { return ReadTexUVFields(r, uv); });
+      });
 }
 
 int CMEVKOFile::ReadMaterials(CMEMesh& mesh, long long llEnd) {
@@ -1125,7 +1181,7 @@ int CMEVKOFile::ReadMaterials(CMEMesh& mesh, long long llEnd) {
         }
         return 1;
       },
-      [](const char*, const char*, CMEMaterial*&) -> const char* { return nullptr; });
+      [](const char*, const char*, CMEMaterial*&) { return false; });
 }
 
 int CMEVKOFile::FinishMesh(CMEMesh& mesh) {

@@ -74,11 +74,14 @@ class CMEVKOFile : public CMEJointKeyFile {
   // found: the same mesh and the same reports.
   int ReadMeshBlock(CMEMesh& mesh, const MEMESHBLOCK& block, int iMeshId);
 
-  // Vertex, texture-coordinate and face lines written the way this program
-  // writes them are read whole (the default); any other line is read token
-  // by token. Both give the same mesh: turned off, every line is read token
-  // by token, the reference the whole lines are checked against.
+  // A vertex, texture-coordinate or face line that holds one entry and
+  // nothing the token reading would tell of is read whole (the default), by
+  // the same entry grammar; any other line is read token by token. Both give
+  // the same mesh: turned off, every line is read token by token, the
+  // reference the whole lines are checked against.
   void ReadWholeLines(BOOL bOn) { m_bWholeLines = bOn; }
+  // The entries read whole since the file was opened.
+  long long GetWholeLineCount() const { return m_llWholeLines; }
 
  private:
   // Where the blocks stand, found in one pass over the file so that reading
@@ -108,6 +111,8 @@ class CMEVKOFile : public CMEJointKeyFile {
   int ReadJointMotionEntry(CMEJoint* pJoint);
   int ReadMotionEntry(CMEMotionFrame* pFrame);
 
+  class CTokenEntry;
+
   // Sub-blocks of a mesh: 1 read, 0 the file ended, -1 damaged.
   int ReadVertexes(CMEMesh& mesh, long long llEnd);
   int ReadFaces(CMEMesh& mesh, long long llEnd);
@@ -130,6 +135,7 @@ class CMEVKOFile : public CMEJointKeyFile {
   MEVKOINDEX m_Index;
   std::string m_strMeshName;
   BOOL m_bWholeLines;
+  long long m_llWholeLines = 0;
   // The motion ids ReadMotionData took, in file order: every joint's key
   // lists are checked against them.
   std::vector<int> m_aMotionIds;

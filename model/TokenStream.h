@@ -98,8 +98,10 @@ inline bool MESixDigits(const char* p, unsigned long long& rValue) {
 // after them. The integer is exact while there are at most
 // ME_SHORT_DECIMAL_DIGITS. The writers' six decimals are taken in one step;
 // the same digits one by one give the same integer.
-inline const char* MEScanDecimalDigits(const char* p, const char* pEnd, unsigned long long& rDigits, int& riDigits,
-                                       int& riFraction) {
+// Inlined: the mesh lines' readers call it for every number.
+[[gnu::always_inline]] inline const char* MEScanDecimalDigits(const char* p, const char* pEnd,
+                                                              unsigned long long& rDigits, int& riDigits,
+                                                              int& riFraction) {
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   unsigned long long digits = 0;
   int iDigits = 0;

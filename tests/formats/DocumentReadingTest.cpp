@@ -25,6 +25,9 @@ namespace {
 struct MeshReading {
   int iResult = 0;
   std::string damage;
+  int iDamages = 0;
+  std::string note;
+  int iNotes = 0;
   int iVisible = 0;
   std::vector<ME_VERTEX> vertices;
   std::vector<ME_FACE> faces;
@@ -44,6 +47,9 @@ std::vector<MeshReading> ReadMeshes(const std::string& path, BOOL bWholeLines) {
     MeshReading r;
     r.iResult = file.ReadMesh(mesh, n, n);
     r.damage = file.GetDamage();
+    r.iDamages = file.GetDamageCount();
+    r.note = file.GetNote();
+    r.iNotes = file.GetNoteCount();
     r.iVisible = mesh.m_iVisible;
     r.vertices.assign(mesh.m_aVertices.GetData(), mesh.m_aVertices.GetData() + mesh.m_aVertices.GetSize());
     r.faces.assign(mesh.m_aFaces.GetData(), mesh.m_aFaces.GetData() + mesh.m_aFaces.GetSize());
@@ -63,7 +69,8 @@ bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
-// The text read both ways gives byte for byte the same meshes and damage.
+// The text read both ways gives byte for byte the same meshes, faults and
+// notes.
 void ExpectSameBothWays(const std::string& text, const std::string& what) {
   const std::string path = WriteTemp("lines.vko", text);
   const std::vector<MeshReading> whole = ReadMeshes(path, 1);
@@ -73,6 +80,9 @@ void ExpectSameBothWays(const std::string& text, const std::string& what) {
     SCOPED_TRACE(what + ", mesh " + std::to_string(n));
     EXPECT_EQ(tokens[n].iResult, whole[n].iResult);
     EXPECT_EQ(tokens[n].damage, whole[n].damage);
+    EXPECT_EQ(tokens[n].iDamages, whole[n].iDamages);
+    EXPECT_EQ(tokens[n].note, whole[n].note);
+    EXPECT_EQ(tokens[n].iNotes, whole[n].iNotes);
     EXPECT_EQ(tokens[n].iVisible, whole[n].iVisible);
     EXPECT_TRUE(SameBytes(tokens[n].vertices, whole[n].vertices));
     EXPECT_TRUE(SameBytes(tokens[n].faces, whole[n].faces));
@@ -173,12 +183,113 @@ TEST(DocumentReading, WholeLinesReadAsTheirTokens) {
       {"more corners than the count", "\t\t FNum 2 (0 0) (1 1) (2 2) Mat(0) ; \n"},
       {"huge index", "\t\t FNum 3 (0 0) (1 1) (99999999999 2) Mat(0) ; \n"},
       {"signed index", "\t\t FNum 3 (+0 0) (1 1) (2 -0) Mat(0) ; \n"},
+      {"signed and long indices", "\t\t FNum 3 (+1 0) (1 1) (0000000002 2) Mat(+0) ; \n"},
       {"no material", "\t\t FNum 3 (0 0) (1 1) (2 2) ; \n"},
       {"spaced material", "\t\t FNum 3 (0 0) (1 1) (2 2) Mat ( 0 ) ; \n"},
       {"missing face", ""},
       {"two faces", kFace + kFace},
   };
   for (const auto& [name, line] : faces) ExpectSameBothWays(MeshText(kVertex, kUV, line), "face " + name);
+}
+
+// The entries the one mesh of the text gives whole lines.
+long long WholeLinesOf(const std::string& text) {
+  CMEVKOFile file;
+  EXPECT_EQ(1, file.OpenRead(WriteTemp("whole.vko", text).c_str()));
+  CMEMesh mesh;
+  file.ReadMesh(mesh, 0, 0);
+  return file.GetWholeLineCount();
+}
+
+// A line is read whole, by the entry grammar, when it holds one entry and
+// nothing the token reading tells of; every other line goes token by token
+// (the tests above hold that both give the same). The text's other six
+// lines (two vertices, three coordinates, the face) are taken whole.
+TEST(DocumentReading, LinesTakenWholeAreThoseTheTokensTellNothingOf) {
+  struct Case {
+    const char* what;
+    std::string vertex, uv, face;
+    long long llWhole;
+  };
+  const Case cases[] = {
+      {"written", kVertex, kUV, kFace, 7},
+      {"capitals and other spacing", "\t\t VEC ( 1 0 0 ) unlock  JOINT 2 (0 1) (0 0);\n", "\t\tuv ( 1 0 );\n",
+       "\t\t fnum 3 (0 0) (1 1) (2 2) MAT ( 0 ) ; \n", 7},
+      {"fields in another order, no semicolon", "\t\t Vec (1e5 0 +1.5) Joint 1 (1 0.5) Lock\n", "\t\tUV(1 0)\n",
+       "\t\t FNum 3 (0 0) (1 1) (2 2)\n", 7},
+      {"three pairs, the third dropped alike", "\t\t Vec (1 0 0) UnLock Joint 3 (1 0.5) (2 0.25) (3 0.25) ; \n", kUV,
+       kFace, 7},
+      // The rest of the entry on the next line: the first line is an
+      // entry, the second is read by the tokens into it.
+      {"entry over two lines", "\t\t Vec (1 2 3)\n UnLock Joint 2 (1 0.5) (2 0.5) ; \n", kUV, kFace, 7},
+      {"glued keyword", "\t\t Vector (1 0 0) UnLock Joint 0 ; \n", kUV, kFace, 6},
+      {"a word passed over", kVertex, "\t\tUV(1 0) ; x\n", kFace, 6},
+      {"quoted word", "\t\t Vec (1 0 0) \"UnLock\" Joint 0 ; \n", kUV, kFace, 6},
+      {"brace", kVertex, kUV, "\t\t FNum 3 (0 0) (1 1) (2 2) Mat(0) { ; \n", 6},
+      {"number noted", "\t\t Vec (.5 0 0) UnLock Joint 0 ; \n", kUV, kFace, 6},
+      {"number with junk", kVertex, "\t\tUV(1.5.3 0) ; \n", kFace, 6},
+      {"integer with junk", kVertex, kUV, "\t\t FNum 3 (0 0) (1 1) (2 2x) Mat(0) ; \n", 6},
+      {"number out of range", kVertex, "\t\tUV(3.5e38 0) ; \n", kFace, 6},
+      {"short group", kVertex, "\t\tUV(1) ; \n", kFace, 6},
+      {"long group", "\t\t Vec (1 0 0 0) UnLock Joint 0 ; \n", kUV, kFace, 6},
+      {"misplaced parenthesis", kVertex, kUV, "\t\t FNum 3 (0 0) (1 1) 2 2) Mat(0) ; \n", 6},
+      // A fault refuses the mesh where it stands: the first vertex alone.
+      {"pairs fewer than their count", "\t\t Vec (1 0 0) UnLock Joint 2 (1 0.5) ; \n", kUV, kFace, 1},
+      // The face is the mesh's last line either way; the refused one below
+      // is told damaged, the mesh refused.
+      {"five corners", kVertex, kUV, "\t\t FNum 5 (0 0) (1 1) (2 2) (0 0) (1 1) Mat(0) ; \n", 6},
+      // Four vertices for a count of three: the last is still a line read
+      // whole (into no record), the mesh refused at its count before its
+      // coordinates and faces.
+      {"two entries on a line", "\t\t Vec (1 0 0) ; Vec (2 0 0) ; \n", kUV, kFace, 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.llWhole, WholeLinesOf(MeshText(c.vertex, c.uv, c.face))) << c.what;
+
+  // A block of more lines than a part of the workers' holds, within the
+  // reader's first buffer (a line the buffer's end cuts goes the token way):
+  // every written line is taken, and a line refused among them, first, in
+  // either part, at a part's edge or last, costs only itself.
+  constexpr int kLines = 600;
+  for (const int iRefused : {0, 1, 300, 512, 513, kLines - 1, kLines}) {
+    std::string vertices;
+    for (int i = 0; i < kLines; ++i) vertices += i == iRefused ? "\t\t Vec (1 0 0) x ; \n" : kVertex;
+    const std::string text = "Mesh \"m\" {\n\tVertexes " + std::to_string(kLines) + " {\n" + vertices +
+                             "\t}\n\tTextureUV 1 {\n" + kUV +
+                             "\t}\n\tFace 0 {\n\t}\n\tMaterial 1 {\n\t\t MatName \"m\" ; \n\t}\n}\n";
+    EXPECT_EQ(iRefused < kLines ? kLines : kLines + 1, WholeLinesOf(text)) << "refused line " << iRefused;
+  }
+}
+
+// What the entry grammar makes of a vertex line, whichever way it is read:
+// the last lock word holds, and a pair that does not close is a fault.
+TEST(DocumentReading, VertexFieldsAsTheGrammarReadsThem) {
+  const struct {
+    const char* what;
+    const char* line;
+    int iLock;
+    const char* damage;  // empty: none
+  } cases[] = {
+      {"lock then unlock", "\t\t Vec (1 0 0) Lock UnLock Joint 1 (3 0.5) ; \n", 0, ""},
+      {"unlock then lock", "\t\t Vec (1 0 0) UnLock Lock Joint 1 (3 0.5) ; \n", 1, ""},
+      {"pair not closed", "\t\t Vec (1 0 0) UnLock Joint 1 (3 0.5 ; \n", 0, "頂点の Joint の数が中身と合いません"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteTemp("fields.vko", MeshText(c.line, kUV, kFace));
+    for (const BOOL bWholeLines : {1, 0}) {
+      SCOPED_TRACE(std::string(c.what) + (bWholeLines ? ", whole lines" : ", tokens"));
+      const std::vector<MeshReading> readings = ReadMeshes(path, bWholeLines);
+      ASSERT_EQ(1u, readings.size());
+      const MeshReading& r = readings[0];
+      if (*c.damage == 0) {
+        EXPECT_EQ("", r.damage);
+        ASSERT_EQ(3u, r.vertices.size());
+        EXPECT_EQ(c.iLock, r.vertices[1].Lock);
+        EXPECT_EQ(3, r.vertices[1].JIT[0]);
+      } else {
+        EXPECT_NE(std::string::npos, r.damage.find(c.damage)) << r.damage;
+      }
+    }
+  }
 }
 
 // Blocks of many thousand lines are taken many lines at once, on several
