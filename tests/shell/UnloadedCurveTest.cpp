@@ -3,7 +3,6 @@
 // told once which plug-ins are missing, and installing the plug-in brings
 // the curves back.
 #include <map>
-#include <regex>
 
 #include "DGOpMotionOpen.h"
 #include "FileCommandTestSupport.h"
@@ -29,18 +28,24 @@ void BuildKeys(CVeskDoc& doc) {
 // The curve fields of the file's keys replaced in file order by the given
 // ones (the rest keep theirs).
 std::string WithCurves(const std::string& text, const std::vector<std::pair<int, std::string>>& curves) {
-  static const std::regex field(R"((T_)?WType 0 (T_)?WName "")");
+  // A key's curve fields as the writer puts them, in the document ("T_" names)
+  // or the motion file.
   std::string out;
-  size_t i = 0;
-  auto begin = std::sregex_iterator(text.begin(), text.end(), field);
   size_t last = 0;
-  for (auto it = begin; it != std::sregex_iterator(); ++it, ++i) {
-    out += text.substr(last, static_cast<size_t>(it->position()) - last);
-    const std::string prefix = (*it)[1].matched ? "T_" : "";
+  size_t i = 0;
+  for (size_t at = text.find("WType 0 "); at != std::string::npos; at = text.find("WType 0 ", at + 1)) {
+    const std::string prefix = at >= 2 && text.compare(at - 2, 2, "T_") == 0 ? "T_" : "";
+    const std::string name = prefix + "WName \"\"";
+    const size_t nameAt = at + std::string("WType 0 ").size();
+    if (text.compare(nameAt, name.size(), name) != 0) continue;
+    const size_t start = at - prefix.size();
+    const size_t end = nameAt + name.size();
+    out += text.substr(last, start - last);
     out += i < curves.size() ? prefix + "WType " + std::to_string(curves[i].first) + " " + prefix + "WName \"" +
                                    curves[i].second + "\""
-                             : it->str();
-    last = static_cast<size_t>(it->position() + it->length());
+                             : text.substr(start, end - start);
+    last = end;
+    ++i;
   }
   return out + text.substr(last);
 }
