@@ -1,9 +1,11 @@
 #include "ObjectFile.h"
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "IdSet.h"
@@ -122,10 +124,12 @@ int ReadTexUVFields(R& r, ME_TEXUV& uv) {
 // token reading reads it.
 // Its steps are inlined into the entry grammar: called, each would reload
 // the reader's state from memory, which doubles a line's cost.
+// The line ends at its line feed, which no token holds and the scans meet
+// as a byte of its own, so that they stop there without a bound check.
 class CLineEntry {
  public:
   CLineEntry(const char* pBegin, const char* pFeed)
-      : m_pEnd(pFeed), m_pTok(pBegin), m_pTokEnd(pBegin), m_aClass(METokenClasses()) {}
+      : m_pEnd(pFeed), m_pTok(pBegin), m_pTokEnd(pBegin), m_aKind(Kinds()) {}
 
   bool Refused() const { return m_bRefused; }
 
@@ -134,26 +138,38 @@ class CLineEntry {
   // whose conversion finds it.
   [[gnu::always_inline]] int Next() {
     const char* p = TokEnd();
-    while (p < m_pEnd && m_aClass[Byte(p)] == METOKEN_CLASS_BLANK) ++p;
+    while (KindAt(p) == KIND_BLANK) ++p;
     m_pTok = p;
     m_pTokEnd = p;
-    if (p == m_pEnd) return 0;
-    const unsigned char cls = m_aClass[Byte(p)];
-    if (cls == METOKEN_CLASS_QUOTE || *p == '{' || *p == '}') return Refuse(0);
-    m_pTokEnd = cls == METOKEN_CLASS_BRACKET || *p == ';' ? p + 1 : nullptr;
-    return 1;
+    switch (KindAt(p)) {
+      case KIND_WORD:
+        m_pTokEnd = nullptr;
+        return 1;
+      case KIND_ALONE:
+      case KIND_SEMICOLON:
+        m_pTokEnd = p + 1;
+        return 1;
+      case KIND_END:
+        return 0;
+      default:
+        return Refuse(0);
+    }
   }
   // The token is the keyword in any case (as the token reader matches it);
   // one carrying bytes behind it would be noted.
-  [[gnu::always_inline]] bool Key(const char* pszKeyword) {
-    const char* p = Prefix(pszKeyword);
+  template <size_t N>
+  [[gnu::always_inline]] bool Key(const char (&szKeyword)[N]) {
+    const char* p = Prefix(szKeyword);
     if (p == nullptr) return false;
     if (!EndsWord(p)) return Refuse(1);
     m_pTokEnd = p;
     return true;
   }
   // Any token the selecting keyword begins: a second entry on the line.
-  bool Selects(const char* pszKeyword) { return Prefix(pszKeyword) != nullptr; }
+  template <size_t N>
+  [[gnu::always_inline]] bool Selects(const char (&szKeyword)[N]) const {
+    return Prefix(szKeyword) != nullptr;
+  }
   char First() const { return m_pTok < m_pEnd ? *m_pTok : 0; }
   // A one-byte token: a parenthesis or a semicolon.
   bool Is(char c) const { return m_pTokEnd == m_pTok + 1 && *m_pTok == c; }
@@ -173,11 +189,11 @@ class CLineEntry {
   // functions, and one that is no whole, finite number is refused.
   [[gnu::always_inline]] int TokInt() {
     const char* p = m_pTok;
-    const bool bNegative = p < m_pEnd && *p == '-';
+    const bool bNegative = *p == '-';
     if (bNegative) ++p;
     int iValue = 0;
     int iDigits = 0;
-    for (; p < m_pEnd && *p >= '0' && *p <= '9' && iDigits < 9; ++p, ++iDigits) iValue = iValue * 10 + (*p - '0');
+    for (; IsDigit(*p) && iDigits < 9; ++p, ++iDigits) iValue = iValue * 10 + (*p - '0');
     if (iDigits > 0 && EndsWord(p)) {
       m_pTokEnd = p;
       return bNegative ? -iValue : iValue;
@@ -187,13 +203,13 @@ class CLineEntry {
   }
   [[gnu::always_inline]] float TokFloat() {
     const char* p = m_pTok;
-    const bool bNegative = p < m_pEnd && *p == '-';
+    const bool bNegative = *p == '-';
     if (bNegative) ++p;
     unsigned long long digits;
     int iDigits;
     int iFraction;
     // A point with no digit before it is noted by the token reader.
-    const bool bLeadingDigit = p < m_pEnd && *p >= '0' && *p <= '9';
+    const bool bLeadingDigit = IsDigit(*p);
     p = MEScanDecimalDigits(p, m_pEnd, digits, iDigits, iFraction);
     if (bLeadingDigit && iDigits <= ME_SHORT_DECIMAL_DIGITS && EndsWord(p)) {
       m_pTokEnd = p;
@@ -218,11 +234,33 @@ class CLineEntry {
   }
 
  private:
-  static unsigned char Byte(const char* p) { return static_cast<unsigned char>(*p); }
+  // What a byte is to this reader: the token reader's classes, its word
+  // bytes parted into the semicolon (a token alone where a token begins,
+  // inside a word part of it) and the rest, the line feed the line's end,
+  // and the bytes a line is refused at (a quote, a brace).
+  enum : unsigned char { KIND_WORD, KIND_SEMICOLON, KIND_BLANK, KIND_ALONE, KIND_END, KIND_REFUSED };
+  static const unsigned char* Kinds() {
+    static const auto kKinds = [] {
+      std::array<unsigned char, 256> a{};
+      const unsigned char* aClass = METokenClasses();
+      for (int c = 0; c < 256; ++c) {
+        const unsigned char cls = aClass[c];
+        if (c == '\n') a[c] = KIND_END;
+        else if (cls == METOKEN_CLASS_QUOTE || c == '{' || c == '}') a[c] = KIND_REFUSED;
+        else if (cls == METOKEN_CLASS_BRACKET) a[c] = KIND_ALONE;
+        else if (cls == METOKEN_CLASS_BLANK) a[c] = KIND_BLANK;
+        else a[c] = c == ';' ? KIND_SEMICOLON : KIND_WORD;
+      }
+      return a;
+    }();
+    return kKinds.data();
+  }
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
   // The keywords are letters, which match in either case when their case
   // bit is set on both sides.
   static char Fold(char c) { return static_cast<char>(c | 0x20); }
-  bool EndsWord(const char* p) const { return p == m_pEnd || m_aClass[Byte(p)] != METOKEN_CLASS_WORD; }
+  unsigned char KindAt(const char* p) const { return m_aKind[static_cast<unsigned char>(*p)]; }
+  bool EndsWord(const char* p) const { return KindAt(p) > KIND_SEMICOLON; }
   [[gnu::always_inline]] const char* TokEnd() {
     if (m_pTokEnd == nullptr) {
       const char* p = m_pTok;
@@ -232,12 +270,15 @@ class CLineEntry {
     return m_pTokEnd;
   }
   // Past the keyword the token begins with, in any case; null when it does
-  // not begin with it.
-  const char* Prefix(const char* pszKeyword) const {
-    const char* p = m_pTok;
-    for (; *pszKeyword != 0; ++p, ++pszKeyword)
-      if (p == m_pEnd || Fold(*p) != Fold(*pszKeyword)) return nullptr;
-    return p;
+  // not begin with it. The line feed matches no letter. The bytes are
+  // compared one expression each: a loop over them costs a line a third more.
+  template <size_t N>
+  [[gnu::always_inline]] const char* Prefix(const char (&szKeyword)[N]) const {
+    return PrefixOf(szKeyword, std::make_index_sequence<N - 1>());
+  }
+  template <size_t N, size_t... I>
+  [[gnu::always_inline]] const char* PrefixOf(const char (&szKeyword)[N], std::index_sequence<I...>) const {
+    return ((Fold(m_pTok[I]) == Fold(szKeyword[I])) && ...) ? m_pTok + (N - 1) : nullptr;
   }
   int Refuse(int iResult) {
     m_bRefused = true;
@@ -245,10 +286,10 @@ class CLineEntry {
     return iResult;
   }
 
-  const char* m_pEnd;
+  const char* m_pEnd;  // the line feed
   const char* m_pTok;
   const char* m_pTokEnd;  // null: a word whose end is not yet found
-  const unsigned char* m_aClass;
+  const unsigned char* m_aKind;
   bool m_bRefused = false;
 };
 
@@ -258,15 +299,15 @@ class CLineEntry {
 // sizing) or the scratch element, whose values nothing keeps: the entry is
 // read into zeros and only written to e, since reading a fresh page first
 // would map the zero page and copy it at the write.
-template <class ELEMENT, class FIELDS>
-bool ReadEntryLine(const char* pBegin, const char* pFeed, const char* pszSelect, ELEMENT& e, FIELDS fields) {
+template <class ELEMENT, size_t N, class FIELDS>
+bool ReadEntryLine(const char* pBegin, const char* pFeed, const char (&szSelect)[N], ELEMENT& e, FIELDS fields) {
   CLineEntry line(pBegin, pFeed);
-  if (!line.Next() || !line.Selects(pszSelect)) return false;
+  if (!line.Next() || !line.Selects(szSelect)) return false;
   ELEMENT entry{};
   for (;;) {
     if (fields(line, entry) != 1 || line.Refused()) return false;
     if (!line.Next()) break;
-    if (line.Selects(pszSelect)) return false;
+    if (line.Selects(szSelect)) return false;
   }
   if (line.Refused()) return false;
   e = entry;

@@ -229,6 +229,7 @@ TEST(DocumentReading, LinesTakenWholeAreThoseTheTokensTellNothingOf) {
       {"number noted", "\t\t Vec (.5 0 0) UnLock Joint 0 ; \n", kUV, kFace, 6},
       {"number with junk", kVertex, "\t\tUV(1.5.3 0) ; \n", kFace, 6},
       {"integer with junk", kVertex, kUV, "\t\t FNum 3 (0 0) (1 1) (2 2x) Mat(0) ; \n", 6},
+      {"semicolon glued to a number", "\t\t Vec (1 0 0) UnLock Joint 0; \n", kUV, kFace, 6},
       {"number out of range", kVertex, "\t\tUV(3.5e38 0) ; \n", kFace, 6},
       {"short group", kVertex, "\t\tUV(1) ; \n", kFace, 6},
       {"long group", "\t\t Vec (1 0 0 0) UnLock Joint 0 ; \n", kUV, kFace, 6},
