@@ -68,6 +68,16 @@ void BuildSmall(CVeskDoc& doc) {
 
 class OutOfMemoryTest : public FileCommandTest {
  protected:
+  void SetUp() override {
+    FileCommandTest::SetUp();
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's allocator reserves its own regions and ends the
+    // program where memory runs out, so a limited address space tells nothing
+    // of the program's own handling there; the other builds run these.
+    GTEST_SKIP() << "memory that runs out is tried in the builds without the address sanitizer";
+#endif
+  }
+
   // The document as its own files and its mesh count tell it.
   std::string Contents(CVeskDoc& doc) {
     const std::string vkj = dir_ + "/contents.vkj", vkm = dir_ + "/contents.vkm";
