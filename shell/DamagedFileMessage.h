@@ -26,6 +26,25 @@ inline void ShowPassedOver(const char* path, const char* firstPlace, int places)
   AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
 }
 
+// Reads a whole joint or motion file through read(file) and tells what a
+// file command tells of it: 0 when it cannot be opened or proves damaged
+// (the document is then untouched), else 1 with the places passed over told.
+template <class FILE_T, class READ>
+int ReadWholeFile(const char* path, READ read) {
+  FILE_T file;
+  if (!file.OpenRead(path)) {
+    AfxMessageBox(kReadFailed);
+    return 0;
+  }
+  read(file);
+  if (file.IsDamaged()) {
+    ShowDamagedFile(path, file.GetDamage());
+    return 0;
+  }
+  ShowPassedOver(path, file.GetNote(), file.GetNoteCount());
+  return 1;
+}
+
 // Keys whose curve plug-in this run has not loaded: told once per file read,
 // each plug-in name once, since those keys run straight until the plug-in
 // is installed (their curves are saved as they were read).

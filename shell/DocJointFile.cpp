@@ -87,19 +87,8 @@ int CVeskDoc::LoadVkj(LPCSTR path) {
     // refused at once and leaves the document as it was. The reader hands over
     // a tree: following the child ids from the root visits every record once.
     CMEVKJJointArray records;
-    {
-      CMEVKJFile file;
-      if (!file.OpenRead(path)) {
-        AfxMessageBox(file_command::kReadFailed);
-        return 0;
-      }
-      file.ReadJoints(records);
-      if (file.IsDamaged()) {
-        file_command::ShowDamagedFile(path, file.GetDamage());
-        return 0;
-      }
-      file_command::ShowPassedOver(path, file.GetNote(), file.GetNoteCount());
-    }
+    if (!file_command::ReadWholeFile<CMEVKJFile>(path, [&](CMEVKJFile& file) { file.ReadJoints(records); }))
+      return 0;
     if (AfxMessageBox(kLoseBindings, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return 0;
     CDGOpJointOpen option(nullptr);
     if (option.DoModal() != IDOK) return 0;

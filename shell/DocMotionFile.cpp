@@ -25,18 +25,7 @@ const char kMotionFilter[] = "モーションファイル (*.VKM)|*.VKM||";
 // cannot be opened or proves damaged: a cut or broken file would otherwise
 // hand the document half its keys.
 int ReadVkmContent(LPCSTR path, CMEVKMContent& content) {
-  CMEVKMFile file;
-  if (!file.OpenRead(path)) {
-    AfxMessageBox(file_command::kReadFailed);
-    return 0;
-  }
-  file.Read(content);
-  if (file.IsDamaged()) {
-    file_command::ShowDamagedFile(path, file.GetDamage());
-    return 0;
-  }
-  file_command::ShowPassedOver(path, file.GetNote(), file.GetNoteCount());
-  return 1;
+  return file_command::ReadWholeFile<CMEVKMFile>(path, [&](CMEVKMFile& file) { file.Read(content); });
 }
 
 // The file's keys replace the motion frame's, and each key finds its curve
