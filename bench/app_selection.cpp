@@ -55,14 +55,9 @@ using bench_commands::Click;
 using bench_commands::CloseActive;
 using bench_commands::kJoints;
 using bench_commands::Now;
+using bench_commands::ThreadCpu;
 using bench_commands::VertexList;
 
-// Milliseconds of processor time the user-interface thread spent.
-double ThreadCpu() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 // Wall and processor milliseconds from the command to the last message it
 // left behind: on a loaded machine the wall clock tells the wait, the

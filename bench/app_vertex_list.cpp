@@ -48,13 +48,9 @@ using bench_commands::CloseActive;
 using bench_commands::Command;
 using bench_commands::kJoints;
 using bench_commands::Now;
+using bench_commands::ThreadCpu;
 using bench_commands::VertexList;
 
-double ThreadCpu() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 double HeapBytes() {
   const struct mallinfo2 info = mallinfo2();
