@@ -8,23 +8,6 @@
 
 namespace {
 
-// Joints "A" (1) and "B" (2); motions 3 "walk" and 7 "run" with one key each
-// per joint at frames 5 and 9.
-void BuildMotions(CVeskDoc& doc) {
-  CMEJointContainer* joints = doc.GetJointContainer();
-  joints->AddJoint(0, 1);
-  joints->AddJoint(0, 2);
-  joints->GetJoint(1)->SetName("A");
-  joints->GetJoint(2)->SetName("B");
-  for (int id : {3, 7}) joints->AddMotion(id);
-  std::strcpy(joints->GetMotionData(3)->NAME, "walk");
-  std::strcpy(joints->GetMotionData(7)->NAME, "run");
-  for (int joint : {1, 2}) {
-    joints->GetKeyFrameList(joint, 3)->AddKeyFrame(5)->POS[0] = static_cast<float>(joint);
-    joints->GetKeyFrameList(joint, 7)->AddKeyFrame(9)->POS[1] = static_cast<float>(joint);
-  }
-}
-
 // A document with motions 0 and 1 and joints "A" (1) and "C" (2).
 void BuildTarget(CVeskDoc& doc) {
   CMEJointContainer* joints = doc.GetJointContainer();

@@ -11,20 +11,6 @@
 
 namespace {
 
-// Joints "A" (1) and "B" (2); motions 3 and 7 with one key each per joint.
-void BuildKeys(CVeskDoc& doc) {
-  CMEJointContainer* joints = doc.GetJointContainer();
-  joints->AddJoint(0, 1);
-  joints->AddJoint(0, 2);
-  joints->GetJoint(1)->SetName("A");
-  joints->GetJoint(2)->SetName("B");
-  for (int id : {3, 7}) joints->AddMotion(id);
-  for (int joint : {1, 2}) {
-    joints->GetKeyFrameList(joint, 3)->AddKeyFrame(5)->POS[0] = static_cast<float>(joint);
-    joints->GetKeyFrameList(joint, 7)->AddKeyFrame(9)->POS[1] = static_cast<float>(joint);
-  }
-}
-
 // The curve fields of the file's keys replaced in file order by the given
 // ones (the rest keep theirs).
 std::string WithCurves(const std::string& text, const std::vector<std::pair<int, std::string>>& curves) {
@@ -89,7 +75,7 @@ TEST_F(UnloadedCurveTest, ADocumentKeepsCurvesOfAMissingPluginUntilItIsInstalled
   const std::string path = dir_ + "/curves.vko";
   {
     CVeskDoc source;
-    BuildKeys(source);
+    BuildMotions(source);
     ASSERT_TRUE(source.OnSaveDocument(path.c_str()));
   }
   const std::string written = WithCurves(ReadFile(path), kCurves);
@@ -171,12 +157,12 @@ TEST_F(UnloadedCurveTest, MotionsAddedFromAFileKeepCurvesOfAMissingPlugin) {
   const std::string path = dir_ + "/curves.vkm";
   {
     CVeskDoc source;
-    BuildKeys(source);
+    BuildMotions(source);
     ASSERT_EQ(source.SaveVkm(path.c_str()), 1);
   }
   WriteText(path, WithCurves(ReadFile(path), kCurves));
   CVeskDoc doc;
-  BuildKeys(doc);
+  BuildMotions(doc);
   onDialog_ = [&](const VeskModalRequest& request) {
     Check(request.hwnd, IDC_MOTIONADD_CHECK_NEW, true);
     return IDOK;
