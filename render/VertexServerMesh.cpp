@@ -1,5 +1,6 @@
 #include "VertexServerMesh.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -36,9 +37,18 @@ struct MeshShape {
   std::vector<int> faces;      // per face: corners, the four corners, material
   std::vector<int> positions;  // MVI of every vertex, when the wire frame was made
   std::vector<int> materials;  // per material: 0 none, 1 plain, 2 textured
+  // The texture corners of the textured faces, in face order, and how many
+  // texture coordinates the mesh has.
+  std::vector<int> textureCorners;
+  int texUVCount = 0;
+
+  static BOOL IsTextured(const ME_FACE& face, const std::vector<int>& kinds) {
+    return face.MAT >= 0 && size_t(face.MAT) < kinds.size() && kinds[size_t(face.MAT)] == 2 ? 1 : 0;
+  }
 
   void Take(const CMEMesh& mesh, const std::vector<int>& kinds) {
     vertexCount = mesh.m_aVertices.GetSize();
+    texUVCount = mesh.m_aTexUVs.GetSize();
     // Sized once: a freshly imported character's first drawing makes these
     // for every part, and growing them step by step costs more than filling.
     const int faceCount = mesh.m_aFaces.GetSize();
@@ -48,6 +58,7 @@ struct MeshShape {
       int* out = faces.data() + size_t(f) * 6;
       out[0] = face.m_byVertex, out[1] = face.UVR[0], out[2] = face.UVR[1], out[3] = face.UVR[2];
       out[4] = face.UVR[3], out[5] = face.MAT;
+      if (IsTextured(face, kinds)) textureCorners.insert(textureCorners.end(), face.UTX, face.UTX + 4);
     }
     materials = kinds;
   }
@@ -58,16 +69,25 @@ struct MeshShape {
   }
 
   BOOL FacesMatch(const CMEMesh& mesh, const std::vector<int>& kinds) const {
-    if (vertexCount != mesh.m_aVertices.GetSize() || faces.size() != size_t(mesh.m_aFaces.GetSize()) * 6) return 0;
+    if (vertexCount != mesh.m_aVertices.GetSize() || faces.size() != size_t(mesh.m_aFaces.GetSize()) * 6 ||
+        texUVCount != mesh.m_aTexUVs.GetSize() || materials != kinds) {
+      return 0;
+    }
     const int* f = faces.data();
+    const int* t = textureCorners.data();
+    const int* const tEnd = t + textureCorners.size();
     for (int i = 0; i < mesh.m_aFaces.GetSize(); ++i, f += 6) {
       const ME_FACE& face = mesh.m_aFaces[i];
       if (f[0] != face.m_byVertex || f[1] != face.UVR[0] || f[2] != face.UVR[1] || f[3] != face.UVR[2] ||
           f[4] != face.UVR[3] || f[5] != face.MAT) {
         return 0;
       }
+      if (IsTextured(face, kinds)) {
+        if (t == tEnd || !std::equal(t, t + 4, face.UTX)) return 0;
+        t += 4;
+      }
     }
-    return materials == kinds ? 1 : 0;
+    return 1;
   }
 
   BOOL PositionsMatch(const CMEMesh& mesh) const {
@@ -94,6 +114,21 @@ std::vector<int> KindsOf(const CMEMaterialArray& list) {
 // face-by-face path, which counts it).
 enum class FacePolicy { EditView, Preview };
 
+// Consecutive faces drawn in one batch, as the face-by-face path hands them
+// over: untextured faces of any material, lit in their material's colour
+// without one (kind 0 records), or the faces of one textured material with
+// it (kind 1 records). A run's face vertices are its own, from firstVertex
+// on in the face vertex lists and from firstRecord on in its kind's records;
+// its triangles index them from 0.
+struct FaceRun {
+  int material;  // the textured material's index, -1 for untextured faces
+  int firstVertex;
+  int vertexCount;
+  int firstRecord;
+  size_t firstIndex;
+  size_t indexCount;
+};
+
 // A mesh's index lists and the records they index, gathered at each queue.
 struct MeshLists {
   MeshShape shape;
@@ -101,13 +136,16 @@ struct MeshLists {
   BOOL bFacesIndexed = 1;
   std::vector<int> faceRecord;    // per face vertex: its vertex record
   std::vector<int> faceMaterial;  // per face vertex: its material
+  std::vector<int> faceUV;        // per face vertex: its texture coordinate, -1 untextured
+  std::vector<FaceRun> faceRuns;
   std::vector<DWORD> triangles;
   // The wire frame: each edge once between positions (a record that shares
   // its position with an earlier one stands for it there), and each edge
   // once between records as (record, record, its edge between positions).
   std::vector<DWORD> edgesOfPositions;
   std::vector<DWORD> recordEdges;
-  std::vector<DT_DEVVERTEX0> faceVertices;
+  std::vector<DT_DEVVERTEX0> faceVertices;     // the untextured runs' records
+  std::vector<DT_DEVVERTEX1> texturedVertices;  // the textured runs' records
   std::vector<DT_DEVVERTEX2> wireVertices;
   BOOL bWireBuilt = 0;
   unsigned lastUse = 0;
@@ -144,70 +182,100 @@ int PositionOf(const CMEMesh& mesh, int record) {
   return first >= 0 && first < mesh.m_aVertices.GetSize() ? first : record;
 }
 
+// A face's run: -1 for an untextured face, the material for a textured one;
+// -2 for a face the indexed form does not carry (the whole mesh then goes
+// face by face), -3 for a face neither path draws.
+int RunKeyOf(const CMEMesh& mesh, const ME_FACE& face, const std::vector<int>& kinds, FacePolicy policy) {
+  const int materials = static_cast<int>(kinds.size());
+  const BOOL bKnown = face.MAT >= 0 && face.MAT < materials;
+  if (policy == FacePolicy::Preview) {
+    // The table's last entry colours the faces without a material.
+    if (face.m_byVertex < 3 || face.m_byVertex > 4 || !FaceCornersValid(mesh, face, 0) ||
+        (bKnown && kinds[size_t(face.MAT)] == 2)) {
+      return -2;
+    }
+    return -1;
+  }
+  if (face.m_byVertex < 2 || face.m_byVertex > 4 || !bKnown || kinds[size_t(face.MAT)] == 0) return -3;
+  if (face.m_byVertex == 2) return -2;
+  const BOOL bTextured = kinds[size_t(face.MAT)] == 2;
+  if (!FaceCornersValid(mesh, face, bTextured)) return -3;
+  return bTextured ? face.MAT : -1;
+}
+
 void BuildFaces(MeshLists& lists, const CMEMesh& mesh, FacePolicy policy) {
   const std::vector<int>& kinds = lists.shape.materials;
   const int records = mesh.m_aVertices.GetSize();
-  // A record used by faces of several materials gets a face vertex per
-  // material, as its colour is the face's.
+  const int materials = static_cast<int>(kinds.size());
+  // Within a run a record gets a face vertex per material (its colour is
+  // the face's) and, in a textured run, per texture coordinate.
   std::vector<int> first(size_t(records), -1);
   std::unordered_map<int64_t, int> more;
-  auto vertexOf = [&](int record, int material) {
+  FaceRun* pRun = nullptr;
+  int records0 = 0, records1 = 0;
+  auto vertexOf = [&](int record, int material, int uv) {
     int& slot = first[size_t(record)];
-    if (slot < 0 || lists.faceMaterial[size_t(slot)] != material) {
-      if (slot >= 0) {
-        const auto found = more.find(int64_t(record) << 32 | unsigned(material));
-        if (found != more.end()) return found->second;
-      }
-      const int index = static_cast<int>(lists.faceRecord.size());
-      lists.faceRecord.push_back(record);
-      lists.faceMaterial.push_back(material);
-      if (slot < 0) {
-        slot = index;
-      } else {
-        more.emplace(int64_t(record) << 32 | unsigned(material), index);
-      }
-      return index;
+    const BOOL bInRun = slot >= pRun->firstVertex;
+    if (bInRun && lists.faceMaterial[size_t(slot)] == material && lists.faceUV[size_t(slot)] == uv)
+      return slot - pRun->firstVertex;
+    const int64_t key = int64_t(record) << 32 | unsigned(uv >= 0 ? uv : material);
+    if (bInRun) {
+      const auto found = more.find(key);
+      if (found != more.end()) return found->second;
     }
-    return slot;
+    const int index = static_cast<int>(lists.faceRecord.size());
+    lists.faceRecord.push_back(record);
+    lists.faceMaterial.push_back(material);
+    lists.faceUV.push_back(uv);
+    ++pRun->vertexCount;
+    if (bInRun) {
+      more.emplace(key, index - pRun->firstVertex);
+    } else {
+      slot = index;
+    }
+    return index - pRun->firstVertex;
   };
-  // At most a face vertex per corner (one per record and material).
+  // At most a face vertex per corner (one per record, material and texture
+  // coordinate).
   int corners = 0;
   for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) corners += mesh.m_aFaces[f].m_byVertex == 4 ? 4 : 3;
   lists.faceRecord.reserve(size_t(corners));
   lists.faceMaterial.reserve(size_t(corners));
+  lists.faceUV.reserve(size_t(corners));
   lists.triangles.reserve(size_t(corners) * 3 / 2 + 3);
-  auto notIndexed = [&] {
-    lists.bFacesIndexed = 0;
-    lists.faceRecord.clear();
-    lists.faceMaterial.clear();
-    lists.triangles.clear();
-  };
-  const int materials = static_cast<int>(kinds.size());
   for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
     const ME_FACE& face = mesh.m_aFaces[f];
-    const BOOL bKnown = face.MAT >= 0 && face.MAT < materials;
-    if (policy == FacePolicy::Preview) {
-      // The table's last entry colours the faces without a material.
-      if (face.m_byVertex < 3 || face.m_byVertex > 4 || !FaceCornersValid(mesh, face, 0) ||
-          (bKnown && kinds[size_t(face.MAT)] == 2)) {
-        notIndexed();
-        return;
-      }
-    } else {
-      if (face.m_byVertex < 2 || face.m_byVertex > 4 || !bKnown || kinds[size_t(face.MAT)] == 0) continue;
-      if (face.m_byVertex == 2 || kinds[size_t(face.MAT)] == 2) {
-        notIndexed();
-        return;
-      }
-      if (!FaceCornersValid(mesh, face, 0)) continue;
+    const int run = RunKeyOf(mesh, face, kinds, policy);
+    if (run == -3) continue;
+    if (run == -2) {
+      lists.bFacesIndexed = 0;
+      lists.faceRecord.clear();
+      lists.faceMaterial.clear();
+      lists.faceUV.clear();
+      lists.faceRuns.clear();
+      lists.triangles.clear();
+      return;
     }
+    if (pRun == nullptr || pRun->material != run) {
+      if (pRun != nullptr) (pRun->material < 0 ? records0 : records1) += pRun->vertexCount;
+      const int firstRecord = run < 0 ? records0 : records1;
+      lists.faceRuns.push_back(FaceRun{run, static_cast<int>(lists.faceRecord.size()), 0, firstRecord,
+                                       lists.triangles.size(), 0});
+      pRun = &lists.faceRuns.back();
+      more.clear();
+    }
+    const BOOL bKnown = face.MAT >= 0 && face.MAT < materials;
     const int slot = bKnown ? face.MAT : materials;
     DWORD corner[4];
-    for (int k = 0; k < face.m_byVertex; ++k) corner[k] = DWORD(vertexOf(face.UVR[k], slot));
+    for (int k = 0; k < face.m_byVertex; ++k)
+      corner[k] = DWORD(vertexOf(face.UVR[k], slot, run >= 0 ? face.UTX[k] : -1));
     lists.triangles.insert(lists.triangles.end(), {corner[0], corner[1], corner[2]});
     if (face.m_byVertex == 4) lists.triangles.insert(lists.triangles.end(), {corner[2], corner[3], corner[0]});
+    pRun->indexCount = lists.triangles.size() - pRun->firstIndex;
   }
-  lists.faceVertices.resize(lists.faceRecord.size());
+  if (pRun != nullptr) (pRun->material < 0 ? records0 : records1) += pRun->vertexCount;
+  lists.faceVertices.resize(size_t(records0));
+  lists.texturedVertices.resize(size_t(records1));
 }
 
 void BuildWireFrame(MeshLists& lists, const CMEMesh& mesh) {
@@ -366,13 +434,32 @@ CMeshIndexCache& PreviewIndexCache() { return Caches().preview; }
 
 namespace {
 
-void GatherFaces(DT_DEVVERTEX0* out, const CMEMesh& mesh, const MeshLists& lists, const MESH_FACE_COLOURS* pColours) {
+// The runs' records, each run's into its kind's array from its first record on.
+void GatherFaces(DT_DEVVERTEX0* out0, DT_DEVVERTEX1* out1, const CMEMesh& mesh, const MeshLists& lists,
+                 const MESH_FACE_COLOURS* pColours) {
   const ME_VERTEX* records = mesh.m_aVertices.GetData();
-  const size_t count = lists.faceRecord.size();
-  for (size_t i = 0; i < count; ++i) {
-    const ME_VERTEX& v = records[lists.faceRecord[i]];
-    const MESH_FACE_COLOURS& c = pColours[lists.faceMaterial[i]];
-    out[i] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], c.dwDiffuse, c.dwAmbient};
+  const ME_TEXUV* uvs = mesh.m_aTexUVs.GetData();
+  for (const FaceRun& run : lists.faceRuns) {
+    const int* record = lists.faceRecord.data() + run.firstVertex;
+    const int* material = lists.faceMaterial.data() + run.firstVertex;
+    if (run.material < 0) {
+      DT_DEVVERTEX0* out = out0 + run.firstRecord;
+      for (int i = 0; i < run.vertexCount; ++i) {
+        const ME_VERTEX& v = records[record[i]];
+        const MESH_FACE_COLOURS& c = pColours[material[i]];
+        out[i] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], c.dwDiffuse, c.dwAmbient};
+      }
+    } else {
+      const int* uv = lists.faceUV.data() + run.firstVertex;
+      DT_DEVVERTEX1* out = out1 + run.firstRecord;
+      for (int i = 0; i < run.vertexCount; ++i) {
+        const ME_VERTEX& v = records[record[i]];
+        const MESH_FACE_COLOURS& c = pColours[material[i]];
+        const ME_TEXUV& t = uvs[uv[i]];
+        out[i] = DT_DEVVERTEX1{v.PW[0],   v.PW[1],     v.PW[2],     v.NORW[0], v.NORW[1],
+                               v.NORW[2], c.dwDiffuse, c.dwAmbient, t.UV[0],   t.UV[1]};
+      }
+    }
   }
 }
 
@@ -387,30 +474,39 @@ void GatherWire(DT_DEVVERTEX2* out, const CMEMesh& mesh, size_t count) {
 // `pColours` holds per material slot the vertex colour and the record's
 // last word. The records come from the sharing round when it gathered
 // them; a render worker outside a round gathers into a copy of its own, as
-// other views may be reading the kept ones.
+// other views may be reading the kept ones. Each run is one batch, its
+// textured material with it.
 BOOL QueueFaces(const CMEMesh& mesh, const std::shared_ptr<MeshLists>& lists, const MESH_FACE_COLOURS* pColours) {
   if (!lists->bFacesIndexed) return 0;
   if (lists->triangles.empty()) return 1;
-  const size_t count = lists->faceVertices.size();
-  const DT_DEVVERTEX0* pVertices = lists->faceVertices.data();
+  DT_DEVVERTEX0* pPlain = lists->faceVertices.data();
+  DT_DEVVERTEX1* pTextured = lists->texturedVertices.data();
   std::shared_ptr<const void> keep = lists;
   if (!IsSharedNow(lists->facesShared)) {
-    if (GetRenderWorkerSlot() < 0) {
-      GatherFaces(lists->faceVertices.data(), mesh, *lists, pColours);
-    } else {
+    if (GetRenderWorkerSlot() >= 0) {
       struct Own {
         std::shared_ptr<MeshLists> lists;
-        std::vector<DT_DEVVERTEX0> vertices;
+        std::vector<DT_DEVVERTEX0> plain;
+        std::vector<DT_DEVVERTEX1> textured;
       };
-      auto own = std::make_shared<Own>(Own{lists, std::vector<DT_DEVVERTEX0>(count)});
-      GatherFaces(own->vertices.data(), mesh, *lists, pColours);
-      pVertices = own->vertices.data();
+      auto own = std::make_shared<Own>(Own{lists, std::vector<DT_DEVVERTEX0>(lists->faceVertices.size()),
+                                           std::vector<DT_DEVVERTEX1>(lists->texturedVertices.size())});
+      pPlain = own->plain.data();
+      pTextured = own->textured.data();
       keep = own;
     }
+    GatherFaces(pPlain, pTextured, mesh, *lists, pColours);
   }
-  g_VertexServer_Tri.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_0, pVertices, static_cast<int>(count),
-                                                    lists->triangles.data(),
-                                                    static_cast<int>(lists->triangles.size()), nullptr, keep});
+  const CMEMaterialArray& materials = mesh.GetMaterials();
+  for (const FaceRun& run : lists->faceRuns) {
+    const BOOL bTextured = run.material >= 0;
+    const void* pVertices = bTextured ? static_cast<const void*>(pTextured + run.firstRecord)
+                                      : static_cast<const void*>(pPlain + run.firstRecord);
+    g_VertexServer_Tri.QueueIndexed(DEV_INDEXED_BATCH{
+        bTextured ? BYTE(DEVVERTYPE_1) : BYTE(DEVVERTYPE_0), pVertices, run.vertexCount,
+        lists->triangles.data() + run.firstIndex, static_cast<int>(run.indexCount),
+        bTextured ? materials.GetAt(run.material) : nullptr, keep});
+  }
   return 1;
 }
 
@@ -491,7 +587,8 @@ void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWi
     const std::shared_ptr<MeshLists> lists = MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), bWireFrame);
     lists->checkedRound = round;
     if (bFaces && lists->bFacesIndexed) {
-      GatherFaces(lists->faceVertices.data(), mesh, *lists, EditViewColours(mesh).data());
+      GatherFaces(lists->faceVertices.data(), lists->texturedVertices.data(), mesh, *lists,
+                  EditViewColours(mesh).data());
       lists->facesShared = round;
     }
     if (bWireFrame) {

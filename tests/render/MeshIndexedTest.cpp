@@ -17,6 +17,7 @@
 #include "DeviceGL.h"
 #include "DibSurface.h"
 #include "Mesh.h"
+#include "PixelImage.h"
 #include "PreviewMesh.h"
 #include "ProgramFolder.h"
 #include "RenderTarget.h"
@@ -65,6 +66,32 @@ void MakeGrid(CMEMesh& mesh, int n, float size) {
   }
   mesh.LinkSamePositionVertices();
   mesh.ResetPose();
+}
+
+// The faces of the first material textured with a 16 x 16 picture, every
+// record with a texture coordinate of its own taken from its place.
+void TextureFirstMaterial(CMEMesh& mesh) {
+  CMEMaterial* pMaterial = mesh.GetMaterials().GetAt(0);
+  pMaterial->m_mtMaterial.m_byTexture = 1;
+  const float white[4] = {1, 1, 1, 1};
+  std::copy(white, white + 4, pMaterial->m_mtMaterial.DEF);
+  auto* picture = new CPixelImage;
+  CPixelFormat8888 format;
+  format.SetSize(16, 16);
+  ASSERT_TRUE(picture->Create(format, format));
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const DWORD bgra = 0xFF000000u | DWORD(x * 16) << 16 | DWORD(y * 16) << 8 | 0x40;
+      std::memcpy(picture->Format().GetPixel(x, y), &bgra, 4);
+    }
+  }
+  pMaterial->SetTextureImage(picture);
+  mesh.m_aTexUVs.SetSize(mesh.m_aVertices.GetSize());
+  for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) {
+    const ME_VERTEX& v = mesh.m_aVertices[i];
+    mesh.m_aTexUVs[i] = ME_TEXUV{i, {v.POS[0] * 0.7f + 0.5f, v.POS[1] * 0.4f + 0.5f}};
+  }
+  for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) std::copy(mesh.m_aFaces[f].UVR, mesh.m_aFaces[f].UVR + 4, mesh.m_aFaces[f].UTX);
 }
 
 // A segment as its two ends, the lower first.
@@ -139,10 +166,43 @@ TEST_F(MeshIndexedTest, FacesByIndexAreTheFaceByFaceTrianglesInTheSameBatchesAnd
   ExpectSameFaces(mesh);
   EXPECT_GT(GetMeshIndexBuildCount(), builds);
 
-  // A textured face leaves the whole mesh to the face-by-face path.
-  mesh.GetMaterials().GetAt(0)->m_mtMaterial.m_byTexture = 1;
+  // A face of two corners (a line) leaves the whole mesh to the
+  // face-by-face path.
+  mesh.m_aFaces[11].m_byVertex = 2;
   EXPECT_EQ(QueueMeshFacesIndexed(mesh), 0);
   EXPECT_EQ(g_VertexServer_Tri.IsRestVertex(), 0);
+}
+
+// Textured faces go by index too, with their material, in the face-by-face
+// path's batches: each row of the grid changes from the textured material to
+// the untextured one and back, and every change is a batch of its own.
+TEST_F(MeshIndexedTest, TexturedFacesByIndexAreTheFaceByFaceBatchesAndFollowTheirCoordinates) {
+  CMEMesh mesh;
+  MakeGrid(mesh, 40, 4.0f);
+  TextureFirstMaterial(mesh);
+  mesh.m_aFaces[45].UTX[1] = 1 << 20;  // a damaged texture corner: skipped both ways
+  ExpectSameFaces(mesh);
+  const auto batches = Record(mesh, true, false);
+  ASSERT_GT(batches.size(), 79u);
+  EXPECT_EQ(batches[0].verType, DEVVERTYPE_1);
+  EXPECT_EQ(batches[0].material, mesh.GetMaterials().GetAt(0));
+  EXPECT_EQ(batches.back().verType, DEVVERTYPE_0);
+  EXPECT_EQ(batches.back().material, nullptr);
+
+  // New coordinates need no new lists; a face turned to other coordinates,
+  // or coordinates cut short under a face, do.
+  const int builds = GetMeshIndexBuildCount();
+  for (int i = 0; i < mesh.m_aTexUVs.GetSize(); ++i) mesh.m_aTexUVs[i].UV[0] += 0.25f;
+  ExpectSameFaces(mesh);
+  EXPECT_EQ(GetMeshIndexBuildCount(), builds);
+  std::swap(mesh.m_aFaces[2].UTX[0], mesh.m_aFaces[2].UTX[1]);
+  ExpectSameFaces(mesh);
+  EXPECT_EQ(GetMeshIndexBuildCount(), builds + 1);
+  mesh.m_aTexUVs.SetSize(mesh.m_aTexUVs.GetSize() - 40);
+  ExpectSameFaces(mesh);
+  // A record of a textured face at two coordinates is two vertices.
+  mesh.m_aFaces[0].UTX[2] = 5;
+  ExpectSameFaces(mesh);
 }
 
 TEST_F(MeshIndexedTest, TheWireFrameDrawsEverySegmentOfTheFacesOnceAlsoAcrossASeam) {
@@ -415,6 +475,20 @@ TEST_F(MeshIndexedPictureTest, OpenGLDrawsTheMeshByIndexAsFaceByFace) {
 
 TEST_F(MeshIndexedPictureTest, Direct3DDrawsTheMeshByIndexAsFaceByFace) {
   CheckCounter boxes;
+  ExpectSamePictures(dx, DEVICE_DEVTYPE_DX);
+  EXPECT_EQ(boxes.Errors(), 0);
+}
+
+TEST_F(MeshIndexedPictureTest, BothDevicesDrawTexturedFacesByIndexAsFaceByFace) {
+  CheckCounter boxes;
+  const std::vector<DWORD> plain = Picture(gl, true);
+  TextureFirstMaterial(mesh);
+  ASSERT_EQ(dx.CreateMaterial(mesh.GetMaterials().GetAt(0)), 1);
+  const std::vector<DWORD> textured = Picture(gl, true);
+  size_t showing = 0;
+  for (size_t i = 0; i < plain.size(); ++i) showing += plain[i] != textured[i] ? 1 : 0;
+  EXPECT_GT(showing, plain.size() / 8) << "the picture shows on the textured faces";
+  ExpectSamePictures(gl, DEVICE_DEVTYPE_GL);
   ExpectSamePictures(dx, DEVICE_DEVTYPE_DX);
   EXPECT_EQ(boxes.Errors(), 0);
 }
