@@ -148,6 +148,12 @@ struct MeshLists {
   std::vector<DT_DEVVERTEX1> texturedVertices;  // the textured runs' records
   std::vector<DT_DEVVERTEX2> wireVertices;
   BOOL bWireBuilt = 0;
+  // The depth pass: every face of three or four corners as triangles over
+  // the records themselves (its colours depend on the place alone); 0 when
+  // a face of two corners leaves the pass to the face-by-face path.
+  BOOL bDepthBuilt = 0;
+  BOOL bDepthIndexed = 1;
+  std::vector<DWORD> depthTriangles;
   unsigned lastUse = 0;
   // The sharing round whose records faceVertices and wireVertices hold (0
   // none): the views of one redraw queue them as they are.
@@ -301,6 +307,21 @@ void BuildWireFrame(MeshLists& lists, const CMEMesh& mesh) {
   lists.wireVertices.resize(size_t(records));
 }
 
+void BuildDepthFaces(MeshLists& lists, const CMEMesh& mesh) {
+  for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
+    const ME_FACE& face = mesh.m_aFaces[f];
+    if (face.m_byVertex < 2 || face.m_byVertex > 4 || !FaceCornersValid(mesh, face, 0)) continue;
+    if (face.m_byVertex == 2) {
+      lists.bDepthIndexed = 0;
+      lists.depthTriangles.clear();
+      return;
+    }
+    const DWORD c[4] = {DWORD(face.UVR[0]), DWORD(face.UVR[1]), DWORD(face.UVR[2]), DWORD(face.UVR[3])};
+    lists.depthTriangles.insert(lists.depthTriangles.end(), {c[0], c[1], c[2]});
+    if (face.m_byVertex == 4) lists.depthTriangles.insert(lists.depthTriangles.end(), {c[2], c[3], c[0]});
+  }
+}
+
 // The edges to draw now: each edge between positions once while every
 // record there was posed onto one place (same rest position, same binding);
 // a record posed elsewhere (a seam bound otherwise) draws its own edges.
@@ -343,7 +364,9 @@ class CMeshIndexCache {
 
   // The mesh's lists, made again when the mesh or the kinds of its
   // materials have changed shape; the wire frame's with the first asking.
-  std::shared_ptr<MeshLists> Find(const CMEMesh& mesh, const std::vector<int>& kinds, BOOL bWireFrame) {
+  // The depth pass's with the first asking (bDepth).
+  std::shared_ptr<MeshLists> Find(const CMEMesh& mesh, const std::vector<int>& kinds, BOOL bWireFrame,
+                                  BOOL bDepth = 0) {
     std::lock_guard<std::mutex> lock(m_Lock);
     std::shared_ptr<MeshLists>& slot = m_Lists[&mesh];
     // Within a sharing round the meshes do not change: the lists checked at
@@ -361,6 +384,10 @@ class CMeshIndexCache {
       slot->shape.TakePositions(mesh);
       BuildWireFrame(*slot, mesh);
       slot->bWireBuilt = 1;
+    }
+    if (bDepth && !slot->bDepthBuilt) {
+      BuildDepthFaces(*slot, mesh);
+      slot->bDepthBuilt = 1;
     }
     slot->lastUse = ++m_uUse;
     std::shared_ptr<MeshLists> found = slot;
@@ -564,6 +591,31 @@ void QueueMeshIndexed(CDeviceBase& device, CMEMesh& mesh, BOOL bFaces, BOOL bWir
   const std::shared_ptr<MeshLists> lists = MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), bWireFrame);
   if (bFaces && !QueueFaces(mesh, lists, EditViewColours(mesh).data())) QueueMeshFaces(device, mesh);
   if (bWireFrame) QueueWireFrame(mesh, lists);
+}
+
+BOOL QueueDepthFacesIndexed(CMEMesh& mesh, const CVector3& eye) {
+  AddRunState("QueueDepthFacesIndexed");
+  const std::shared_ptr<MeshLists> lists = MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), 0, 1);
+  if (!lists->bDepthIndexed) return 0;
+  if (lists->depthTriangles.empty()) return 1;
+  // The view's own colours, in a buffer of its thread's that the frames
+  // after it use again.
+  struct Keep {
+    std::shared_ptr<MeshLists> lists;
+    std::shared_ptr<std::vector<DT_DEVVERTEX2>> vertices;
+  };
+  auto keep = std::make_shared<Keep>(Keep{lists, FreeBuffer<DT_DEVVERTEX2>(size_t(mesh.m_aVertices.GetSize()))});
+  std::vector<DT_DEVVERTEX2>& vertices = *keep->vertices;
+  vertices.resize(size_t(mesh.m_aVertices.GetSize()));
+  const ME_VERTEX* records = mesh.m_aVertices.GetData();
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const CVector3 p{records[i].PW[0], records[i].PW[1], records[i].PW[2]};
+    vertices[i] = DT_DEVVERTEX2{p.x, p.y, p.z, DepthColor(CVector3::Distance(eye, p))};
+  }
+  g_VertexServer_Tri.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_2, vertices.data(), static_cast<int>(vertices.size()),
+                                                    lists->depthTriangles.data(),
+                                                    static_cast<int>(lists->depthTriangles.size()), nullptr, keep});
+  return 1;
 }
 
 BOOL QueueMeshFacesIndexedIn(const CMEMesh& mesh, const MESH_FACE_COLOURS* pColours, int count) {

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "Math3D.h"
 #include "wintypes.h"
 
 class CDeviceBase;
@@ -32,6 +33,12 @@ BOOL QueueMeshFacesIndexed(CMEMesh& mesh);
 // The wire frame as QueueMeshWireFrame draws it, each edge once, into the
 // line server.
 void QueueMeshWireFrameIndexed(CMEMesh& mesh);
+
+// The faces of the depth pass as QueueDepthFaces queues them, by index over
+// the records into the triangle server, each record coloured by its
+// distance from the eye. 0 (nothing queued) when the mesh has faces of two
+// corners: the caller then queues them face by face.
+BOOL QueueDepthFacesIndexed(CMEMesh& mesh, const CVector3& eye);
 
 // Faces and wire frame as the edit view draws them, the mesh's lists looked
 // up once: faces the indexed form does not carry go face by face.

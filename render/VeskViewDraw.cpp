@@ -148,7 +148,7 @@ void CVeskView::RenderZBuffer(CZBuffer& zbuffer) {
   CMatrix4::GetTranslation(eye, camera);
   // Hidden-by-option meshes still occlude: only the visible flag counts.
   ForEachElement(GetDocument()->GetMeshContainer()->GetMeshList(), [&](CMEMesh* pMesh) {
-    if (pMesh->m_iVisible) QueueDepthFaces(*pDevice, *pMesh, eye);
+    if (pMesh->m_iVisible && !QueueDepthFacesIndexed(*pMesh, eye)) QueueDepthFaces(*pDevice, *pMesh, eye);
   });
   pDevice->EndDraw();
   pDevice->EndScene();

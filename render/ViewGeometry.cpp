@@ -37,29 +37,13 @@ BYTE DrawFuncOfCorners(int corners) {
 }
 
 
+}  // namespace
+
 DWORD DepthColor(float distance) {
   if (distance > kDepthRange) return kDepthBackground | 255;
   const int blue = static_cast<int>(distance * kDepthSteps);
   return kDepthBackground | static_cast<DWORD>(blue > 255 ? 255 : blue);
 }
-
-// A buffer for a mesh's mark centres. A buffer is taken again once the
-// server has drawn its batch and let go of it, so the marks of a frame
-// reuse the memory of the frames before instead of allocating. Each thread
-// that draws views keeps its own.
-std::shared_ptr<std::vector<DT_DEVVERTEX6>> FreeCentreBuffer() {
-  thread_local std::vector<std::shared_ptr<std::vector<DT_DEVVERTEX6>>> buffers;
-  for (const auto& buffer : buffers) {
-    if (buffer.use_count() == 1) {
-      buffer->clear();
-      return buffer;
-    }
-  }
-  buffers.push_back(std::make_shared<std::vector<DT_DEVVERTEX6>>());
-  return buffers.back();
-}
-
-}  // namespace
 
 DWORD VertexMarkColor(const ME_VERTEX& v, int selJointId) {
   if (v.Select) return kMarkSelect;
@@ -164,7 +148,7 @@ int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& 
   const CIntPoint depthSize = pZBuffer ? pZBuffer->GetZBuffSize() : CIntPoint(0, 0);
   CMatrix4 viewProjection;
   CMatrix4::Multiply(viewProjection, placement.view, placement.projection);
-  const std::shared_ptr<std::vector<DT_DEVVERTEX6>> centres = FreeCentreBuffer();
+  const std::shared_ptr<std::vector<DT_DEVVERTEX6>> centres = FreeBuffer<DT_DEVVERTEX6>(size_t(mesh.m_aVertices.GetSize()));
   auto place = [&](const CVector3& p, DWORD dwColor) {
     if (!pZBuffer) {
       CVector3 d;

@@ -4,6 +4,9 @@
 // benchmark calls the same ones, so it measures the view's own path.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "DeviceBase.h"
 #include "IntGeometry.h"
 #include "Math3D.h"
@@ -78,6 +81,35 @@ void QueueMeshFaces(CDeviceBase& device, CMEMesh& mesh);
 
 // The outline of every face of 3 or 4 corners in the wire colour.
 void QueueMeshWireFrame(CDeviceBase& device, CMEMesh& mesh);
+
+// The depth pass's colour of a point at this distance from the eye: its
+// blue channel counts 25.5 steps a unit, 255 from 10 units on.
+DWORD DepthColor(float distance);
+
+// A buffer of the calling thread's for a batch the server keeps until it is
+// drawn. A buffer is taken again once the server has let go of it, so the
+// frames reuse the memory of the frames before instead of allocating: of
+// the free ones the smallest that holds `size` elements, else the largest
+// (which grows). Answered empty.
+template <class T>
+std::shared_ptr<std::vector<T>> FreeBuffer(size_t size) {
+  thread_local std::vector<std::shared_ptr<std::vector<T>>> buffers;
+  std::shared_ptr<std::vector<T>>* pBest = nullptr;
+  for (std::shared_ptr<std::vector<T>>& buffer : buffers) {
+    if (buffer.use_count() != 1) continue;
+    const size_t capacity = buffer->capacity();
+    const size_t best = pBest != nullptr ? (*pBest)->capacity() : 0;
+    const bool better = pBest == nullptr || (capacity >= size ? best < size || capacity < best
+                                                              : best < size && capacity > best);
+    if (better) pBest = &buffer;
+  }
+  if (pBest == nullptr) {
+    buffers.push_back(std::make_shared<std::vector<T>>());
+    pBest = &buffers.back();
+  }
+  (*pBest)->clear();
+  return *pBest;
+}
 
 // The faces of the depth pass: unlit, coloured by their distance from eye.
 void QueueDepthFaces(CDeviceBase& device, CMEMesh& mesh, const CVector3& eye);

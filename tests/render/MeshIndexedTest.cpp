@@ -205,6 +205,40 @@ TEST_F(MeshIndexedTest, TexturedFacesByIndexAreTheFaceByFaceBatchesAndFollowThei
   ExpectSameFaces(mesh);
 }
 
+// The depth pass by index draws the face-by-face triangles in the same
+// batches, each corner coloured by its own distance from the eye, also after
+// the pose has changed; a face of two corners leaves it face by face.
+TEST_F(MeshIndexedTest, TheDepthPassByIndexIsTheFaceByFaceTrianglesColouredByDistance) {
+  CMEMesh mesh;
+  MakeGrid(mesh, 40, 4.0f);
+  mesh.m_aFaces[7].UVR[2] = 1 << 20;  // a damaged face is skipped both ways
+  mesh.m_aFaces[8].m_byVertex = 3;
+  mesh.GetMaterials().GetAt(1)->m_mtMaterial.m_byTexture = 1;  // materials do not matter here
+  auto record = [&](bool indexed, const CVector3& eye) {
+    RecordingDevice device;
+    device.StartDraw();
+    if (!indexed || !QueueDepthFacesIndexed(mesh, eye)) QueueDepthFaces(device, mesh, eye);
+    device.EndDraw();
+    return device.batches;
+  };
+  auto expectSame = [&](const CVector3& eye) {
+    const auto byFace = record(false, eye), byIndex = record(true, eye);
+    EXPECT_EQ(byIndex.size(), byFace.size());
+    for (size_t i = 0; i < std::min(byFace.size(), byIndex.size()); ++i) {
+      EXPECT_EQ(byIndex[i].primitives, byFace[i].primitives) << "batch " << i;
+      EXPECT_TRUE(byIndex[i].bytes == byFace[i].bytes) << "batch " << i;
+    }
+    return byIndex;
+  };
+  const auto near = expectSame(CVector3{0.5f, 0.0f, 3.0f});
+  ASSERT_GT(near.size(), 2u);  // several batches
+  for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) mesh.m_aVertices[i].PW[2] -= 0.002f * i;
+  EXPECT_FALSE(expectSame(CVector3{-1.0f, 2.0f, 6.0f})[0].bytes == near[0].bytes);
+  mesh.m_aFaces[20].m_byVertex = 2;
+  EXPECT_EQ(QueueDepthFacesIndexed(mesh, CVector3{0, 0, 3}), 0);
+  EXPECT_EQ(g_VertexServer_Tri.IsRestVertex(), 0);
+}
+
 TEST_F(MeshIndexedTest, TheWireFrameDrawsEverySegmentOfTheFacesOnceAlsoAcrossASeam) {
   CMEMesh mesh;
   MakeGrid(mesh, 6, 4.0f);
