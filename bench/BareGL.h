@@ -56,6 +56,13 @@ class BareContext {
 
   void MakeCurrent() { wglMakeCurrent(m_DC.GetHDC(), m_hGLRC); }
   void BindFramebuffer(GLuint fbo) { m_bindFramebuffer(GL_FRAMEBUFFER, fbo); }
+  // Back to the bitmap, the frame finished: a context made current on a
+  // bitmap counts as drawing until it finishes, and the platform holds every
+  // other thread's bitmap load and read-back until then.
+  void EndFrame() {
+    BindFramebuffer(0);
+    glFinish();
+  }
 
   // A size x size framebuffer object with an RGBA8 colour and a 16-bit
   // depth buffer, left bound.

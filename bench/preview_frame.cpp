@@ -225,7 +225,7 @@ class BareFrame {
     bench_gl::DrawLitTriangles(m_Vertices, kMeshColor);
     glDisableClientState(GL_VERTEX_ARRAY);
     glReadPixels(0, 0, kViewSize, kViewSize, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
-    m_Context.BindFramebuffer(0);
+    m_Context.EndFrame();
   }
 
  private:
@@ -265,7 +265,7 @@ class AnchorFrame {
     bench_gl::BeginLitScene(m_Camera, kViewSize, kClear, 60.0, 100.0);
     m_pIndexed->DrawFaces(kMeshColor);
     glReadPixels(0, 0, kViewSize, kViewSize, GL_BGRA, GL_UNSIGNED_BYTE, m_Pixels.data());
-    m_Context.BindFramebuffer(0);
+    m_Context.EndFrame();
   }
 
  private:

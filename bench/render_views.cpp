@@ -353,7 +353,7 @@ class BareViews {
       glDisableClientState(GL_VERTEX_ARRAY);
       glReadPixels(0, 0, kViewSize, kViewSize, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
     }
-    m_Context.BindFramebuffer(0);
+    m_Context.EndFrame();
   }
 
  private:
@@ -414,7 +414,7 @@ class AnchorViews {
       m_Fbo[v] = m_Context.NewTarget(kViewSize);
       ViewCamera(m_Cameras[v], v, ch.bounds);
     }
-    m_Context.BindFramebuffer(0);
+    m_Context.EndFrame();
     m_Pixels.resize(kViewSize * kViewSize * 4);
   }
 
@@ -448,7 +448,7 @@ class AnchorViews {
       m_Indexed.DrawPoints(kMark);
       glReadPixels(0, 0, kViewSize, kViewSize, GL_BGRA, GL_UNSIGNED_BYTE, m_Pixels.data());
     }
-    m_Context.BindFramebuffer(0);
+    m_Context.EndFrame();
   }
 
  private:
@@ -493,7 +493,7 @@ class AnchorViewsThreaded {
       lane.context = std::make_unique<bench_gl::BareContext>();
       lane.indexed = std::make_unique<bench_gl::IndexedCharacter>(ch.meshes);
       lane.fbo = lane.context->NewTarget(kViewSize);
-      lane.context->BindFramebuffer(0);
+      lane.context->EndFrame();
       lane.pixels.resize(kViewSize * kViewSize * 4);
       ViewCamera(lane.camera, v, ch.bounds);
     });
@@ -557,7 +557,7 @@ class AnchorViewsThreaded {
     glDisableClientState(GL_VERTEX_ARRAY);
     lane.indexed->DrawPoints(kMark);
     glReadPixels(0, 0, kViewSize, kViewSize, GL_BGRA, GL_UNSIGNED_BYTE, lane.pixels.data());
-    lane.context->BindFramebuffer(0);
+    lane.context->EndFrame();
   }
 
   bench_gl::ThreadTeam m_Team;
