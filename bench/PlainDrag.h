@@ -1,6 +1,7 @@
-// What the plain programs of the drag comparison add to BareGL.h: OpenGL
-// contexts of one share group, so that a buffer object uploaded in one is
-// drawn from in all, and a plain linear-blend skinning of a character's
+// What the plain programs on several threads add to BareGL.h: OpenGL
+// contexts of their own, on their own or in one share group (a buffer
+// object uploaded in one is drawn from in all), and a plain linear-blend
+// skinning of a character's
 // vertex records split over threads, writing the interleaved positions and
 // normals that IndexedCharacter uploads.
 #pragma once
@@ -22,14 +23,20 @@
 namespace bench_gl {
 
 // Contexts on Mesa's surfaceless EGL display (the one the platform draws
-// on, so the same software rasteriser), every one sharing the first one's
-// objects. The platform's WGL offers no share groups, so they are made
-// through EGL itself; none of them is known to WGL, whose bookkeeping of
-// drawing calls leaves them alone. Each is made current on one thread at a
-// time, without a surface: the programs draw into framebuffer objects.
-class SharedContexts {
+// on, so the same software rasteriser), each on its own or every one sharing
+// the first one's objects. They are made through EGL itself: the platform's
+// WGL offers no share groups, and it keeps its own contexts' threads from
+// making resources while another draws (a thread that makes a context
+// current waits until the others have finished their scenes), which a plain
+// program whose threads never finish a scene but by reading it back would
+// run into at every frame. None of them is known to WGL, whose bookkeeping
+// of drawing calls leaves them alone. Each is made current on one thread at
+// a time, without a surface: the programs draw into framebuffer objects.
+class PlainContexts {
  public:
-  explicit SharedContexts(int count) {
+  enum class Sharing { None, OneGroup };
+
+  PlainContexts(int count, Sharing sharing) {
     m_Display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     // The display is the platform's too: initialising it again is harmless,
@@ -39,16 +46,16 @@ class SharedContexts {
     const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                  EGL_NONE};
     for (int i = 0; i < count; ++i) {
-      const EGLContext share = i == 0 ? EGL_NO_CONTEXT : m_Contexts[0];
+      const EGLContext share = i == 0 || sharing == Sharing::None ? EGL_NO_CONTEXT : m_Contexts[0];
       m_Contexts.push_back(eglCreateContext(m_Display, EGL_NO_CONFIG_KHR, share, attributes));
       if (m_Contexts.back() == EGL_NO_CONTEXT) throw std::runtime_error("no shared OpenGL context");
     }
   }
-  ~SharedContexts() {
+  ~PlainContexts() {
     for (EGLContext context : m_Contexts) eglDestroyContext(m_Display, context);
   }
-  SharedContexts(const SharedContexts&) = delete;
-  SharedContexts& operator=(const SharedContexts&) = delete;
+  PlainContexts(const PlainContexts&) = delete;
+  PlainContexts& operator=(const PlainContexts&) = delete;
 
   // Context i current on the calling thread (the API is chosen per thread).
   void MakeCurrent(int i) {

@@ -549,27 +549,28 @@ void DrawAnchorView(Character& ch, bench_gl::IndexedCharacter& indexed, const CC
   glReadPixels(0, 0, kViewSize, kViewSize, GL_BGRA, GL_UNSIGNED_BYTE, lane.pixels.data());
 }
 
-// The anchor on four threads: the best plain OpenGL program on this
-// machine, as Mesa does the vertex work on the thread that calls it. Each
-// view has its own context on its own thread (contexts share nothing, so
-// each uploads the posed vertices for its view) and draws what AnchorViews
-// draws; the frame ends when all four pictures are read back.
+// The anchor on four threads: plain OpenGL with the views drawn at once, as
+// Mesa does the vertex work on the thread that calls it. Each view has its
+// own context on its own thread (PlainContexts sharing nothing, so each
+// uploads the posed vertices for its view) and draws what AnchorViews draws;
+// the frame ends when all four pictures are read back.
 class AnchorViewsThreaded {
  public:
-  explicit AnchorViewsThreaded(Character& ch) : m_Team(kViews) {
+  explicit AnchorViewsThreaded(Character& ch)
+      : m_Contexts(kViews, bench_gl::PlainContexts::Sharing::None), m_Team(kViews) {
     m_Team.Run([&](int v) {
       Lane& lane = m_Lanes[v];
-      lane.context = std::make_unique<bench_gl::BareContext>();
+      m_Contexts.MakeCurrent(v);
       lane.indexed = std::make_unique<bench_gl::IndexedCharacter>(ch.meshes);
-      lane.fbo = lane.context->NewTarget(kViewSize);
-      lane.context->BindFramebuffer(0);
+      lane.fbo = bench_gl::NewFramebuffer(kViewSize);
+      bench_gl::BindFramebuffer(0);
       ViewCamera(lane.camera, v, ch.bounds);
     });
   }
   ~AnchorViewsThreaded() {
     m_Team.Run([&](int v) {
       m_Lanes[v].indexed.reset();
-      m_Lanes[v].context.reset();
+      m_Contexts.Release();
     });
   }
 
@@ -581,20 +582,19 @@ class AnchorViewsThreaded {
 
  private:
   struct Lane : PlainViewLane {
-    std::unique_ptr<bench_gl::BareContext> context;
     std::unique_ptr<bench_gl::IndexedCharacter> indexed;
     GLuint fbo = 0;
     CCamera camera;
   };
 
   void View(Character& ch, Lane& lane) {
-    lane.context->MakeCurrent();
     lane.indexed->Upload(m_Meshes);
-    lane.context->BindFramebuffer(lane.fbo);
+    bench_gl::BindFramebuffer(lane.fbo);
     DrawAnchorView(ch, *lane.indexed, lane.camera, lane);
-    lane.context->BindFramebuffer(0);
+    bench_gl::BindFramebuffer(0);
   }
 
+  bench_gl::PlainContexts m_Contexts;
   bench_gl::ThreadTeam m_Team;
   Lane m_Lanes[kViews];
   std::vector<const CMEMesh*> m_Meshes;
@@ -602,7 +602,7 @@ class AnchorViewsThreaded {
 
 // The two plain programs the drag step through the program is held against,
 // each drawing what AnchorViewsThreaded draws, four views on four threads,
-// each thread with its own context of one share group (SharedContexts), all
+// each thread with its own context of one share group (PlainContexts), all
 // drawing from the same buffer objects:
 // - skinned on eight threads: a step poses the joints, skins the vertex
 //   records with PlainSkin split over eight threads into one array, and the
@@ -620,7 +620,7 @@ class PlainViews {
   static constexpr int kSkinThreads = 8;
 
   explicit PlainViews(Character& ch)
-      : m_Contexts(kViews), m_Skin(ch.meshes, ch.joints), m_Skinners(kSkinThreads), m_Drawers(kViews),
+      : m_Contexts(kViews, bench_gl::PlainContexts::Sharing::OneGroup), m_Skin(ch.meshes, ch.joints), m_Skinners(kSkinThreads), m_Drawers(kViews),
         m_Uploaded(kViews) {
     m_Drawers.Run([&](int v) {
       m_Contexts.MakeCurrent(v);
@@ -695,7 +695,7 @@ class PlainViews {
   }
 
  private:
-  bench_gl::SharedContexts m_Contexts;
+  bench_gl::PlainContexts m_Contexts;
   bench_gl::PlainSkin m_Skin;
   bench_gl::ThreadTeam m_Skinners;
   bench_gl::ThreadTeam m_Drawers;
