@@ -9,6 +9,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -112,8 +113,11 @@ class PlainSkin {
   // The pose's skinning matrices, read once a step before the parts run.
   void TakePose(CMEJointContainer& joints) {
     joints.GetJointAbsoluteArray(m_Pose);
-    const int count = std::min(m_Pose.GetSize(), static_cast<int>(m_Matrices.size()) - 1);
-    for (int j = 0; j < count; ++j) m_Matrices[static_cast<size_t>(j)] = m_Pose[j].ABTRS;
+    TakePose(m_Pose);
+  }
+  void TakePose(const CMEJointAbsoluteArray& pose) {
+    const int count = std::min(pose.GetSize(), static_cast<int>(m_Matrices.size()) - 1);
+    for (int j = 0; j < count; ++j) m_Matrices[static_cast<size_t>(j)] = pose[j].ABTRS;
     CMatrix4::Identity(m_Matrices.back());
   }
 

@@ -15,8 +15,9 @@ that joint's gizmo, where the document's writer found it with the program's
 own hit test (a press on one of its rings would turn the joint, which weighs
 no vertex); then paced moves with the button held, each timed from the
 moment the X server took the motion until the program next reports itself
-idle. The program reports that through VESK_IDLE_MARKS (a pipe here):
-"idle <monotonic ns> <frames drawn>" each time its queue runs dry, so a step
+idle. The program reports that through VESK_IDLE_MARKS (the file the
+journeys' session names): "idle <monotonic ns> <frames drawn>" each time its
+queue runs dry, so a step
 ends when the program has handled everything the move left behind, and the
 frames drawn in between are counted (one four-view redraw is four frames).
 
@@ -109,21 +110,41 @@ class Pointer:
 
 
 class IdleMarks:
-    """The program's idle reports, read from a pipe on a thread of their own."""
+    """The program's idle reports, read as the program appends them to the
+    file the session names (xsession.Program's idle_marks), on a thread of
+    their own. Each report carries its own time, so how soon it is read
+    does not change a step's time."""
 
     def __init__(self, path):
         self.path = path
         self.marks = queue.Queue()
         self.last = (0, 0)
+        self.stopped = threading.Event()
         self.thread = threading.Thread(target=self._read, daemon=True)
         self.thread.start()
 
     def _read(self):
-        with open(self.path) as pipe:
-            for line in pipe:
-                parts = line.split()
+        while not os.path.exists(self.path):
+            if self.stopped.wait(0.01):
+                return
+        with open(self.path) as marks:
+            partial = ""
+            while not self.stopped.is_set():
+                line = marks.readline()
+                if not line:
+                    self.stopped.wait(0.002)
+                    continue
+                partial += line
+                if not partial.endswith("\n"):
+                    continue
+                parts = partial.split()
+                partial = ""
                 if len(parts) == 3 and parts[0] == "idle":
                     self.marks.put((int(parts[1]), int(parts[2])))
+
+    def close(self):
+        self.stopped.set()
+        self.thread.join(5)
 
     def next(self, timeout):
         try:
@@ -382,17 +403,14 @@ def redrawn_steps(steps, frames):
 
 def run_size(args, display, positions, device, document, gizmo):
     run = tempfile.mkdtemp(prefix="drag-%d-%s-" % (positions, device), dir=args.work)
-    fifo = os.path.join(run, "idle-marks")
-    os.mkfifo(fifo)
     base_env = display.env
-    display.env = dict(base_env, VESK_IDLE_MARKS=fifo)
     if device == "gl":
-        display.env["VESK_NO_D3D"] = "1"
+        display.env = dict(base_env, VESK_NO_D3D="1")
     try:
         program = Program(display, os.path.join(args.program_build, "bin"), run, args=[document])
     finally:
         display.env = base_env
-    marks = IdleMarks(fifo)
+    marks = IdleMarks(program.idle_marks)
     pointer = Pointer(display.name)
     plain = None
     load_before = load()
@@ -461,6 +479,7 @@ def run_size(args, display, positions, device, document, gizmo):
     finally:
         if plain:
             plain.close()
+        marks.close()
         pointer.close()
         program.stop()
         if not args.keep:

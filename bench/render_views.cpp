@@ -680,18 +680,33 @@ class PlainViews {
     return drawn;
   }
 
-  // The largest distance along an axis between the positions the last
-  // skinned step uploaded and the model's own skinning of the same pose.
+  // The largest distance along an axis between the positions PlainSkin
+  // gives and those of the model's own skinning, both of a pose whose every
+  // joint turns and moves its vertices (a drag's pose here turns none), in
+  // radii of the character. The character is posed as it was again after.
   float SkinError(Character& ch) {
-    ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* p) { ch.joints.DeformMesh(*p); });
-    const float* posed = m_Skinned->Staging();
+    CMEJointAbsoluteArray pose;
+    ch.joints.GetJointAbsoluteArray(pose);
+    for (int j = 0; j < pose.GetSize(); ++j) {
+      CMatrix4 turn, shift;
+      CMatrix4::RotationYawPitchRoll(turn, CVector3{0.01f * j, 0.02f * j, -0.015f * j});
+      CMatrix4::Translation(shift, 0.001f * j * ch.bounds.Radius(), 0.0f, -0.002f * j * ch.bounds.Radius());
+      CMatrix4::Multiply(pose[j].ABTRS, turn, shift);
+    }
+    std::vector<float> posed(static_cast<size_t>(m_Skin.GetCount()) * 6);
+    m_Skin.TakePose(pose);
+    for (int part = 0; part < 3; ++part) m_Skin.Pose(posed.data(), part, 3);
+    const CMEJointArray noJoints(FALSE);
+    const float* p = posed.data();
     float error = 0.0f;
     ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
-      for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i, posed += 6) {
-        for (int c = 0; c < 3; ++c) error = std::max(error, std::abs(posed[c] - pMesh->m_aVertices[i].PW[c]));
+      pose.SkinMesh(*pMesh, noJoints);
+      for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i, p += 6) {
+        for (int c = 0; c < 3; ++c) error = std::max(error, std::abs(p[c] - pMesh->m_aVertices[i].PW[c]));
       }
+      ch.joints.DeformMesh(*pMesh);
     });
-    return error;
+    return error / ch.bounds.Radius();
   }
 
  private:
