@@ -327,7 +327,7 @@ def pick_joint(program, layout, marks, pointer, quadrant, gizmo):
     marks.quiet(0.5, 120)
     program.key(*["Right"] * 6)
     marks.quiet(0.5, 120)
-    layout.mode("place")
+    layout.mode("place", changes=False)
     marks.quiet(0.5, 120)
 
     def hits(x, y):
@@ -419,7 +419,7 @@ def run_size(args, display, positions, device, document, gizmo):
         marks.step_end(0, FRAMES_PER_MOVE, 5.0, 600)
         marks.quiet(1.0, 600)
         layout = Layout(program)
-        layout.mode("joint")
+        layout.mode("joint", changes=False)
         marks.quiet(0.5, 120)
         x, y, w, h = layout.views
         quadrants = [(x + i * (w // 2), y + j * (h // 2), w // 2, h // 2) for j in (0, 1) for i in (0, 1)]
