@@ -671,6 +671,8 @@ class PlainViews {
     });
   }
 
+  const std::vector<unsigned char>& Picture(int v) const { return m_Lanes[v].pixels; }
+
   // What the last step drew in view v: the pixels that are not the
   // background (a plain program that drew nothing would be fast for nothing).
   int DrawnPixels(int v) const {
@@ -1254,6 +1256,45 @@ int WriteDragDocument(int positions, const char* path) {
   return saved ? 0 : 1;
 }
 
+// The plain programs checked on the character of `positions`, for a change
+// to them: every view of a skinned step and of a floor step draws the
+// character (a twentieth of its pixels at least), the two pictures are the same
+// at rest (the drag's pose turns no joint, so skinning gives the rest
+// positions and normals the floor uploaded, within a level of lighting
+// here and there), and PlainSkin poses as the model does. Prints what it
+// found; 0 when all holds.
+int CheckPlain(int positions) {
+  Character& ch = SharedCharacter(positions);
+  PlainViews plain(ch);
+  int failures = 0;
+  auto expect = [&](bool holds, const char* what, double value) {
+    std::printf("%s %s: %g\n", holds ? "ok" : "FAILED", what, value);
+    failures += holds ? 0 : 1;
+  };
+  std::vector<std::vector<unsigned char>> floor(kViews);
+  // Steps 0 and kJoints - 1 move the same joint aside and back: each
+  // program's picture is of the joints as they were.
+  plain.Step(ch, PlainViews::Kind::RasteriserFloor, 0);
+  plain.Step(ch, PlainViews::Kind::RasteriserFloor, kJoints - 1);
+  for (int v = 0; v < kViews; ++v) {
+    expect(plain.DrawnPixels(v) > kViewSize * kViewSize / 20, "floor: drawn pixels of a view", plain.DrawnPixels(v));
+    floor[v] = plain.Picture(v);
+  }
+  plain.Step(ch, PlainViews::Kind::SkinnedOnEightThreads, 0);
+  plain.Step(ch, PlainViews::Kind::SkinnedOnEightThreads, kJoints - 1);
+  for (int v = 0; v < kViews; ++v) {
+    expect(plain.DrawnPixels(v) > kViewSize * kViewSize / 20, "skinned: drawn pixels of a view",
+           plain.DrawnPixels(v));
+    const std::vector<unsigned char>& picture = plain.Picture(v);
+    int differ = 0;
+    for (size_t i = 0; i < picture.size(); ++i) differ += std::abs(picture[i] - floor[v][i]) > 2;
+    expect(differ < kViewSize * kViewSize / 1000, "skinned against floor: differing channels of a view", differ);
+  }
+  const float error = plain.SkinError(ch);
+  expect(error < 1e-5f, "PlainSkin against the model's skinning, in radii", error);
+  return failures == 0 ? 0 : 1;
+}
+
 // The plain programs of the same character, stepping on request, so that
 // bench/drag_x.py takes their steps in the same run as the program's drag,
 // turn about: each line read names a program and a count of steps
@@ -1299,6 +1340,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--write-drag-document") == 0)
     return WriteDragDocument(std::atoi(argv[2]), argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "--serve-plain") == 0) return ServePlain(std::atoi(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--check-plain") == 0) return CheckPlain(std::atoi(argv[2]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
