@@ -29,6 +29,36 @@
 
 namespace bench_gl {
 
+// Binds a framebuffer object of the current context (0: none).
+inline void BindFramebuffer(GLuint fbo) {
+  static const auto bind = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(wglGetProcAddress("glBindFramebuffer"));
+  bind(GL_FRAMEBUFFER, fbo);
+}
+
+// A size x size framebuffer object of the current context with an RGBA8
+// colour and a 16-bit depth buffer, left bound.
+inline GLuint NewFramebuffer(int size) {
+  auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(wglGetProcAddress("glGenFramebuffers"));
+  auto genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(wglGetProcAddress("glGenRenderbuffers"));
+  auto bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(wglGetProcAddress("glBindRenderbuffer"));
+  auto renderbufferStorage =
+      reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(wglGetProcAddress("glRenderbufferStorage"));
+  auto framebufferRenderbuffer =
+      reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(wglGetProcAddress("glFramebufferRenderbuffer"));
+  GLuint buffers[2];
+  genRenderbuffers(2, buffers);
+  bindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+  renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
+  bindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+  renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, size, size);
+  GLuint fbo = 0;
+  genFramebuffers(1, &fbo);
+  BindFramebuffer(fbo);
+  framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+  framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+  return fbo;
+}
+
 class BareContext {
  public:
   BareContext() {
@@ -45,7 +75,6 @@ class BareContext {
     SetPixelFormat(m_DC.GetHDC(), ChoosePixelFormat(m_DC.GetHDC(), &pfd), &pfd);
     m_hGLRC = wglCreateContext(m_DC.GetHDC());
     MakeCurrent();
-    m_bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(wglGetProcAddress("glBindFramebuffer"));
   }
   ~BareContext() {
     wglMakeCurrent(nullptr, nullptr);
@@ -55,7 +84,7 @@ class BareContext {
   BareContext& operator=(const BareContext&) = delete;
 
   void MakeCurrent() { wglMakeCurrent(m_DC.GetHDC(), m_hGLRC); }
-  void BindFramebuffer(GLuint fbo) { m_bindFramebuffer(GL_FRAMEBUFFER, fbo); }
+  void BindFramebuffer(GLuint fbo) { bench_gl::BindFramebuffer(fbo); }
   // Back to the bitmap, the frame finished: a context made current on a
   // bitmap counts as drawing until it finishes, and the platform holds every
   // other thread's bitmap load and read-back until then.
@@ -64,35 +93,13 @@ class BareContext {
     glFinish();
   }
 
-  // A size x size framebuffer object with an RGBA8 colour and a 16-bit
-  // depth buffer, left bound.
-  GLuint NewTarget(int size) {
-    auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(wglGetProcAddress("glGenFramebuffers"));
-    auto genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(wglGetProcAddress("glGenRenderbuffers"));
-    auto bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(wglGetProcAddress("glBindRenderbuffer"));
-    auto renderbufferStorage =
-        reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(wglGetProcAddress("glRenderbufferStorage"));
-    auto framebufferRenderbuffer =
-        reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(wglGetProcAddress("glFramebufferRenderbuffer"));
-    GLuint buffers[2];
-    genRenderbuffers(2, buffers);
-    bindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-    renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
-    bindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-    renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, size, size);
-    GLuint fbo = 0;
-    genFramebuffers(1, &fbo);
-    BindFramebuffer(fbo);
-    framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-    framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
-    return fbo;
-  }
+  // A size x size framebuffer object of this context, left bound.
+  GLuint NewTarget(int size) { return NewFramebuffer(size); }
 
  private:
   CDIBTargetSurface m_Surface;
   CGdiMemoryDC m_DC;
   HGLRC m_hGLRC = nullptr;
-  PFNGLBINDFRAMEBUFFERPROC m_bindFramebuffer = nullptr;
 };
 
 // Clears the bound size x size target and sets up a fixed-function scene
@@ -201,6 +208,14 @@ class IndexedCharacter {
         out[3] = v.NORW[0], out[4] = v.NORW[1], out[5] = v.NORW[2];
       }
     }
+    UploadStaging();
+  }
+
+  // The interleaved positions and normals (6 floats a vertex record, the
+  // meshes' records one after another) that UploadStaging sends: for a
+  // caller that poses the vertices itself.
+  float* Staging() { return m_Staging.data(); }
+  void UploadStaging() {
     m_bindBuffer(GL_ARRAY_BUFFER, m_Vertices);
     m_bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_Staging.size() * sizeof(float)), m_Staging.data(),
                  GL_STREAM_DRAW);

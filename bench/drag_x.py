@@ -1,37 +1,45 @@
 #!/usr/bin/env python3
 """A joint drag through the built program under Xvfb, with real X input,
-timed move by move, against the four-thread plain OpenGL program's drag step
-taken in the same run.
+timed move by move, against the drag steps of two plain programs taken in
+the same run.
 
 For each size the program opens a document holding the character of
 BM_ProgramDrag (bench/render_views.cpp writes it: the generated character as
 the program imports it, the benchmark's skeleton, every vertex weighed), on
 Direct3D (the program's first device) or on OpenGL (VESK_NO_D3D=1). The
 script then takes the user's way: ジョイント in the mode panel, the wire
-frame ticked in each view's render options (the anchor draws every edge),
-a joint in the middle of the column chosen in the joint tree, ジョイント設置
-(MOVE) in the mode panel; the press lands on the centre of that joint's
-gizmo, where the document's writer found it with the program's own hit test
-(a press on one of its rings would turn the joint, which weighs no vertex);
-then paced moves with the button held, each timed from the moment the X
-server took the motion until the program next reports itself idle. The program reports that through VESK_IDLE_MARKS (a pipe here):
-"idle <monotonic ns> <frames drawn>" each time its queue runs dry, so a step
+frame ticked in each view's render options (the plain programs draw every
+edge), a joint in the middle of the column chosen in the joint tree,
+ジョイント設置 (MOVE) in the mode panel; the press lands on the centre of
+that joint's gizmo, where the document's writer found it with the program's
+own hit test (a press on one of its rings would turn the joint, which weighs
+no vertex); then paced moves with the button held, each timed from the
+moment the X server took the motion until the program next reports itself
+idle. The program reports that through VESK_IDLE_MARKS (the file the
+journeys' session names): "idle <monotonic ns> <frames drawn>" each time its
+queue runs dry, so a step
 ends when the program has handled everything the move left behind, and the
 frames drawn in between are counted (one four-view redraw is four frames).
-Between two drags the anchor (bench_render_views --serve-anchor) takes as
-many steps of its own (the pose and skinning of a step and its four views
-drawn on four threads), one at a time with the drag's pause between them, so
-the two take turns under the same load and each step starts from the same
-rest (steps back to back find the threads awake and the caches warm: the
-anchor's median step was 44 ms so, against 47-56 ms paced, at 50,000
-positions on a quiet machine).
 
-    python3 bench/drag_x.py --build build --sizes 50000,200000 --devices gl,dx --rounds 3
+Between two drags the plain programs (bench_render_views --serve-plain, the
+same four views drawn on four threads, each with a context of one share
+group) take as many steps each, in alternating order: one skins the
+character on eight threads and uploads the posed vertices once for the four
+contexts; the other, the rasteriser's floor, skips the skinning (positions
+uploaded once) and only draws. Each takes its steps one at a time with the
+drag's pause between them, so that all take turns under the same load and
+each step starts from the same rest (steps back to back find the threads
+awake and the caches warm: a plain program's median step was 44 ms so,
+against 47-56 ms paced, at 50,000 positions on a quiet machine).
 
-Prints per round the median step of the drag and of the anchor, their ratio,
-the frames drawn per move and the machine's load (1-minute average); per
-size and device the round with the best ratio, and the best medians of each
-side over the rounds with their ratio.
+    python3 bench/drag_x.py --build build --sizes 200000,800000 --devices gl,dx --rounds 3
+
+Prints per round the median step of the drag and of each plain program and
+the drag's ratio to the better of them (the floor's median counted 1.2
+times), the frames drawn per move and the machine's load (1-minute
+average); per size and device the round with the best ratio, the best
+medians of each side over the rounds with their ratio, and the median of
+the rounds' ratios.
 """
 import argparse
 import ctypes
@@ -55,6 +63,12 @@ from layout import Layout  # noqa: E402
 # The edit view's background (render/VeskView.cpp).
 BACKGROUND = (0x37, 0x61, 0x1E)
 FRAMES_PER_MOVE = 4
+# The plain programs of bench_render_views --serve-plain: skinned on eight
+# threads and uploaded once for the four views' contexts; the rasteriser's
+# floor (no skinning, the positions uploaded once), which the drag is allowed
+# FLOOR_ALLOWANCE times.
+PLAIN_PROGRAMS = ("skinned", "floor")
+FLOOR_ALLOWANCE = 1.2
 # Seconds without an idle report after which a move that drew less than a
 # redraw of the four views counts as handled.
 STEP_SETTLE = 2.0
@@ -96,21 +110,41 @@ class Pointer:
 
 
 class IdleMarks:
-    """The program's idle reports, read from a pipe on a thread of their own."""
+    """The program's idle reports, read as the program appends them to the
+    file the session names (xsession.Program's idle_marks), on a thread of
+    their own. Each report carries its own time, so how soon it is read
+    does not change a step's time."""
 
     def __init__(self, path):
         self.path = path
         self.marks = queue.Queue()
         self.last = (0, 0)
+        self.stopped = threading.Event()
         self.thread = threading.Thread(target=self._read, daemon=True)
         self.thread.start()
 
     def _read(self):
-        with open(self.path) as pipe:
-            for line in pipe:
-                parts = line.split()
+        while not os.path.exists(self.path):
+            if self.stopped.wait(0.01):
+                return
+        with open(self.path) as marks:
+            partial = ""
+            while not self.stopped.is_set():
+                line = marks.readline()
+                if not line:
+                    self.stopped.wait(0.002)
+                    continue
+                partial += line
+                if not partial.endswith("\n"):
+                    continue
+                parts = partial.split()
+                partial = ""
                 if len(parts) == 3 and parts[0] == "idle":
                     self.marks.put((int(parts[1]), int(parts[2])))
+
+    def close(self):
+        self.stopped.set()
+        self.thread.join(5)
 
     def next(self, timeout):
         try:
@@ -166,35 +200,50 @@ class IdleMarks:
         raise StepFailed("the program did not settle within %d s" % timeout)
 
 
-class Anchor:
-    """bench_render_views --serve-anchor: the four-thread plain program."""
+class PlainPrograms:
+    """bench_render_views --serve-plain: the plain programs the drag is held
+    against, stepping on request."""
 
     def __init__(self, bench, positions):
-        self.proc = subprocess.Popen([bench, "--serve-anchor", str(positions)], stdin=subprocess.PIPE,
+        self.proc = subprocess.Popen([bench, "--serve-plain", str(positions)], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True,
                                      env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
         for line in self.proc.stdout:
             if line.strip() == "ready":
                 return
-        raise StepFailed("the anchor did not start")
+        raise StepFailed("the plain programs did not start")
 
-    def steps(self, count):
-        self.proc.stdin.write("%d\n" % count)
+    def steps(self, program, count):
+        self.proc.stdin.write("%s %d\n" % (program, count))
         self.proc.stdin.flush()
         return [float(self.proc.stdout.readline()) for _ in range(count)]
 
-    def paced_steps(self, count, pace):
+    def paced_steps(self, program, count, pace):
         """Steps one at a time with the drag's pause between them, so that
         both sides start each step from the same rest."""
         times = []
         for _ in range(count):
-            times += self.steps(1)
+            times += self.steps(program, 1)
             time.sleep(pace)
         return times
 
     def close(self):
         self.proc.stdin.close()
         self.proc.wait(60)
+
+
+class RoundResult:
+    """A round's medians in milliseconds: the drag's and the plain programs'."""
+
+    def __init__(self, drag, skinned, floor):
+        self.drag, self.skinned, self.floor = drag, skinned, floor
+
+    def target(self):
+        """The better of the two plain programs, the floor with its allowance."""
+        return min(self.skinned, self.floor * FLOOR_ALLOWANCE)
+
+    def ratio(self):
+        return self.drag / self.target()
 
 
 def quadrant_picture(display, rect):
@@ -236,7 +285,7 @@ def dialog_point(geometry, unit_x, unit_y):
 
 def wire_frame_on(program, marks, quadrant):
     """The view's render options (its option button): the wire frame
-    ticked, OK, as the anchor draws every edge. The view cannot show it
+    ticked, OK, as the plain programs draw every edge. The view cannot show it
     (every vertex mark is drawn over the edges), so the check box itself
     must show the tick before OK; a click that did not take (the dialog not
     yet laid out) is made once more."""
@@ -278,7 +327,7 @@ def pick_joint(program, layout, marks, pointer, quadrant, gizmo):
     marks.quiet(0.5, 120)
     program.key(*["Right"] * 6)
     marks.quiet(0.5, 120)
-    layout.mode("place")
+    layout.mode("place", changes=False)
     marks.quiet(0.5, 120)
 
     def hits(x, y):
@@ -354,26 +403,23 @@ def redrawn_steps(steps, frames):
 
 def run_size(args, display, positions, device, document, gizmo):
     run = tempfile.mkdtemp(prefix="drag-%d-%s-" % (positions, device), dir=args.work)
-    fifo = os.path.join(run, "idle-marks")
-    os.mkfifo(fifo)
     base_env = display.env
-    display.env = dict(base_env, VESK_IDLE_MARKS=fifo)
     if device == "gl":
-        display.env["VESK_NO_D3D"] = "1"
+        display.env = dict(base_env, VESK_NO_D3D="1")
     try:
         program = Program(display, os.path.join(args.program_build, "bin"), run, args=[document])
     finally:
         display.env = base_env
-    marks = IdleMarks(fifo)
+    marks = IdleMarks(program.idle_marks)
     pointer = Pointer(display.name)
-    anchor = None
+    plain = None
     load_before = load()
     try:
         program.wait_window(MAIN_TITLE, timeout=600, exact=False)
         marks.step_end(0, FRAMES_PER_MOVE, 5.0, 600)
         marks.quiet(1.0, 600)
         layout = Layout(program)
-        layout.mode("joint")
+        layout.mode("joint", changes=False)
         marks.quiet(0.5, 120)
         x, y, w, h = layout.views
         quadrants = [(x + i * (w // 2), y + j * (h // 2), w // 2, h // 2) for j in (0, 1) for i in (0, 1)]
@@ -381,9 +427,9 @@ def run_size(args, display, positions, device, document, gizmo):
             for quadrant in quadrants:
                 wire_frame_on(program, marks, quadrant)
         press = pick_joint(program, layout, marks, pointer, quadrants[0], gizmo)
-        if args.anchor:
-            anchor = Anchor(os.path.join(args.build, "bin", "bench_render_views"), positions)
-        best = fastest = None
+        if args.plain:
+            plain = PlainPrograms(os.path.join(args.build, "bin", "bench_render_views"), positions)
+        rounds = []
         for round_number in range(args.rounds):
             shot = None
             if args.shots and round_number == 0:
@@ -393,29 +439,37 @@ def run_size(args, display, positions, device, document, gizmo):
             steps = redrawn_steps(steps, frames)
             if len(steps) < args.moves // 2:
                 raise StepFailed("only %d of %d moves redrew the views: %s" % (len(steps), args.moves, frames))
-            if not anchor:
+            if not plain:
                 survived = (round_number + 1) * args.moves
                 print("  %s round %d: drag median %.1f ms (min %.1f, max %.1f), frames per move %s, load %.1f;"
                       " %d moves survived" % (device, round_number + 1, statistics.median(steps), min(steps), max(steps),
                                               sorted(set(frames)), load(), survived), flush=True)
                 continue
-            theirs = anchor.paced_steps(args.moves, args.pace)
-            ours, mid = statistics.median(steps), statistics.median(theirs)
-            print("  round: drag median %.1f ms (min %.1f, max %.1f), anchor median %.1f ms, ratio %.2f,"
-                  " frames per move %s, load %.1f" % (ours, min(steps), max(steps), mid, ours / mid,
-                                                       sorted(set(frames)), load()), flush=True)
+            # The plain programs take their turns in alternating order, so
+            # that neither always follows the drag.
+            order = PLAIN_PROGRAMS if round_number % 2 == 0 else PLAIN_PROGRAMS[::-1]
+            medians = {name: statistics.median(plain.paced_steps(name, args.moves, args.pace)) for name in order}
+            result = RoundResult(statistics.median(steps), medians["skinned"], medians["floor"])
+            rounds.append(result)
+            print("  round %d: drag median %.1f ms (min %.1f, max %.1f); skinned on eight threads %.1f ms,"
+                  " floor %.1f ms (x%.1f: %.1f ms); ratio to the better %.2f; frames per move %s, load %.1f"
+                  % (round_number + 1, result.drag, min(steps), max(steps), result.skinned, result.floor,
+                     FLOOR_ALLOWANCE, result.floor * FLOOR_ALLOWANCE, result.ratio(), sorted(set(frames)), load()),
+                  flush=True)
             if any(f != FRAMES_PER_MOVE for f in frames):
                 print("  (frames per move %s, not all %d; the median is of the %d moves that redrew the views)"
                       % (frames, FRAMES_PER_MOVE, len(steps)), flush=True)
-            if best is None or ours / mid < best[2]:
-                best = (ours, mid, ours / mid)
-            fastest = (min(fastest[0], ours), min(fastest[1], mid)) if fastest else (ours, mid)
-        if not anchor:
+        if not plain:
             return None
-        print("%d positions, %s: best round: drag step %.1f ms, anchor step %.1f ms, ratio %.2f;"
-              " best medians: drag %.1f ms, anchor %.1f ms, ratio %.2f; load %.1f-%.1f"
-              % (positions, device, best[0], best[1], best[2], fastest[0], fastest[1], fastest[0] / fastest[1],
-                 load_before, load()), flush=True)
+        best = min(rounds, key=RoundResult.ratio)
+        fastest = RoundResult(min(r.drag for r in rounds), min(r.skinned for r in rounds),
+                              min(r.floor for r in rounds))
+        print("%d positions, %s: best round: drag %.1f ms, skinned %.1f ms, floor x%.1f %.1f ms, ratio %.2f;"
+              " best medians: drag %.1f ms, skinned %.1f ms, floor x%.1f %.1f ms, ratio %.2f;"
+              " median of the rounds' ratios %.2f; load %.1f-%.1f"
+              % (positions, device, best.drag, best.skinned, FLOOR_ALLOWANCE, best.floor * FLOOR_ALLOWANCE,
+                 best.ratio(), fastest.drag, fastest.skinned, FLOOR_ALLOWANCE, fastest.floor * FLOOR_ALLOWANCE,
+                 fastest.ratio(), statistics.median(r.ratio() for r in rounds), load_before, load()), flush=True)
         return best
     except StepFailed:
         shot = os.path.join(args.work, "drag-%d-%s-failure.png" % (positions, device))
@@ -423,8 +477,9 @@ def run_size(args, display, positions, device, document, gizmo):
         print("failed; the screen is in %s" % shot, flush=True)
         raise
     finally:
-        if anchor:
-            anchor.close()
+        if plain:
+            plain.close()
+        marks.close()
         pointer.close()
         program.stop()
         if not args.keep:
@@ -457,12 +512,12 @@ def main():
     parser.add_argument("--moves", type=int, default=20)
     parser.add_argument("--pace", type=float, default=0.1, help="seconds between a move's end and the next")
     parser.add_argument("--no-wire-frame", dest="wire_frame", action="store_false",
-                        help="leave the views' wire frame off (the anchor draws the edges regardless)")
+                        help="leave the views' wire frame off (the plain programs draw the edges regardless)")
     parser.add_argument("--display", default=None)
     parser.add_argument("--program-build", default=None,
                         help="the build folder whose program is dragged (a sanitizer build without the"
-                             " benchmarks); the documents and the anchor come from --build")
-    parser.add_argument("--no-anchor", dest="anchor", action="store_false",
+                             " benchmarks); the documents and the plain programs come from --build")
+    parser.add_argument("--no-plain", "--no-anchor", dest="plain", action="store_false",
                         help="drag only, round after round in one run of the program (a survival run:"
                              " --rounds 10 makes 200 moves)")
     parser.add_argument("--keep", action="store_true", help="keep the run folders and documents")

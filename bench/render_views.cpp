@@ -27,6 +27,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <barrier>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "BareGL.h"
+#include "PlainDrag.h"
 #include "BenchClock.h"
 #include "BenchCommands.h"
 #include "BenchImport.h"
@@ -480,28 +482,95 @@ class AnchorViews {
   std::vector<unsigned char> m_Pixels;
 };
 
-// The anchor on four threads: the best plain OpenGL program on this
-// machine, as Mesa does the vertex work on the thread that calls it. Each
-// view has its own context on its own thread (contexts share nothing, so
-// each uploads the posed vertices for its view) and draws what AnchorViews
-// draws; the frame ends when all four pictures are read back.
+// A joint of the column nudged aside and back by turns, and the pose of the
+// joints computed again.
+void MoveJoint(Character& ch, int step) {
+  CMEJoint& joint = *ch.joints.GetJoint(1 + step % (kJoints - 1));
+  const float nudge = 0.001f * ch.bounds.Height();
+  joint.OPOS.x += (step & 1) ? nudge : -nudge;
+  ch.joints.SetUpdate();
+  ch.joints.UpdatePose(-1, 0);
+}
+
+// A step of the drag as the model takes it: the joint moved, the pose and
+// every mesh's skin computed again.
+void PoseStep(Character& ch, int step) {
+  MoveJoint(ch, step);
+  ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* p) { ch.joints.DeformMesh(*p); });
+}
+
+// What a view of the plain programs on four threads keeps for itself: the
+// joints' shapes and the array they are drawn from, its picture read back.
+struct PlainViewLane {
+  std::vector<DT_DEVVERTEX2> lines;
+  CBoneFrameVertex bone;
+  CJointMarkVertex mark;
+  std::vector<unsigned char> pixels = std::vector<unsigned char>(kViewSize * kViewSize * 4);
+};
+
+// One view of the plain programs on four threads into the bound
+// framebuffer, from the posed vertices in `indexed`: the lit faces, the wire
+// frame, the bone frames and joint marks over a cleared depth buffer, a
+// point on every position, the picture read back.
+void DrawAnchorView(Character& ch, bench_gl::IndexedCharacter& indexed, const CCamera& camera,
+                    PlainViewLane& lane) {
+  static const GLfloat kClear[3] = {0.31f, 0.31f, 0.31f};
+  static const float kWire[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+  static const float kMark[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  bench_gl::BeginLitScene(camera, kViewSize, kClear, 45.0, 1000.0);
+  indexed.DrawFaces(kMeshColor);
+  indexed.DrawEdges(kWire);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  CMatrix4 placement;
+  camera.GetCameraMatrix(DEVICE_DEVTYPE_GL, placement);
+  CBoneFrameVertex& bone = lane.bone;
+  CJointMarkVertex& mark = lane.mark;
+  std::vector<DT_DEVVERTEX2>& lines = lane.lines;
+  lines.clear();
+  ForEachElement(ch.joints.GetJointList(), [&](CMEJoint* pJoint) {
+    const CMEJoint* pParent = ch.joints.GetJoint(pJoint->GetParentId());
+    if (pParent != nullptr && pParent != pJoint) {
+      CMatrix4 m;
+      BonePlacement(m, pParent->OPOS, pJoint->OPOS);
+      bone.Calc(m);
+      lines.insert(lines.end(), bone.GetData(), bone.GetData() + bone.GetSize());
+    }
+    mark.Calc(pJoint->OPOS, CQuaternion{0, 0, 0, 1}, placement);
+    lines.insert(lines.end(), mark.GetData(), mark.GetData() + mark.GetSize());
+  });
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(DT_DEVVERTEX2), &lines[0].x);
+  glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(DT_DEVVERTEX2), &lines[0].color);
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() & ~size_t(1)));
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  indexed.DrawPoints(kMark);
+  glReadPixels(0, 0, kViewSize, kViewSize, GL_BGRA, GL_UNSIGNED_BYTE, lane.pixels.data());
+}
+
+// The anchor on four threads: plain OpenGL with the views drawn at once, as
+// Mesa does the vertex work on the thread that calls it. Each view has its
+// own context on its own thread (PlainContexts sharing nothing, so each
+// uploads the posed vertices for its view) and draws what AnchorViews draws;
+// the frame ends when all four pictures are read back.
 class AnchorViewsThreaded {
  public:
-  explicit AnchorViewsThreaded(Character& ch) : m_Team(kViews) {
+  explicit AnchorViewsThreaded(Character& ch)
+      : m_Contexts(kViews, bench_gl::PlainContexts::Sharing::None), m_Team(kViews) {
     m_Team.Run([&](int v) {
       Lane& lane = m_Lanes[v];
-      lane.context = std::make_unique<bench_gl::BareContext>();
+      m_Contexts.MakeCurrent(v);
       lane.indexed = std::make_unique<bench_gl::IndexedCharacter>(ch.meshes);
-      lane.fbo = lane.context->NewTarget(kViewSize);
-      lane.context->EndFrame();
-      lane.pixels.resize(kViewSize * kViewSize * 4);
+      lane.fbo = bench_gl::NewFramebuffer(kViewSize);
+      bench_gl::BindFramebuffer(0);
       ViewCamera(lane.camera, v, ch.bounds);
     });
   }
   ~AnchorViewsThreaded() {
     m_Team.Run([&](int v) {
       m_Lanes[v].indexed.reset();
-      m_Lanes[v].context.reset();
+      m_Contexts.Release();
     });
   }
 
@@ -512,57 +581,146 @@ class AnchorViewsThreaded {
   }
 
  private:
-  struct Lane {
-    std::unique_ptr<bench_gl::BareContext> context;
+  struct Lane : PlainViewLane {
     std::unique_ptr<bench_gl::IndexedCharacter> indexed;
     GLuint fbo = 0;
     CCamera camera;
-    std::vector<DT_DEVVERTEX2> lines;
-    CBoneFrameVertex bone;
-    CJointMarkVertex mark;
-    std::vector<unsigned char> pixels;
   };
 
   void View(Character& ch, Lane& lane) {
-    lane.context->MakeCurrent();
     lane.indexed->Upload(m_Meshes);
-    lane.context->BindFramebuffer(lane.fbo);
-    static const GLfloat kClear[3] = {0.31f, 0.31f, 0.31f};
-    static const float kWire[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    static const float kMark[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    bench_gl::BeginLitScene(lane.camera, kViewSize, kClear, 45.0, 1000.0);
-    lane.indexed->DrawFaces(kMeshColor);
-    lane.indexed->DrawEdges(kWire);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    CMatrix4 placement;
-    lane.camera.GetCameraMatrix(DEVICE_DEVTYPE_GL, placement);
-    lane.lines.clear();
-    ForEachElement(ch.joints.GetJointList(), [&](CMEJoint* pJoint) {
-      const CMEJoint* pParent = ch.joints.GetJoint(pJoint->GetParentId());
-      if (pParent != nullptr && pParent != pJoint) {
-        CMatrix4 m;
-        BonePlacement(m, pParent->OPOS, pJoint->OPOS);
-        lane.bone.Calc(m);
-        lane.lines.insert(lane.lines.end(), lane.bone.GetData(), lane.bone.GetData() + lane.bone.GetSize());
-      }
-      lane.mark.Calc(pJoint->OPOS, CQuaternion{0, 0, 0, 1}, placement);
-      lane.lines.insert(lane.lines.end(), lane.mark.GetData(), lane.mark.GetData() + lane.mark.GetSize());
-    });
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(DT_DEVVERTEX2), &lane.lines[0].x);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(DT_DEVVERTEX2), &lane.lines[0].color);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lane.lines.size() & ~size_t(1)));
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    lane.indexed->DrawPoints(kMark);
-    glReadPixels(0, 0, kViewSize, kViewSize, GL_BGRA, GL_UNSIGNED_BYTE, lane.pixels.data());
-    lane.context->EndFrame();
+    bench_gl::BindFramebuffer(lane.fbo);
+    DrawAnchorView(ch, *lane.indexed, lane.camera, lane);
+    bench_gl::BindFramebuffer(0);
   }
 
+  bench_gl::PlainContexts m_Contexts;
   bench_gl::ThreadTeam m_Team;
   Lane m_Lanes[kViews];
   std::vector<const CMEMesh*> m_Meshes;
+};
+
+// The two plain programs the drag step through the program is held against,
+// each drawing what AnchorViewsThreaded draws, four views on four threads,
+// each thread with its own context of one share group (PlainContexts), all
+// drawing from the same buffer objects:
+// - skinned on eight threads: a step poses the joints, skins the vertex
+//   records with PlainSkin split over eight threads into one array, and the
+//   first view's thread uploads that array once into a buffer object the
+//   four contexts share before the four draw from it. One upload for all
+//   (a quarter of the copying of one upload per context from the same
+//   array) needs the share group; the views start drawing only once it is
+//   done, so no context draws while another uploads;
+// - the rasteriser's floor: no skinning, the posed positions uploaded once
+//   when it is made, and a step poses only the joints (their frames and
+//   marks move) before the same four views are drawn.
+class PlainViews {
+ public:
+  enum class Kind { SkinnedOnEightThreads, RasteriserFloor };
+  static constexpr int kSkinThreads = 8;
+
+  explicit PlainViews(Character& ch)
+      : m_Contexts(kViews, bench_gl::PlainContexts::Sharing::OneGroup), m_Skin(ch.meshes, ch.joints), m_Skinners(kSkinThreads), m_Drawers(kViews),
+        m_Uploaded(kViews) {
+    m_Drawers.Run([&](int v) {
+      m_Contexts.MakeCurrent(v);
+      if (v != 0) return;
+      // The buffer objects of the share group, made and filled before any
+      // other context uses them.
+      std::vector<const CMEMesh*> meshes;
+      ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) { meshes.push_back(pMesh); });
+      m_Skinned = std::make_unique<bench_gl::IndexedCharacter>(ch.meshes);
+      m_Floor = std::make_unique<bench_gl::IndexedCharacter>(ch.meshes);
+      m_Floor->Upload(meshes);
+      glFinish();
+    });
+    m_Drawers.Run([&](int v) {
+      m_Fbo[v] = bench_gl::NewFramebuffer(kViewSize);
+      bench_gl::BindFramebuffer(0);
+      ViewCamera(m_Cameras[v], v, ch.bounds);
+    });
+  }
+  ~PlainViews() {
+    m_Drawers.Run([&](int v) {
+      if (v == 0) {
+        m_Skinned.reset();
+        m_Floor.reset();
+      }
+      m_Contexts.Release();
+    });
+  }
+
+  void Step(Character& ch, Kind kind, int step) {
+    MoveJoint(ch, step);
+    const bool skinned = kind == Kind::SkinnedOnEightThreads;
+    if (skinned) {
+      m_Skin.TakePose(ch.joints);
+      m_Skinners.Run([&](int part) { m_Skin.Pose(m_Skinned->Staging(), part, kSkinThreads); });
+    }
+    m_Drawers.Run([&](int v) {
+      if (skinned) {
+        if (v == 0) {
+          m_Skinned->UploadStaging();
+          glFlush();
+        }
+        m_Uploaded.arrive_and_wait();
+      }
+      bench_gl::BindFramebuffer(m_Fbo[v]);
+      DrawAnchorView(ch, skinned ? *m_Skinned : *m_Floor, m_Cameras[v], m_Lanes[v]);
+      bench_gl::BindFramebuffer(0);
+    });
+  }
+
+  const std::vector<unsigned char>& Picture(int v) const { return m_Lanes[v].pixels; }
+
+  // What the last step drew in view v: the pixels that are not the
+  // background (a plain program that drew nothing would be fast for nothing).
+  int DrawnPixels(int v) const {
+    const std::vector<unsigned char>& pixels = m_Lanes[v].pixels;
+    int drawn = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) drawn += pixels[i] != 0x4F || pixels[i + 1] != 0x4F;
+    return drawn;
+  }
+
+  // The largest distance along an axis between the positions PlainSkin
+  // gives and those of the model's own skinning, both of a pose whose every
+  // joint turns and moves its vertices (a drag's pose here turns none), in
+  // radii of the character. The character is posed as it was again after.
+  float SkinError(Character& ch) {
+    CMEJointAbsoluteArray pose;
+    ch.joints.GetJointAbsoluteArray(pose);
+    for (int j = 0; j < pose.GetSize(); ++j) {
+      CMatrix4 turn, shift;
+      CMatrix4::RotationYawPitchRoll(turn, CVector3{0.01f * j, 0.02f * j, -0.015f * j});
+      CMatrix4::Translation(shift, 0.001f * j * ch.bounds.Radius(), 0.0f, -0.002f * j * ch.bounds.Radius());
+      CMatrix4::Multiply(pose[j].ABTRS, turn, shift);
+    }
+    std::vector<float> posed(static_cast<size_t>(m_Skin.GetCount()) * 6);
+    m_Skin.TakePose(pose);
+    for (int part = 0; part < 3; ++part) m_Skin.Pose(posed.data(), part, 3);
+    const CMEJointArray noJoints(FALSE);
+    const float* p = posed.data();
+    float error = 0.0f;
+    ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
+      pose.SkinMesh(*pMesh, noJoints);
+      for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i, p += 6) {
+        for (int c = 0; c < 3; ++c) error = std::max(error, std::abs(p[c] - pMesh->m_aVertices[i].PW[c]));
+      }
+      ch.joints.DeformMesh(*pMesh);
+    });
+    return error / ch.bounds.Radius();
+  }
+
+ private:
+  bench_gl::PlainContexts m_Contexts;
+  bench_gl::PlainSkin m_Skin;
+  bench_gl::ThreadTeam m_Skinners;
+  bench_gl::ThreadTeam m_Drawers;
+  std::barrier<> m_Uploaded;
+  std::unique_ptr<bench_gl::IndexedCharacter> m_Skinned, m_Floor;
+  GLuint m_Fbo[kViews] = {};
+  CCamera m_Cameras[kViews];
+  PlainViewLane m_Lanes[kViews];
 };
 
 // The program reports every traced operation to its run-state trace.
@@ -670,19 +828,12 @@ void BM_Ratio(benchmark::State& state) {
 }
 BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// One mouse move of a MOVE drag in the edit view: the dragged joint is
-// placed again, the pose and the skin of every mesh are computed again, and
-// the four views are drawn. The bare program does the same posing and
-// skinning and then draws its triangles, so the ratio is that of the whole
-// step the user waits for.
-void PoseStep(Character& ch, int step) {
-  CMEJoint& joint = *ch.joints.GetJoint(1 + step % (kJoints - 1));
-  const float nudge = 0.001f * ch.bounds.Height();
-  joint.OPOS.x += (step & 1) ? nudge : -nudge;
-  ch.joints.SetUpdate();
-  ch.joints.UpdatePose(-1, 0);
-  ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* p) { ch.joints.DeformMesh(*p); });
-}
+// One mouse move of a MOVE drag in the edit view (PoseStep, the benchmarks'
+// step before its frame): the dragged joint is placed again (MoveJoint), the
+// pose and the skin of every mesh are computed again, and the four views
+// are drawn. The bare program does the same posing and skinning and then
+// draws its triangles, so the ratio is that of the whole step the user waits
+// for.
 
 template <class Device>
 void BM_DragStep(benchmark::State& state) {
@@ -812,6 +963,28 @@ void BM_Anchor4(benchmark::State& state) {
 }
 BENCHMARK(BM_Anchor4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+
+// The plain programs alone, a step after another (the character's
+// positions; 0 skinned on eight threads, 1 the rasteriser's floor).
+void BM_PlainStep(benchmark::State& state) {
+  Character& ch = SharedCharacter(static_cast<int>(state.range(0)));
+  PlainViews plain(ch);
+  const auto kind = state.range(1) == 0 ? PlainViews::Kind::SkinnedOnEightThreads : PlainViews::Kind::RasteriserFloor;
+  int step = 0;
+  for (auto _ : state) plain.Step(ch, kind, step++);
+  int drawn = plain.DrawnPixels(0);
+  for (int v = 1; v < kViews; ++v) drawn = std::min(drawn, plain.DrawnPixels(v));
+  state.counters["least_drawn_pixels"] = drawn;
+  if (kind == PlainViews::Kind::SkinnedOnEightThreads) state.counters["skin_error"] = plain.SkinError(ch);
+  ReportSize(state, ch);
+}
+BENCHMARK(BM_PlainStep)
+    ->Args({bench_sizes::kDefaultSize, 0})
+    ->Args({bench_sizes::kDefaultSize, 1})
+    ->Args({200000, 0})
+    ->Args({200000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // The drag through the program itself: the character's file imported into a
 // new document of the running program (its LoadMesh, the dialogs answered
@@ -1083,24 +1256,75 @@ int WriteDragDocument(int positions, const char* path) {
   return saved ? 0 : 1;
 }
 
-// The four-thread anchor of the same character, stepping on request, so that
-// bench/drag_x.py takes its steps in the same run as the program's drag,
-// turn about: each line read names a count of steps, each step's time in
-// milliseconds is written on a line of its own, and "ready" once the
-// character is built.
-int ServeAnchor(int positions) {
+// The plain programs checked on the character of `positions`, for a change
+// to them: every view of a skinned step and of a floor step draws the
+// character (a twentieth of its pixels at least), the two pictures are the same
+// at rest (the drag's pose turns no joint, so skinning gives the rest
+// positions and normals the floor uploaded, within a level of lighting
+// here and there), and PlainSkin poses as the model does. Prints what it
+// found; 0 when all holds.
+int CheckPlain(int positions) {
   Character& ch = SharedCharacter(positions);
-  AnchorViewsThreaded anchor4(ch);
+  PlainViews plain(ch);
+  int failures = 0;
+  auto expect = [&](bool holds, const char* what, double value) {
+    std::printf("%s %s: %g\n", holds ? "ok" : "FAILED", what, value);
+    failures += holds ? 0 : 1;
+  };
+  std::vector<std::vector<unsigned char>> floor(kViews);
+  // Steps 0 and kJoints - 1 move the same joint aside and back: each
+  // program's picture is of the joints as they were.
+  plain.Step(ch, PlainViews::Kind::RasteriserFloor, 0);
+  plain.Step(ch, PlainViews::Kind::RasteriserFloor, kJoints - 1);
+  for (int v = 0; v < kViews; ++v) {
+    expect(plain.DrawnPixels(v) > kViewSize * kViewSize / 20, "floor: drawn pixels of a view", plain.DrawnPixels(v));
+    floor[v] = plain.Picture(v);
+  }
+  plain.Step(ch, PlainViews::Kind::SkinnedOnEightThreads, 0);
+  plain.Step(ch, PlainViews::Kind::SkinnedOnEightThreads, kJoints - 1);
+  for (int v = 0; v < kViews; ++v) {
+    expect(plain.DrawnPixels(v) > kViewSize * kViewSize / 20, "skinned: drawn pixels of a view",
+           plain.DrawnPixels(v));
+    const std::vector<unsigned char>& picture = plain.Picture(v);
+    int differ = 0;
+    for (size_t i = 0; i < picture.size(); ++i) differ += std::abs(picture[i] - floor[v][i]) > 2;
+    expect(differ < kViewSize * kViewSize / 1000, "skinned against floor: differing channels of a view", differ);
+  }
+  const float error = plain.SkinError(ch);
+  expect(error < 1e-5f, "PlainSkin against the model's skinning, in radii", error);
+  return failures == 0 ? 0 : 1;
+}
+
+// The plain programs of the same character, stepping on request, so that
+// bench/drag_x.py takes their steps in the same run as the program's drag,
+// turn about: each line read names a program and a count of steps
+// ("skinned 20": PlainViews skinned on eight threads; "floor 20": the
+// rasteriser's floor; "anchor4 20": the anchor on four threads, made when
+// first asked for), each step's time in milliseconds is written on a line of
+// its own, and "ready" once the character and the plain programs are built.
+int ServePlain(int positions) {
+  Character& ch = SharedCharacter(positions);
+  PlainViews plain(ch);
+  std::unique_ptr<AnchorViewsThreaded> anchor4;
   int step = 0;
   std::printf("ready\n");
   std::fflush(stdout);
-  char line[64];
+  char line[64], name[32];
+  int steps = 0;
   while (std::fgets(line, sizeof line, stdin) != nullptr) {
-    const int steps = std::atoi(line);
+    if (std::sscanf(line, "%31s %d", name, &steps) != 2) break;
+    const std::string program = name;
+    if (program == "anchor4" && !anchor4) anchor4 = std::make_unique<AnchorViewsThreaded>(ch);
     for (int k = 0; k < steps; ++k) {
       std::printf("%.3f\n", MillisecondsOf([&] {
-        PoseStep(ch, step++);
-        anchor4.Frame(ch);
+        if (program == "skinned") {
+          plain.Step(ch, PlainViews::Kind::SkinnedOnEightThreads, step++);
+        } else if (program == "floor") {
+          plain.Step(ch, PlainViews::Kind::RasteriserFloor, step++);
+        } else {
+          PoseStep(ch, step++);
+          if (anchor4) anchor4->Frame(ch);
+        }
       }));
     }
     std::fflush(stdout);
@@ -1115,7 +1339,8 @@ int ServeAnchor(int positions) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--write-drag-document") == 0)
     return WriteDragDocument(std::atoi(argv[2]), argv[3]);
-  if (argc == 3 && std::strcmp(argv[1], "--serve-anchor") == 0) return ServeAnchor(std::atoi(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--serve-plain") == 0) return ServePlain(std::atoi(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--check-plain") == 0) return CheckPlain(std::atoi(argv[2]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
