@@ -289,7 +289,7 @@ TEST_F(VertexListTest, ATickLocksTheRowsTheUsersGesturesHighlighted) {
       {"Ctrl+clicks", {{kCtrlClick, 0}, {kCtrlClick, 3}}, 3, {1, 0, 1, 1, 0}},
       {"Shift+End, one row taken out", {{kClick, 1}, {kShiftEnd, 0}, {kCtrlClick, 3}}, 4, {0, 1, 1, 0, 1}},
       {"one row clicked of every row highlighted", {{kClick, 0}, {kShiftEnd, 0}, {kClick, 3}}, 3, {0, 0, 1, 1, 0}},
-      {"the first row clicked of every row highlighted", {{kClick, 1}, {kShiftEnd, 0}, {kClick, 0}}, 0, {1, 0, 1, 0, 0}},
+      {"the first row clicked of every row highlighted", {{kClick, 0}, {kShiftEnd, 0}, {kClick, 0}}, 0, {1, 0, 1, 0, 0}},
       {"Shift+click back to the first row", {{kClick, 3}, {kShiftEnd, 0}, {kShiftClick, 0}}, 1, {1, 1, 1, 1, 0}},
       {"Ctrl+click on the sole highlighted row", {{kClick, 4}, {kCtrlClick, 4}, {kCtrlClick, 1}}, 1, {0, 1, 1, 0, 0}},
       {"a sort after Shift+End", {{kClick, 0}, {kShiftEnd, 0}, {kSortByLock, 0}, {kCtrlClick, 4}}, 4, {1, 0, 0, 0, 1}},
