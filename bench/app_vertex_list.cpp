@@ -144,8 +144,8 @@ void BM_VertexList(benchmark::State& state) {
     lockedByTick = CountLocked(doc);
     Measure(best["tick_undo"], [&] { Command(ID_EDIT_UNDO); });
     lockedAfterUndo = CountLocked(doc);
-    // Every row but the first highlighted: the highlighted rows are found
-    // one by one.
+    // Every row but the first highlighted: the tick takes the highlighted
+    // rows' marks the pane kept from the list's notices.
     Measure(best["highlight_all_but_one"], [&] {
       list.EnsureVisible(0, FALSE);
       ClickRow(list, 1, false);

@@ -1,9 +1,10 @@
 #include "DGVertexList.h"
 
 #include <algorithm>
-#include <memory>
-
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "DGWorkProgress.h"
 #include "DTUndo.h"
@@ -47,7 +48,7 @@ void GetSelectedPairs(CMEMeshList& meshes, CArrayBuffer<ME_VERTEXID>& pairs) {
 
 // --- CCTLISTVertex -----------------------------------------------------------------
 
-CCTLISTVertex::CCTLISTVertex() : m_pDoc(nullptr), m_bIsUpdateFinish(1), m_bIsInit(0) {}
+CCTLISTVertex::CCTLISTVertex() : m_pDoc(nullptr), m_bIsUpdateFinish(1), m_bIsInit(0), m_iHighlighted(0) {}
 
 CCTLISTVertex::~CCTLISTVertex() {}
 
@@ -80,6 +81,8 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
     DeleteAllItems();
     m_lstSelected.SetSize(0);
     m_aRowPair.SetSize(0);
+    m_aPairHighlight.SetSize(0);
+    m_iHighlighted = 0;
     return;
   }
   m_bIsUpdateFinish = 0;
@@ -101,6 +104,9 @@ void CCTLISTVertex::UpdateDocData(void*, BYTE) {
     m_aRowPair.SetSize(0);
     m_aRowPair.SetSize(iCount);
     for (int i = 0; i < iCount; ++i) m_aRowPair.m_pData[i] = i;
+    m_aPairHighlight.SetSize(0);
+    m_aPairHighlight.SetSize(iCount);
+    m_iHighlighted = 0;
     SetItemCountEx(iCount, 0);
   }
   if (pProgress) pProgress->SetRate(100);
@@ -212,19 +218,44 @@ void CCTLISTVertex::ForEachMeshRun(int iFrom, int iTo, Visit visit) {
   }
 }
 
-void CCTLISTVertex::GetHighlightedPairs(std::vector<unsigned char>& marks) const {
-  marks.clear();
-  if (GetItemCount() > 0 && static_cast<int>(GetSelectedCount()) == GetItemCount()) return;
-  marks.assign(static_cast<size_t>(m_lstSelected.m_iCount), 0);
-  for (int iItem = GetNextItem(-1, LVNI_SELECTED); iItem >= 0; iItem = GetNextItem(iItem, LVNI_SELECTED)) {
-    if (const int iPair = GetRowPair(iItem); iPair >= 0) marks[static_cast<size_t>(iPair)] = 1;
+void CCTLISTVertex::NoteHighlight(int iFrom, int iTo, bool bHighlighted) {
+  const unsigned char byMark = bHighlighted ? 1 : 0;
+  if (iFrom == -1) {
+    if (m_aPairHighlight.m_iCount > 0)
+      std::memset(m_aPairHighlight.m_pData, byMark, static_cast<size_t>(m_aPairHighlight.m_iCount));
+    m_iHighlighted = bHighlighted ? m_aPairHighlight.m_iCount : 0;
+    return;
+  }
+  iFrom = std::max(iFrom, 0);
+  iTo = std::min(iTo, m_aRowPair.m_iCount - 1);
+  for (int iItem = iFrom; iItem <= iTo; ++iItem) {
+    const int iPair = GetRowPair(iItem);
+    if (iPair < 0 || iPair >= m_aPairHighlight.m_iCount || m_aPairHighlight.m_pData[iPair] == byMark) continue;
+    m_aPairHighlight.m_pData[iPair] = byMark;
+    m_iHighlighted += bHighlighted ? 1 : -1;
   }
 }
 
-void CCTLISTVertex::SetLockOfPairs(int bLock, const std::vector<unsigned char>& marks, int iOnly, bool bStock) {
+void CCTLISTVertex::ReadHighlight() {
+  AddRunState("CCTLISTVertex::ReadHighlight");
+  m_aPairHighlight.SetSize(0);
+  m_aPairHighlight.SetSize(m_lstSelected.m_iCount);
+  m_iHighlighted = 0;
+  for (int iItem = GetNextItem(-1, LVNI_SELECTED); iItem >= 0; iItem = GetNextItem(iItem, LVNI_SELECTED))
+    NoteHighlight(iItem, iItem, true);
+}
+
+const unsigned char* CCTLISTVertex::GetHighlightedPairs() {
+  const int iRows = GetItemCount();
+  if (static_cast<int>(GetSelectedCount()) != m_iHighlighted || m_aPairHighlight.m_iCount != m_lstSelected.m_iCount)
+    ReadHighlight();
+  return iRows > 0 && m_iHighlighted == iRows ? nullptr : m_aPairHighlight.m_pData;
+}
+
+void CCTLISTVertex::SetLockOfPairs(int bLock, const unsigned char* pMarks, int iOnly, bool bStock) {
   CDTUndo* pUndo = bStock ? m_pDoc->GetDTUndo() : nullptr;
   auto changes = [&](int iPair, const ME_VERTEX* pVertex) {
-    return pVertex && pVertex->Lock != bLock && (iOnly >= 0 || marks.empty() || marks[static_cast<size_t>(iPair)]);
+    return pVertex && pVertex->Lock != bLock && (iOnly >= 0 || !pMarks || pMarks[iPair]);
   };
   const int iFrom = iOnly >= 0 ? iOnly : 0, iTo = iOnly >= 0 ? iOnly + 1 : m_lstSelected.m_iCount;
   ForEachMeshRun(iFrom, iTo, [&](CMEMesh& rMesh, int iBegin, int iEnd) {
@@ -268,6 +299,8 @@ void CCTLISTVertex::PickUpJoint() {
 
 LRESULT CCTLISTVertex::OnItemchanged(NMLISTVIEW* pNotify) {
   AddRunState("CCTLISTVertex::OnItemchanged");
+  if ((pNotify->uChanged & LVIF_STATE) && ((pNotify->uNewState ^ pNotify->uOldState) & LVIS_SELECTED))
+    NoteHighlight(pNotify->iItem, pNotify->iItem, (pNotify->uNewState & LVIS_SELECTED) != 0);
   if (!m_pDoc || pNotify->iItem < 0 || !(pNotify->uChanged & LVIF_STATE) ||
       !((pNotify->uNewState ^ pNotify->uOldState) & LVIS_STATEIMAGEMASK) || m_bIsUpdateFinish != 1)
     return 0;
@@ -277,24 +310,26 @@ LRESULT CCTLISTVertex::OnItemchanged(NMLISTVIEW* pNotify) {
   // The snapshot keeps the lock of each vertex the tick changes, as
   // 割り当て's keeps their bindings.
   m_pDoc->GetDTUndo()->StockMeshVertexFields(m_pDoc);
-  std::vector<unsigned char> marks;
   if (GetItemState(pNotify->iItem, LVIS_SELECTED) & LVIS_SELECTED) {
-    GetHighlightedPairs(marks);
-    SetLockOfPairs(bLock, marks, -1, true);
+    SetLockOfPairs(bLock, GetHighlightedPairs(), -1, true);
   } else if (const int iPair = GetRowPair(pNotify->iItem); iPair >= 0) {
-    SetLockOfPairs(bLock, marks, iPair, true);
+    SetLockOfPairs(bLock, nullptr, iPair, true);
   }
   PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
   UpdateDocData(nullptr, PANE_UPD_EDIT);
   return 0;
 }
 
+LRESULT CCTLISTVertex::OnOdstatechanged(NMLVODSTATECHANGE* pNotify) {
+  if ((pNotify->uNewState ^ pNotify->uOldState) & LVIS_SELECTED)
+    NoteHighlight(pNotify->iFrom, pNotify->iTo, (pNotify->uNewState & LVIS_SELECTED) != 0);
+  return 0;
+}
+
 void CCTLISTVertex::SetLockHighlighted(int bLock) {
   AddRunState(bLock ? "CCTLISTVertex::OnSelLockAll" : "CCTLISTVertex::OnSelUnLockAll");
   if (!m_pDoc) return;
-  std::vector<unsigned char> marks;
-  GetHighlightedPairs(marks);
-  SetLockOfPairs(bLock, marks, -1, false);
+  SetLockOfPairs(bLock, GetHighlightedPairs(), -1, false);
   PaneNotify(m_pDoc, this, PANE_UPD_EDIT);
   UpdateDocData(nullptr, PANE_UPD_EDIT);
 }
@@ -381,6 +416,10 @@ LRESULT CCTLISTVertex::OnColumnclick(NMLISTVIEW* pNotify) {
     case COL_MESHNAME: pCompare = CompareFuncMesh; break;
     default: return 0;  // the joint name column does not sort
   }
+  // The highlight belongs to row places, which are about to show other
+  // vertices: it goes, so a tick never locks vertices the user did not
+  // highlight.
+  SetItemState(-1, 0, LVIS_SELECTED);
   m_aSort.SetSize(0);
   m_aSort.SetSize(m_lstSelected.m_iCount);
   std::copy(m_lstSelected.m_pData, m_lstSelected.m_pData + m_lstSelected.m_iCount, m_aSort.m_pData);
@@ -390,9 +429,6 @@ LRESULT CCTLISTVertex::OnColumnclick(NMLISTVIEW* pNotify) {
   std::stable_sort(m_aRowPair.m_pData, m_aRowPair.m_pData + m_aRowPair.m_iCount,
                    [&](int a, int b) { return pCompare(a, b, lSort) < 0; });
   m_aSort.SetSize(0);
-  // The highlight belongs to row places, which now show other vertices: it
-  // goes, so a tick never locks vertices the user did not highlight.
-  SetItemState(-1, 0, LVIS_SELECTED);
   Invalidate();
   return 0;
 }
@@ -402,6 +438,7 @@ BOOL CCTLISTVertex::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
     NMHDR* pHeader = reinterpret_cast<NMHDR*>(lParam);
     switch (pHeader->code) {
       case LVN_ITEMCHANGED: *pResult = OnItemchanged(reinterpret_cast<NMLISTVIEW*>(lParam)); return TRUE;
+      case LVN_ODSTATECHANGED: *pResult = OnOdstatechanged(reinterpret_cast<NMLVODSTATECHANGE*>(lParam)); return TRUE;
       case LVN_COLUMNCLICK: *pResult = OnColumnclick(reinterpret_cast<NMLISTVIEW*>(lParam)); return TRUE;
       case LVN_GETDISPINFOA: *pResult = OnGetdispinfo(reinterpret_cast<NMLVDISPINFOA*>(lParam)); return TRUE;
       case NM_RCLICK: *pResult = OnRclick(pHeader); return TRUE;

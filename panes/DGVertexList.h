@@ -7,7 +7,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "ArrayBuffer.h"
 #include "GdiWrappers.h"
@@ -33,6 +32,8 @@ class CCTLISTVertex : public CListCtrl {
   void PickUpJoint();
 
   LRESULT OnItemchanged(NMLISTVIEW* pNotify);
+  // A run of rows highlighted or not at once (a click, Shift+End).
+  LRESULT OnOdstatechanged(NMLVODSTATECHANGE* pNotify);
   LRESULT OnColumnclick(NMLISTVIEW* pNotify);
   // The texts of a row's cells and its check box (the vertex's Lock), made
   // when the list draws or reads them.
@@ -72,6 +73,13 @@ class CCTLISTVertex : public CListCtrl {
   // in a list that keeps its rows): pair order after a refill that changed
   // the count, the sorted order after a column click.
   CArrayBuffer<int> m_aRowPair;
+  // The rows' highlight as the list told it (a byte a pair, 1 for a
+  // highlighted row's pair) and how many: a tick finds the highlighted rows
+  // without asking the list a row at a time. Kept by pair, since a row shows
+  // another pair only where the highlight goes (a sort, a refill of another
+  // count).
+  CArrayBuffer<unsigned char> m_aPairHighlight;
+  int m_iHighlighted;
 
  private:
   // The row's pair index, or -1.
@@ -86,13 +94,18 @@ class CCTLISTVertex : public CListCtrl {
   ME_VERTEX* GetSortVertex(LPARAM lIndex) const;
   // Lock of the vertices of every highlighted row (no undo snapshot).
   void SetLockHighlighted(int bLock);
-  // Marks the pairs of the highlighted rows; empty when every row is
-  // highlighted (one question to the list instead of one a row).
-  void GetHighlightedPairs(std::vector<unsigned char>& marks) const;
+  // The rows iFrom to iTo (every row from -1) highlighted or not.
+  void NoteHighlight(int iFrom, int iTo, bool bHighlighted);
+  // The highlight read afresh from the list, a row at a time.
+  void ReadHighlight();
+  // The marks of the highlighted rows' pairs, null when every row is
+  // highlighted. The highlight kept is checked against the list's count of
+  // its highlighted rows (one question) and read afresh if they differ.
+  const unsigned char* GetHighlightedPairs();
   // Lock of the vertices of the marked pairs (all with no marks, the one
   // pair `iOnly` when it is not -1), mesh by mesh in pair order; with
   // bStock the undo snapshot keeps the lock of each vertex it changes.
-  void SetLockOfPairs(int bLock, const std::vector<unsigned char>& marks, int iOnly, bool bStock);
+  void SetLockOfPairs(int bLock, const unsigned char* pMarks, int iOnly, bool bStock);
   template <class Key>
   static int CompareBy(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort, Key key);
 };

@@ -493,7 +493,10 @@ void ListViewWidget::SetRunStates(int first, int last, UINT state, UINT mask, bo
     nm.uOldState = taken;
     NotifyParent(hwnd_, &nm.hdr, LVN_ITEMCHANGED);
   }
-  if (runGained) {
+  // Row -1 tells the parent that every row lost the state, the run's rows
+  // too: the run is told as taking it again even where none of its rows
+  // changed (a click on the one highlighted row of many).
+  if (runGained || (othersLost && taken != 0 && first >= 0 && first <= last && Has(first))) {
     NMLVODSTATECHANGE run{};
     run.iFrom = first;
     run.iTo = last;

@@ -38,6 +38,27 @@ class VertexListTest : public PaneTest {
     for (int i = 0; i < List().GetItemCount(); ++i) rows.push_back(ItemText(List(), i, 4) + ":" + ItemText(List(), i, 1));
     return rows;
   }
+  // A click on a row's ID cell (with Ctrl: its highlight toggled, with
+  // Shift: the rows from the last clicked one highlighted) and one on its
+  // check box.
+  void ClickRow(int row, WPARAM keys = 0) {
+    CRect cell;
+    List().GetSubItemRect(row, 1, LVIR_LABEL, cell);
+    const CPoint at = cell.CenterPoint();
+    VeskSendMouseInput(List().GetSafeHwnd(), WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON | keys, 0);
+    VeskSendMouseInput(List().GetSafeHwnd(), WM_LBUTTONUP, at.x, at.y, keys, 0);
+    Pump();
+  }
+  void ClickBox(int row) {
+    CRect box;
+    List().GetItemRect(row, &box, LVIR_BOUNDS);
+    Click(List().GetSafeHwnd(), box.left + 6, box.CenterPoint().y);
+  }
+  static void ShiftEnd() {
+    VeskSendKeyInput(VK_SHIFT, TRUE, nullptr);
+    Key(VK_END);
+    VeskSendKeyInput(VK_SHIFT, FALSE, nullptr);
+  }
   // Whether the run-state trace names the entry since the mark (the report
   // lists the entries newest first).
   void Mark() { trace_->AddRunState("VertexListTest::Mark"); }
@@ -231,15 +252,10 @@ TEST_F(VertexListTest, ATickFromTheKeyboardsHighlightLocksThoseRowsAndIsUndone) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.firstHighlighted);
     const std::vector<ME_VERTEX> before = VertexRecords(*doc_);
-    CRect cell, box;
-    List().GetSubItemRect(c.firstHighlighted, 1, LVIR_LABEL, cell);
-    Click(List().GetSafeHwnd(), cell.CenterPoint().x, cell.CenterPoint().y);
-    VeskSendKeyInput(VK_SHIFT, TRUE, nullptr);
-    Key(VK_END);
-    VeskSendKeyInput(VK_SHIFT, FALSE, nullptr);
+    ClickRow(c.firstHighlighted);
+    ShiftEnd();
     ASSERT_EQ(static_cast<int>(List().GetSelectedCount()), 5 - c.firstHighlighted);
-    List().GetItemRect(3, &box, LVIR_BOUNDS);
-    Click(List().GetSafeHwnd(), box.left + 6, box.CenterPoint().y);
+    ClickBox(3);
     std::vector<int> locked, shown;
     for (int row = 0; row < 5; ++row) {
       locked.push_back(Vertex(row < 4 ? 0 : 1, row < 4 ? row : 0).Lock);
@@ -254,6 +270,85 @@ TEST_F(VertexListTest, ATickFromTheKeyboardsHighlightLocksThoseRowsAndIsUndone) 
     EXPECT_TRUE(List().GetCheck(2));
     EXPECT_FALSE(List().GetCheck(3));
   }
+}
+
+// However the user highlights the rows (a click, Ctrl+clicks, Shift+End, a
+// click on one row of many highlighted ones, Shift+click back, a sort), a
+// tick locks the vertices of exactly the rows the list shows highlighted,
+// and the pane knows them from the list's notices of the change: it reads
+// no row's highlight back from the list.
+TEST_F(VertexListTest, ATickLocksTheRowsTheUsersGesturesHighlighted) {
+  enum Gesture { kClick, kCtrlClick, kShiftClick, kShiftEnd, kSortByLock };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Gesture, int>> gestures;
+    int ticked;
+    std::vector<int> locked;  // rows whose vertex is locked after the tick (quad:02 was)
+  };
+  const Case cases[] = {
+      {"Ctrl+clicks", {{kCtrlClick, 0}, {kCtrlClick, 3}}, 3, {1, 0, 1, 1, 0}},
+      {"Shift+End, one row taken out", {{kClick, 1}, {kShiftEnd, 0}, {kCtrlClick, 3}}, 4, {0, 1, 1, 0, 1}},
+      {"one row clicked of every row highlighted", {{kClick, 0}, {kShiftEnd, 0}, {kClick, 3}}, 3, {0, 0, 1, 1, 0}},
+      {"the first row clicked of every row highlighted", {{kClick, 0}, {kShiftEnd, 0}, {kClick, 0}}, 0, {1, 0, 1, 0, 0}},
+      {"Shift+click back to the first row", {{kClick, 3}, {kShiftEnd, 0}, {kShiftClick, 0}}, 1, {1, 1, 1, 1, 0}},
+      {"Ctrl+click on the sole highlighted row", {{kClick, 4}, {kCtrlClick, 4}, {kCtrlClick, 1}}, 1, {0, 1, 1, 0, 0}},
+      {"a sort after Shift+End", {{kClick, 0}, {kShiftEnd, 0}, {kSortByLock, 0}, {kCtrlClick, 4}}, 4, {1, 0, 0, 0, 1}},
+  };
+  dialog_.SetActiveDoc(doc_.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    List().SetItemState(-1, 0, LVIS_SELECTED);  // none highlighted
+    const std::vector<ME_VERTEX> before = VertexRecords(*doc_);
+    for (const auto& [gesture, row] : c.gestures) {
+      switch (gesture) {
+        case kClick: ClickRow(row); break;
+        case kCtrlClick: ClickRow(row, MK_CONTROL); break;
+        case kShiftClick: ClickRow(row, MK_SHIFT); break;
+        case kShiftEnd: ShiftEnd(); break;
+        case kSortByLock: {
+          NMLISTVIEW click{};
+          click.hdr.hwndFrom = List().GetSafeHwnd();
+          click.hdr.code = LVN_COLUMNCLICK;
+          click.iItem = -1;
+          click.iSubItem = CCTLISTVertex::COL_LOCK;
+          dialog_.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+          break;
+        }
+      }
+    }
+    ASSERT_TRUE(List().GetItemState(c.ticked, LVIS_SELECTED) & LVIS_SELECTED);
+    Mark();
+    ClickBox(c.ticked);
+    EXPECT_FALSE(TracedSinceMark("CCTLISTVertex::ReadHighlight"));
+    std::vector<int> locked;
+    for (const std::string& row : Rows()) {
+      const size_t colon = row.find(':');
+      locked.push_back(Vertex(row.rfind("hidden", 0) == 0 ? 1 : 0, std::stoi(row.substr(colon + 1))).Lock);
+    }
+    EXPECT_EQ(locked, c.locked);
+    doc_->OnEditUndo();
+    EXPECT_TRUE(SameRestoredFields(VertexRecords(*doc_), before));
+  }
+}
+
+// A notice the list did not give (rows said highlighted that are not) is
+// found by the list's count of its highlighted rows: the pane reads the
+// highlight back and locks the one highlighted row alone.
+TEST_F(VertexListTest, AHighlightNoticeTheListDidNotGiveIsReadBack) {
+  dialog_.SetActiveDoc(doc_.get());
+  ClickRow(1);
+  NMLVODSTATECHANGE run{};
+  run.hdr.hwndFrom = List().GetSafeHwnd();
+  run.hdr.code = LVN_ODSTATECHANGED;
+  run.iFrom = 0;
+  run.iTo = 4;
+  run.uNewState = LVIS_SELECTED;
+  dialog_.SendMessage(WM_NOTIFY, List().GetDlgCtrlID(), reinterpret_cast<LPARAM>(&run));
+  Mark();
+  ClickBox(1);
+  EXPECT_TRUE(TracedSinceMark("CCTLISTVertex::ReadHighlight"));
+  EXPECT_EQ(Vertex(0, 1).Lock, 1);
+  EXPECT_EQ(Vertex(0, 0).Lock + Vertex(0, 3).Lock + Vertex(1, 0).Lock, 0);
 }
 
 // A sort moves the vertices to other rows: the highlight, which belongs to
@@ -521,4 +616,80 @@ TEST_F(LongVertexListTest, ASelectionOfAHundredThousandVerticesKeepsTheListSmall
   ClickCenter(dialog_.m_btAssign);
   EXPECT_EQ(ItemText(List(), kVertices - 1, 2), "2");
   EXPECT_LE(VeskListViewMemory(List().GetSafeHwnd()), static_cast<SIZE_T>(kVertices) * 12 + 4096);
+}
+
+// The list's commands on every vertex of a character of 140,000 vertex
+// records in two meshes (the first longer than a run of the weighing),
+// through the list's rows and buttons: every vertex selected and told, every
+// row highlighted (a click, Shift+End) and a box ticked, Ctrl+Z, every row
+// but the first highlighted and ticked, Ctrl+Z, 割り当て, Ctrl+Z. Each
+// command changes exactly its vertices, its undo keeps 8 (a lock) or 20 (a
+// binding) bytes of each of them and gives the character back whole, and
+// the boxes show the locks.
+TEST_F(LongVertexListTest, TheListsCommandsOnEveryVertexOfALargeCharacter) {
+  constexpr int kFirst = 100000, kSecond = 40000, kRows = kFirst + kSecond;
+  auto grow = [&](int mesh, int n) {
+    CMEVertexArray& vertices = Meshes().GetMesh(mesh)->m_aVertices;
+    vertices.SetSize(n);
+    for (int i = 0; i < n; ++i) {
+      vertices[i] = ME_VERTEX{};
+      vertices[i].ID = i;
+      vertices[i].MID = mesh;
+      vertices[i].JIT[0] = 1 + i % 2;
+      vertices[i].WEI[0] = 1.0f;
+      vertices[i].Lock = i % 1000 == 7;
+      vertices[i].Select = 1;
+    }
+  };
+  grow(0, kFirst);
+  grow(1, kSecond);
+  const int kLockedBefore = kFirst / 1000 + kSecond / 1000;
+  auto count = [&](auto field) {
+    int n = 0;
+    ForEachElement(Meshes(), [&](CMEMesh* m) {
+      for (int i = 0; i < m->m_aVertices.m_iCount; ++i) n += field(m->m_aVertices[i]);
+    });
+    return n;
+  };
+  auto locked = [](const ME_VERTEX& v) { return v.Lock == 1; };
+  const CDTVertexStore& store = doc_->GetDTUndo()->m_MEV_LISTVertex;
+  Forward([&](BYTE kind, void*) { dialog_.UpdateDocData(kind, nullptr); });  // as the main frame passes them on
+  dialog_.SetActiveDoc(doc_.get());
+  ASSERT_EQ(List().GetItemCount(), kRows);
+  const std::vector<ME_VERTEX> before = VertexRecords(*doc_);
+
+  struct Tick {
+    int firstHighlighted, lockedAfter;
+  } ticks[] = {{0, kRows}, {1, kRows - 1}};
+  for (const Tick& t : ticks) {
+    SCOPED_TRACE(t.firstHighlighted);
+    List().EnsureVisible(0, FALSE);
+    ClickRow(t.firstHighlighted);
+    ShiftEnd();
+    ASSERT_EQ(static_cast<int>(List().GetSelectedCount()), kRows - t.firstHighlighted);
+    Mark();
+    ClickBox(List().GetTopIndex() + 1);  // a row in sight: Shift+End showed the last ones
+    EXPECT_FALSE(TracedSinceMark("CCTLISTVertex::ReadHighlight"));
+    EXPECT_EQ(count(locked), t.lockedAfter);
+    EXPECT_EQ(List().GetCheck(0), t.firstHighlighted == 0);
+    EXPECT_TRUE(List().GetCheck(kRows - 1));
+    EXPECT_EQ(store.GetSize(), t.lockedAfter - kLockedBefore);
+    EXPECT_EQ(store.GetBytes(), 8u * static_cast<size_t>(t.lockedAfter - kLockedBefore));
+    doc_->OnEditUndo();
+    EXPECT_EQ(count(locked), kLockedBefore);
+    EXPECT_FALSE(List().GetCheck(kRows - 1));
+  }
+
+  doc_->SetSelJointId(3);
+  ClickCenter(dialog_.m_btAssign);
+  const int kBound = kRows - kLockedBefore;
+  // Bone 3 has no range and no children: a vertex bound to it is its alone.
+  EXPECT_EQ(count([](const ME_VERTEX& v) { return v.JIT[0] == 3 && v.WEI[0] == 1.0f && v.JIT[1] == 0; }), kBound);
+  EXPECT_EQ(store.GetSize(), kBound);
+  EXPECT_EQ(store.GetBytes(), 20u * static_cast<size_t>(kBound));
+  EXPECT_EQ(ItemText(List(), kRows - 1, 2), "3");
+  doc_->OnEditUndo();
+  EXPECT_TRUE(SameRestoredFields(VertexRecords(*doc_), before));
+  EXPECT_EQ(ItemText(List(), kRows - 1, 2), std::to_string(1 + (kSecond - 1) % 2));
+  Forward(nullptr);
 }

@@ -1344,6 +1344,15 @@ TEST_F(ListViewTest, AnOwnerDataListTellsAChangeOfManyRowsOnce) {
   EXPECT_EQ(Rows(LVNI_FOCUSED), std::vector<int>{2});  // one row holds the focus
   EXPECT_EQ(g_heard, (std::vector<std::pair<int, std::string>>{{-1, "+sel"}}));
   EXPECT_EQ(g_notes.size(), 2u);  // asked, then told
+  // A click on one row of every row selected: every row is told to lose the
+  // selection (row -1), the clicked row to take it again, though it kept it.
+  g_notes.clear();
+  Click(2);
+  EXPECT_EQ(Rows(LVNI_SELECTED), std::vector<int>{2});
+  std::vector<Note> runsHeard;
+  for (const Note& n : g_notes)
+    if (n.code == LVN_ODSTATECHANGED) runsHeard.push_back(n);
+  EXPECT_EQ(runsHeard, (std::vector<Note>{{LVN_ODSTATECHANGED, 2, 2, LVIS_SELECTED}}));
   EXPECT_TRUE(SetState(-1, 0, LVIS_SELECTED));
   EXPECT_EQ(::SendMessageA(list_, LVM_GETSELECTEDCOUNT, 0, 0), 0);
   // One row is every row too.
