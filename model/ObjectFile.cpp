@@ -1,6 +1,7 @@
 #include "ObjectFile.h"
 
 #include <array>
+#include <bit>
 #include <atomic>
 #include <cstring>
 #include <type_traits>
@@ -78,7 +79,8 @@ template <class R>
 int ReadFaceFields(R& r, ME_FACE& f) {
   int iGoOn = 1;
   // A group read by position must have its parentheses where they belong.
-  auto bracket = [&](char c) {
+  // (Inlined: a face line passes here ten times.)
+  auto bracket = [&](char c) __attribute__((always_inline)) {
     if (!r.Next()) return 0;
     if (!r.Is(c)) r.Fault(std::string(" 面に \"") + c + "\" のあるべきところに \"" + r.Shown() + "\" があります");
     return 1;
@@ -615,8 +617,26 @@ void CMEVKOFile::BuildIndex() {
   } kKeep;
   // A word is read only when it may match a keyword still looked for (the
   // vertex lines' many "Joint" and the faces' "Mat" are passed over where
-  // they lie).
-  auto mayMatch = [](const BYTE* p, const BYTE* pEnd, const char* pszKeyword) {
+  // they lie). The keywords are letters, which match in either case when
+  // their case bit is set on both sides; with sixteen bytes in view the
+  // keyword is compared as two words at once.
+  struct MEKEYWORDWORDS {
+    unsigned long long aWanted[2] = {}, aMask[2] = {};
+    explicit MEKEYWORDWORDS(const char* pszKeyword) {
+      for (int i = 0; pszKeyword[i] != 0; ++i) {
+        aWanted[i / 8] |= static_cast<unsigned long long>(static_cast<unsigned char>(pszKeyword[i])) << (8 * (i % 8));
+        aMask[i / 8] |= 0xFFull << (8 * (i % 8));
+      }
+    }
+  };
+  static const MEKEYWORDWORDS kMesh("mesh"), kJoint("joint"), kJointMotion("jointmotion"), kMotionData("motiondata");
+  auto mayMatch = [](const BYTE* p, const BYTE* pEnd, const char* pszKeyword, const MEKEYWORDWORDS& words) {
+    if (pEnd - p >= 16 && std::endian::native == std::endian::little) {
+      unsigned long long a[2];
+      std::memcpy(a, p, sizeof(a));
+      return ((a[0] | 0x2020202020202020ull) & words.aMask[0]) == words.aWanted[0] &&
+             ((a[1] | 0x2020202020202020ull) & words.aMask[1]) == words.aWanted[1];
+    }
     for (; *pszKeyword != 0; ++p, ++pszKeyword) {
       if (p == pEnd) return true;  // the rest is not in view
       const int c = (*p >= 'A' && *p <= 'Z') ? *p + ('a' - 'A') : *p;
@@ -625,9 +645,9 @@ void CMEVKOFile::BuildIndex() {
     return true;
   };
   auto mayWant = [&](const BYTE* p, const BYTE* pEnd) {
-    return mayMatch(p, pEnd, "mesh") || (!m_Index.bJoint && mayMatch(p, pEnd, "joint")) ||
-           (!m_Index.bJointMotion && mayMatch(p, pEnd, "jointmotion")) ||
-           (!m_Index.bMotionData && mayMatch(p, pEnd, "motiondata"));
+    return mayMatch(p, pEnd, "mesh", kMesh) || (!m_Index.bJoint && mayMatch(p, pEnd, "joint", kJoint)) ||
+           (!m_Index.bJointMotion && mayMatch(p, pEnd, "jointmotion", kJointMotion)) ||
+           (!m_Index.bMotionData && mayMatch(p, pEnd, "motiondata", kMotionData));
   };
   ScanKeptWords(
       kKeep.ab,

@@ -76,8 +76,9 @@ inline double MEShortDecimalValue(unsigned long long digits, int iFraction) {
 inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
 
 // The value of six decimal digits at p (eight bytes readable), or false
-// when any of the six is not a digit.
-inline bool MESixDigits(const char* p, unsigned long long& rValue) {
+// when any of the six is not a digit. Inlined: the readers' numbers pass
+// here, and a call costs as much as the arithmetic.
+[[gnu::always_inline]] inline bool MESixDigits(const char* p, unsigned long long& rValue) {
   unsigned long long v;
   std::memcpy(&v, p, sizeof(v));
   v <<= 16;  // the six digits in the high bytes, two zero bytes below

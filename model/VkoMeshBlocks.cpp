@@ -96,9 +96,14 @@ void CMEVKOMeshBlocks::ReadRest(CMEVKOFile& blocks, const std::function<void()>&
 
 void CMEVKOMeshBlocks::TellRestFirst() {
   const CMETokenFile::MEREPORTS& r = m_rest.reports;
+  if (!m_rest.bRead) {
+    // One reader stops at the rest: nothing the meshes read meanwhile is
+    // told.
+    m_told = r;
+    return;
+  }
   if (r.iNotes > 0) m_told.strNote = r.strNote;
   m_told.iNotes += r.iNotes;
-  if (!m_rest.bRead) m_told.strDamage = r.strDamage;
 }
 
 void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, const std::vector<CMEVKOFile::MEMESHBLOCK>& blocks, int n) {
