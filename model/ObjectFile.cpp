@@ -1,6 +1,7 @@
 #include "ObjectFile.h"
 
 #include <array>
+#include <bit>
 #include <atomic>
 #include <cstring>
 #include <type_traits>
@@ -78,7 +79,8 @@ template <class R>
 int ReadFaceFields(R& r, ME_FACE& f) {
   int iGoOn = 1;
   // A group read by position must have its parentheses where they belong.
-  auto bracket = [&](char c) {
+  // (Inlined: a face line passes here ten times.)
+  auto bracket = [&](char c) __attribute__((always_inline)) {
     if (!r.Next()) return 0;
     if (!r.Is(c)) r.Fault(std::string(" 面に \"") + c + "\" のあるべきところに \"" + r.Shown() + "\" があります");
     return 1;
@@ -314,6 +316,20 @@ bool ReadEntryLine(const char* pBegin, const char* pFeed, const char (&szSelect)
   return true;
 }
 
+// The line feed from p on (before pEnd), null when there is none; searched
+// here sixteen bytes at a time, since a library call for every line costs
+// more than searching the line.
+const char* FindLineFeed(const char* p, const char* pEnd) {
+  static const bool* const abFeed = [] {
+    static bool ab[256] = {};
+    ab[static_cast<unsigned char>('\n')] = true;
+    return ab;
+  }();
+  static const MESTOPBYTES kFeed(abFeed);
+  const BYTE* pFound = MEFindStopByte(reinterpret_cast<const BYTE*>(p), reinterpret_cast<const BYTE*>(pEnd), kFeed);
+  return pFound < reinterpret_cast<const BYTE*>(pEnd) ? reinterpret_cast<const char*>(pFound) : nullptr;
+}
+
 // Lines taken at once are shared among the model's workers from this many
 // on a part: fewer cost more to hand out than they save.
 constexpr int kLinePartGrain = 512;
@@ -339,12 +355,12 @@ int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int i
   const unsigned char* aClass = METokenClasses();
   // The first line alone first: after a line the buffer cut, reading stands
   // inside a line the token way is reading, and its rest is refused at once.
-  const char* pFeed = static_cast<const char*>(std::memchr(pBegin, '\n', static_cast<size_t>(pEnd - pBegin)));
+  const char* pFeed = FindLineFeed(pBegin, pEnd);
   if (pFeed == nullptr || !readLine(pBegin, pFeed, pFirst[0])) return 0;
   std::vector<const char*> starts{pBegin}, feeds{pFeed};
   for (const char* p = pFeed + 1; static_cast<int>(starts.size()) < iMax;) {
     while (p < pEnd && aClass[static_cast<unsigned char>(*p)] == METOKEN_CLASS_BLANK) ++p;
-    pFeed = p < pEnd ? static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(pEnd - p))) : nullptr;
+    pFeed = p < pEnd ? FindLineFeed(p, pEnd) : nullptr;
     if (pFeed == nullptr) break;
     starts.push_back(p);
     feeds.push_back(pFeed);
@@ -615,8 +631,26 @@ void CMEVKOFile::BuildIndex() {
   } kKeep;
   // A word is read only when it may match a keyword still looked for (the
   // vertex lines' many "Joint" and the faces' "Mat" are passed over where
-  // they lie).
-  auto mayMatch = [](const BYTE* p, const BYTE* pEnd, const char* pszKeyword) {
+  // they lie). The keywords are letters, which match in either case when
+  // their case bit is set on both sides; with sixteen bytes in view the
+  // keyword is compared as two words at once.
+  struct MEKEYWORDWORDS {
+    unsigned long long aWanted[2] = {}, aMask[2] = {};
+    explicit MEKEYWORDWORDS(const char* pszKeyword) {
+      for (int i = 0; pszKeyword[i] != 0; ++i) {
+        aWanted[i / 8] |= static_cast<unsigned long long>(static_cast<unsigned char>(pszKeyword[i])) << (8 * (i % 8));
+        aMask[i / 8] |= 0xFFull << (8 * (i % 8));
+      }
+    }
+  };
+  static const MEKEYWORDWORDS kMesh("mesh"), kJoint("joint"), kJointMotion("jointmotion"), kMotionData("motiondata");
+  auto mayMatch = [](const BYTE* p, const BYTE* pEnd, const char* pszKeyword, const MEKEYWORDWORDS& words) {
+    if (pEnd - p >= 16 && std::endian::native == std::endian::little) {
+      unsigned long long a[2];
+      std::memcpy(a, p, sizeof(a));
+      return ((a[0] | 0x2020202020202020ull) & words.aMask[0]) == words.aWanted[0] &&
+             ((a[1] | 0x2020202020202020ull) & words.aMask[1]) == words.aWanted[1];
+    }
     for (; *pszKeyword != 0; ++p, ++pszKeyword) {
       if (p == pEnd) return true;  // the rest is not in view
       const int c = (*p >= 'A' && *p <= 'Z') ? *p + ('a' - 'A') : *p;
@@ -625,9 +659,9 @@ void CMEVKOFile::BuildIndex() {
     return true;
   };
   auto mayWant = [&](const BYTE* p, const BYTE* pEnd) {
-    return mayMatch(p, pEnd, "mesh") || (!m_Index.bJoint && mayMatch(p, pEnd, "joint")) ||
-           (!m_Index.bJointMotion && mayMatch(p, pEnd, "jointmotion")) ||
-           (!m_Index.bMotionData && mayMatch(p, pEnd, "motiondata"));
+    return mayMatch(p, pEnd, "mesh", kMesh) || (!m_Index.bJoint && mayMatch(p, pEnd, "joint", kJoint)) ||
+           (!m_Index.bJointMotion && mayMatch(p, pEnd, "jointmotion", kJointMotion)) ||
+           (!m_Index.bMotionData && mayMatch(p, pEnd, "motiondata", kMotionData));
   };
   ScanKeptWords(
       kKeep.ab,
@@ -1133,7 +1167,7 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
         m_llWholeLines += iTaken;
       } else {
         // Entries beyond the count: read one by one into the scratch element.
-        pLineFeed = static_cast<const char*>(std::memchr(pBytes, '\n', static_cast<size_t>(pBytesEnd - pBytes)));
+        pLineFeed = FindLineFeed(pBytes, pBytesEnd);
         if (pLineFeed == nullptr || !readLine(pBytes, pLineFeed, scratch)) break;
         iCurrent = iNext;
         ++m_llWholeLines;

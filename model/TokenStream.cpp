@@ -730,18 +730,31 @@ const METOKENCLASSES kClasses;
 
 const unsigned char* METokenClasses() { return kClasses.aClass; }
 
-MESTOPBYTES::MESTOPBYTES(const bool* abStopBytes) : wanted{}, bVector(1), abStop(abStopBytes) {
+MESTOPBYTES::MESTOPBYTES(const bool* abStopBytes) : orMask{}, wanted{}, iLanes(0), abStop(abStopBytes) {
+  auto isLetter = [](int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
   int n = 0;
   for (int c = 0; c < 256; ++c) {
     if (!abStop[c]) continue;
+    // A letter whose other case stops too is the lane of its small letter.
+    const bool bBothCases = isLetter(c) && abStop[c ^ 0x20];
+    if (bBothCases && (c & 0x20) == 0) continue;
     if (n == MAX) {
-      bVector = 0;
+      iLanes = 0;
       return;
     }
-    for (int k = 0; k < 16; ++k) wanted[n][k] = static_cast<unsigned char>(c);
+    for (int k = 0; k < 16; ++k) {
+      orMask[n][k] = bBothCases ? 0x20 : 0;
+      wanted[n][k] = static_cast<unsigned char>(c);
+    }
     ++n;
   }
-  for (int i = n; i < MAX; ++i) wanted[i] = wanted[0];
+  // Unused lanes repeat the first (a search of five to seven lanes makes
+  // eight comparisons).
+  for (int i = n; i < MAX; ++i) {
+    orMask[i] = orMask[0];
+    wanted[i] = wanted[0];
+  }
+  iLanes = n;
 }
 
 int CMETokenFile::StopAtLongToken(long long llPos) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ArrayBuffer.h"
@@ -75,8 +76,9 @@ inline double MEShortDecimalValue(unsigned long long digits, int iFraction) {
 inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
 
 // The value of six decimal digits at p (eight bytes readable), or false
-// when any of the six is not a digit.
-inline bool MESixDigits(const char* p, unsigned long long& rValue) {
+// when any of the six is not a digit. Inlined: the readers' numbers pass
+// here, and a call costs as much as the arithmetic.
+[[gnu::always_inline]] inline bool MESixDigits(const char* p, unsigned long long& rValue) {
   unsigned long long v;
   std::memcpy(&v, p, sizeof(v));
   v <<= 16;  // the six digits in the high bytes, two zero bytes below
@@ -561,38 +563,65 @@ enum { METOKEN_CLASS_WORD, METOKEN_CLASS_BLANK, METOKEN_CLASS_BRACKET, METOKEN_C
 const unsigned char* METokenClasses();
 
 // The bytes a scan stops at, ready for a search of sixteen bytes at once.
+// A letter whose two cases both stop takes one comparison (the byte with its
+// case bit set against the small letter), so that the document's block scan
+// (J, j, M, m and the quote) compares each byte three times, not five.
 struct MESTOPBYTES {
   enum { MAX = 8 };
   typedef unsigned char V16 __attribute__((vector_size(16)));
-  // Each stop byte sixteen times; unused ones repeat the first, so that a
-  // search always makes MAX comparisons and has no inner loop.
+  // Lane i stops at the bytes b with (b | orMask[i]) == wanted[i], each
+  // sixteen times.
+  V16 orMask[MAX];
   V16 wanted[MAX];
-  BOOL bVector;  // 0: more than MAX stop bytes, searched byte by byte
+  int iLanes;     // 0: more than MAX lanes, searched byte by byte
   const bool* abStop;
 
   explicit MESTOPBYTES(const bool* abStopBytes);
 };
+
+// The first of the sixteen bytes at p that a lane stops at, 16 when none.
+template <size_t... I>
+[[gnu::always_inline]] inline int MEFirstStopIn16(const BYTE* p, const MESTOPBYTES& stops, std::index_sequence<I...>) {
+  typedef MESTOPBYTES::V16 V16;
+  V16 v;
+  std::memcpy(&v, p, sizeof(v));
+  const V16 hit = (reinterpret_cast<V16>((v | stops.orMask[I]) == stops.wanted[I]) | ...);
+  unsigned long long halves[2];
+  std::memcpy(halves, &hit, sizeof(halves));
+  if ((halves[0] | halves[1]) == 0) return 16;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Each half holds its eight bytes in memory order.
+    return halves[0] != 0 ? std::countr_zero(halves[0]) / 8 : 8 + std::countr_zero(halves[1]) / 8;
+  }
+  for (int i = 0; i < 16; ++i)
+    if (stops.abStop[p[i]]) return i;
+  return 16;
+}
+
+template <int LANES>
+const BYTE* MEFindStopLanes(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops) {
+  while (pEnd - p >= 16) {
+    const int i = MEFirstStopIn16(p, stops, std::make_index_sequence<LANES>());
+    if (i < 16) return p + i;
+    p += 16;
+  }
+  while (p < pEnd && !stops.abStop[*p]) ++p;
+  return p;
+}
+
 // The first byte from p on (before pEnd) that is a stop byte, or pEnd.
 inline const BYTE* MEFindStopByte(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops) {
-  if (stops.bVector) {
-    // Sixteen bytes at a time, each compared with every stop byte at once.
-    typedef MESTOPBYTES::V16 V16;
-    while (pEnd - p >= 16) {
-      V16 v;
-      std::memcpy(&v, p, sizeof(v));
-      V16 hit = reinterpret_cast<V16>(v == stops.wanted[0]);
-      for (int i = 1; i < MESTOPBYTES::MAX; ++i) hit |= reinterpret_cast<V16>(v == stops.wanted[i]);
-      unsigned long long halves[2];
-      std::memcpy(halves, &hit, sizeof(halves));
-      if ((halves[0] | halves[1]) != 0) {
-        if constexpr (std::endian::native == std::endian::little) {
-          // Each half holds its eight bytes in memory order.
-          return halves[0] != 0 ? p + std::countr_zero(halves[0]) / 8 : p + 8 + std::countr_zero(halves[1]) / 8;
-        }
-        break;  // the byte is among these sixteen
-      }
-      p += 16;
-    }
+  // As many comparisons a block as there are lanes, unrolled.
+  switch (stops.iLanes) {
+    case 1: return MEFindStopLanes<1>(p, pEnd, stops);
+    case 2: return MEFindStopLanes<2>(p, pEnd, stops);
+    case 3: return MEFindStopLanes<3>(p, pEnd, stops);
+    case 4: return MEFindStopLanes<4>(p, pEnd, stops);
+    case 5:
+    case 6:
+    case 7:
+    case 8: return MEFindStopLanes<MESTOPBYTES::MAX>(p, pEnd, stops);
+    default: break;
   }
   while (p < pEnd && !stops.abStop[*p]) ++p;
   return p;

@@ -9,7 +9,7 @@ CMEVKOMeshBlocks::CMEVKOMeshBlocks() {}
 
 CMEVKOMeshBlocks::~CMEVKOMeshBlocks() {}
 
-int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks,
+int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::function<void()>& readRest,
                            const std::function<void(int n, std::unique_ptr<CMEMesh>)>& take) {
   const std::vector<CMEVKOFile::MEMESHBLOCK> found = blocks.GetMeshBlocks();
   const int iCount = static_cast<int>(found.size());
@@ -19,37 +19,91 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks,
   for (MESLOT& slot : m_slots) slot.mesh = std::make_unique<CMEMesh>();
   m_iLastWanted = INT_MAX;
   m_told = {};
-  if (iCount == 1) {
-    // A lone mesh is read by the index's own reader on this thread, whose
-    // line reading then has the workers to itself.
+  m_rest = MESLOT();
+  if (iCount <= 1) {
+    // A lone mesh is read after the rest by the index's own reader on this
+    // thread, whose line reading then has the workers to itself.
+    ReadRest(blocks, readRest);
+    if (m_rest.thrown) std::rethrow_exception(m_rest.thrown);
+    if (!m_rest.bRead || iCount == 0) {
+      TellRestFirst();
+      return m_rest.bRead ? 1 : 0;
+    }
     const CMETokenFile::MEREPORTS kept = blocks.SaveReports();
     ReadInto(blocks, found[0], 0);
     blocks.RestoreReports(kept);
     m_slots[0].bDone = true;
-    if (!Arrive(0)) return 0;
+    const bool bTaken = Arrive(0);
+    TellRestFirst();
+    if (!bTaken) return 0;
     take(0, std::move(m_slots[0].mesh));
     return 1;
   }
+  // Item 0 is the rest, handed out first; item n + 1 is mesh n.
   int iResult = 1;
-  RunModelItemsBeside(
-      iCount, [&](int n) { ReadBlock(pszPath, found, n); },
-      [&] {
-        try {
-          for (int n = 0; n < iCount; ++n) {
-            if (!Arrive(n)) {
-              iResult = 0;
-              return;
+  std::exception_ptr thrown;
+  try {
+    RunModelItemsBeside(
+        iCount + 1,
+        [&](int i) {
+          if (i == 0)
+            ReadRest(blocks, readRest);
+          else
+            ReadBlock(pszPath, found, i - 1);
+        },
+        [&] {
+          try {
+            for (int n = 0; n < iCount; ++n) {
+              if (!Arrive(n)) {
+                iResult = 0;
+                return;
+              }
+              take(n, std::move(m_slots[static_cast<size_t>(n)].mesh));
             }
-            take(n, std::move(m_slots[static_cast<size_t>(n)].mesh));
+          } catch (...) {
+            // No block is wanted any more; the workers finish the ones begun.
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_iLastWanted = -1;
+            throw;
           }
-        } catch (...) {
-          // No block is wanted any more; the workers finish the ones begun.
-          std::lock_guard<std::mutex> guard(m_lock);
-          m_iLastWanted = -1;
-          throw;
-        }
-      });
+        });
+  } catch (...) {
+    thrown = std::current_exception();
+  }
+  // As one reader would: what the rest threw or was refused for comes
+  // before anything of the meshes.
+  if (m_rest.thrown) std::rethrow_exception(m_rest.thrown);
+  TellRestFirst();
+  if (!m_rest.bRead) return 0;
+  if (thrown) std::rethrow_exception(thrown);
   return iResult;
+}
+
+void CMEVKOMeshBlocks::ReadRest(CMEVKOFile& blocks, const std::function<void()>& readRest) {
+  try {
+    readRest();
+    m_rest.bRead = !blocks.IsDamaged();
+    m_rest.reports = blocks.SaveReports();
+  } catch (...) {
+    m_rest.bRead = false;
+    m_rest.thrown = std::current_exception();
+  }
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (!m_rest.bRead) m_iLastWanted = -1;
+  m_rest.bDone = true;
+  m_done.notify_all();
+}
+
+void CMEVKOMeshBlocks::TellRestFirst() {
+  const CMETokenFile::MEREPORTS& r = m_rest.reports;
+  if (!m_rest.bRead) {
+    // One reader stops at the rest: nothing the meshes read meanwhile is
+    // told.
+    m_told = r;
+    return;
+  }
+  if (r.iNotes > 0) m_told.strNote = r.strNote;
+  m_told.iNotes += r.iNotes;
 }
 
 void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, const std::vector<CMEVKOFile::MEMESHBLOCK>& blocks, int n) {
@@ -104,7 +158,9 @@ void CMEVKOMeshBlocks::ReadInto(CMEVKOFile& reader, const CMEVKOFile::MEMESHBLOC
 bool CMEVKOMeshBlocks::Arrive(int n) {
   std::unique_lock<std::mutex> lock(m_lock);
   MESLOT& slot = m_slots[static_cast<size_t>(n)];
-  m_done.wait(lock, [&] { return slot.bDone; });
+  // A block no longer wanted (the rest was refused) is not waited for.
+  m_done.wait(lock, [&] { return slot.bDone || n > m_iLastWanted; });
+  if (n > m_iLastWanted) return false;
   if (slot.thrown) std::rethrow_exception(slot.thrown);
   const CMETokenFile::MEREPORTS& r = slot.reports;
   if (m_told.iNotes == 0) m_told.strNote = r.strNote;

@@ -1,9 +1,11 @@
-// The mesh stage of opening a document file: once the block index knows
-// where every Mesh block begins and ends, the blocks are read on the model's
+// The block stage of opening a document file: once the block index knows
+// where every block begins and ends, the Mesh blocks are read on the model's
 // workers, in file order one at a time each, and handed to the caller's
-// thread in that order while later ones are read. What each block reported
-// is kept with it, so that the caller tells it as one reader going from
-// mesh to mesh would.
+// thread in that order while later ones are read; the rest of the document
+// (its motions, joints and keys) is read on a worker beside them. What each
+// reading reported is kept with it, so that the caller tells it as one
+// reader going through the motions, joints and keys and then from mesh to
+// mesh would.
 #pragma once
 
 #include <condition_variable>
@@ -27,18 +29,22 @@ class CMEVKOMeshBlocks {
   CMEVKOMeshBlocks(const CMEVKOMeshBlocks&) = delete;
   CMEVKOMeshBlocks& operator=(const CMEVKOMeshBlocks&) = delete;
 
-  // Reads every Mesh block the index of `blocks` (a reader of the file at
-  // pszPath) finds, each mesh given its number as its id and its vertices
-  // at one position linked, and hands each to take() on the calling thread
-  // in file order, up to the first refused one; returns once no block is
-  // being read. 1 when every mesh was taken, 0 when one was refused
-  // (GetDamage says why). A failure to allocate, on any thread, is thrown
-  // here once no block is being read.
-  int Read(const char* pszPath, CMEVKOFile& blocks, const std::function<void(int n, std::unique_ptr<CMEMesh>)>& take);
+  // Runs readRest(), which reads the motions, joints and keys with
+  // `blocks` (a reader of the file at pszPath), beside reading every Mesh
+  // block the index of `blocks` finds, each mesh given its number as its id
+  // and its vertices at one position linked; hands each mesh to take() on
+  // the calling thread in file order, up to the first refused one, and
+  // returns once no block is being read. take() must not use `blocks`. 1
+  // when the rest read without damage and every mesh was taken; 0 when
+  // either was refused (GetDamage says why; damage of the rest stops the
+  // meshes, since a one-reader pass refuses the file before them). A failure
+  // to allocate, on any thread, is thrown here once no block is being read.
+  int Read(const char* pszPath, CMEVKOFile& blocks, const std::function<void()>& readRest,
+           const std::function<void(int n, std::unique_ptr<CMEMesh>)>& take);
 
-  // What the meshes up to the first refused one reported: its damage (empty
-  // when none was refused), the first place passed over and how many there
-  // were.
+  // What the rest and then the meshes up to the first refused one
+  // reported: the first damage (empty when nothing was refused), the first
+  // place passed over and how many there were.
   const std::string& GetDamage() const { return m_told.strDamage; }
   const std::string& GetNote() const { return m_told.strNote; }
   int GetNoteCount() const { return m_told.iNotes; }
@@ -58,8 +64,14 @@ class CMEVKOMeshBlocks {
   // Waits for slot n and adds its reports to what is told; false when its
   // mesh was refused (what it threw is thrown).
   bool Arrive(int n);
+  // The rest read by readRest with `blocks`, into m_rest; a damaged rest
+  // makes no further block wanted.
+  void ReadRest(CMEVKOFile& blocks, const std::function<void()>& readRest);
+  // m_told: the rest's reports before the meshes'.
+  void TellRestFirst();
 
   std::vector<MESLOT> m_slots;
+  MESLOT m_rest;  // bRead: read without damage
   std::mutex m_lock;
   std::condition_variable m_done;
   // Blocks after this one are not wanted (a refused mesh, or the caller

@@ -128,42 +128,41 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   CDGWorkProgress progress;
   progress.Create(GetHostWindow());
   progress.ShowWindow(SW_SHOW);
+  // The block index is built first: every block is then read with its
+  // bounds known.
+  const int meshCount = file.GetMeshCount();
   progress.SetWindowText("モーションの読み込み");
   progress.SetWorkName("");
-  file.ReadMotionData(joints->GetMotionDataList());
   progress.SetRate(10);
-
   progress.SetWindowText("ジョイントの読み込み");
   progress.SetWorkName("");
-  file.ReadJoint(joints->GetJointList());
-  file.ReadJointMotion(joints->GetJointList());
-  if (file.IsDamaged()) {
-    fault = file.GetDamage();
-    return 0;
-  }
   progress.SetRate(20);
 
   CTextString folder;
   if (!CTextString(path).GetDirectory(folder)) folder = ".";
 
-  // The meshes, whose blocks the index has bounded, are read on the model's
-  // workers; each is given its textures and added here, in file order, while
-  // the ones after it are read.
+  // The meshes are read on the model's workers, the motions, joints and
+  // keys beside them; each mesh is given its textures and added here, in
+  // file order, while the ones after it are read.
   progress.SetWindowText("メッシュの読み込み");
-  const int meshCount = file.GetMeshCount();
   const int step = meshCount > 0 ? 80 / meshCount : 0;
   int rate = 20;
   CMEVKOMeshBlocks read;
-  const int meshesRead = read.Read(path, file, [&](int i, std::unique_ptr<CMEMesh> mesh) {
-    CTextString name;
-    file.ReadMeshName(name, i);
-    progress.SetWorkName((name + " 最適化").GetPtr());
-    _LoadMesh_Texture(mesh.get(), folder.GetPtr());
-    meshes->AddLinkedMesh(mesh.release());
-    rate += step;
-    progress.SetRate(rate);
-  });
-  if (!meshesRead) {
+  const int blocksRead = read.Read(
+      path, file,
+      [&] {
+        file.ReadMotionData(joints->GetMotionDataList());
+        file.ReadJoint(joints->GetJointList());
+        file.ReadJointMotion(joints->GetJointList());
+      },
+      [&](int, std::unique_ptr<CMEMesh> mesh) {
+        progress.SetWorkName((mesh->m_txMeshName + " 最適化").GetPtr());
+        _LoadMesh_Texture(mesh.get(), folder.GetPtr());
+        meshes->AddLinkedMesh(mesh.release());
+        rate += step;
+        progress.SetRate(rate);
+      });
+  if (!blocksRead) {
     fault = read.GetDamage().c_str();
     return 0;
   }
@@ -179,10 +178,9 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   const std::vector<std::string> missingCurves = m_pJointCont->ResolveWeightDllIds();
   UpdateMesh();
   progress.ShowWindow(SW_HIDE);
-  // What was passed over, in the order the blocks were asked for: the
-  // meshes' after the rest.
-  file_command::ShowPassedOver(path, file.GetNoteCount() > 0 ? file.GetNote() : read.GetNote().c_str(),
-                               file.GetNoteCount() + read.GetNoteCount());
+  // What was passed over, as one reader tells it: the meshes' after the
+  // rest.
+  file_command::ShowPassedOver(path, read.GetNote().c_str(), read.GetNoteCount());
   file_command::ShowMissingCurvePlugins(path, missingCurves);
   return 1;
 }

@@ -1,6 +1,8 @@
-// The meshes of a document read on the model's workers once the block index
-// has bounded them: each mesh, the fault that refuses one and the places
-// passed over must be what one reader going from mesh to mesh gives.
+// The blocks of a document read on the model's workers once the block index
+// has bounded them, the motions, joints and keys beside the meshes: each
+// mesh, the fault that refuses the file and the places passed over must be
+// what one reader going through the motions, joints and keys and then from
+// mesh to mesh gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "FormatsTestUtil.h"
+#include "JointContainer.h"
 #include "Mesh.h"
 #include "ObjectFile.h"
 #include "VkoMeshBlocks.h"
@@ -27,9 +30,25 @@ std::string MeshText(int n, int vertices, const std::string& extra = "", const s
   return text + "\t}\n" + extra + "\tTextureUV 0 {\n\t}\n\tFace 0 {\n\t}\n\tMaterial 0 {\n\t}\n}\n";
 }
 
+// The blocks around the meshes: before them the root (`jointExtra` inside
+// its entry), after them the motion records (`motionCount` their count) and
+// the root's keys (none when `keys` is false: the JointMotion block is
+// lost).
+std::string Skeleton(const std::string& jointExtra) {
+  return "Joint {\n\tRootJoint 0 ; \n\tJointNum 1 ; \n\tJoint 0 {\n\t\tName \"root\" ; \n" + jointExtra +
+         "\t\tParentID -1 ; \n\t\tChildID 0 {\n\t\t}\n\t}\n}\n";
+}
+
+std::string Motions(const std::string& motionCount, bool keys) {
+  std::string text = "MotionData " + motionCount + " {\n\tMotion 0 {\n\t\tName \"walk\" ; \n\t\tExport ; \n\t}\n}\n";
+  if (keys) text += "JointMotion {\n\tJoint 0 {\n\t\tMotionId 0 {\n\t\t\tkeyFrames 0 {\n\t\t\t}\n\t\t}\n\t}\n}\n";
+  return text;
+}
+
 struct Reading {
   std::string damage, note;
   int notes = 0;
+  int joints = 0, motions = 0;  // read by the rest
   std::vector<int> vertices;  // of each mesh taken, up to the first refused
   std::vector<int> links;     // every vertex's MVI, mesh after mesh
 };
@@ -38,12 +57,24 @@ void AddLinks(Reading& r, const CMEMesh& mesh) {
   for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) r.links.push_back(mesh.m_aVertices[i].MVI);
 }
 
-// One reader, mesh after mesh, up to the first refused: the reference.
-Reading ReadOneAfterAnother(const std::string& path) {
+// The motions, joints and keys, as the document reads them.
+void ReadRest(CMEVKOFile& file, CMEJointContainer& joints) {
+  file.ReadMotionData(joints.GetMotionDataList());
+  file.ReadJoint(joints.GetJointList());
+  file.ReadJointMotion(joints.GetJointList());
+}
+
+// One reader, the rest (with bRest) and then mesh after mesh, up to the
+// first refused: the reference.
+Reading ReadOneAfterAnother(const std::string& path, bool bRest = false) {
   CMEVKOFile file;
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   Reading r;
-  for (int n = 0; n < file.GetMeshCount(); ++n) {
+  CMEJointContainer joints;
+  if (bRest) ReadRest(file, joints);
+  r.joints = joints.GetJointList().GetSize();
+  r.motions = joints.GetMotionDataList().GetSize();
+  for (int n = 0; !file.IsDamaged() && n < file.GetMeshCount(); ++n) {
     CMEMesh mesh;
     if (!file.ReadMesh(mesh, n, n) || file.IsDamaged()) break;
     r.vertices.push_back(mesh.m_aVertices.GetSize());
@@ -56,18 +87,26 @@ Reading ReadOneAfterAnother(const std::string& path) {
   return r;
 }
 
-Reading ReadOnWorkers(const std::string& path) {
+Reading ReadOnWorkers(const std::string& path, bool bRest = false) {
   CMEVKOFile file;
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   CMEVKOMeshBlocks blocks;
   Reading r;
-  const int iRead = blocks.Read(path.c_str(), file, [&](int n, std::unique_ptr<CMEMesh> mesh) {
-    EXPECT_EQ(mesh->GetMeshId(), n);
-    EXPECT_EQ(static_cast<int>(r.vertices.size()), n);
-    r.vertices.push_back(mesh->m_aVertices.GetSize());
-    AddLinks(r, *mesh);
-  });
+  CMEJointContainer joints;
+  const int iRead = blocks.Read(
+      path.c_str(), file,
+      [&] {
+        if (bRest) ReadRest(file, joints);
+      },
+      [&](int n, std::unique_ptr<CMEMesh> mesh) {
+        EXPECT_EQ(mesh->GetMeshId(), n);
+        EXPECT_EQ(static_cast<int>(r.vertices.size()), n);
+        r.vertices.push_back(mesh->m_aVertices.GetSize());
+        AddLinks(r, *mesh);
+      });
   EXPECT_EQ(iRead != 0, blocks.GetDamage().empty());
+  r.joints = joints.GetJointList().GetSize();
+  r.motions = joints.GetMotionDataList().GetSize();
   r.damage = blocks.GetDamage();
   r.note = blocks.GetNote();
   r.notes = blocks.GetNoteCount();
@@ -126,7 +165,7 @@ TEST(MeshBlocks, AFileGoneBeforeItsMeshesAreReadRefusesThem) {
   ASSERT_EQ(2, file.GetMeshCount());
   CMEVKOMeshBlocks blocks;
   int iTaken = 0;
-  EXPECT_EQ(0, blocks.Read((path + ".gone").c_str(), file, [&](int, std::unique_ptr<CMEMesh>) { ++iTaken; }));
+  EXPECT_EQ(0, blocks.Read((path + ".gone").c_str(), file, [] {}, [&](int, std::unique_ptr<CMEMesh>) { ++iTaken; }));
   EXPECT_EQ(iTaken, 0);
   EXPECT_EQ(blocks.GetDamage(), "");
 }
@@ -152,5 +191,49 @@ TEST(MeshBlocks, CountsAreBoundedByTheirOwnMesh) {
     EXPECT_EQ(got.note, expected.note);
     EXPECT_EQ(got.notes, expected.notes);
     EXPECT_EQ(got.vertices, expected.vertices);
+  }
+}
+
+// The motions, joints and keys read beside the meshes: their notes come
+// before the meshes', their damage refuses the file before any mesh fault
+// (whatever the meshes read meanwhile), and what they read is what one
+// reader reads.
+TEST(MeshBlocks, TheRestIsToldBeforeTheMeshesAsOneReaderTellsIt) {
+  const struct {
+    const char* name;
+    std::string jointExtra, motionCount;
+    bool keys, refuses;
+  } rests[] = {
+      {"sound", "", "1", true, false},
+      {"a word passed over in the root", "\t\tstray ; \n", "1", true, false},
+      {"a motion count that disagrees", "", "2", true, true},
+      {"the keys lost", "\t\tstray ; \n", "1", false, true},
+  };
+  const struct {
+    const char* name;
+    int stray, damaged;  // the mesh with a word passed over, the refused one (-1: none)
+  } meshCases[] = {{"sound meshes", -1, -1}, {"a mesh passed over", 3, -1}, {"a mesh refused", 1, 5}};
+  for (const int iMeshes : {9, 1, 0})
+  for (const auto& rest : rests)
+  for (const auto& m : meshCases) {
+    SCOPED_TRACE(std::string(rest.name) + ", " + m.name + ", meshes " + std::to_string(iMeshes));
+    std::string text = "Vesk Object format V00.70 ASCII \n\n" + Skeleton(rest.jointExtra);
+    for (int n = 0; n < iMeshes; ++n)
+      text += MeshText(n, 3 + n, n == m.stray ? "\tstray\n" : "", n == m.damaged ? "99" : "");
+    text += Motions(rest.motionCount, rest.keys);
+    const std::string path = WriteTemp("rest.vko", text);
+    const Reading expected = ReadOneAfterAnother(path, true);
+    const Reading got = ReadOnWorkers(path, true);
+    EXPECT_EQ(got.damage, expected.damage);
+    EXPECT_EQ(got.note, expected.note);
+    EXPECT_EQ(got.notes, expected.notes);
+    EXPECT_EQ(got.joints, expected.joints);
+    EXPECT_EQ(got.motions, expected.motions);
+    EXPECT_EQ(!got.damage.empty(), rest.refuses || (m.damaged >= 0 && m.damaged < iMeshes));
+    // Meshes read before the rest was refused may have been handed over;
+    // the caller drops them with the file.
+    if (rest.refuses) continue;
+    EXPECT_EQ(got.vertices, expected.vertices);
+    EXPECT_EQ(got.links, expected.links);
   }
 }

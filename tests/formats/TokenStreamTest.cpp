@@ -187,6 +187,40 @@ TEST(TokenStream, ShortDecimalsReadAsFromCharsReadsThem) {
   }
 }
 
+// The search sixteen bytes at a time against the plain byte loop, for stop
+// sets of one to nine lanes (both cases of a letter make one lane, a letter
+// of one case does not fold), every stop at every place of a block and in
+// the tail, and bytes that differ from a stop only in the case bit.
+TEST(TokenStream, StopByteSearchFindsWhatTheByteLoopFinds) {
+  const std::vector<std::string> sets = {
+      "\"",        "Jj",        "JjMm\"",     "J",         "jM\"",     "JjMmWw\"",
+      "Aa\"@`",    "abcdefgh",  "ABCDEFGHI",  "\n\x80\xff", "Zz{[",      "JjMmKkLlNn"};
+  std::mt19937 random(11);
+  for (const std::string& set : sets) {
+    bool abStop[256] = {};
+    for (const char c : set) abStop[static_cast<unsigned char>(c)] = true;
+    const MESTOPBYTES stops(abStop);
+    // Bytes near the stops: each stop with its case bit flipped, and bytes
+    // one away.
+    std::string near;
+    for (const char c : set) near += {static_cast<char>(c ^ 0x20), static_cast<char>(c + 1), static_cast<char>(c - 1)};
+    for (int round = 0; round < 400; ++round) {
+      std::string bytes(1 + random() % 70, ' ');
+      for (char& b : bytes) {
+        const unsigned r = random() % 10;
+        b = r == 0 ? set[random() % set.size()] : r < 5 ? near[random() % near.size()] : static_cast<char>(random());
+      }
+      for (size_t from = 0; from <= bytes.size(); from += 1 + random() % 5) {
+        const BYTE* p = reinterpret_cast<const BYTE*>(bytes.data());
+        const BYTE* pEnd = p + bytes.size();
+        const BYTE* expected = p + from;
+        while (expected < pEnd && !abStop[*expected]) ++expected;
+        ASSERT_EQ(expected - p, MEFindStopByte(p + from, pEnd, stops) - p) << set << " round " << round;
+      }
+    }
+  }
+}
+
 TEST(TokenStream, FloatsAreWrittenWithSixDecimalsAndReadBack) {
   struct {
     float value;
