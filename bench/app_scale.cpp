@@ -28,7 +28,8 @@
 // against the import at each size, wall and processor time, the medians of
 // the rounds beside the best, with the pages the open's first round touched
 // fresh against the bytes of the records it made. Run with QT_QPA_PLATFORM=offscreen when no display is
-// at hand; give --sizes=5000,50000 to pick sizes.
+// at hand; give --sizes=5000,50000 to pick sizes, --no-export to leave out
+// the export and 割り当て (the reading steps alone, as a profile wants them).
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -187,7 +188,7 @@ void AssignAndUndo(CVeskDoc& doc, int iPositions) {
 
 // One size in this process: prints "step <size> <records> <name> <round>
 // <ms> <cpu ms> <peak MB> <start MB>" lines for the parent to gather.
-int RunOneSize(int iPositions, int iRounds) {
+int RunOneSize(int iPositions, int iRounds, bool bExport) {
   char pattern[] = "/tmp/vesk_bench_scale_XXXXXX";
   const std::string appDir = mkdtemp(pattern);
   SetAppDir(appDir.c_str());
@@ -218,10 +219,12 @@ int RunOneSize(int iPositions, int iRounds) {
       figures[2] = Measure([&] {
         if (!imported.OnSaveDocument(vko.c_str())) iStatus = 2;
       });
-      figures[3] = Measure([&] { imported.MenuExportTo(plugin.c_str(), xfile.c_str()); });
-      if (!std::filesystem::exists(xfile)) iStatus = 3;
-      std::filesystem::remove(xfile);
-      if (round == 1) AssignAndUndo(imported, iPositions);
+      if (bExport) {
+        figures[3] = Measure([&] { imported.MenuExportTo(plugin.c_str(), xfile.c_str()); });
+        if (!std::filesystem::exists(xfile)) iStatus = 3;
+        std::filesystem::remove(xfile);
+        if (round == 1) AssignAndUndo(imported, iPositions);
+      }
     }
     {
       CVeskDoc opened;
@@ -274,9 +277,11 @@ double LoadAverage() {
 int main(int argc, char** argv) {
   std::vector<int> sizes = {5000, 50000, 200000, 800000};
   int iRounds = 3, iOne = 0;
+  bool bExport = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--huge") sizes.push_back(3200000);
+    else if (arg == "--no-export") bExport = false;
     else if (arg.rfind("--rounds=", 0) == 0) iRounds = std::max(1, std::atoi(arg.c_str() + 9));
     else if (arg.rfind("--one=", 0) == 0) iOne = std::atoi(arg.c_str() + 6);
     else if (arg.rfind("--sizes=", 0) == 0) {
@@ -288,18 +293,19 @@ int main(int argc, char** argv) {
         ++p;
       }
     } else {
-      std::fprintf(stderr, "usage: %s [--sizes=a,b,...] [--huge] [--rounds=n]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--sizes=a,b,...] [--huge] [--rounds=n] [--no-export]\n", argv[0]);
       return 2;
     }
   }
-  if (iOne > 0) return RunOneSize(iOne, iRounds);
+  if (iOne > 0) return RunOneSize(iOne, iRounds, bExport);
 
   // name -> size -> row
   std::map<std::string, std::map<int, Row>> rows;
   std::vector<std::string> assigns;
   const double loadBefore = LoadAverage();
   for (int size : sizes) {
-    const std::string command = std::string(argv[0]) + " --one=" + std::to_string(size) + " --rounds=" + std::to_string(iRounds);
+    const std::string command = std::string(argv[0]) + " --one=" + std::to_string(size) + " --rounds=" + std::to_string(iRounds) +
+                                (bExport ? "" : " --no-export");
     FILE* child = popen(command.c_str(), "r");
     if (child == nullptr) return 1;
     char line[512];

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchCharacter.h"
+#include "BenchMemory.h"
 #include "BenchQuadGrid.h"
 #include "MeshContainer.h"
 
@@ -76,9 +77,12 @@ BENCHMARK(BM_SharedPositionsBySize)
 // What the index keeps beside the records: the characters of the file
 // benchmarks (tubes of 10,000 positions, every face corner its own vertex,
 // about four records a position) of 200,000 and 800,000 positions, their
-// meshes added one after another to a container; the heap in use before and
-// after (the meshes are made first, so only the linking and the index
-// count), in bytes a vertex record, and the most the heap held meanwhile.
+// meshes added one after another to a container; the resident memory before
+// and after (the meshes are made first, so only the linking and the index
+// count; the heap's free memory given back before each reading), in bytes a
+// vertex record, and the most the process held meanwhile (the kernel's
+// high-water mark). Resident memory rather than the heap's figures: the
+// index's large blocks are regions of their own, outside the heap.
 CMEMesh* TubeMesh(const bench_character::Part& part, int meshId) {
   CMEMesh* pMesh = new CMEMesh;
   pMesh->m_aVertices.SetSize(static_cast<int>(part.quads.size()) * 4);
@@ -108,21 +112,17 @@ void BM_SharedPositionIndexBytes(benchmark::State& state) {
       for (size_t m = 0; m < character.parts.size(); ++m) meshes.push_back(TubeMesh(character.parts[m], static_cast<int>(m)));
     }
     auto container = std::make_unique<CMEMeshContainer>();
-    malloc_trim(0);
-    auto inUse = [] {
-      const struct mallinfo2 info = mallinfo2();
-      return static_cast<double>(info.uordblks + info.hblkhd);
-    };
-    const double before = inUse();
-    double most = before;
+    bench_memory::ResetPeakMemory();
+    const double before = bench_memory::StatusMegabytes("VmRSS");
     records = 0;
     for (CMEMesh* pMesh : meshes) {
       records += pMesh->m_aVertices.GetSize();
       container->AddMesh(pMesh);
-      most = std::max(most, inUse());
     }
-    kept = (inUse() - before) / records;
-    peak = (most - before) / records;
+    const double most = bench_memory::StatusMegabytes("VmHWM");
+    malloc_trim(0);
+    kept = (bench_memory::StatusMegabytes("VmRSS") - before) * 1048576.0 / records;
+    peak = (most - before) * 1048576.0 / records;
     entries = container->GetIndexedVertexList().GetSize();
   }
   state.counters["records"] = records;

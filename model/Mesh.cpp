@@ -10,6 +10,7 @@
 #include "DumpContext.h"
 #include "DumpLine.h"
 #include "IdAllocation.h"
+#include "LargeBlock.h"
 #include "ListWalk.h"
 #include "ModelWorkers.h"
 #include "PositionKey.h"
@@ -397,10 +398,12 @@ void CMEMesh::LinkSamePositionVertices() {
   // The table is kept from one mesh to the next (the import links mesh after
   // mesh): a new one would take fresh pages each time, and on a virtual
   // machine the first touch of a page costs more than the linking itself.
-  // A table larger than a few megabytes is not kept.
+  // A table larger than a few megabytes is not kept; one of 2 MB or more
+  // takes its pages in large units (LargeBlock.h), as the records do.
   constexpr size_t kKeptBytes = size_t{8} << 20;
-  thread_local std::vector<Slot> kept;
-  std::vector<Slot> table;
+  using SlotTable = std::vector<Slot, CLargeBlockAllocator<Slot>>;
+  thread_local SlotTable kept;
+  SlotTable table;
   table.swap(kept);
   table.assign(size, Slot{-1, 0});
   // The position's key and hash; false for a vertex that takes no part

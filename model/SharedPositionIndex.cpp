@@ -183,7 +183,7 @@ class CPositionGrid {
   }
 
   void Grow() {
-    std::vector<Slot> old;
+    std::vector<Slot, CLargeBlockAllocator<Slot>> old;
     old.swap(m_slots);
     m_slots.assign(old.size() * 2, Slot{-1, 0});
     const size_t mask = m_slots.size() - 1;
@@ -195,8 +195,9 @@ class CPositionGrid {
     }
   }
 
-  std::vector<Slot> m_slots;
-  std::vector<int> m_previous;  // the entry of the same cell that joined before, -1: none
+  // Both grow with the index: past 2 MB their pages come in large units.
+  std::vector<Slot, CLargeBlockAllocator<Slot>> m_slots;
+  std::vector<int, CLargeBlockAllocator<int>> m_previous;  // the entry of the same cell that joined before, -1: none
   size_t m_iUsed = 0;
 };
 
@@ -207,33 +208,23 @@ class CPositionGrid {
 // store is packed again.
 class CMEIndexedPairStore {
  public:
-  static constexpr int kBlockBits = 16;
-  static constexpr int kBlock = 1 << kBlockBits;
-
-  ~CMEIndexedPairStore() { Free(); }
-
-  ME_INDEXEDPAIR& operator[](int i) { return m_blocks[static_cast<size_t>(i) >> kBlockBits][i & (kBlock - 1)]; }
+  ME_INDEXEDPAIR& operator[](int i) { return *m_pairs.At(static_cast<size_t>(i)); }
 
   int Append(const ME_VERTEXID& id) {
-    if (static_cast<size_t>(m_iUsed) == m_blocks.size() * kBlock) {
-      auto* pBlock = static_cast<ME_INDEXEDPAIR*>(std::malloc(sizeof(ME_INDEXEDPAIR) * kBlock));
-      if (pBlock == nullptr) throw std::bad_alloc();
-      m_blocks.push_back(pBlock);
-    }
+    m_pairs.Reserve(static_cast<size_t>(m_iUsed) + 1);
     const int i = m_iUsed++;
     (*this)[i] = ME_INDEXEDPAIR{id, -1};
     return i;
   }
 
   void Free() {
-    for (ME_INDEXEDPAIR* p : m_blocks) std::free(p);
-    m_blocks.clear();
+    m_pairs.Free();
     m_iUsed = 0;
     m_iDropped = 0;
   }
 
   void Swap(CMEIndexedPairStore& other) {
-    m_blocks.swap(other.m_blocks);
+    m_pairs.Swap(other.m_pairs);
     std::swap(m_iUsed, other.m_iUsed);
     std::swap(m_iDropped, other.m_iDropped);
   }
@@ -242,7 +233,7 @@ class CMEIndexedPairStore {
   int m_iDropped = 0;  // pairs no entry holds any more
 
  private:
-  std::vector<ME_INDEXEDPAIR*> m_blocks;
+  CDoublingBlocks<ME_INDEXEDPAIR, 12> m_pairs;
 };
 
 // What the index keeps beside its list so that adding a mesh costs in
@@ -288,7 +279,7 @@ class CMEIndexedVertexLookup {
 
  private:
   CPositionGrid m_grid;
-  std::vector<int> m_byId;  // place in the list of the first entry with the ID, -1 for none
+  std::vector<int, CLargeBlockAllocator<int>> m_byId;  // place in the list of the first entry with the ID, -1 for none
   CMEUnusedIdSet m_ids;
 };
 
@@ -380,7 +371,7 @@ void CMEIndexedVertex::Dump(CMEDumpContext& dc) const {
 CMEIndexedVertexList::CMEIndexedVertexList() : m_pPairs(new CMEIndexedPairStore), m_pLookup(new CMEIndexedVertexLookup) {}
 
 CMEIndexedVertexList::~CMEIndexedVertexList() {
-  RemoveAll();
+  FreeEntries();
   delete m_pLookup;
   delete m_pPairs;
 }
@@ -392,17 +383,26 @@ BOOL CMEIndexedVertexList::GetNext(POSITION& rOut, POSITION pos) const {
 }
 
 CMEIndexedVertex* CMEIndexedVertexList::Append() {
-  if (static_cast<size_t>(m_iCount) == m_blocks.size() * kEntryBlock) m_blocks.push_back(new CMEIndexedVertex[kEntryBlock]);
+  if (m_iCount == m_iConstructed) {
+    m_entries.Reserve(static_cast<size_t>(m_iCount) + 1);
+    new (At(m_iCount)) CMEIndexedVertex;
+    ++m_iConstructed;
+  }
   CMEIndexedVertex* pEntry = At(m_iCount);
   pEntry->m_iSlot = m_iCount++;
   pEntry->m_lstEntries.m_pStore = m_pPairs;
   return pEntry;
 }
 
-void CMEIndexedVertexList::RemoveAll() {
-  for (CMEIndexedVertex* pBlock : m_blocks) delete[] pBlock;
-  m_blocks.clear();
+void CMEIndexedVertexList::FreeEntries() {
+  for (int i = 0; i < m_iConstructed; ++i) At(i)->~CMEIndexedVertex();
+  m_entries.Free();
+  m_iConstructed = 0;
   m_iCount = 0;
+}
+
+void CMEIndexedVertexList::RemoveAll() {
+  FreeEntries();
   m_pPairs->Free();
   m_pLookup->m_iCount = -1;
 }

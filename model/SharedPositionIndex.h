@@ -4,14 +4,70 @@
 #pragma once
 
 #include "ArrayBuffer.h"
+#include "LargeBlock.h"
 #include "Mesh.h"
 #include "ObjectBase.h"
 #include "ObjectPool.h"
 #include "QZList.h"
 
+#include <new>
+#include <utility>
 #include <vector>
 
 class CMEDumpContext;
+
+// Items in blocks whose sizes double, the first holding 2^kFirstBits: what
+// grows keeps its items in place (no copy, no second set of pages), takes
+// memory in step with what it holds, and its blocks of 2 MB or more are
+// regions of their own whose pages come in large units (LargeBlock.h), so a
+// large index does not fault in millions of 4 KB pages one by one. The
+// blocks are zeroed raw storage: the owner constructs the items it uses.
+template <class T, int kFirstBits>
+class CDoublingBlocks {
+ public:
+  CDoublingBlocks() = default;
+  ~CDoublingBlocks() { Free(); }
+  CDoublingBlocks(const CDoublingBlocks&) = delete;
+  CDoublingBlocks& operator=(const CDoublingBlocks&) = delete;
+
+  // Item i lies in block b = floor(log2(i / 2^kFirstBits + 1)), which starts
+  // at item (2^b - 1) * 2^kFirstBits.
+  T* At(size_t i) const {
+    const size_t k = (i >> kFirstBits) + 1;
+    const int b = 63 - __builtin_clzll(static_cast<unsigned long long>(k));
+    return m_blocks[b] + (i - (((size_t{1} << b) - 1) << kFirstBits));
+  }
+  size_t Capacity() const { return m_iCapacity; }
+  // Room for the items 0 to n - 1; throws std::bad_alloc when there is none.
+  void Reserve(size_t n) {
+    while (m_iCapacity < n) AddBlock();
+  }
+  void Free() {
+    for (int b = 0; b < m_iBlocks; ++b) FreeBlock(m_blocks[b], BlockItems(b) * sizeof(T));
+    m_iBlocks = 0;
+    m_iCapacity = 0;
+  }
+  void Swap(CDoublingBlocks& other) {
+    for (int b = 0; b < kMaxBlocks; ++b) std::swap(m_blocks[b], other.m_blocks[b]);
+    std::swap(m_iBlocks, other.m_iBlocks);
+    std::swap(m_iCapacity, other.m_iCapacity);
+  }
+
+ private:
+  static constexpr int kMaxBlocks = 40;
+  static size_t BlockItems(int b) { return size_t{1} << (kFirstBits + b); }
+  void AddBlock() {
+    if (m_iBlocks == kMaxBlocks) throw std::bad_alloc();
+    void* p = AllocateZeroedBlock(BlockItems(m_iBlocks) * sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    m_blocks[m_iBlocks] = static_cast<T*>(p);
+    m_iCapacity += BlockItems(m_iBlocks++);
+  }
+
+  T* m_blocks[kMaxBlocks] = {};
+  int m_iBlocks = 0;
+  size_t m_iCapacity = 0;
+};
 
 // Two positions share an entry when every component of their difference
 // lies strictly inside (-kSharedPositionTolerance, kSharedPositionTolerance).
@@ -90,7 +146,9 @@ class CMEIndexedVertexLookup;
 // The entries of the index in list order. They are kept in blocks, not one
 // heap object and list node each (a large character has millions): a
 // position is an entry, stable while entries are only appended; removing
-// entries closes the gap, so the entries after them move down.
+// entries closes the gap, so the entries after them move down. An entry is
+// constructed when the list first reaches its place, so a small index
+// touches only the memory its entries take.
 class CMEIndexedVertexList : public CObjectBase {
  public:
   typedef CMEIndexedVertex* POSITION;
@@ -132,18 +190,17 @@ class CMEIndexedVertexList : public CObjectBase {
 
  private:
   friend class CMEIndexedVertexLookup;
-  static constexpr int kEntryBlockBits = 13;
-  static constexpr int kEntryBlock = 1 << kEntryBlockBits;
-
-  CMEIndexedVertex* At(int i) const {
-    return &m_blocks[static_cast<size_t>(i) >> kEntryBlockBits][i & (kEntryBlock - 1)];
-  }
+  CMEIndexedVertex* At(int i) const { return m_entries.At(static_cast<size_t>(i)); }
   CMEIndexedVertex* Append();
   // Closes the gaps left by entries marked with slot -1.
   void CloseGaps();
 
-  std::vector<CMEIndexedVertex*> m_blocks;
+  // Destroys every entry ever constructed and frees the blocks.
+  void FreeEntries();
+
+  CDoublingBlocks<CMEIndexedVertex, 10> m_entries;
   int m_iCount = 0;
+  int m_iConstructed = 0;  // entries constructed in the blocks: m_iCount or more
   CMEIndexedPairStore* m_pPairs;
   CMEIndexedVertexLookup* m_pLookup;
 };

@@ -316,3 +316,88 @@ TEST(SharedPositionIndex, RemovingAMeshKeepsEveryOtherPairInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mesh of points on the x axis at from, from + 1, ..., each point given
+// to two vertices in a row (the second linked to the first).
+CMEMesh* LineMesh(int meshId, int from, int iPoints) {
+  CMEMesh* pMesh = new CMEMesh;
+  pMesh->m_aVertices.SetSize(2 * iPoints);
+  for (int i = 0; i < 2 * iPoints; ++i)
+    pMesh->m_aVertices[i] = modeltest::Vertex(i, static_cast<float>(from + i / 2), 0.0f, 0.0f);
+  pMesh->SetMeshId(meshId);
+  return pMesh;
+}
+
+// Every entry in list order: its ID, position and pairs.
+struct EntrySeen {
+  int id;
+  float x;
+  std::vector<std::pair<int, int>> pairs;
+  bool operator==(const EntrySeen&) const = default;
+};
+
+std::vector<EntrySeen> Entries(const CMEMeshContainer& container) {
+  std::vector<EntrySeen> seen;
+  ForEachElement(const_cast<CMEIndexedVertexList&>(container.GetIndexedVertexList()),
+                 [&](const CMEIndexedVertex* p) { seen.push_back({p->ID, p->POS[0], Pairs(*p)}); });
+  return seen;
+}
+
+// An index of thousands of entries and pairs, spread over several of its
+// blocks: the entries that a removal moves down across block borders keep
+// their IDs, positions and pairs in order, and the entries made afterwards
+// take the freed IDs at the end of the list.
+TEST(SharedPositionIndex, ALargeIndexKeepsEveryEntryAcrossItsBlocks) {
+  constexpr int kPoints = 5000;
+  CMEMeshContainer container;
+  container.AddMesh(LineMesh(0, 0, kPoints));
+  container.AddMesh(LineMesh(1, kPoints / 2, kPoints));
+  std::vector<EntrySeen> want;
+  for (int i = 0; i < kPoints + kPoints / 2; ++i) {
+    EntrySeen e{i + 1, static_cast<float>(i), {}};
+    if (i < kPoints) e.pairs = {{0, 2 * i}, {0, 2 * i + 1}};
+    if (i >= kPoints / 2) {
+      const int k = i - kPoints / 2;
+      e.pairs.insert(e.pairs.end(), {{1, 2 * k}, {1, 2 * k + 1}});
+    }
+    want.push_back(e);
+  }
+  ASSERT_EQ(Entries(container), want);
+
+  // Mesh 0 alone held the first half of its points: those entries go, the
+  // rest move down and lose mesh 0's pairs.
+  delete container.RemoveMesh(0);
+  want.erase(want.begin(), want.begin() + kPoints / 2);
+  for (EntrySeen& e : want) std::erase_if(e.pairs, [](const std::pair<int, int>& p) { return p.first == 0; });
+  ASSERT_EQ(Entries(container), want);
+
+  container.AddMesh(LineMesh(2, 0, kPoints));
+  for (int i = 0; i < kPoints; ++i) {
+    if (i < kPoints / 2) {
+      want.push_back({i + 1, static_cast<float>(i), {{2, 2 * i}, {2, 2 * i + 1}}});
+    } else {
+      want[static_cast<size_t>(i - kPoints / 2)].pairs.insert(want[static_cast<size_t>(i - kPoints / 2)].pairs.end(),
+                                                               {{2, 2 * i}, {2, 2 * i + 1}});
+    }
+  }
+  ASSERT_EQ(Entries(container), want);
+  const CMEIndexedVertexList& index = container.GetIndexedVertexList();
+  EXPECT_EQ(index.GetMaxId(), kPoints + kPoints / 2);
+  CMEIndexedVertexArray byId;
+  index.MakeTable(byId, 1);
+  for (int id = 1; id <= kPoints + kPoints / 2; ++id) ASSERT_EQ(byId.GetAt(id)->ID, id) << id;
+  for (int i = 0; i < kPoints; ++i) ASSERT_EQ(container.GetMeshList().GetMesh(2)->m_aVertices[2 * i].MII, i + 1) << i;
+
+  // Emptied, the index starts again from its first block.
+  delete container.RemoveMesh(1);
+  delete container.RemoveMesh(2);
+  ASSERT_EQ(index.GetSize(), 0);
+  container.AddMesh(LineMesh(3, 7, 2000));
+  std::vector<EntrySeen> again;
+  for (int i = 0; i < 2000; ++i) again.push_back({i + 1, static_cast<float>(7 + i), {{3, 2 * i}, {3, 2 * i + 1}}});
+  EXPECT_EQ(Entries(container), again);
+}
+
+}  // namespace
