@@ -241,17 +241,18 @@ int OpenDocument(const std::string& path, CMEJointContainer& joints, CMEMeshCont
                  double* pAddMs = nullptr) {
   CMEVKOFile file;
   if (!file.OpenRead(path.c_str()) || !file.CheckHeader()) return 0;
-  file.ReadMotionData(joints.GetMotionDataList());
-  file.ReadJoint(joints.GetJointList());
-  file.ReadJointMotion(joints.GetJointList());
-  if (file.IsDamaged()) return 0;
   CMEVKOMeshBlocks blocks;
-  const int read = blocks.Read(path.c_str(), file, [&](int i, std::unique_ptr<CMEMesh> mesh) {
-    CTextString name;
-    file.ReadMeshName(name, i);
-    const double ms = MillisecondsOf([&] { meshes.AddLinkedMesh(mesh.release()); });
-    if (pAddMs != nullptr) *pAddMs += ms;
-  });
+  const int read = blocks.Read(
+      path.c_str(), file,
+      [&] {
+        file.ReadMotionData(joints.GetMotionDataList());
+        file.ReadJoint(joints.GetJointList());
+        file.ReadJointMotion(joints.GetJointList());
+      },
+      [&](int, std::unique_ptr<CMEMesh> mesh) {
+        const double ms = MillisecondsOf([&] { meshes.AddLinkedMesh(mesh.release()); });
+        if (pAddMs != nullptr) *pAddMs += ms;
+      });
   if (!read) return 0;
   if (!joints.ValidateJointTree(&meshes.GetMeshList())) return 0;
   return meshes.GetMeshList().GetSize();
