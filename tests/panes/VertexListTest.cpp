@@ -423,6 +423,7 @@ TEST_F(VertexListTest, ContextMenuLocksHighlightedRowsWithoutSnapshot) {
   EXPECT_EQ(Vertex(1, 0).Lock, 1);
   EXPECT_EQ(Vertex(0, 1).Lock, 0);
   EXPECT_FALSE(doc_->GetDTUndo()->IsUndo());
+  EXPECT_EQ(doc_->GetDTUndo()->m_MEV_LISTVertex.GetSize(), 0);
   menuAnswers_.push_back(CCTLISTVertex::IDM_SELUNLOCKALL);
   RightClick(List().GetSafeHwnd(), cell.CenterPoint().x, cell.CenterPoint().y);
   Pump();
@@ -491,13 +492,19 @@ TEST_F(VertexListTest, SortSurvivesARefillOfTheSameCount) {
   dialog_.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
   EXPECT_EQ(Rows()[0], "四角 quad:02");
   // One more selected vertex rebuilds the rows in mesh and vertex order,
-  // none highlighted.
-  List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  // none highlighted: a tick on a row highlighted next locks its vertex
+  // alone, none of the rows highlighted before.
+  for (int row : {0, 1}) List().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
   Vertex(1, 1).Select = 1;
   dialog_.UpdateDocData(UPDDOC_SELECT, nullptr);
   EXPECT_EQ(List().GetSelectedCount(), 0u);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"四角 quad:00", "四角 quad:01", "四角 quad:02", "四角 quad:03", "hidden:00",
                                                "hidden:01"}));
+  ClickRow(4, MK_CONTROL);
+  ClickRow(5, MK_CONTROL);
+  ClickBox(4);
+  EXPECT_EQ(Vertex(1, 0).Lock + Vertex(1, 1).Lock, 2);
+  EXPECT_EQ(Vertex(0, 0).Lock + Vertex(0, 1).Lock + Vertex(0, 3).Lock, 0);
 }
 
 TEST_F(VertexListTest, PickUpAddsTheJointsVerticesAndDeselectClearsAll) {
