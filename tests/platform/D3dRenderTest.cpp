@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,73 @@ TEST_F(D3dRender, TexturedQuadShowsEachTexelInEveryFormat) {
     EXPECT_EQ(texture->Release(), 0u);
     device->BeginScene();
   }
+}
+
+// Each textured draw combines its texture with the stage's operation and
+// arguments and the texture factor as they stand at that draw, whichever
+// of them changed since the draw before, and after an untextured draw.
+TEST_F(D3dRender, EachTexturedDrawCombinesAsItsStageStandsThen) {
+  struct ScreenTexturedVertex {  // XYZRHW | DIFFUSE | TEX1
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+  };
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  *static_cast<uint32_t*>(locked.pBits) = 0xFFFF0000;  // red
+  ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  auto stage = [&](D3DTEXTURESTAGESTATETYPE type, DWORD value) { device->SetTextureStageState(0, type, value); };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    D3DCOLOR diffuse;
+    uint32_t expected;
+  } steps[] = {
+      {"texture", [&] { stage(D3DTSS_COLOROP, D3DTOP_SELECTARG1); }, 0xFF00FF00, 0xFF0000},
+      {"diffuse", [&] { stage(D3DTSS_COLOROP, D3DTOP_SELECTARG2); }, 0xFF00FF00, 0x00FF00},
+      {"nothing changed", [] {}, 0xFF0000FF, 0x0000FF},
+      {"factor as the argument",
+       [&] {
+         stage(D3DTSS_COLORARG1, D3DTA_TFACTOR);
+         stage(D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+         device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFF00);
+       },
+       0xFF00FF00, 0xFFFF00},
+      {"the factor alone", [&] { device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FFFF); }, 0xFF00FF00, 0x00FFFF},
+      {"modulate",
+       [&] {
+         stage(D3DTSS_COLORARG1, D3DTA_TEXTURE);
+         stage(D3DTSS_COLOROP, D3DTOP_MODULATE);
+       },
+       0xFFFFFFFF, 0xFF0000},
+      {"no texture", [&] { device->SetTexture(0, nullptr); }, 0xFF808080, 0x808080},
+      {"the texture again", [] {}, 0xFFFFFFFF, 0xFF0000},
+  };
+  device->SetTexture(0, texture);
+  const int count = int(sizeof(steps) / sizeof(steps[0]));
+  for (int i = 0; i < count; ++i) {
+    steps[i].change();
+    if (i == count - 1) device->SetTexture(0, texture);
+    const float left = 1.5f + 7.0f * float(i), right = left + 5.0f;
+    const D3DCOLOR c = steps[i].diffuse;
+    const ScreenTexturedVertex quad[] = {{left, 20.5f, 0.5f, 1, c, 0.5f, 0.5f},
+                                         {right, 20.5f, 0.5f, 1, c, 0.5f, 0.5f},
+                                         {left, 40.5f, 0.5f, 1, c, 0.5f, 0.5f},
+                                         {right, 40.5f, 0.5f, 1, c, 0.5f, 0.5f}};
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenTexturedVertex)), D3D_OK)
+        << steps[i].name;
+  }
+  const auto pixels = Finish("stage_per_draw");
+  for (int i = 0; i < count; ++i) {
+    const int x = 4 + 7 * i;
+    EXPECT_LE(rendertest::ColourDistance(At(pixels, x, 30), steps[i].expected), 1)
+        << steps[i].name << ": " << std::hex << At(pixels, x, 30);
+  }
+  device->SetTexture(0, nullptr);
+  EXPECT_EQ(texture->Release(), 0u);
 }
 
 TEST(D3dLockedTarget, ReadsBackTopDownAndKeepsWhatIsWritten) {
