@@ -365,6 +365,15 @@ TEST_F(D3dRender, EachTexturedDrawCombinesAsItsStageStandsThen) {
          stage(D3DTSS_COLOROP, D3DTOP_MODULATE);
        },
        0xFFFFFFFF, 0xFF0000},
+      {"alpha from the diffuse",
+       [&] {
+         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+         stage(D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+       },
+       0x00FFFFFF, kBackground & 0xFFFFFF},
+      {"alpha from the texture", [&] { stage(D3DTSS_ALPHAOP, D3DTOP_SELECTARG1); }, 0x00FFFFFF, 0xFF0000},
       {"no texture", [&] { device->SetTexture(0, nullptr); }, 0xFF808080, 0x808080},
       {"the texture again", [] {}, 0xFFFFFFFF, 0xFF0000},
   };
@@ -373,7 +382,7 @@ TEST_F(D3dRender, EachTexturedDrawCombinesAsItsStageStandsThen) {
   for (int i = 0; i < count; ++i) {
     steps[i].change();
     if (i == count - 1) device->SetTexture(0, texture);
-    const float left = 1.5f + 7.0f * float(i), right = left + 5.0f;
+    const float left = 1.5f + 6.0f * float(i), right = left + 4.0f;
     const D3DCOLOR c = steps[i].diffuse;
     const ScreenTexturedVertex quad[] = {{left, 20.5f, 0.5f, 1, c, 0.5f, 0.5f},
                                          {right, 20.5f, 0.5f, 1, c, 0.5f, 0.5f},
@@ -384,7 +393,7 @@ TEST_F(D3dRender, EachTexturedDrawCombinesAsItsStageStandsThen) {
   }
   const auto pixels = Finish("stage_per_draw");
   for (int i = 0; i < count; ++i) {
-    const int x = 4 + 7 * i;
+    const int x = 3 + 6 * i;
     EXPECT_LE(rendertest::ColourDistance(At(pixels, x, 30), steps[i].expected), 1)
         << steps[i].name << ": " << std::hex << At(pixels, x, 30);
   }
