@@ -351,13 +351,13 @@ TEST_F(D3dRender, EachTexturedDrawCombinesAsItsStageStandsThen) {
       {"texture", [&] { stage(D3DTSS_COLOROP, D3DTOP_SELECTARG1); }, 0xFF00FF00, 0xFF0000},
       {"diffuse", [&] { stage(D3DTSS_COLOROP, D3DTOP_SELECTARG2); }, 0xFF00FF00, 0x00FF00},
       {"nothing changed", [] {}, 0xFF0000FF, 0x0000FF},
-      {"factor as the argument",
+      {"the texture again",
        [&] {
-         stage(D3DTSS_COLORARG1, D3DTA_TFACTOR);
          stage(D3DTSS_COLOROP, D3DTOP_SELECTARG1);
          device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFF00);
        },
-       0xFF00FF00, 0xFFFF00},
+       0xFF00FF00, 0xFF0000},
+      {"the factor as the argument", [&] { stage(D3DTSS_COLORARG1, D3DTA_TFACTOR); }, 0xFF00FF00, 0xFFFF00},
       {"the factor alone", [&] { device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FFFF); }, 0xFF00FF00, 0x00FFFF},
       {"modulate",
        [&] {
@@ -375,14 +375,14 @@ TEST_F(D3dRender, EachTexturedDrawCombinesAsItsStageStandsThen) {
        0x00FFFFFF, kBackground & 0xFFFFFF},
       {"alpha from the texture", [&] { stage(D3DTSS_ALPHAOP, D3DTOP_SELECTARG1); }, 0x00FFFFFF, 0xFF0000},
       {"no texture", [&] { device->SetTexture(0, nullptr); }, 0xFF808080, 0x808080},
-      {"the texture again", [] {}, 0xFFFFFFFF, 0xFF0000},
+      {"a texture after none", [] {}, 0xFFFFFFFF, 0xFF0000},
   };
   device->SetTexture(0, texture);
   const int count = int(sizeof(steps) / sizeof(steps[0]));
   for (int i = 0; i < count; ++i) {
     steps[i].change();
     if (i == count - 1) device->SetTexture(0, texture);
-    const float left = 1.5f + 6.0f * float(i), right = left + 4.0f;
+    const float left = 1.5f + 5.0f * float(i), right = left + 3.0f;
     const D3DCOLOR c = steps[i].diffuse;
     const ScreenTexturedVertex quad[] = {{left, 20.5f, 0.5f, 1, c, 0.5f, 0.5f},
                                          {right, 20.5f, 0.5f, 1, c, 0.5f, 0.5f},
@@ -393,7 +393,7 @@ TEST_F(D3dRender, EachTexturedDrawCombinesAsItsStageStandsThen) {
   }
   const auto pixels = Finish("stage_per_draw");
   for (int i = 0; i < count; ++i) {
-    const int x = 3 + 6 * i;
+    const int x = 3 + 5 * i;
     EXPECT_LE(rendertest::ColourDistance(At(pixels, x, 30), steps[i].expected), 1)
         << steps[i].name << ": " << std::hex << At(pixels, x, 30);
   }
