@@ -401,6 +401,48 @@ TEST_F(D3dRender, EachTexturedDrawCombinesAsItsStageStandsThen) {
   EXPECT_EQ(texture->Release(), 0u);
 }
 
+// The second stage takes up the operation the first one has, after a draw
+// where it had another: each unit keeps its own combiner.
+TEST_F(D3dRender, EachStageCombinesByItsOwnStates) {
+  struct ScreenTexturedVertex {  // XYZRHW | DIFFUSE | TEX1
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+  };
+  IDirect3DTexture8* textures[2] = {};
+  const uint32_t texels[2] = {0xFFFF0000, 0xFF00FF00};  // red, green
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[i]), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(textures[i]->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    *static_cast<uint32_t*>(locked.pBits) = texels[i];
+    ASSERT_EQ(textures[i]->UnlockRect(0), D3D_OK);
+    device->SetTexture(DWORD(i), textures[i]);
+  }
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG2);  // the first stage's red
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+  auto drawAt = [&](float left) {
+    const ScreenTexturedVertex quad[] = {{left, 20.5f, 0.5f, 1, 0xFFFFFFFF, 0.5f, 0.5f},
+                                         {left + 8, 20.5f, 0.5f, 1, 0xFFFFFFFF, 0.5f, 0.5f},
+                                         {left, 40.5f, 0.5f, 1, 0xFFFFFFFF, 0.5f, 0.5f},
+                                         {left + 8, 40.5f, 0.5f, 1, 0xFFFFFFFF, 0.5f, 0.5f}};
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenTexturedVertex)), D3D_OK);
+  };
+  drawAt(9.5f);
+  // Now the second stage as the first: its own texture.
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  drawAt(39.5f);
+  const auto pixels = Finish("two_stages");
+  EXPECT_LE(rendertest::ColourDistance(At(pixels, 14, 30), 0xFF0000), 1) << std::hex << At(pixels, 14, 30);
+  EXPECT_LE(rendertest::ColourDistance(At(pixels, 44, 30), 0x00FF00), 1) << std::hex << At(pixels, 44, 30);
+  for (DWORD stage = 0; stage < 2; ++stage) device->SetTexture(stage, nullptr);
+  for (IDirect3DTexture8* texture : textures) EXPECT_EQ(texture->Release(), 0u);
+}
+
 TEST(D3dLockedTarget, ReadsBackTopDownAndKeepsWhatIsWritten) {
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
   ASSERT_NE(d3d, nullptr);
