@@ -19,8 +19,11 @@
 // window. Direct3D: a device per thread, a swap chain and a depth surface
 // per view, the device wrapper's state changes and restores around each
 // batch, DrawIndexedPrimitiveUP / DrawPrimitiveUP, Present.
-//   D3D8Draw/<positions>/<threads>   gl_ms, dx_ms (best frame of each, the
-//                                    two taking turns), dx_over_gl
+//   D3D8Draw/<positions>/<threads>   gl_ms, dx_ms: the best frame of each,
+//     the two taking turns, and dx_over_gl; gl_median_ms, dx_median_ms; the
+//     least processor time of the whole process over a frame of each
+//     (gl_cpu_ms, dx_cpu_ms, dx_over_gl_cpu), which a busy machine
+//     stretches less than the wall time.
 #include "windows.h"  // first, as in a Windows program: <GL/gl.h> keeps its APIENTRY
 
 #include <GL/gl.h>
@@ -490,8 +493,13 @@ double ProcessMilliseconds() {
 }
 
 struct FrameTimes {
-  double wall = 1e30, processor = 1e30;
-  void Keep(double w, double p) { wall = std::min(wall, w), processor = std::min(processor, p); }
+  std::vector<double> wall, processor;
+  void Keep(double w, double p) { wall.push_back(w), processor.push_back(p); }
+  static double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+  static double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
 };
 
 // One frame of the four views: drawn on the team, then shown in their
@@ -544,12 +552,14 @@ void D3D8Draw(benchmark::State& state) {
       TimedFrame(team, threads, glViews, sheet, cameras, marks, gl);
       TimedFrame(team, threads, dxViews, sheet, cameras, marks, dx);
     }
-    state.counters["gl_ms"] = gl.wall;
-    state.counters["dx_ms"] = dx.wall;
-    state.counters["dx_over_gl"] = dx.wall / gl.wall;
-    state.counters["gl_cpu_ms"] = gl.processor;
-    state.counters["dx_cpu_ms"] = dx.processor;
-    state.counters["dx_over_gl_cpu"] = dx.processor / gl.processor;
+    state.counters["gl_ms"] = FrameTimes::Best(gl.wall);
+    state.counters["dx_ms"] = FrameTimes::Best(dx.wall);
+    state.counters["dx_over_gl"] = FrameTimes::Best(dx.wall) / FrameTimes::Best(gl.wall);
+    state.counters["gl_median_ms"] = FrameTimes::Median(gl.wall);
+    state.counters["dx_median_ms"] = FrameTimes::Median(dx.wall);
+    state.counters["gl_cpu_ms"] = FrameTimes::Best(gl.processor);
+    state.counters["dx_cpu_ms"] = FrameTimes::Best(dx.processor);
+    state.counters["dx_over_gl_cpu"] = FrameTimes::Best(dx.processor) / FrameTimes::Best(gl.processor);
     state.counters["records"] = double(sheet.faces.size());
     state.counters["marks"] = double(marks[0].size());
   }
@@ -560,6 +570,9 @@ void D3D8Draw(benchmark::State& state) {
 }
 // Arguments: positions, drawing threads (4: the render workers; 1: the
 // views one after another).
+// The small sheet shows what every frame costs whatever it draws: the four
+// scenes begun, read back and shown.
+BENCHMARK(D3D8Draw)->Name("D3D8Draw")->Args({5000, 4})->Unit(benchmark::kMillisecond)->Iterations(24);
 BENCHMARK(D3D8Draw)
     ->Name("D3D8Draw")
     ->Args({200000, 4})

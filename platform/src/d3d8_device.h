@@ -166,6 +166,11 @@ class Device final : public IDirect3DDevice8 {
   };
   AttributeSources attributes_;
   unsigned texturingUnits_ = 0;  // texture units with GL_TEXTURE_2D on
+  // What each unit's combiner was made of (the stage's operations and
+  // arguments, the texture factor) for the units whose bit is set.
+  using StageCombiner = std::array<DWORD, 7>;
+  std::array<StageCombiner, 8> sentCombiners_{};
+  unsigned combinersSent_ = 0;
 };
 
 }  // namespace vesk::d3d

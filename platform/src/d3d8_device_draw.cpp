@@ -588,7 +588,7 @@ void Device::ApplyTextureStages() {
       continue;
     }
     if (unit != GL_TEXTURE0 + stage) glActiveTexture(unit = GL_TEXTURE0 + stage);
-    glEnable(GL_TEXTURE_2D);
+    if (!(texturingUnits_ & bit)) glEnable(GL_TEXTURE_2D);
     texturingUnits_ |= bit;
     texture->Bind(paletteVersion_, palette ? palette : kBlackPalette);
     const std::array<GLint, 5> sampler = {MinFilterOf(ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]),
@@ -605,12 +605,20 @@ void Device::ApplyTextureStages() {
       glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
       texture->samplerCache() = sampler;
     }
+    // The unit's combiner is its own state, which nothing but a stage's
+    // draw changes: it goes again only when what it is made of changed.
+    const StageCombiner combiner = {ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2],
+                                    ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2],
+                                    renderStates_[D3DRS_TEXTUREFACTOR]};
+    if ((combinersSent_ & bit) && sentCombiners_[stage] == combiner) continue;
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     float factor[4];
     Unpack(renderStates_[D3DRS_TEXTUREFACTOR], factor);
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
     SetCombine(ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], false, stage);
     SetCombine(ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], true, stage);
+    sentCombiners_[stage] = combiner;
+    combinersSent_ |= bit;
   }
   if (unit != GL_TEXTURE0) glActiveTexture(GL_TEXTURE0);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,124 @@ TEST_F(D3dRender, TexturedQuadShowsEachTexelInEveryFormat) {
     EXPECT_EQ(texture->Release(), 0u);
     device->BeginScene();
   }
+}
+
+// Each textured draw combines its texture with the stage's operation and
+// arguments and the texture factor as they stand at that draw, whichever
+// of them changed since the draw before, and after an untextured draw.
+TEST_F(D3dRender, EachTexturedDrawCombinesAsItsStageStandsThen) {
+  struct ScreenTexturedVertex {  // XYZRHW | DIFFUSE | TEX1
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+  };
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  *static_cast<uint32_t*>(locked.pBits) = 0xFFFF0000;  // red
+  ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  auto stage = [&](D3DTEXTURESTAGESTATETYPE type, DWORD value) { device->SetTextureStageState(0, type, value); };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    D3DCOLOR diffuse;
+    uint32_t expected;
+  } steps[] = {
+      {"texture", [&] { stage(D3DTSS_COLOROP, D3DTOP_SELECTARG1); }, 0xFF00FF00, 0xFF0000},
+      {"diffuse", [&] { stage(D3DTSS_COLOROP, D3DTOP_SELECTARG2); }, 0xFF00FF00, 0x00FF00},
+      {"nothing changed", [] {}, 0xFF0000FF, 0x0000FF},
+      {"the texture again",
+       [&] {
+         stage(D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+         device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFF00);
+       },
+       0xFF00FF00, 0xFF0000},
+      {"the factor as the argument", [&] { stage(D3DTSS_COLORARG1, D3DTA_TFACTOR); }, 0xFF00FF00, 0xFFFF00},
+      {"the factor alone", [&] { device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FFFF); }, 0xFF00FF00, 0x00FFFF},
+      {"modulate",
+       [&] {
+         stage(D3DTSS_COLORARG1, D3DTA_TEXTURE);
+         stage(D3DTSS_COLOROP, D3DTOP_MODULATE);
+       },
+       0xFFFFFFFF, 0xFF0000},
+      {"alpha from the diffuse",
+       [&] {
+         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+         stage(D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+       },
+       0x00FFFFFF, kBackground & 0xFFFFFF},
+      {"alpha from the texture", [&] { stage(D3DTSS_ALPHAOP, D3DTOP_SELECTARG1); }, 0x00FFFFFF, 0xFF0000},
+      {"no texture", [&] { device->SetTexture(0, nullptr); }, 0xFF808080, 0x808080},
+      {"a texture after none", [] {}, 0xFFFFFFFF, 0xFF0000},
+  };
+  device->SetTexture(0, texture);
+  const int count = int(sizeof(steps) / sizeof(steps[0]));
+  for (int i = 0; i < count; ++i) {
+    steps[i].change();
+    if (i == count - 1) device->SetTexture(0, texture);
+    const float left = 1.5f + 5.0f * float(i), right = left + 3.0f;
+    const D3DCOLOR c = steps[i].diffuse;
+    const ScreenTexturedVertex quad[] = {{left, 20.5f, 0.5f, 1, c, 0.5f, 0.5f},
+                                         {right, 20.5f, 0.5f, 1, c, 0.5f, 0.5f},
+                                         {left, 40.5f, 0.5f, 1, c, 0.5f, 0.5f},
+                                         {right, 40.5f, 0.5f, 1, c, 0.5f, 0.5f}};
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenTexturedVertex)), D3D_OK)
+        << steps[i].name;
+  }
+  const auto pixels = Finish("stage_per_draw");
+  for (int i = 0; i < count; ++i) {
+    const int x = 3 + 5 * i;
+    EXPECT_LE(rendertest::ColourDistance(At(pixels, x, 30), steps[i].expected), 1)
+        << steps[i].name << ": " << std::hex << At(pixels, x, 30);
+  }
+  device->SetTexture(0, nullptr);
+  EXPECT_EQ(texture->Release(), 0u);
+}
+
+// The second stage takes up the operation the first one has, after a draw
+// where it had another: each unit keeps its own combiner.
+TEST_F(D3dRender, EachStageCombinesByItsOwnStates) {
+  struct ScreenTexturedVertex {  // XYZRHW | DIFFUSE | TEX1
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+  };
+  IDirect3DTexture8* textures[2] = {};
+  const uint32_t texels[2] = {0xFFFF0000, 0xFF00FF00};  // red, green
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[i]), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(textures[i]->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    *static_cast<uint32_t*>(locked.pBits) = texels[i];
+    ASSERT_EQ(textures[i]->UnlockRect(0), D3D_OK);
+    device->SetTexture(DWORD(i), textures[i]);
+  }
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG2);  // the first stage's red
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+  auto drawAt = [&](float left) {
+    const ScreenTexturedVertex quad[] = {{left, 20.5f, 0.5f, 1, 0xFFFFFFFF, 0.5f, 0.5f},
+                                         {left + 8, 20.5f, 0.5f, 1, 0xFFFFFFFF, 0.5f, 0.5f},
+                                         {left, 40.5f, 0.5f, 1, 0xFFFFFFFF, 0.5f, 0.5f},
+                                         {left + 8, 40.5f, 0.5f, 1, 0xFFFFFFFF, 0.5f, 0.5f}};
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenTexturedVertex)), D3D_OK);
+  };
+  drawAt(9.5f);
+  // Now the second stage as the first: its own texture.
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  drawAt(39.5f);
+  const auto pixels = Finish("two_stages");
+  EXPECT_LE(rendertest::ColourDistance(At(pixels, 14, 30), 0xFF0000), 1) << std::hex << At(pixels, 14, 30);
+  EXPECT_LE(rendertest::ColourDistance(At(pixels, 44, 30), 0x00FF00), 1) << std::hex << At(pixels, 44, 30);
+  for (DWORD stage = 0; stage < 2; ++stage) device->SetTexture(stage, nullptr);
+  for (IDirect3DTexture8* texture : textures) EXPECT_EQ(texture->Release(), 0u);
 }
 
 TEST(D3dLockedTarget, ReadsBackTopDownAndKeepsWhatIsWritten) {
