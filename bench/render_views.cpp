@@ -1261,10 +1261,21 @@ int WriteDragDocument(int positions, const char* path) {
 // character (a twentieth of its pixels at least), the two pictures are the same
 // at rest (the drag's pose turns no joint, so skinning gives the rest
 // positions and normals the floor uploaded, within a level of lighting
-// here and there), and PlainSkin poses as the model does. Prints what it
-// found; 0 when all holds.
+// here and there), and PlainSkin poses as the model does, vertices of two
+// joints included. Prints what it found; 0 when all holds.
 int CheckPlain(int positions) {
   Character& ch = SharedCharacter(positions);
+  // The character binds each vertex to one joint; here a third of them
+  // share with the joint's parent and a third with the root (a second joint
+  // of id 0, marked by its weight), so that the skinning's blend is checked
+  // too. At rest every blend gives the rest place, so the pictures stay.
+  ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
+    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
+      ME_VERTEX& v = pMesh->m_aVertices[i];
+      if (i % 3 == 0) v.JIT[1] = (v.JIT[0] - 1) / 3, v.WEI[0] = 0.6f, v.WEI[1] = 0.4f;
+      if (i % 3 == 1) v.JIT[1] = 0, v.WEI[0] = 0.7f, v.WEI[1] = 0.3f;
+    }
+  });
   PlainViews plain(ch);
   int failures = 0;
   auto expect = [&](bool holds, const char* what, double value) {
