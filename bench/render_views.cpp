@@ -17,7 +17,11 @@
 // program does: at the same time on the render workers, each view with a
 // device of its own. All run in this one program, so their ratios are
 // measured on the same machine and load; BM_Ratio and BM_DeviceRatio report
-// them, and every benchmark prints the character's size. The benchmarks
+// them, and every benchmark prints the character's size. The drag through
+// the program is held against two more plain programs (PlainViews: four
+// views on four threads from buffers of one share group, one skinning on
+// eight threads and uploading once a step, one the rasteriser's floor),
+// which bench/drag_x.py steps through --serve-plain. The benchmarks
 // that take a size (its positions: 5,000, 50,000, 200,000, 800,000) can be
 // picked by it, e.g. --benchmark_filter='BM_DeviceRatio/50000'.
 #include <benchmark/benchmark.h>
