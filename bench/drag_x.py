@@ -70,8 +70,10 @@ FRAMES_PER_MOVE = 4
 PLAIN_PROGRAMS = ("skinned", "floor")
 FLOOR_ALLOWANCE = 1.2
 # Seconds without an idle report after which a move that drew less than a
-# redraw of the four views counts as handled.
+# redraw of the four views counts as handled; in the search for the press
+# on the gizmo, after which an event drew nothing.
 STEP_SETTLE = 2.0
+HIT_SETTLE = 1.0
 
 
 def load():
@@ -332,23 +334,24 @@ def pick_joint(program, layout, marks, pointer, quadrant, gizmo):
 
     def hits(x, y):
         # A press, a move beside it and back (a drag that comes back to its
-        # press leaves the joint where it was), each event followed by the
-        # program settling (its first idle report may come before it has
-        # read the event): only a press on the gizmo has both moves draw the
-        # views (a first press may draw them once, as the view takes the
-        # focus).
-        drawn = marks.drain()[1]
-        for event in ("move", "press", "aside", "back"):
-            if event == "move":
-                pointer.move(x, y)
-            elif event == "press":
-                pointer.button(1, True)
-            else:
-                pointer.move(x + (2 if event == "aside" else 0), y)
-            marks.quiet(0.15, 120)
-            if event == "press":
-                pressed = marks.last[1]
-        moved = marks.last[1] - max(drawn, pressed) >= 2 * FRAMES_PER_MOVE
+        # press leaves the joint where it was): only a press on the gizmo has
+        # both moves draw the views (a first press may draw them once, as the
+        # view takes the focus). Each event is waited out until the program
+        # has drawn the four views after it, or has stayed idle for
+        # HIT_SETTLE seconds: on a busy machine a redraw of a large
+        # character keeps the program from reporting for longer than a
+        # short pause, which would count its frames to the next event.
+        pointer.move(x, y)
+        marks.quiet(0.15, 120)
+
+        def waited(send):
+            before = marks.drain()[1]
+            start = time.monotonic_ns()
+            send()
+            return marks.step_end(start, before + FRAMES_PER_MOVE, HIT_SETTLE, 120)[1] - before
+
+        waited(lambda: pointer.button(1, True))
+        moved = all(waited(lambda: pointer.move(x + dx, y)) >= FRAMES_PER_MOVE for dx in (2, 0))
         pointer.button(1, False)
         marks.quiet(0.15, 120)
         return moved

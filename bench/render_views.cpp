@@ -17,7 +17,11 @@
 // program does: at the same time on the render workers, each view with a
 // device of its own. All run in this one program, so their ratios are
 // measured on the same machine and load; BM_Ratio and BM_DeviceRatio report
-// them, and every benchmark prints the character's size. The benchmarks
+// them, and every benchmark prints the character's size. The drag through
+// the program is held against two more plain programs (PlainViews: four
+// views on four threads from buffers of one share group, one skinning on
+// eight threads and uploading once a step, one the rasteriser's floor),
+// which bench/drag_x.py steps through --serve-plain. The benchmarks
 // that take a size (its positions: 5,000, 50,000, 200,000, 800,000) can be
 // picked by it, e.g. --benchmark_filter='BM_DeviceRatio/50000'.
 #include <benchmark/benchmark.h>
@@ -1261,10 +1265,21 @@ int WriteDragDocument(int positions, const char* path) {
 // character (a twentieth of its pixels at least), the two pictures are the same
 // at rest (the drag's pose turns no joint, so skinning gives the rest
 // positions and normals the floor uploaded, within a level of lighting
-// here and there), and PlainSkin poses as the model does. Prints what it
-// found; 0 when all holds.
+// here and there), and PlainSkin poses as the model does, vertices of two
+// joints included. Prints what it found; 0 when all holds.
 int CheckPlain(int positions) {
   Character& ch = SharedCharacter(positions);
+  // The character binds each vertex to one joint; here a third of them
+  // share with the joint's parent and a third with the root (a second joint
+  // of id 0, marked by its weight), so that the skinning's blend is checked
+  // too. At rest every blend gives the rest place, so the pictures stay.
+  ForEachElement(ch.meshes.GetMeshList(), [&](CMEMesh* pMesh) {
+    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
+      ME_VERTEX& v = pMesh->m_aVertices[i];
+      if (i % 3 == 0) v.JIT[1] = (v.JIT[0] - 1) / 3, v.WEI[0] = 0.6f, v.WEI[1] = 0.4f;
+      if (i % 3 == 1) v.JIT[1] = 0, v.WEI[0] = 0.7f, v.WEI[1] = 0.3f;
+    }
+  });
   PlainViews plain(ch);
   int failures = 0;
   auto expect = [&](bool holds, const char* what, double value) {
