@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ArrayBuffer.h"
 #include "QZList.h"
 #include "StdFile.h"
@@ -586,6 +590,11 @@ template <size_t... I>
   V16 v;
   std::memcpy(&v, p, sizeof(v));
   const V16 hit = (reinterpret_cast<V16>((v | stops.orMask[I]) == stops.wanted[I]) | ...);
+#if defined(__SSE2__)
+  // One bit a byte.
+  const unsigned uHits = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hit)));
+  return uHits == 0 ? 16 : std::countr_zero(uHits);
+#else
   unsigned long long halves[2];
   std::memcpy(halves, &hit, sizeof(halves));
   if ((halves[0] | halves[1]) == 0) return 16;
@@ -596,6 +605,7 @@ template <size_t... I>
   for (int i = 0; i < 16; ++i)
     if (stops.abStop[p[i]]) return i;
   return 16;
+#endif
 }
 
 template <int LANES>
