@@ -316,20 +316,6 @@ bool ReadEntryLine(const char* pBegin, const char* pFeed, const char (&szSelect)
   return true;
 }
 
-// The line feed from p on (before pEnd), null when there is none; searched
-// here sixteen bytes at a time, since a library call for every line costs
-// more than searching the line.
-const char* FindLineFeed(const char* p, const char* pEnd) {
-  static const bool* const abFeed = [] {
-    static bool ab[256] = {};
-    ab[static_cast<unsigned char>('\n')] = true;
-    return ab;
-  }();
-  static const MESTOPBYTES kFeed(abFeed);
-  const BYTE* pFound = MEFindStopByte(reinterpret_cast<const BYTE*>(p), reinterpret_cast<const BYTE*>(pEnd), kFeed);
-  return pFound < reinterpret_cast<const BYTE*>(pEnd) ? reinterpret_cast<const char*>(pFound) : nullptr;
-}
-
 // Lines taken at once are shared among the model's workers from this many
 // on a part: fewer cost more to hand out than they save.
 constexpr int kLinePartGrain = 512;
@@ -355,12 +341,12 @@ int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int i
   const unsigned char* aClass = METokenClasses();
   // The first line alone first: after a line the buffer cut, reading stands
   // inside a line the token way is reading, and its rest is refused at once.
-  const char* pFeed = FindLineFeed(pBegin, pEnd);
+  const char* pFeed = static_cast<const char*>(std::memchr(pBegin, '\n', static_cast<size_t>(pEnd - pBegin)));
   if (pFeed == nullptr || !readLine(pBegin, pFeed, pFirst[0])) return 0;
   std::vector<const char*> starts{pBegin}, feeds{pFeed};
   for (const char* p = pFeed + 1; static_cast<int>(starts.size()) < iMax;) {
     while (p < pEnd && aClass[static_cast<unsigned char>(*p)] == METOKEN_CLASS_BLANK) ++p;
-    pFeed = p < pEnd ? FindLineFeed(p, pEnd) : nullptr;
+    pFeed = p < pEnd ? static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(pEnd - p))) : nullptr;
     if (pFeed == nullptr) break;
     starts.push_back(p);
     feeds.push_back(pFeed);
@@ -1167,7 +1153,7 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
         m_llWholeLines += iTaken;
       } else {
         // Entries beyond the count: read one by one into the scratch element.
-        pLineFeed = FindLineFeed(pBytes, pBytesEnd);
+        pLineFeed = static_cast<const char*>(std::memchr(pBytes, '\n', static_cast<size_t>(pBytesEnd - pBytes)));
         if (pLineFeed == nullptr || !readLine(pBytes, pLineFeed, scratch)) break;
         iCurrent = iNext;
         ++m_llWholeLines;

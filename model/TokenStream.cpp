@@ -731,12 +731,12 @@ const METOKENCLASSES kClasses;
 const unsigned char* METokenClasses() { return kClasses.aClass; }
 
 MESTOPBYTES::MESTOPBYTES(const bool* abStopBytes) : orMask{}, wanted{}, iLanes(0), abStop(abStopBytes) {
-  auto isLetter = [](int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
   int n = 0;
   for (int c = 0; c < 256; ++c) {
     if (!abStop[c]) continue;
-    // A letter whose other case stops too is the lane of its small letter.
-    const bool bBothCases = isLetter(c) && abStop[c ^ 0x20];
+    // A letter whose other case stops too is the lane of its small letter
+    // (any two stop bytes that differ only in the case bit make one lane).
+    const bool bBothCases = abStop[c ^ 0x20];
     if (bBothCases && (c & 0x20) == 0) continue;
     if (n == MAX) {
       iLanes = 0;

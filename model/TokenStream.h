@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ArrayBuffer.h"
 #include "QZList.h"
 #include "StdFile.h"
@@ -579,13 +583,22 @@ struct MESTOPBYTES {
   explicit MESTOPBYTES(const bool* abStopBytes);
 };
 
-// The first of the sixteen bytes at p that a lane stops at, 16 when none.
+// The first of the sixteen bytes at p that a lane stops at, 16 when none;
+// the lanes in aOr and aWanted (copies the search keeps in registers).
 template <size_t... I>
-[[gnu::always_inline]] inline int MEFirstStopIn16(const BYTE* p, const MESTOPBYTES& stops, std::index_sequence<I...>) {
+[[gnu::always_inline]] inline int MEFirstStopIn16(const BYTE* p, const MESTOPBYTES::V16* aOr,
+                                                  const MESTOPBYTES::V16* aWanted,
+                                                  [[maybe_unused]] const MESTOPBYTES& stops,
+                                                  std::index_sequence<I...>) {
   typedef MESTOPBYTES::V16 V16;
   V16 v;
   std::memcpy(&v, p, sizeof(v));
-  const V16 hit = (reinterpret_cast<V16>((v | stops.orMask[I]) == stops.wanted[I]) | ...);
+  const V16 hit = (reinterpret_cast<V16>((v | aOr[I]) == aWanted[I]) | ...);
+#if defined(__SSE2__)
+  // One bit a byte.
+  const unsigned uHits = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hit)));
+  return uHits == 0 ? 16 : std::countr_zero(uHits);
+#else
   unsigned long long halves[2];
   std::memcpy(halves, &hit, sizeof(halves));
   if ((halves[0] | halves[1]) == 0) return 16;
@@ -596,12 +609,18 @@ template <size_t... I>
   for (int i = 0; i < 16; ++i)
     if (stops.abStop[p[i]]) return i;
   return 16;
+#endif
 }
 
 template <int LANES>
 const BYTE* MEFindStopLanes(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops) {
+  MESTOPBYTES::V16 aOr[LANES], aWanted[LANES];
+  for (int i = 0; i < LANES; ++i) {
+    aOr[i] = stops.orMask[i];
+    aWanted[i] = stops.wanted[i];
+  }
   while (pEnd - p >= 16) {
-    const int i = MEFirstStopIn16(p, stops, std::make_index_sequence<LANES>());
+    const int i = MEFirstStopIn16(p, aOr, aWanted, stops, std::make_index_sequence<LANES>());
     if (i < 16) return p + i;
     p += 16;
   }

@@ -189,12 +189,13 @@ TEST(TokenStream, ShortDecimalsReadAsFromCharsReadsThem) {
 
 // The search sixteen bytes at a time against the plain byte loop, for stop
 // sets of one to nine lanes (both cases of a letter make one lane, a letter
-// of one case does not fold), every stop at every place of a block and in
-// the tail, and bytes that differ from a stop only in the case bit.
+// of one case does not fold; five to seven lanes padded with the first),
+// every stop at every place of a block and in the tail, and bytes that
+// differ from a stop only in the case bit.
 TEST(TokenStream, StopByteSearchFindsWhatTheByteLoopFinds) {
   const std::vector<std::string> sets = {
       "\"",        "Jj",        "JjMm\"",     "J",         "jM\"",     "JjMmWw\"",
-      "Aa\"@`",    "abcdefgh",  "ABCDEFGHI",  "\n\x80\xff", "Zz{[",      "JjMmKkLlNn"};
+      "Aa\"@`",    "abcdefgh",  "ABCDEFGHI",  "\n\x80\xff", "Zz{[",      "JjMmKkLlNn", "Aabcde"};
   std::mt19937 random(11);
   for (const std::string& set : sets) {
     bool abStop[256] = {};
