@@ -10,6 +10,7 @@
 #include "ObjectPool.h"
 #include "QZList.h"
 
+#include <cstdlib>
 #include <new>
 #include <utility>
 #include <vector>
@@ -21,7 +22,8 @@ class CMEDumpContext;
 // memory in step with what it holds, and its blocks of 2 MB or more are
 // regions of their own whose pages come in large units (LargeBlock.h), so a
 // large index does not fault in millions of 4 KB pages one by one. The
-// blocks are zeroed raw storage: the owner constructs the items it uses.
+// blocks are raw storage: the owner constructs or writes each item before
+// it reads it.
 template <class T, int kFirstBits>
 class CDoublingBlocks {
  public:
@@ -58,7 +60,11 @@ class CDoublingBlocks {
   static size_t BlockItems(int b) { return size_t{1} << (kFirstBits + b); }
   void AddBlock() {
     if (m_iBlocks == kMaxBlocks) throw std::bad_alloc();
-    void* p = AllocateZeroedBlock(BlockItems(m_iBlocks) * sizeof(T));
+    // A small block is not cleared: clearing would touch all its pages at
+    // once, where the items fill them one by one (a large block's pages are
+    // zero and untouched until written).
+    const size_t bytes = BlockItems(m_iBlocks) * sizeof(T);
+    void* p = IsLargeBlock(bytes) ? AllocateZeroedBlock(bytes) : std::malloc(bytes);
     if (p == nullptr) throw std::bad_alloc();
     m_blocks[m_iBlocks] = static_cast<T*>(p);
     m_iCapacity += BlockItems(m_iBlocks++);
