@@ -203,6 +203,11 @@ TEST_F(MeshIndexedTest, TexturedFacesByIndexAreTheFaceByFaceBatchesAndFollowThei
   // A record of a textured face at two coordinates is two vertices.
   mesh.m_aFaces[0].UTX[2] = 5;
   ExpectSameFaces(mesh);
+  // Faces of two textured materials one after the other are two batches,
+  // each with its own material.
+  mesh.GetMaterials().GetAt(1)->m_mtMaterial.m_byTexture = 1;
+  ExpectSameFaces(mesh);
+  EXPECT_EQ(Record(mesh, true, false)[1].material, mesh.GetMaterials().GetAt(1));
 }
 
 // The depth pass by index draws the face-by-face triangles in the same
@@ -214,26 +219,36 @@ TEST_F(MeshIndexedTest, TheDepthPassByIndexIsTheFaceByFaceTrianglesColouredByDis
   mesh.m_aFaces[7].UVR[2] = 1 << 20;  // a damaged face is skipped both ways
   mesh.m_aFaces[8].m_byVertex = 3;
   mesh.GetMaterials().GetAt(1)->m_mtMaterial.m_byTexture = 1;  // materials do not matter here
+  // A second mesh in the same scene: each keeps colours of its own until drawn.
+  CMEMesh other;
+  MakeGrid(other, 20, 3.0f);
+  for (int i = 0; i < other.m_aVertices.GetSize(); ++i) other.m_aVertices[i].PW[2] = 1.0f;
   auto record = [&](bool indexed, const CVector3& eye) {
     RecordingDevice device;
     device.StartDraw();
-    if (!indexed || !QueueDepthFacesIndexed(mesh, eye)) QueueDepthFaces(device, mesh, eye);
+    for (CMEMesh* pMesh : {&mesh, &other}) {
+      if (!indexed || !QueueDepthFacesIndexed(*pMesh, eye)) QueueDepthFaces(device, *pMesh, eye);
+    }
     device.EndDraw();
     return device.batches;
   };
+  // The same triangles in the same order: face by face the second mesh
+  // may fill the first one's last batch, by index each mesh starts a batch.
+  auto stream = [](const std::vector<RecordingDevice::Batch>& batches) {
+    std::vector<BYTE> bytes;
+    for (const auto& b : batches) bytes.insert(bytes.end(), b.bytes.begin(), b.bytes.end());
+    return bytes;
+  };
   auto expectSame = [&](const CVector3& eye) {
     const auto byFace = record(false, eye), byIndex = record(true, eye);
-    EXPECT_EQ(byIndex.size(), byFace.size());
-    for (size_t i = 0; i < std::min(byFace.size(), byIndex.size()); ++i) {
-      EXPECT_EQ(byIndex[i].primitives, byFace[i].primitives) << "batch " << i;
-      EXPECT_TRUE(byIndex[i].bytes == byFace[i].bytes) << "batch " << i;
-    }
+    EXPECT_TRUE(stream(byIndex) == stream(byFace));
     return byIndex;
   };
   const auto near = expectSame(CVector3{0.5f, 0.0f, 3.0f});
   ASSERT_GT(near.size(), 2u);  // several batches
   for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) mesh.m_aVertices[i].PW[2] -= 0.002f * i;
   EXPECT_FALSE(expectSame(CVector3{-1.0f, 2.0f, 6.0f})[0].bytes == near[0].bytes);
+  expectSame(CVector3{0.5f, 0.0f, 3.0f});  // the frames after reuse the buffers
   mesh.m_aFaces[20].m_byVertex = 2;
   EXPECT_EQ(QueueDepthFacesIndexed(mesh, CVector3{0, 0, 3}), 0);
   EXPECT_EQ(g_VertexServer_Tri.IsRestVertex(), 0);
