@@ -153,7 +153,11 @@ TEST_F(MeshIndexedTest, FacesByIndexAreTheFaceByFaceTrianglesInTheSameBatchesAnd
   // A new pose, a new colour, a face turned to other corners, a vertex
   // fewer: each is drawn as it is now.
   const int builds = GetMeshIndexBuildCount();
-  for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) mesh.m_aVertices[i].PW[2] += 0.01f * i;
+  for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) {
+    mesh.m_aVertices[i].PW[2] += 0.01f * i;
+    mesh.m_aVertices[i].NORW[0] = 0.001f * i;  // each coordinate of the normal its own value
+    mesh.m_aVertices[i].NORW[1] = -0.002f * i;
+  }
   mesh.GetMaterials().GetAt(1)->m_mtMaterial.DEF[0] = 0.5f;
   ExpectSameFaces(mesh);
   EXPECT_EQ(GetMeshIndexBuildCount(), builds);  // pose and colours need no new lists
@@ -181,7 +185,24 @@ TEST_F(MeshIndexedTest, TexturedFacesByIndexAreTheFaceByFaceBatchesAndFollowThei
   MakeGrid(mesh, 40, 4.0f);
   TextureFirstMaterial(mesh);
   mesh.m_aFaces[45].UTX[1] = 1 << 20;  // a damaged texture corner: skipped both ways
+  // Material indices just outside the list: skipped both ways.
+  mesh.m_aFaces[46].MAT = -1;
+  mesh.m_aFaces[47].MAT = 2;
+  // One record in faces of several runs: at two coordinates in the first
+  // textured run and again in the next, and in two untextured runs.
+  ME_FACE* faces = mesh.m_aFaces.GetData();
+  const int r = faces[0].UVR[0];
+  faces[1].UVR[0] = r;
+  faces[40].UVR[0] = r, faces[40].UTX[0] = faces[0].UTX[0];
+  faces[41].UVR[0] = r, faces[41].UTX[0] = faces[1].UTX[0];
+  faces[70].UVR[0] = faces[30].UVR[0];
   ExpectSameFaces(mesh);
+  {
+    RecordingDevice device;
+    device.StartDraw();
+    EXPECT_EQ(QueueMeshFacesIndexed(mesh), 1);  // by index, not face by face
+    device.EndDraw();
+  }
   const auto batches = Record(mesh, true, false);
   ASSERT_GT(batches.size(), 79u);
   EXPECT_EQ(batches[0].verType, DEVVERTYPE_1);
@@ -198,8 +219,13 @@ TEST_F(MeshIndexedTest, TexturedFacesByIndexAreTheFaceByFaceBatchesAndFollowThei
   std::swap(mesh.m_aFaces[2].UTX[0], mesh.m_aFaces[2].UTX[1]);
   ExpectSameFaces(mesh);
   EXPECT_EQ(GetMeshIndexBuildCount(), builds + 1);
-  mesh.m_aTexUVs.SetSize(mesh.m_aTexUVs.GetSize() - 40);
+  mesh.m_aTexUVs.SetSize(mesh.m_aTexUVs.GetSize() - 200);  // under the last row's textured faces
   ExpectSameFaces(mesh);
+  // The texture corners of untextured faces are not the lists' concern.
+  const int kept = GetMeshIndexBuildCount();
+  faces[35].UTX[0] = 3;
+  ExpectSameFaces(mesh);
+  EXPECT_EQ(GetMeshIndexBuildCount(), kept);
   // A record of a textured face at two coordinates is two vertices.
   mesh.m_aFaces[0].UTX[2] = 5;
   ExpectSameFaces(mesh);
