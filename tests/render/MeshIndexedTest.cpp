@@ -194,7 +194,7 @@ TEST_F(MeshIndexedTest, TexturedFacesByIndexAreTheFaceByFaceBatchesAndFollowThei
   const int r = faces[0].UVR[0];
   faces[1].UVR[0] = r;
   faces[40].UVR[0] = r, faces[40].UTX[0] = faces[0].UTX[0];
-  faces[41].UVR[0] = r, faces[41].UTX[0] = faces[1].UTX[0];
+  faces[42].UVR[0] = r, faces[42].UTX[0] = faces[1].UTX[0];
   faces[70].UVR[0] = faces[30].UVR[0];
   ExpectSameFaces(mesh);
   {
