@@ -153,7 +153,11 @@ TEST_F(MeshIndexedTest, FacesByIndexAreTheFaceByFaceTrianglesInTheSameBatchesAnd
   // A new pose, a new colour, a face turned to other corners, a vertex
   // fewer: each is drawn as it is now.
   const int builds = GetMeshIndexBuildCount();
-  for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) mesh.m_aVertices[i].PW[2] += 0.01f * i;
+  for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) {
+    mesh.m_aVertices[i].PW[2] += 0.01f * i;
+    mesh.m_aVertices[i].NORW[0] = 0.001f * i;  // each coordinate of the normal its own value
+    mesh.m_aVertices[i].NORW[1] = -0.002f * i;
+  }
   mesh.GetMaterials().GetAt(1)->m_mtMaterial.DEF[0] = 0.5f;
   ExpectSameFaces(mesh);
   EXPECT_EQ(GetMeshIndexBuildCount(), builds);  // pose and colours need no new lists
@@ -181,7 +185,24 @@ TEST_F(MeshIndexedTest, TexturedFacesByIndexAreTheFaceByFaceBatchesAndFollowThei
   MakeGrid(mesh, 40, 4.0f);
   TextureFirstMaterial(mesh);
   mesh.m_aFaces[45].UTX[1] = 1 << 20;  // a damaged texture corner: skipped both ways
+  // Material indices just outside the list: skipped both ways.
+  mesh.m_aFaces[46].MAT = -1;
+  mesh.m_aFaces[47].MAT = 2;
+  // One record in faces of several runs: at two coordinates in the first
+  // textured run and again in the next, and in two untextured runs.
+  ME_FACE* faces = mesh.m_aFaces.GetData();
+  const int r = faces[0].UVR[0];
+  faces[1].UVR[0] = r;
+  faces[40].UVR[0] = r, faces[40].UTX[0] = faces[0].UTX[0];
+  faces[42].UVR[0] = r, faces[42].UTX[0] = faces[1].UTX[0];
+  faces[70].UVR[0] = faces[30].UVR[0];
   ExpectSameFaces(mesh);
+  {
+    RecordingDevice device;
+    device.StartDraw();
+    EXPECT_EQ(QueueMeshFacesIndexed(mesh), 1);  // by index, not face by face
+    device.EndDraw();
+  }
   const auto batches = Record(mesh, true, false);
   ASSERT_GT(batches.size(), 79u);
   EXPECT_EQ(batches[0].verType, DEVVERTYPE_1);
@@ -198,11 +219,21 @@ TEST_F(MeshIndexedTest, TexturedFacesByIndexAreTheFaceByFaceBatchesAndFollowThei
   std::swap(mesh.m_aFaces[2].UTX[0], mesh.m_aFaces[2].UTX[1]);
   ExpectSameFaces(mesh);
   EXPECT_EQ(GetMeshIndexBuildCount(), builds + 1);
-  mesh.m_aTexUVs.SetSize(mesh.m_aTexUVs.GetSize() - 40);
+  mesh.m_aTexUVs.SetSize(mesh.m_aTexUVs.GetSize() - 200);  // under the last row's textured faces
   ExpectSameFaces(mesh);
+  // The texture corners of untextured faces are not the lists' concern.
+  const int kept = GetMeshIndexBuildCount();
+  faces[35].UTX[0] = 3;
+  ExpectSameFaces(mesh);
+  EXPECT_EQ(GetMeshIndexBuildCount(), kept);
   // A record of a textured face at two coordinates is two vertices.
   mesh.m_aFaces[0].UTX[2] = 5;
   ExpectSameFaces(mesh);
+  // Faces of two textured materials one after the other are two batches,
+  // each with its own material.
+  mesh.GetMaterials().GetAt(1)->m_mtMaterial.m_byTexture = 1;
+  ExpectSameFaces(mesh);
+  EXPECT_EQ(Record(mesh, true, false)[1].material, mesh.GetMaterials().GetAt(1));
 }
 
 // The depth pass by index draws the face-by-face triangles in the same
@@ -214,26 +245,36 @@ TEST_F(MeshIndexedTest, TheDepthPassByIndexIsTheFaceByFaceTrianglesColouredByDis
   mesh.m_aFaces[7].UVR[2] = 1 << 20;  // a damaged face is skipped both ways
   mesh.m_aFaces[8].m_byVertex = 3;
   mesh.GetMaterials().GetAt(1)->m_mtMaterial.m_byTexture = 1;  // materials do not matter here
+  // A second mesh in the same scene: each keeps colours of its own until drawn.
+  CMEMesh other;
+  MakeGrid(other, 20, 3.0f);
+  for (int i = 0; i < other.m_aVertices.GetSize(); ++i) other.m_aVertices[i].PW[2] = 1.0f;
   auto record = [&](bool indexed, const CVector3& eye) {
     RecordingDevice device;
     device.StartDraw();
-    if (!indexed || !QueueDepthFacesIndexed(mesh, eye)) QueueDepthFaces(device, mesh, eye);
+    for (CMEMesh* pMesh : {&mesh, &other}) {
+      if (!indexed || !QueueDepthFacesIndexed(*pMesh, eye)) QueueDepthFaces(device, *pMesh, eye);
+    }
     device.EndDraw();
     return device.batches;
   };
+  // The same triangles in the same order: face by face the second mesh
+  // may fill the first one's last batch, by index each mesh starts a batch.
+  auto stream = [](const std::vector<RecordingDevice::Batch>& batches) {
+    std::vector<BYTE> bytes;
+    for (const auto& b : batches) bytes.insert(bytes.end(), b.bytes.begin(), b.bytes.end());
+    return bytes;
+  };
   auto expectSame = [&](const CVector3& eye) {
     const auto byFace = record(false, eye), byIndex = record(true, eye);
-    EXPECT_EQ(byIndex.size(), byFace.size());
-    for (size_t i = 0; i < std::min(byFace.size(), byIndex.size()); ++i) {
-      EXPECT_EQ(byIndex[i].primitives, byFace[i].primitives) << "batch " << i;
-      EXPECT_TRUE(byIndex[i].bytes == byFace[i].bytes) << "batch " << i;
-    }
+    EXPECT_TRUE(stream(byIndex) == stream(byFace));
     return byIndex;
   };
   const auto near = expectSame(CVector3{0.5f, 0.0f, 3.0f});
   ASSERT_GT(near.size(), 2u);  // several batches
   for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) mesh.m_aVertices[i].PW[2] -= 0.002f * i;
   EXPECT_FALSE(expectSame(CVector3{-1.0f, 2.0f, 6.0f})[0].bytes == near[0].bytes);
+  expectSame(CVector3{0.5f, 0.0f, 3.0f});  // the frames after reuse the buffers
   mesh.m_aFaces[20].m_byVertex = 2;
   EXPECT_EQ(QueueDepthFacesIndexed(mesh, CVector3{0, 0, 3}), 0);
   EXPECT_EQ(g_VertexServer_Tri.IsRestVertex(), 0);
