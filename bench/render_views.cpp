@@ -413,6 +413,18 @@ class BareViews {
 // position by index from it, the joints' bone frames and marks (the
 // program's own shapes) over a cleared depth buffer, and reads its picture
 // back.
+// The joints' bone frames and marks: coloured lines from one array, an odd
+// last vertex left out.
+void DrawColouredLines(const std::vector<DT_DEVVERTEX2>& lines) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(DT_DEVVERTEX2), &lines[0].x);
+  glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(DT_DEVVERTEX2), &lines[0].color);
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() & ~size_t(1)));
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 class AnchorViews {
  public:
   explicit AnchorViews(Character& ch) : m_Indexed(ch.meshes) {
@@ -466,13 +478,7 @@ class AnchorViews {
       m_Mark.Calc(pJoint->OPOS, CQuaternion{0, 0, 0, 1}, placement);
       m_Lines.insert(m_Lines.end(), m_Mark.GetData(), m_Mark.GetData() + m_Mark.GetSize());
     });
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(DT_DEVVERTEX2), &m_Lines[0].x);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(DT_DEVVERTEX2), &m_Lines[0].color);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(m_Lines.size() & ~size_t(1)));
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    DrawColouredLines(m_Lines);
   }
 
   bench_gl::BareContext m_Context;
@@ -542,13 +548,7 @@ void DrawAnchorView(Character& ch, bench_gl::IndexedCharacter& indexed, const CC
     mark.Calc(pJoint->OPOS, CQuaternion{0, 0, 0, 1}, placement);
     lines.insert(lines.end(), mark.GetData(), mark.GetData() + mark.GetSize());
   });
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(DT_DEVVERTEX2), &lines[0].x);
-  glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(DT_DEVVERTEX2), &lines[0].color);
-  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() & ~size_t(1)));
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
+  DrawColouredLines(lines);
   indexed.DrawPoints(kMark);
   glReadPixels(0, 0, kViewSize, kViewSize, GL_BGRA, GL_UNSIGNED_BYTE, lane.pixels.data());
 }
