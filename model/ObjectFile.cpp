@@ -127,11 +127,13 @@ int ReadTexUVFields(R& r, ME_TEXUV& uv) {
 // Its steps are inlined into the entry grammar: called, each would reload
 // the reader's state from memory, which doubles a line's cost.
 // The line ends at its line feed, which no token holds and the scans meet
-// as a byte of its own, so that they stop there without a bound check.
+// as a byte of its own, so that they stop there without a bound check. The
+// bytes up to pReadable (at or beyond the line feed) may be loaded a machine
+// word at a time by the number conversions, which stop at the line feed.
 class CLineEntry {
  public:
-  CLineEntry(const char* pBegin, const char* pFeed)
-      : m_pEnd(pFeed), m_pTok(pBegin), m_pTokEnd(pBegin), m_aKind(Kinds()) {}
+  CLineEntry(const char* pBegin, const char* pFeed, const char* pReadable)
+      : m_pEnd(pFeed), m_pReadable(pReadable), m_pTok(pBegin), m_pTokEnd(pBegin), m_aKind(Kinds()) {}
 
   bool Refused() const { return m_bRefused; }
 
@@ -212,7 +214,8 @@ class CLineEntry {
     int iFraction;
     // A point with no digit before it is noted by the token reader.
     const bool bLeadingDigit = IsDigit(*p);
-    p = MEScanDecimalDigits(p, m_pEnd, digits, iDigits, iFraction);
+    const char* pAfter = m_pReadable - p >= 16 ? MEScanWrittenDecimal(p, digits, iDigits, iFraction) : nullptr;
+    p = pAfter != nullptr ? pAfter : MEScanDecimalDigits(p, m_pEnd, digits, iDigits, iFraction);
     if (bLeadingDigit && iDigits <= ME_SHORT_DECIMAL_DIGITS && EndsWord(p)) {
       m_pTokEnd = p;
       const double dValue = MEShortDecimalValue(digits, iFraction);
@@ -289,21 +292,23 @@ class CLineEntry {
   }
 
   const char* m_pEnd;  // the line feed
+  const char* m_pReadable;
   const char* m_pTok;
   const char* m_pTokEnd;  // null: a word whose end is not yet found
   const unsigned char* m_aKind;
   bool m_bRefused = false;
 };
 
-// One entry on the line [pBegin, pFeed), pFeed its line feed, read by the
-// entry grammar fields into e; false, e unchanged, when the line is refused.
+// One entry on the line [pBegin, pFeed), pFeed its line feed and the bytes
+// up to pReadable loadable, read by the entry grammar fields into e; false, e unchanged, when the line is refused.
 // e is an element no entry has been read into (the zeros of the array's
 // sizing) or the scratch element, whose values nothing keeps: the entry is
 // read into zeros and only written to e, since reading a fresh page first
 // would map the zero page and copy it at the write.
 template <class ELEMENT, size_t N, class FIELDS>
-bool ReadEntryLine(const char* pBegin, const char* pFeed, const char (&szSelect)[N], ELEMENT& e, FIELDS fields) {
-  CLineEntry line(pBegin, pFeed);
+bool ReadEntryLine(const char* pBegin, const char* pFeed, const char* pReadable, const char (&szSelect)[N], ELEMENT& e,
+                   FIELDS fields) {
+  CLineEntry line(pBegin, pFeed, pReadable);
   if (!line.Next() || !line.Selects(szSelect)) return false;
   ELEMENT entry{};
   for (;;) {
@@ -342,7 +347,7 @@ int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int i
   // The first line alone first: after a line the buffer cut, reading stands
   // inside a line the token way is reading, and its rest is refused at once.
   const char* pFeed = static_cast<const char*>(std::memchr(pBegin, '\n', static_cast<size_t>(pEnd - pBegin)));
-  if (pFeed == nullptr || !readLine(pBegin, pFeed, pFirst[0])) return 0;
+  if (pFeed == nullptr || !readLine(pBegin, pFeed, pEnd, pFirst[0])) return 0;
   std::vector<const char*> starts{pBegin}, feeds{pFeed};
   for (const char* p = pFeed + 1; static_cast<int>(starts.size()) < iMax;) {
     while (p < pEnd && aClass[static_cast<unsigned char>(*p)] == METOKEN_CLASS_BLANK) ++p;
@@ -357,7 +362,7 @@ int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int i
   // The lines after the first, numbered from 0 by the parts.
   RunModelParts(iLines - 1, kLinePartGrain, [&](int begin, int end) {
     for (int i = begin + 1; i <= end; ++i) {
-      if (readLine(starts[static_cast<size_t>(i)], feeds[static_cast<size_t>(i)], pFirst[i])) continue;
+      if (readLine(starts[static_cast<size_t>(i)], feeds[static_cast<size_t>(i)], pEnd, pFirst[i])) continue;
       for (int seen = iRefused.load(); i < seen && !iRefused.compare_exchange_weak(seen, i);) {
       }
       return;
@@ -1108,10 +1113,11 @@ int CMEVKOFile::ReadCount(int& riCount, long long llEnd, long long llMinEntryByt
 // element it is given (a scratch element before the first and beyond the
 // count) and answers 1, 0 at the end of the file, or -1 for damage.
 //
-// readLine(pBegin, pFeed, element) takes the whole line before the line
-// feed pFeed, holding one entry, into the element by the same entry grammar
-// readFields runs, or answers false having changed nothing; the entry then
-// goes the token way.
+// readLine(pBegin, pFeed, pReadable, element) takes the whole line before
+// the line feed pFeed, holding one entry, into the element by the same entry
+// grammar readFields runs, or answers false having changed nothing; the
+// entry then goes the token way. The bytes up to pReadable, the end of the
+// bytes in view, may be loaded with the line.
 template <class ARRAY, class ELEMENT, class FIELDS, class LINE>
 int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd, long long llMinEntryBytes,
                              const char* pszSelect, FIELDS readFields, LINE readLine) {
@@ -1154,7 +1160,7 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
       } else {
         // Entries beyond the count: read one by one into the scratch element.
         pLineFeed = static_cast<const char*>(std::memchr(pBytes, '\n', static_cast<size_t>(pBytesEnd - pBytes)));
-        if (pLineFeed == nullptr || !readLine(pBytes, pLineFeed, scratch)) break;
+        if (pLineFeed == nullptr || !readLine(pBytes, pLineFeed, pBytesEnd, scratch)) break;
         iCurrent = iNext;
         ++m_llWholeLines;
       }
@@ -1172,8 +1178,8 @@ int CMEVKOFile::ReadVertexes(CMEMesh& mesh, long long llEnd) {
         CTokenEntry tokens(*this);
         return ReadVertexFields(tokens, v);
       },
-      [](const char* p, const char* pFeed, ME_VERTEX& e) {
-        return ReadEntryLine(p, pFeed, "Vec", e, [](CLineEntry& r, ME_VERTEX& v) { return ReadVertexFields(r, v); });
+      [](const char* p, const char* pFeed, const char* pReadable, ME_VERTEX& e) {
+        return ReadEntryLine(p, pFeed, pReadable, "Vec", e, [](CLineEntry& r, ME_VERTEX& v) { return ReadVertexFields(r, v); });
       });
 }
 
@@ -1184,8 +1190,8 @@ int CMEVKOFile::ReadFaces(CMEMesh& mesh, long long llEnd) {
         CTokenEntry tokens(*this);
         return ReadFaceFields(tokens, f);
       },
-      [](const char* p, const char* pFeed, ME_FACE& e) {
-        return ReadEntryLine(p, pFeed, "FNum", e, [](CLineEntry& r, ME_FACE& f) { return ReadFaceFields(r, f); });
+      [](const char* p, const char* pFeed, const char* pReadable, ME_FACE& e) {
+        return ReadEntryLine(p, pFeed, pReadable, "FNum", e, [](CLineEntry& r, ME_FACE& f) { return ReadFaceFields(r, f); });
       });
 }
 
@@ -1196,8 +1202,8 @@ int CMEVKOFile::ReadTexUVs(CMEMesh& mesh, long long llEnd) {
         CTokenEntry tokens(*this);
         return ReadTexUVFields(tokens, uv);
       },
-      [](const char* p, const char* pFeed, ME_TEXUV& e) {
-        return ReadEntryLine(p, pFeed, "UV", e, [](CLineEntry& r, ME_TEXUV& uv) { return ReadTexUVFields(r, uv); });
+      [](const char* p, const char* pFeed, const char* pReadable, ME_TEXUV& e) {
+        return ReadEntryLine(p, pFeed, pReadable, "UV", e, [](CLineEntry& r, ME_TEXUV& uv) { return ReadTexUVFields(r, uv); });
       });
 }
 
@@ -1242,7 +1248,7 @@ int CMEVKOFile::ReadMaterials(CMEMesh& mesh, long long llEnd) {
         }
         return 1;
       },
-      [](const char*, const char*, CMEMaterial*&) { return false; });
+      [](const char*, const char*, const char*, CMEMaterial*&) { return false; });
 }
 
 int CMEVKOFile::FinishMesh(CMEMesh& mesh) {

@@ -129,6 +129,33 @@ inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
   riFraction = iFraction;
   return p;
 }
+
+// The number forms the writers give, one to seven digits and then none or
+// six after a point, scanned as MEScanDecimalDigits scans them, with no
+// bound checked: sixteen bytes from p on must be readable. Answers the byte
+// after the digits, or null for any other form (the caller then scans the
+// token with MEScanDecimalDigits).
+[[gnu::always_inline]] inline const char* MEScanWrittenDecimal(const char* p, unsigned long long& rDigits,
+                                                               int& riDigits, int& riFraction) {
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  // Most numbers have one or two digits before the point: one by one.
+  const char* q = p;
+  unsigned int uWhole = 0;
+  for (; q - p < 7 && isDigit(*q); ++q) uWhole = uWhole * 10 + static_cast<unsigned>(*q - '0');
+  if (q == p || isDigit(*q)) return nullptr;
+  if (*q != '.') {
+    rDigits = uWhole;
+    riDigits = static_cast<int>(q - p);
+    riFraction = 0;
+    return q;
+  }
+  unsigned long long six;
+  if (!MESixDigits(q + 1, six) || isDigit(q[7])) return nullptr;
+  rDigits = uWhole * 1000000ull + six;
+  riDigits = static_cast<int>(q - p) + 6;
+  riFraction = 6;
+  return q + 7;
+}
 // Copies at most iFieldSize - 1 bytes of the text into a fixed field and
 // terminates it. A cut never leaves the lead byte of a code page 932
 // double-byte character without its second byte.

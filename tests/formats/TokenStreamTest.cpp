@@ -187,6 +187,52 @@ TEST(TokenStream, ShortDecimalsReadAsFromCharsReadsThem) {
   }
 }
 
+// The mesh lines' scan of the written forms against the digit loop over the
+// same bytes: where it takes a number it finds the same digits, the same
+// counts and the same end; it takes every written form (one to seven digits,
+// then nothing or a point and six digits, then a byte that ends the number)
+// and no other. Sixteen bytes are readable from every number's start.
+TEST(TokenStream, WrittenDecimalsScanAsTheDigitLoopScansThem) {
+  auto check = [](const std::string& number, const std::string& after) {
+    const std::string bytes = number + after + std::string(16, '\n');
+    const char* p = bytes.c_str();
+    unsigned long long expectedDigits = 0, digits = 0;
+    int expectedCount = 0, expectedFraction = 0, count = -1, fraction = -1;
+    const char* pExpected = MEScanDecimalDigits(p, p + bytes.size(), expectedDigits, expectedCount, expectedFraction);
+    const char* pGot = MEScanWrittenDecimal(p, digits, count, fraction);
+    // The form of what the digit loop took.
+    const std::string taken(p, pExpected);
+    const size_t point = taken.find('.');
+    const size_t whole = point == std::string::npos ? taken.size() : point;
+    const bool bWritten = whole >= 1 && whole <= 7 && (point == std::string::npos || taken.size() - point == 7);
+    ASSERT_EQ(bWritten, pGot != nullptr) << number << after;
+    if (pGot == nullptr) return;
+    EXPECT_EQ(pExpected, pGot) << number << after;
+    EXPECT_EQ(expectedDigits, digits) << number << after;
+    EXPECT_EQ(expectedCount, count) << number << after;
+    EXPECT_EQ(expectedFraction, fraction) << number << after;
+  };
+  const char* const kNumbers[] = {"0",         "7",          "0.000000",   "9.999999",   "1234567.000001",
+                                  "12345678",  "1234567",    "12345678.5", "0.00000",    "0.0000000",
+                                  "1.",        ".500000",    "",           "00000001.5", "3.14159265358979",
+                                  "1.000000e", "0012.500000"};
+  const char* const kAfter[] = {")", " ", "\n", ";", "e5", ".", "0", "x", "(", "\t", ".000000"};
+  for (const char* number : kNumbers)
+    for (const char* after : kAfter) check(number, after);
+  std::mt19937 random(13);
+  for (int i = 0; i < 200000; ++i) {
+    std::string number;
+    const int iWhole = static_cast<int>(random() % 10);
+    for (int d = 0; d < iWhole; ++d) number += static_cast<char>('0' + random() % 10);
+    if (random() % 4 != 0) {
+      number += '.';
+      const int iFraction = random() % 3 == 0 ? static_cast<int>(random() % 9) : 6;
+      for (int d = 0; d < iFraction; ++d) number += static_cast<char>('0' + random() % 10);
+    }
+    check(number, std::string(1, kAfter[random() % std::size(kAfter)][0]));
+  }
+}
+
 // The search sixteen bytes at a time against the plain byte loop, for stop
 // sets of one to nine lanes (both cases of a letter make one lane, a letter
 // of one case does not fold; five to seven lanes padded with the first),
