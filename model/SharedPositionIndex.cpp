@@ -290,6 +290,8 @@ class CMEIndexedVertexLookup {
   void Rebuild(CMEIndexedVertexList& list, size_t room) {
     m_grid.Reset(room);
     m_byId.clear();
+    // IDs are taken from 1 up: room for those of the entries to come.
+    m_byId.reserve(room + 2);
     m_ids.Clear();
     m_box = CPositionBox();
     // 0 always counts as taken: the first entry of an empty index gets 1.
@@ -307,7 +309,13 @@ class CMEIndexedVertexLookup {
     m_ids.Add(pEntry->ID);
     if (pEntry->ID < 0) return;
     const size_t id = static_cast<size_t>(pEntry->ID);
-    if (id >= m_byId.size()) m_byId.resize(std::max(id + 1, m_byId.size() + m_byId.size() / 2), -1);
+    if (id >= m_byId.size()) {
+      // Within the room reserved for the mesh, grown without moving: a
+      // copy would take fresh pages again.
+      size_t size = std::max(id + 1, m_byId.size() + m_byId.size() / 2);
+      if (id < m_byId.capacity()) size = std::min(size, m_byId.capacity());
+      m_byId.resize(size, -1);
+    }
     if (m_byId[id] < 0) m_byId[id] = iOrder;  // the first entry with the ID, as a search finds it
   }
 
