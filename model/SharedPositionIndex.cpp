@@ -100,6 +100,12 @@ class CPositionGrid {
   }
 
   bool IsEmpty() const { return m_slots.empty(); }
+  // Empty and without slots; the memory is kept for the next Reset.
+  void Clear() {
+    m_slots.clear();
+    m_previous.clear();
+    m_iUsed = 0;
+  }
   // Entries it holds: places 0 to Count() - 1.
   size_t Count() const { return m_previous.size(); }
 
@@ -288,7 +294,8 @@ class CMEIndexedPairStore {
 class CMEIndexedVertexLookup {
  public:
   void Rebuild(CMEIndexedVertexList& list, size_t room) {
-    m_grid.Reset(room);
+    // The grid is built when a search first needs it.
+    m_grid.Clear();
     m_byId.clear();
     // IDs are taken from 1 up: room for those of the entries to come.
     m_byId.reserve(room + 2);
@@ -296,15 +303,15 @@ class CMEIndexedVertexLookup {
     m_box = CPositionBox();
     // 0 always counts as taken: the first entry of an empty index gets 1.
     m_ids.Add(0);
-    for (int i = 0; i < list.m_iCount; ++i) Add(list, i);
+    for (int i = 0; i < list.m_iCount; ++i) Add(list, i, false);
     m_iCount = list.m_iCount;
   }
 
-  // The entry at place iOrder, the next place; into the grid too when the
-  // grid holds every entry before it.
-  void Add(CMEIndexedVertexList& list, int iOrder) {
+  // The entry at place iOrder, the next place; with bGrid into the grid
+  // too when the grid holds every entry before it.
+  void Add(CMEIndexedVertexList& list, int iOrder, bool bGrid) {
     const CMEIndexedVertex* pEntry = list.At(iOrder);
-    if (m_grid.Count() == static_cast<size_t>(iOrder)) AddToGrid(list, iOrder);
+    if (bGrid && m_grid.Count() == static_cast<size_t>(iOrder)) AddToGrid(list, iOrder);
     m_box.Add(pEntry->POS);
     m_ids.Add(pEntry->ID);
     if (pEntry->ID < 0) return;
@@ -332,7 +339,9 @@ class CMEIndexedVertexLookup {
   int Find(const CMEIndexedVertexList& list, const float* pPos) const {
     return m_grid.Find(pPos, [&](int i) { return list.At(i)->POS; });
   }
-  void Prefetch(const float* pPos) const { m_grid.Prefetch(pPos); }
+  void Prefetch(const float* pPos) const {
+    if (!m_grid.IsEmpty()) m_grid.Prefetch(pPos);
+  }
   int ById(int id) const { return id >= 0 && static_cast<size_t>(id) < m_byId.size() ? m_byId[static_cast<size_t>(id)] : -1; }
   int TakeId() {
     const int id = m_ids.Smallest();
@@ -661,7 +670,9 @@ void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh, const CMEMeshIndexPl
       pEntry->Clear();
       pEntry->SetPos(v.POS);
       pEntry->ID = lookup.TakeId();
-      lookup.Add(*this, pEntry->m_iSlot);
+      // An entry made without a search goes into the grid when a search
+      // first needs it.
+      lookup.Add(*this, pEntry->m_iSlot, bSearched);
     } else {
       pEntry = At(iEntry);
     }

@@ -463,6 +463,11 @@ TEST(SharedPositionIndex, APlannedIndexingGivesWhatThePlainOneGives) {
          pNear->m_aVertices[6].POS[0] = 3.0000005f;  // within the tolerance of mesh 0's point 3
          pNear->m_aVertices[9].POS[0] = 104.0000005f;  // near its own point 4, after it
          pNear->m_aVertices[10].POS[0] = 49.000004f;  // inside mesh 0's box, near nothing
+         pNear->m_aVertices[12].POS[0] = 0.0000005f;  // near mesh 0's point 0, at the low edge of the box
+         pNear->m_aVertices[15].POS[0] = 100.0f;  // near its own first point
+         pNear->m_aVertices[15].POS[1] = 0.5000005f;
+         pNear->m_aVertices[16].POS[0] = 5.0f;  // near mesh 0's point 5, just above the box in y
+         pNear->m_aVertices[16].POS[1] = 0.5000005f;
          return std::vector<CMEMesh*>{RowMesh(0, 0.0f, 1.0f, 50), RowMesh(1, 50.000008f, 1.0f, 50), pNear};
        }},
       {"noisy meshes over one another",
