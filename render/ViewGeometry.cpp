@@ -83,6 +83,11 @@ void QueueMeshFaces(CDeviceBase& device, CMEMesh& mesh) {
     if (!pMaterial) continue;
     const ME_MATERIAL& material = pMaterial->m_mtMaterial;
     const BOOL bTextured = material.m_byTexture == 1;
+    // A line carries no texture coordinates (the Line server takes no
+    // textured records): a textured face of two corners is not drawn, as
+    // the motion preview leaves it out, rather than failing a check in
+    // every view at every redraw.
+    if (bTextured && drawFunc == DEVPT_LINE) continue;
     if (!FaceCornersValid(mesh, face, bTextured)) continue;
     const DWORD color = PackDiffuse(material.DEF);
     if (bTextured) {

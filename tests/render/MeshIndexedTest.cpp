@@ -236,6 +236,41 @@ TEST_F(MeshIndexedTest, TexturedFacesByIndexAreTheFaceByFaceBatchesAndFollowThei
   EXPECT_EQ(Record(mesh, true, false)[1].material, mesh.GetMaterials().GetAt(1));
 }
 
+// A face of two corners is a line; a line carries no texture coordinates,
+// so one of a textured material is left out (as the motion preview leaves
+// it out) without failing a check, in every frame. The untextured line and
+// the textured faces around it are drawn as before.
+TEST_F(MeshIndexedTest, ATexturedFaceOfTwoCornersIsLeftOutWithoutAFailedCheck) {
+  CheckCounter boxes;
+  CMEMesh mesh;
+  MakeGrid(mesh, 4, 1.0f);
+  TextureFirstMaterial(mesh);
+  const int faces = mesh.m_aFaces.GetSize();
+  mesh.m_aFaces.SetSize(faces + 2);
+  for (int k = 0; k < 2; ++k) {
+    ME_FACE& line = mesh.m_aFaces[faces + k];
+    line = ME_FACE{};
+    line.m_byVertex = 2;
+    line.UVR[0] = 4 * k, line.UVR[1] = 4 * k + 2;
+    line.MAT = k;  // the first textured, the second not
+  }
+  for (int frame = 0; frame < 3; ++frame) {
+    RecordingDevice device;
+    device.StartDraw();
+    QueueMeshIndexed(device, mesh, 1, 0);
+    device.EndDraw();
+    int lines = 0, lineVertices = 0, textured = 0;
+    for (const auto& b : device.batches) {
+      if (b.server == CVertexServerBase::DTYPE_LINE) ++lines, lineVertices += b.vertices;
+      if (b.verType == DEVVERTYPE_1) ++textured;
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(lineVertices, 2);  // the untextured line alone
+    EXPECT_GT(textured, 0);
+  }
+  EXPECT_EQ(boxes.Errors(), 0);
+}
+
 // The depth pass by index draws the face-by-face triangles in the same
 // batches, each corner coloured by its own distance from the eye, also after
 // the pose has changed; a face of two corners leaves it face by face.
