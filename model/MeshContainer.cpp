@@ -20,10 +20,10 @@ void CMEMeshContainer::AddMesh(CMEMesh* pMesh) {
   AddLinkedMesh(pMesh);
 }
 
-void CMEMeshContainer::AddLinkedMesh(CMEMesh* pMesh) {
+void CMEMeshContainer::AddLinkedMesh(CMEMesh* pMesh, const CMEMeshIndexPlan* pPlan) {
   if (pMesh == nullptr) return;
   m_pMeshList->AddTail(pMesh);
-  m_pIndexedVertexList->IndexMeshVertices(*pMesh);
+  m_pIndexedVertexList->IndexMeshVertices(*pMesh, pPlan);
 }
 
 int CMEMeshContainer::DeleteMesh(int meshId) {

@@ -20,8 +20,9 @@ class CMEMeshContainer : public CObjectBase {
   // Links the mesh's same-position vertices, takes ownership and indexes it.
   void AddMesh(CMEMesh* pMesh);
   // AddMesh for a mesh whose vertices at one position are linked already
-  // (LinkSamePositionVertices), as a document's reading links them.
-  void AddLinkedMesh(CMEMesh* pMesh);
+  // (LinkSamePositionVertices), as a document's reading links them, with
+  // the plan for indexing it when there is one (made for the mesh as it is).
+  void AddLinkedMesh(CMEMesh* pMesh, const CMEMeshIndexPlan* pPlan = nullptr);
   // 1 when the mesh was found and deleted.
   int DeleteMesh(int meshId);
   // Takes the mesh out (the caller owns it); NULL for an unknown id.

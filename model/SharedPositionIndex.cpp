@@ -99,6 +99,16 @@ class CPositionGrid {
     m_iUsed = 0;
   }
 
+  bool IsEmpty() const { return m_slots.empty(); }
+  // Empty and without slots; the memory is kept for the next Reset.
+  void Clear() {
+    m_slots.clear();
+    m_previous.clear();
+    m_iUsed = 0;
+  }
+  // Entries it holds: places 0 to Count() - 1.
+  size_t Count() const { return m_previous.size(); }
+
   // The entry at place iOrder of the list, which must be the next place;
   // posOf(place) gives an entry's POS.
   template <class PosOf>
@@ -201,6 +211,41 @@ class CPositionGrid {
   size_t m_iUsed = 0;
 };
 
+// The box around the finite positions added. A position outside it by
+// more than twice the tolerance on any axis is within the tolerance of none
+// of them: the float difference of two positions further apart than that
+// cannot round back under the tolerance (compared in double, whose own
+// rounding is far below the margin for coordinates where a float's step
+// is finer than the tolerance). Positions that are not finite match
+// nothing, so they take no part.
+class CPositionBox {
+ public:
+  void Add(const float* p) {
+    if (!IsFinite(p)) return;
+    for (int i = 0; i < 3; ++i) {
+      m_low[i] = m_bEmpty ? p[i] : std::min(m_low[i], p[i]);
+      m_high[i] = m_bEmpty ? p[i] : std::max(m_high[i], p[i]);
+    }
+    m_bEmpty = false;
+  }
+  // true when no position added can be within the tolerance of p.
+  bool IsFarFrom(const float* p) const {
+    if (m_bEmpty || !IsFinite(p)) return true;
+    for (int i = 0; i < 3; ++i) {
+      const double x = static_cast<double>(p[i]);
+      if (x < static_cast<double>(m_low[i]) - kFarMargin || x > static_cast<double>(m_high[i]) + kFarMargin) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr double kFarMargin = 4.0 * kSharedPositionTolerance;
+  static bool IsFinite(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+  float m_low[3] = {};
+  float m_high[3] = {};
+  bool m_bEmpty = true;
+};
+
 }  // namespace
 
 // The pairs of every entry of one index, in blocks; an entry chains its
@@ -238,49 +283,84 @@ class CMEIndexedPairStore {
 
 // What the index keeps beside its list so that adding a mesh costs in
 // proportion to that mesh, not to every entry already indexed: the entries
-// bucketed by grid cell in list order, the entries by ID, and the IDs taken.
-// It follows the list while entries are only appended by the indexing; any
-// other change of the list (a removal, an entry added from outside) makes the
-// next indexing build it again from the list.
+// bucketed by grid cell in list order, the entries by ID, the IDs taken and
+// the box around the entries' positions. It follows the list while entries
+// are only appended by the indexing; any other change of the list (a
+// removal, an entry added from outside) makes the next indexing build it
+// again from the list. The grid may lag behind the list: a mesh whose
+// positions lie outside the box of the entries before it, and are not near
+// each other, needs no search, so its entries go into the grid only when a
+// later search needs them (CatchUpGrid).
 class CMEIndexedVertexLookup {
  public:
   void Rebuild(CMEIndexedVertexList& list, size_t room) {
-    m_grid.Reset(room);
+    // The grid is built when a search first needs it.
+    m_grid.Clear();
     m_byId.clear();
+    // IDs are taken from 1 up: room for those of the entries to come.
+    m_byId.reserve(room + 2);
     m_ids.Clear();
+    m_box = CPositionBox();
     // 0 always counts as taken: the first entry of an empty index gets 1.
     m_ids.Add(0);
-    for (int i = 0; i < list.m_iCount; ++i) Add(list, i);
+    for (int i = 0; i < list.m_iCount; ++i) Add(list, i, false);
     m_iCount = list.m_iCount;
   }
 
-  void Add(CMEIndexedVertexList& list, int iOrder) {
+  // The entry at place iOrder, the next place; with bGrid into the grid
+  // too when the grid holds every entry before it.
+  void Add(CMEIndexedVertexList& list, int iOrder, bool bGrid) {
     const CMEIndexedVertex* pEntry = list.At(iOrder);
-    m_grid.Add(iOrder, pEntry->POS, [&](int i) { return list.At(i)->POS; });
+    if (bGrid && m_grid.Count() == static_cast<size_t>(iOrder)) AddToGrid(list, iOrder);
+    m_box.Add(pEntry->POS);
     m_ids.Add(pEntry->ID);
     if (pEntry->ID < 0) return;
     const size_t id = static_cast<size_t>(pEntry->ID);
-    if (id >= m_byId.size()) m_byId.resize(std::max(id + 1, m_byId.size() + m_byId.size() / 2), -1);
+    if (id >= m_byId.size()) {
+      // Within the room reserved for the mesh, grown without moving: a
+      // copy would take fresh pages again.
+      size_t size = std::max(id + 1, m_byId.size() + m_byId.size() / 2);
+      if (id < m_byId.capacity()) size = std::min(size, m_byId.capacity());
+      m_byId.resize(size, -1);
+    }
     if (m_byId[id] < 0) m_byId[id] = iOrder;  // the first entry with the ID, as a search finds it
+  }
+
+  // Adds to the grid the entries it lags behind; room: about how many more
+  // are coming.
+  void CatchUpGrid(const CMEIndexedVertexList& list, size_t room) {
+    if (m_grid.IsEmpty()) m_grid.Reset(static_cast<size_t>(list.m_iCount) + room);
+    for (size_t i = m_grid.Count(); i < static_cast<size_t>(list.m_iCount); ++i) AddToGrid(list, static_cast<int>(i));
+  }
+  bool IsGridBehind(const CMEIndexedVertexList& list) const {
+    return m_grid.Count() < static_cast<size_t>(list.m_iCount);
   }
 
   int Find(const CMEIndexedVertexList& list, const float* pPos) const {
     return m_grid.Find(pPos, [&](int i) { return list.At(i)->POS; });
   }
-  void Prefetch(const float* pPos) const { m_grid.Prefetch(pPos); }
+  void Prefetch(const float* pPos) const {
+    if (!m_grid.IsEmpty()) m_grid.Prefetch(pPos);
+  }
   int ById(int id) const { return id >= 0 && static_cast<size_t>(id) < m_byId.size() ? m_byId[static_cast<size_t>(id)] : -1; }
   int TakeId() {
     const int id = m_ids.Smallest();
     m_ids.Add(id);
     return id;
   }
+  const CPositionBox& GetBox() const { return m_box; }
 
   int m_iCount = -1;  // list entries it holds; -1: to be built
 
  private:
+  void AddToGrid(const CMEIndexedVertexList& list, int iOrder) {
+    m_grid.Add(iOrder, list.At(iOrder)->POS, [&](int i) { return list.At(i)->POS; });
+  }
+
   CPositionGrid m_grid;
   std::vector<int, CLargeBlockAllocator<int>> m_byId;  // place in the list of the first entry with the ID, -1 for none
   CMEUnusedIdSet m_ids;
+  CPositionBox m_box;
 };
 
 // ---------------------------------------------------------------------------
@@ -514,19 +594,59 @@ void CMEIndexedVertexList::RemoveMeshEntries(int meshId) {
   if (bEmptied) CloseGaps();
 }
 
-void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh) {
+namespace {
+
+// A vertex looks its entry up by position unless it names a vertex of its
+// mesh (linked to it, or by the file).
+bool LooksUpByPosition(CMEVertexArray& vertices, const ME_VERTEX& v) {
+  return v.MVI < 0 || vertices.FindVertex(v.MVI) == nullptr;
+}
+
+}  // namespace
+
+void CMEMeshIndexPlan::Prepare(CMEMesh& mesh) {
   CMEVertexArray& vertices = mesh.m_aVertices;
-  CMEIndexedVertexLookup& lookup = *m_pLookup;
-  if (lookup.m_iCount != m_iCount) {
-    // Meshes whose corners each hold a vertex have about four vertices per
-    // position; the grid grows when a mesh has more positions than that.
-    lookup.Rebuild(*this, static_cast<size_t>(m_iCount) + static_cast<size_t>(vertices.GetSize()) / 4);
+  const int iCount = vertices.GetSize();
+  // The grid and the places of the vertices in it are kept from one mesh to
+  // the next on the thread, as the linking's table is: new ones would take
+  // fresh pages for every mesh.
+  thread_local CPositionGrid grid;
+  thread_local std::vector<int> places;
+  grid.Reset(static_cast<size_t>(iCount) / 4);
+  places.clear();
+  m_alone.assign(static_cast<size_t>(iCount), 0);
+  auto posOf = [&](int k) { return vertices[places[static_cast<size_t>(k)]].POS; };
+  for (int i = 0; i < iCount; ++i) {
+    const ME_VERTEX& v = vertices[i];
+    if (!LooksUpByPosition(vertices, v)) continue;
+    m_alone[static_cast<size_t>(i)] = grid.Find(v.POS, posOf) < 0;
+    places.push_back(i);
+    grid.Add(static_cast<int>(places.size()) - 1, v.POS, posOf);
   }
+}
+
+void CMEMeshIndexPlan::Clear() { std::vector<unsigned char>().swap(m_alone); }
+
+void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh, const CMEMeshIndexPlan* pPlan) {
+  CMEVertexArray& vertices = mesh.m_aVertices;
+  const int iCount = vertices.GetSize();
+  CMEIndexedVertexLookup& lookup = *m_pLookup;
+  // Meshes whose corners each hold a vertex have about four vertices per
+  // position; the grid grows when a mesh has more positions than that.
+  const size_t room = static_cast<size_t>(iCount) / 4;
+  if (lookup.m_iCount != m_iCount) lookup.Rebuild(*this, static_cast<size_t>(m_iCount) + room);
+  // A plan for another state of the mesh is no plan.
+  const unsigned char* pAlone =
+      pPlan != nullptr && pPlan->m_alone.size() == static_cast<size_t>(iCount) ? pPlan->m_alone.data() : nullptr;
+  // The entries before this mesh: a vertex alone in its mesh and far from
+  // them makes a new entry without a search.
+  const CPositionBox before = lookup.GetBox();
   // The grid's cells lie far apart in memory: the cell of a vertex some
   // places ahead is fetched while this one is looked up.
   constexpr int kAhead = 8;
-  for (int i = 0; i < vertices.GetSize(); ++i) {
-    if (i + kAhead < vertices.GetSize() && vertices[i + kAhead].MVI < 0) lookup.Prefetch(vertices[i + kAhead].POS);
+  for (int i = 0; i < iCount; ++i) {
+    if (pAlone == nullptr && i + kAhead < iCount && vertices[i + kAhead].MVI < 0 && !lookup.IsGridBehind(*this))
+      lookup.Prefetch(vertices[i + kAhead].POS);
     ME_VERTEX& v = vertices[i];
     int iEntry = -1;
     if (v.MVI >= 0) {
@@ -534,14 +654,25 @@ void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh) {
       const ME_VERTEX* pFirst = vertices.FindVertex(v.MVI);
       if (pFirst != nullptr) iEntry = lookup.ById(pFirst->MII);
     }
-    if (iEntry < 0) iEntry = lookup.Find(*this, v.POS);
+    bool bSearched = false;
+    if (iEntry < 0 && !(pAlone != nullptr && pAlone[i] && before.IsFarFrom(v.POS))) {
+      lookup.CatchUpGrid(*this, room);
+      iEntry = lookup.Find(*this, v.POS);
+      bSearched = true;
+    }
     CMEIndexedVertex* pEntry;
     if (iEntry < 0) {
+      // The plan knows only the vertices that look up by position; an entry
+      // made by any other (a link to an entry that is gone) could be near
+      // the vertices after it, which then search.
+      if (pAlone != nullptr && bSearched && !LooksUpByPosition(vertices, v)) pAlone = nullptr;
       pEntry = Append();
       pEntry->Clear();
       pEntry->SetPos(v.POS);
       pEntry->ID = lookup.TakeId();
-      lookup.Add(*this, pEntry->m_iSlot);
+      // An entry made without a search goes into the grid when a search
+      // first needs it.
+      lookup.Add(*this, pEntry->m_iSlot, bSearched);
     } else {
       pEntry = At(iEntry);
     }

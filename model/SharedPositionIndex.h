@@ -149,6 +149,28 @@ class CMEIndexedVertexArray : public CPtrArrayBuffer<CMEIndexedVertex> {
 
 class CMEIndexedVertexLookup;
 
+// What indexing a mesh can learn from the mesh alone, worked out on the
+// thread that read it while the index is busy with the meshes before it:
+// which vertices that look their entry up by position have no such vertex
+// of the mesh before them within the tolerance. Such a vertex, lying
+// outside the box of the entries indexed before its mesh, makes a new entry
+// without a search, so a mesh apart from the others is indexed without
+// searching the grid at all. The result is the same with or without a
+// plan.
+class CMEMeshIndexPlan {
+ public:
+  // For the mesh as it is (linked already): its vertices' POS, ID and MVI
+  // must not change before it is indexed.
+  void Prepare(CMEMesh& mesh);
+  void Clear();
+
+ private:
+  friend class CMEIndexedVertexList;
+  // One a vertex: 1 when no vertex before it that looks its entry up by
+  // position lies within the tolerance.
+  std::vector<unsigned char> m_alone;
+};
+
 // The entries of the index in list order. They are kept in blocks, not one
 // heap object and list node each (a large character has millions): a
 // position is an entry, stable while entries are only appended; removing
@@ -190,8 +212,10 @@ class CMEIndexedVertexList : public CObjectBase {
   // Adds every vertex of the mesh to the entry of its position (making new
   // entries where needed) and sets its MII. A lookup kept beside the list
   // makes this cost in proportion to the mesh; an entry's POS and ID are
-  // set when it is made and must not change while it is in the list.
-  void IndexMeshVertices(CMEMesh& mesh);
+  // set when it is made and must not change while it is in the list. A
+  // plan made for the mesh as it is (Prepare) spares the searches it shows
+  // to be needless; the result is the same.
+  void IndexMeshVertices(CMEMesh& mesh, const CMEMeshIndexPlan* pPlan = nullptr);
   void Dump(CMEDumpContext& dc) const;
 
  private:

@@ -59,6 +59,7 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
                 return;
               }
               take(n, std::move(m_slots[static_cast<size_t>(n)].mesh));
+              m_slots[static_cast<size_t>(n)].plan.Clear();
             }
           } catch (...) {
             // No block is wanted any more; the workers finish the ones begun.
@@ -127,6 +128,10 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, const std::vector<CMEVKOFi
         if (!reader->OpenRead(pszPath)) reader.reset();
       }
       if (reader) ReadInto(*reader, blocks[static_cast<size_t>(n)], n);
+      // What the indexing can learn from the mesh alone is worked out here,
+      // so that the caller's thread, which indexes one mesh after another,
+      // is left with less to do.
+      if (slot.bRead) slot.plan.Prepare(*slot.mesh);
     } catch (...) {
       // Making or opening the reader failed.
       slot.bRead = false;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ObjectFile.h"
+#include "SharedPositionIndex.h"
 
 class CMEMesh;
 
@@ -48,10 +49,15 @@ class CMEVKOMeshBlocks {
   const std::string& GetDamage() const { return m_told.strDamage; }
   const std::string& GetNote() const { return m_told.strNote; }
   int GetNoteCount() const { return m_told.iNotes; }
+  // The plan for indexing mesh n, made by the worker that read it, for the
+  // mesh as take() receives it (empty for a mesh read on the caller's
+  // thread); take() may hand it to CMEMeshContainer::AddLinkedMesh.
+  const CMEMeshIndexPlan& GetIndexPlan(int n) const { return m_slots[static_cast<size_t>(n)].plan; }
 
  private:
   struct MESLOT {
     std::unique_ptr<CMEMesh> mesh;
+    CMEMeshIndexPlan plan;
     bool bDone = false;  // read, refused, or not wanted
     bool bRead = false;
     CMETokenFile::MEREPORTS reports{};

@@ -130,7 +130,8 @@ DEV_DRAW_BATCH IndexedBatchOf(CVertexServerBase& server, const DEV_INDEXED_BATCH
   }
   const int corners = server.GetPrimitiveVertexCount();
   return DEV_DRAW_BATCH{batch.byVerType, server.DrawFunc(), batch.pMaterial, vertices, batch.vertexCount,
-                        corners > 0 ? batch.indexCount / corners : 0, batch.pIndices, batch.indexCount};
+                        corners > 0 ? batch.indexCount / corners : 0, batch.pIndices, batch.indexCount, 0,
+                        batch.bOneColour};
 }
 
 void CDeviceBase::AddSquareMarks(const DT_DEVVERTEX6* pCentres, int count, std::shared_ptr<const void> pKeep) {

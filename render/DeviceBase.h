@@ -35,6 +35,7 @@ struct DEV_DRAW_BATCH {
   const DWORD* pIndices;
   int indexCount;
   BOOL bSquareCentres = 0;
+  BOOL bOneColour = 0;  // every record carries the first one's colour
 };
 
 // The draw of what the server's buffer holds.

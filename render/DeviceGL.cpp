@@ -530,7 +530,10 @@ void CDeviceGL::SendVerticesArrays(const DEV_DRAW_BATCH& batch, GLenum primitive
     // A batch of one colour sends it once, as the first vertex would; the
     // record then holds what the last vertex drawn would have left in it.
     const DWORD first = ReadColor(base, colorOffset);
-    for (int i = 1; i < count && !bColorArray; ++i) bColorArray = ReadColor(base + i * stride, colorOffset) != first;
+    // A known single colour spares a pass over every record (100 MB a view
+    // for a mesh of three million records).
+    for (int i = 1; i < count && !bColorArray && !batch.bOneColour; ++i)
+      bColorArray = ReadColor(base + i * stride, colorOffset) != first;
     const int lastDrawn = batch.pIndices != nullptr ? int(batch.pIndices[batch.indexCount - 1]) : count - 1;
     const DWORD last = ReadColor(base + size_t(lastDrawn) * stride, colorOffset);
     if (bColorArray) {

@@ -37,6 +37,9 @@ struct DEV_INDEXED_BATCH {
   // 1: no indices; pVertices holds vertexCount centres (DT_DEVVERTEX6) of
   // the 4-pixel squares of vertex marks (see QueueSquareMarks).
   BOOL bSquareMarks = 0;
+  // 1 when the queuer knows that every record carries the colour of the
+  // first: the device then need not read every record to find out.
+  BOOL bOneColour = 0;
 };
 
 class CVertexServerBase : public CObjectBase {

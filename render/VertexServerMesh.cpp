@@ -122,6 +122,9 @@ enum class FacePolicy { EditView, Preview };
 // its triangles index them from 0.
 struct FaceRun {
   int material;  // the textured material's index, -1 for untextured faces
+  // The material slot of every face of the run (so one colour for all its
+  // records), or -1 when its faces have more than one.
+  int slot;
   int firstVertex;
   int vertexCount;
   int firstRecord;
@@ -262,16 +265,17 @@ void BuildFaces(MeshLists& lists, const CMEMesh& mesh, FacePolicy policy) {
       lists.triangles.clear();
       return;
     }
+    const BOOL bKnown = face.MAT >= 0 && face.MAT < materials;
+    const int slot = bKnown ? face.MAT : materials;
     if (pRun == nullptr || pRun->material != run) {
       if (pRun != nullptr) (pRun->material < 0 ? records0 : records1) += pRun->vertexCount;
       const int firstRecord = run < 0 ? records0 : records1;
-      lists.faceRuns.push_back(FaceRun{run, static_cast<int>(lists.faceRecord.size()), 0, firstRecord,
+      lists.faceRuns.push_back(FaceRun{run, slot, static_cast<int>(lists.faceRecord.size()), 0, firstRecord,
                                        lists.triangles.size(), 0});
       pRun = &lists.faceRuns.back();
       more.clear();
     }
-    const BOOL bKnown = face.MAT >= 0 && face.MAT < materials;
-    const int slot = bKnown ? face.MAT : materials;
+    if (pRun->slot != slot) pRun->slot = -1;
     DWORD corner[4];
     for (int k = 0; k < face.m_byVertex; ++k)
       corner[k] = DWORD(vertexOf(face.UVR[k], slot, run >= 0 ? face.UTX[k] : -1));
@@ -532,7 +536,7 @@ BOOL QueueFaces(const CMEMesh& mesh, const std::shared_ptr<MeshLists>& lists, co
     g_VertexServer_Tri.QueueIndexed(DEV_INDEXED_BATCH{
         bTextured ? BYTE(DEVVERTYPE_1) : BYTE(DEVVERTYPE_0), pVertices, run.vertexCount,
         lists->triangles.data() + run.firstIndex, static_cast<int>(run.indexCount),
-        bTextured ? materials.GetAt(run.material) : nullptr, keep});
+        bTextured ? materials.GetAt(run.material) : nullptr, keep, 0, run.slot >= 0});
   }
   return 1;
 }
@@ -560,7 +564,7 @@ void QueueWireFrame(CMEMesh& mesh, const std::shared_ptr<MeshLists>& found) {
     GatherWire(out, mesh, count);
   }
   g_VertexServer_Line.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_2, out, static_cast<int>(count), edges.data(),
-                                                     static_cast<int>(edges.size()), nullptr, keep});
+                                                     static_cast<int>(edges.size()), nullptr, keep, 0, 1});
 }
 
 // The edit view's colours: each material's diffuse colour, the last word 0.

@@ -155,10 +155,10 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
         file.ReadJoint(joints->GetJointList());
         file.ReadJointMotion(joints->GetJointList());
       },
-      [&](int, std::unique_ptr<CMEMesh> mesh) {
+      [&](int n, std::unique_ptr<CMEMesh> mesh) {
         progress.SetWorkName((mesh->m_txMeshName + " 最適化").GetPtr());
         _LoadMesh_Texture(mesh.get(), folder.GetPtr());
-        meshes->AddLinkedMesh(mesh.release());
+        meshes->AddLinkedMesh(mesh.release(), &read.GetIndexPlan(n));
         rate += step;
         progress.SetRate(rate);
       });

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FormatsTestUtil.h"
@@ -236,4 +239,48 @@ TEST(MeshBlocks, TheRestIsToldBeforeTheMeshesAsOneReaderTellsIt) {
     EXPECT_EQ(got.vertices, expected.vertices);
     EXPECT_EQ(got.links, expected.links);
   }
+}
+
+// Motions refused only after every mesh was handed over: the file is
+// refused all the same, as one reader refuses it before its meshes. The
+// rest waits on its worker until the last mesh is taken, which forces that
+// order (run on the caller's thread, where it cannot wait, it does not).
+TEST(MeshBlocks, TheRestRefusedAfterEveryMeshWasTakenRefusesTheFile) {
+  const int iMeshes = 3;
+  std::string text = "Vesk Object format V00.70 ASCII \n\n" + Skeleton("");
+  for (int n = 0; n < iMeshes; ++n) text += MeshText(n, 4);
+  text += Motions("2", true);
+  const std::string path = WriteTemp("late.vko", text);
+  const Reading expected = ReadOneAfterAnother(path, true);
+  ASSERT_FALSE(expected.damage.empty());
+
+  CMEVKOFile file;
+  ASSERT_EQ(1, file.OpenRead(path.c_str()));
+  CMEJointContainer joints;
+  CMEVKOMeshBlocks blocks;
+  std::mutex lock;
+  std::condition_variable taken;
+  int iTaken = 0;
+  int iTakenBeforeRest = -1;
+  const std::thread::id caller = std::this_thread::get_id();
+  const int iRead = blocks.Read(
+      path.c_str(), file,
+      [&] {
+        {
+          std::unique_lock<std::mutex> guard(lock);
+          if (std::this_thread::get_id() != caller) taken.wait(guard, [&] { return iTaken == iMeshes; });
+          iTakenBeforeRest = iTaken;
+        }
+        ReadRest(file, joints);
+      },
+      [&](int, std::unique_ptr<CMEMesh>) {
+        std::lock_guard<std::mutex> guard(lock);
+        ++iTaken;
+        taken.notify_all();
+      });
+  EXPECT_EQ(iTakenBeforeRest, iMeshes);
+  EXPECT_EQ(iRead, 0);
+  EXPECT_EQ(blocks.GetDamage(), expected.damage);
+  EXPECT_EQ(blocks.GetNote(), expected.note);
+  EXPECT_EQ(blocks.GetNoteCount(), expected.notes);
 }

@@ -401,3 +401,138 @@ TEST(SharedPositionIndex, ALargeIndexKeepsEveryEntryAcrossItsBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// What indexing leaves: every entry in list order (ID, position bits,
+// pairs) and every vertex's entry ID, mesh by mesh.
+struct IndexSeen {
+  std::vector<std::pair<int, std::vector<std::pair<int, int>>>> entries;
+  std::vector<std::vector<uint32_t>> positions;
+  std::vector<std::vector<int>> miis;
+  bool operator==(const IndexSeen&) const = default;
+};
+
+IndexSeen Seen(const CMEMeshContainer& container) {
+  IndexSeen seen;
+  ForEachElement(const_cast<CMEIndexedVertexList&>(container.GetIndexedVertexList()), [&](const CMEIndexedVertex* p) {
+    seen.entries.emplace_back(p->ID, Pairs(*p));
+    std::vector<uint32_t> bits(3);
+    std::memcpy(bits.data(), p->POS, sizeof(p->POS));
+    seen.positions.push_back(bits);
+  });
+  ForEachElement(const_cast<CMEMeshList&>(container.GetMeshList()), [&](const CMEMesh* pMesh) {
+    std::vector<int> miis;
+    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) miis.push_back(pMesh->m_aVertices[i].MII);
+    seen.miis.push_back(miis);
+  });
+  return seen;
+}
+
+CMEMesh* CopyMesh(const CMEMesh& mesh) {
+  CMEMesh* pCopy = new CMEMesh;
+  pCopy->m_aVertices.SetSize(mesh.m_aVertices.GetSize());
+  std::memcpy(pCopy->m_aVertices.GetData(), mesh.m_aVertices.GetData(), sizeof(ME_VERTEX) * mesh.m_aVertices.GetSize());
+  pCopy->SetMeshId(mesh.m_iMeshId);
+  return pCopy;
+}
+
+// A mesh of `iCount` points along x from x0, a step apart, each point given
+// to two vertices (linked by the linking).
+CMEMesh* RowMesh(int meshId, float x0, float step, int iCount) {
+  CMEMesh* pMesh = new CMEMesh;
+  pMesh->m_aVertices.SetSize(2 * iCount);
+  for (int i = 0; i < 2 * iCount; ++i) pMesh->m_aVertices[i] = modeltest::Vertex(i, x0 + step * (i / 2), 0.5f, -0.25f);
+  pMesh->SetMeshId(meshId);
+  return pMesh;
+}
+
+using MeshMaker = std::vector<CMEMesh*> (*)();
+
+// A plan made on the reading thread spares searches only: a container fed
+// meshes with their plans holds what one fed the same meshes without them
+// holds, entry for entry and vertex for vertex.
+TEST(SharedPositionIndex, APlannedIndexingGivesWhatThePlainOneGives) {
+  const struct {
+    const char* what;
+    MeshMaker make;
+  } cases[] = {
+      {"meshes apart, with positions near an earlier mesh's and near each other",
+       [] {
+         CMEMesh* pNear = RowMesh(2, 100.0f, 1.0f, 50);
+         pNear->m_aVertices[6].POS[0] = 3.0000005f;  // within the tolerance of mesh 0's point 3
+         pNear->m_aVertices[9].POS[0] = 104.0000005f;  // near its own point 4, after it
+         pNear->m_aVertices[10].POS[0] = 49.000004f;  // inside mesh 0's box, near nothing
+         pNear->m_aVertices[12].POS[0] = 0.0000005f;  // near mesh 0's point 0, at the low edge of the box
+         pNear->m_aVertices[15].POS[0] = 100.0f;  // near its own first point
+         pNear->m_aVertices[15].POS[1] = 0.5000005f;
+         pNear->m_aVertices[16].POS[0] = 5.0f;  // near mesh 0's point 5, just above the box in y
+         pNear->m_aVertices[16].POS[1] = 0.5000005f;
+         return std::vector<CMEMesh*>{RowMesh(0, 0.0f, 1.0f, 50), RowMesh(1, 50.000008f, 1.0f, 50), pNear};
+       }},
+      {"noisy meshes over one another",
+       [] {
+         std::mt19937 random(5);
+         return std::vector<CMEMesh*>{NoisyMesh(0, random, 800), NoisyMesh(1, random, 800), NoisyMesh(2, random, 800)};
+       }},
+      {"a link to a later vertex whose entry is gone makes an entry a later point is near",
+       [] {
+         CMEMesh* pMesh = PointMesh(1, {{200, 0, 0}, {200.0000005f, 0, 0}, {300, 0, 0}});
+         pMesh->m_aVertices[0].MVI = 2;
+         pMesh->m_aVertices[2].MII = 1 << 20;
+         return std::vector<CMEMesh*>{PointMesh(0, {{1, 0, 0}}), pMesh};
+       }},
+      {"positions that are not finite, apart and among the others",
+       [] {
+         const float nan = std::nanf("");
+         const float inf = INFINITY;
+         return std::vector<CMEMesh*>{PointMesh(0, {{nan, 0, 0}, {inf, 1, 1}, {2, 2, 2}}),
+                                      PointMesh(1, {{nan, 0, 0}, {2, 2, nan}, {2, 2, 2.0000005f}, {-inf, 0, 0}})};
+       }},
+  };
+  for (const auto& c : cases) {
+    CMEMeshContainer plain;
+    CMEMeshContainer planned;
+    for (CMEMesh* pMesh : c.make()) {
+      pMesh->LinkSamePositionVertices();
+      CMEMesh* pCopy = CopyMesh(*pMesh);
+      plain.AddLinkedMesh(pMesh);
+      CMEMeshIndexPlan plan;
+      plan.Prepare(*pCopy);
+      planned.AddLinkedMesh(pCopy, &plan);
+    }
+    EXPECT_EQ(Seen(planned), Seen(plain)) << c.what;
+    // The next mesh, added without a plan, searches a grid that the planned
+    // meshes left behind.
+    CMEMesh* pLast = RowMesh(9, 0.0000005f, 1.0f, 120);
+    pLast->m_aVertices[3].POS[0] = 104.0000005f;
+    CMEMesh* pLastCopy = CopyMesh(*pLast);
+    plain.AddMesh(pLast);
+    planned.AddMesh(pLastCopy);
+    EXPECT_EQ(Seen(planned), Seen(plain)) << c.what << ", then a mesh without a plan";
+  }
+}
+
+// A mesh apart from the others must not end up in an entry of theirs, and
+// a point within the tolerance of another mesh's must: the planned path is
+// checked against what the rule says, not only against the plain path.
+TEST(SharedPositionIndex, APlannedMeshApartMakesItsOwnEntriesAndJoinsANearOne) {
+  CMEMeshContainer container;
+  CMEMesh* pFirst = RowMesh(0, 0.0f, 1.0f, 4);
+  pFirst->LinkSamePositionVertices();
+  CMEMeshIndexPlan plan;
+  plan.Prepare(*pFirst);
+  container.AddLinkedMesh(pFirst, &plan);
+  CMEMesh* pSecond = RowMesh(1, 10.0f, 1.0f, 4);
+  pSecond->m_aVertices[7].POS[0] = 3.0000005f;
+  pSecond->LinkSamePositionVertices();
+  plan.Prepare(*pSecond);
+  container.AddLinkedMesh(pSecond, &plan);
+  const CMEMesh* pAdded = container.GetMeshList().GetMesh(1);
+  EXPECT_EQ(pAdded->m_aVertices[0].MII, 5);
+  EXPECT_EQ(pAdded->m_aVertices[5].MII, 7);
+  EXPECT_EQ(pAdded->m_aVertices[7].MII, 4);
+  EXPECT_EQ(container.GetIndexedVertexList().GetSize(), 8);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -234,6 +235,114 @@ TEST_F(MeshIndexedTest, TexturedFacesByIndexAreTheFaceByFaceBatchesAndFollowThei
   mesh.GetMaterials().GetAt(1)->m_mtMaterial.m_byTexture = 1;
   ExpectSameFaces(mesh);
   EXPECT_EQ(Record(mesh, true, false)[1].material, mesh.GetMaterials().GetAt(1));
+}
+
+// A face of two corners is a line; a line carries no texture coordinates,
+// so one of a textured material is left out (as the motion preview leaves
+// it out) without failing a check, in every frame. The untextured line and
+// the textured faces around it are drawn as before.
+TEST_F(MeshIndexedTest, ATexturedFaceOfTwoCornersIsLeftOutWithoutAFailedCheck) {
+  CheckCounter boxes;
+  CMEMesh mesh;
+  MakeGrid(mesh, 4, 1.0f);
+  TextureFirstMaterial(mesh);
+  const int faces = mesh.m_aFaces.GetSize();
+  mesh.m_aFaces.SetSize(faces + 2);
+  for (int k = 0; k < 2; ++k) {
+    ME_FACE& line = mesh.m_aFaces[faces + k];
+    line = ME_FACE{};
+    line.m_byVertex = 2;
+    line.UVR[0] = 4 * k, line.UVR[1] = 4 * k + 2;
+    line.MAT = k;  // the first textured, the second not
+  }
+  for (int frame = 0; frame < 3; ++frame) {
+    RecordingDevice device;
+    device.StartDraw();
+    QueueMeshIndexed(device, mesh, 1, 0);
+    device.EndDraw();
+    int lines = 0, lineVertices = 0, textured = 0;
+    for (const auto& b : device.batches) {
+      if (b.server == CVertexServerBase::DTYPE_LINE) ++lines, lineVertices += b.vertices;
+      if (b.verType == DEVVERTYPE_1) ++textured;
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(lineVertices, 2);  // the untextured line alone
+    EXPECT_GT(textured, 0);
+  }
+  EXPECT_EQ(boxes.Errors(), 0);
+}
+
+// The vertex marks sit on the pixels WorldToScreen gives their positions,
+// exactly: points spread over the view, beyond its edges and behind the
+// eye, each a position of its own, in a view turned off the axes.
+TEST_F(MeshIndexedTest, VertexMarksSitWhereWorldToScreenPutsTheirPositions) {
+  CMEMesh mesh;
+  constexpr int kPoints = 20000;
+  mesh.m_aVertices.SetSize(kPoints);
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24) * 2.0f - 1.0f;  // -1 to 1
+  };
+  for (int i = 0; i < kPoints; ++i) {
+    ME_VERTEX& v = mesh.m_aVertices[i];
+    v = ME_VERTEX{};
+    v.MVI = -1;
+    v.JIT[0] = -1;
+    v.PW[0] = 3.0f * next(), v.PW[1] = 3.0f * next(), v.PW[2] = 6.0f * next();
+  }
+  VIEW_PROJECTION placement;
+  CMatrix4::LookAt(placement.view, CVector3{1.3f, 0.7f, -4.1f}, CVector3{0.1f, -0.2f, 0.3f}, CVector3{0, 1, 0});
+  CMatrix4::Inverse(placement.camera, placement.view);
+  const float zn = 0.1f, zf = 100.0f, scale = 1.7320508f;  // 60 degrees
+  CMatrix4& p = placement.projection;
+  std::fill(p.m, p.m + 16, 0.0f);
+  p.m[0] = scale, p.m[5] = scale, p.m[10] = zf / (zf - zn), p.m[11] = 1.0f, p.m[14] = -zn * zf / (zf - zn);
+  placement.target = CIntPoint(512, 512);
+
+  CMatrix4 viewProjection, inverse;
+  CMatrix4::Multiply(viewProjection, placement.view, placement.projection);
+  // Half the points on pixel edges, as near as a float reaches: there a
+  // product or sum taken another way rounds to the pixel beside.
+  CMatrix4::Inverse(inverse, viewProjection);
+  for (int i = 0; i < kPoints; i += 2) {
+    const float x = std::floor((next() + 1.0f) * 256.0f), y = std::floor((next() + 1.0f) * 256.0f);
+    CVector4 h;
+    TransformVec4(h, CVector4{x / 256.0f - 1.0f, 1.0f - y / 256.0f, 0.5f * (next() + 1.0f), 1.0f}, inverse);
+    float* pw = mesh.m_aVertices[i].PW;
+    pw[0] = h.x / h.w, pw[1] = h.y / h.w, pw[2] = h.z / h.w;
+  }
+  CVector3 eye, axis;
+  CMatrix4::GetTranslation(eye, placement.camera);
+  CMatrix4::GetZAxis(axis, placement.camera);
+  std::vector<std::pair<float, float>> expected;
+  int behind = 0;
+  for (int i = 0; i < kPoints; ++i) {
+    const CVector3 at{mesh.m_aVertices[i].PW[0], mesh.m_aVertices[i].PW[1], mesh.m_aVertices[i].PW[2]};
+    CVector3 d;
+    if (CVector3::Dot(CVector3::Subtract(d, at, eye), axis) < 0.0f) {
+      ++behind;
+      continue;
+    }
+    CIntPoint s;
+    WorldToScreen(s, at, placement.target, viewProjection);
+    if (s.x >= 0 && s.y >= 0 && s.x < 512 && s.y < 512) expected.emplace_back(float(s.x), float(s.y));
+  }
+  ASSERT_GT(behind, 100);
+  ASSERT_GT(expected.size(), 5000u);
+  ASSERT_LT(expected.size(), size_t(kPoints - behind));  // some beyond the edges
+
+  RecordingDevice device;
+  device.StartDraw();
+  EXPECT_EQ(QueueVertexMarks(device, mesh, placement, -1, nullptr), int(expected.size()));
+  device.EndDraw();
+  std::vector<std::pair<float, float>> drawn;
+  for (const auto& b : device.batches) {
+    if (b.verType != DEVVERTYPE_6) continue;
+    const auto* v = reinterpret_cast<const DT_DEVVERTEX6*>(b.bytes.data());
+    for (size_t k = 0; k < b.bytes.size() / sizeof(DT_DEVVERTEX6); k += 6) drawn.emplace_back(v[k].x + 2, v[k].y + 2);
+  }
+  EXPECT_TRUE(drawn == expected);
 }
 
 // The depth pass by index draws the face-by-face triangles in the same
