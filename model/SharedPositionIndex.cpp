@@ -100,6 +100,14 @@ class CPositionGrid {
   }
 
   bool IsEmpty() const { return m_slots.empty(); }
+  // The bytes its tables hold.
+  size_t HeldBytes() const { return m_slots.capacity() * sizeof(Slot) + m_previous.capacity() * sizeof(int); }
+  // Empty, its memory given back.
+  void Release() {
+    std::vector<Slot, CLargeBlockAllocator<Slot>>().swap(m_slots);
+    std::vector<int, CLargeBlockAllocator<int>>().swap(m_previous);
+    m_iUsed = 0;
+  }
   // Empty and without slots; the memory is kept for the next Reset.
   void Clear() {
     m_slots.clear();
@@ -622,6 +630,13 @@ void CMEMeshIndexPlan::Prepare(CMEMesh& mesh) {
     m_alone[static_cast<size_t>(i)] = grid.Find(v.POS, posOf) < 0;
     places.push_back(i);
     grid.Add(static_cast<int>(places.size()) - 1, v.POS, posOf);
+  }
+  // What a large mesh needed is not held for the next: the tables of a few
+  // megabytes that most meshes need are.
+  constexpr size_t kKeptBytes = size_t{8} << 20;
+  if (grid.HeldBytes() + places.capacity() * sizeof(int) > kKeptBytes) {
+    grid.Release();
+    std::vector<int>().swap(places);
   }
 }
 
