@@ -233,6 +233,17 @@ TEST_F(DeviceGLTest, VertexArraysGiveTheSamePixelsAsOneCallPerVertex) {
       device.AddDrawVertex(DEVVERTYPE_0, DEVPT_FACE, face, i % 4 == 3 ? &material : nullptr);
       device.AddDrawVertex(DEVVERTYPE_0, DEVPT_FACELINE, face, nullptr);
     }
+    // A batch whose first and last vertices share a colour and whose middle
+    // face has another: one colour read from the ends would paint it wrong.
+    for (int k = 0; k < 3; ++k) {
+      const DWORD color = k == 1 ? 0xFF20C040u : 0xFFC02040u;
+      const float y = -2.0f + 0.3f * float(k);
+      const DT_DEVVERTEX0 strip[4] = {{-1.5f, y, 1, 0, 0, -1, color, 0},
+                                      {-1.5f, y + 0.25f, 1, 0, 0, -1, color, 0},
+                                      {1.5f, y + 0.25f, 1, 0, 0, -1, color, 0},
+                                      {1.5f, y, 1, 0, 0, -1, color, 0}};
+      device.AddDrawVertex(DEVVERTYPE_0, DEVPT_FACE, strip, nullptr);
+    }
     const DT_DEVVERTEX6 mark[4] = {{3, 3, 0xFF0000FF}, {9, 3, 0xFF0000FF}, {9, 9, 0xFF0000FF}, {3, 9, 0xFF0000FF}};
     device.AddDrawVertex(DEVVERTYPE_6, DEVPT_FACE2D, mark, nullptr);
   };
