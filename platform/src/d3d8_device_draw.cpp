@@ -206,10 +206,12 @@ ColourSpan SpanOfColours(const uint8_t* first, UINT stride, UINT count) {
   std::memcpy(&span.first, first, sizeof span.first);
   span.one = true;
   span.leastAlpha = span.first >> 24;
+  // Most draws carry one colour: a vertex like the first costs a compare.
   for (UINT i = 1; i < count; ++i) {
     DWORD next;
     std::memcpy(&next, first + size_t(i) * stride, sizeof next);
-    span.one = span.one && next == span.first;
+    if (next == span.first) continue;
+    span.one = false;
     span.leastAlpha = std::min<unsigned>(span.leastAlpha, next >> 24);
   }
   return span;
@@ -345,9 +347,12 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* ver
   } else if (useDefault(attributes_.normal, GL_NORMAL_ARRAY)) {
     glNormal3f(0.0f, 0.0f, 0.0f);  // lit without normals: ambient and emissive only
   }
-  // The vertex colours are looked at once, for both uses below.
+  // The vertex colours are looked at once, for both uses below; a lit
+  // draw's only when its alpha follows them.
   const bool alphaTestOn = rs[D3DRS_ALPHATESTENABLE] != 0;
-  const bool colourSpanUsed = layout.diffuse >= 0 && (!lit || (alphaTestOn && texturingUnits_ == 0));
+  const bool litAlphaFromColours = alphaTestOn && texturingUnits_ == 0 && rs[D3DRS_COLORVERTEX] &&
+                                   rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
+  const bool colourSpanUsed = layout.diffuse >= 0 && (!lit || litAlphaFromColours);
   const ColourSpan colours =
       colourSpanUsed ? SpanOfColours(base + layout.diffuse, stride, vertexCount) : ColourSpan{};
   const bool alphaTest = alphaTestOn && AlphaTestNeeded(layout.diffuse >= 0, lit, colours.leastAlpha);
