@@ -356,6 +356,7 @@ TEST_F(D3dRender, AlphaTestDropsWhatFallsBelowTheReferenceWhateverTheAlphaComesF
        true},
       {"textured, texel alpha 0", true, true, D3DMCS_MATERIAL, D3DCMP_GREATEREQUAL, 0xFF00FF00, 0xFF00FF00, 1, false,
        false},
+      {"unlit opaque, less", false, false, D3DMCS_COLOR1, D3DCMP_LESS, 0xFF00FF00, 0xFF00FF00, 1, false, false},
   };
   SetCamera();
   D3DLIGHT8 light{};
@@ -375,7 +376,7 @@ TEST_F(D3dRender, AlphaTestDropsWhatFallsBelowTheReferenceWhateverTheAlphaComesF
   ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
 
   constexpr float kHalf = 0.2f;
-  auto columnOf = [](int i) { return -1.75f + 0.5f * float(i); };
+  auto columnOf = [](int i) { return -1.8f + 0.45f * float(i); };
   for (int i = 0; i < int(std::size(cases)); ++i) {
     const Case& c = cases[i];
     const float x = columnOf(i);
@@ -400,7 +401,13 @@ TEST_F(D3dRender, AlphaTestDropsWhatFallsBelowTheReferenceWhateverTheAlphaComesF
       ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(LitVertex)), D3D_OK);
     }
   }
+  // A draw of a single vertex: a transparent point.
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  const ScreenVertex point = {60, 60, 0.5f, 1, 0x0000FF00};
+  device->SetVertexShader(kScreenFvf);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(ScreenVertex)), D3D_OK);
   const auto pixels = Finish("alpha_test");
+  EXPECT_EQ(At(pixels, 60, 60), kBackground & 0xFFFFFF);
   for (int i = 0; i < int(std::size(cases)); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
