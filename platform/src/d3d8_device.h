@@ -102,6 +102,10 @@ class Device final : public IDirect3DDevice8 {
   void ApplyLighting(DWORD fvf);
   void ApplyLightSources();
   void ApplyTextureStages();
+  // Whether a draw (lit or not, with vertex colours whose least alpha is
+  // given, or without them) needs OpenGL's alpha test, the test being on:
+  // false when no fragment can fail it.
+  bool AlphaTestNeeded(bool vertexColours, bool lit, unsigned leastVertexAlpha) const;
   const uint8_t* CurrentPalette() const;
 
   IDirect3D8* direct3D_;
@@ -150,6 +154,7 @@ class Device final : public IDirect3DDevice8 {
     std::array<DWORD, 7> lightingStates{};
     D3DMATRIX world{}, view{}, projection{};
     D3DMATERIAL8 material{};
+    bool alphaTest = false;  // GL_ALPHA_TEST's enable
     bool lightsSent = false;
     unsigned lightsVersion = 0;
   };

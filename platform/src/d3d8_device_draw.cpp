@@ -192,17 +192,33 @@ bool AllRhwOne(const uint8_t* base, UINT stride, UINT count) {
   return true;
 }
 
-// 1 when the colour at `first` is the same in each of the count vertices.
-bool OneColourThroughout(const uint8_t* first, UINT stride, UINT count, DWORD& colour) {
-  if (count == 0) return false;
-  std::memcpy(&colour, first, sizeof colour);
+// The colours at `first` in each of the count vertices: whether they are
+// all one colour (the first's), and the least alpha among them.
+struct ColourSpan {
+  bool one = false;
+  DWORD first = 0;
+  unsigned leastAlpha = 255;
+};
+
+ColourSpan SpanOfColours(const uint8_t* first, UINT stride, UINT count) {
+  ColourSpan span;
+  if (count == 0) return span;
+  std::memcpy(&span.first, first, sizeof span.first);
+  span.one = true;
+  span.leastAlpha = span.first >> 24;
+  // Most draws carry one colour: a vertex like the first costs a compare.
   for (UINT i = 1; i < count; ++i) {
     DWORD next;
     std::memcpy(&next, first + size_t(i) * stride, sizeof next);
-    if (next != colour) return false;
+    if (next == span.first) continue;
+    span.one = false;
+    span.leastAlpha = std::min<unsigned>(span.leastAlpha, next >> 24);
   }
-  return true;
+  return span;
 }
+
+// The material's alpha as the least 8-bit step it reaches.
+unsigned AlphaStepOf(float alpha) { return unsigned(std::clamp(alpha, 0.0f, 1.0f) * 255.0f); }
 
 GLint AddressOf(DWORD address) {
   switch (address) {
@@ -331,12 +347,24 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* ver
   } else if (useDefault(attributes_.normal, GL_NORMAL_ARRAY)) {
     glNormal3f(0.0f, 0.0f, 0.0f);  // lit without normals: ambient and emissive only
   }
+  // The vertex colours are looked at once, for both uses below; a lit
+  // draw's only when its alpha follows them.
+  const bool alphaTestOn = rs[D3DRS_ALPHATESTENABLE] != 0;
+  const bool litAlphaFromColours = alphaTestOn && texturingUnits_ == 0 && rs[D3DRS_COLORVERTEX] &&
+                                   rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
+  const bool colourSpanUsed = layout.diffuse >= 0 && (!lit || litAlphaFromColours);
+  const ColourSpan colours =
+      colourSpanUsed ? SpanOfColours(base + layout.diffuse, stride, vertexCount) : ColourSpan{};
+  const bool alphaTest = alphaTestOn && AlphaTestNeeded(layout.diffuse >= 0, lit, colours.leastAlpha);
+  if (!rasterSent || sent_.alphaTest != alphaTest) SetEnabled(GL_ALPHA_TEST, alphaTest);
+  sent_.alphaTest = alphaTest;
+
   // One colour in every vertex of an unlit draw (a wire frame) is set once:
   // Mesa then neither fetches nor interpolates it per vertex. Lit draws keep
   // the array: a current colour equal to the last one would not reach the
   // material that follows the vertex colour.
-  DWORD diffuse = 0;
-  if (layout.diffuse >= 0 && !lit && OneColourThroughout(base + layout.diffuse, stride, vertexCount, diffuse)) {
+  if (layout.diffuse >= 0 && !lit && colours.one) {
+    const DWORD diffuse = colours.first;
     if (attributes_.diffuse == AttributeSource::Array) glDisableClientState(GL_COLOR_ARRAY);
     attributes_.diffuse = AttributeSource::Constant;
     glColor4ub(GLubyte(diffuse >> 16), GLubyte(diffuse >> 8), GLubyte(diffuse), GLubyte(diffuse >> 24));
@@ -378,6 +406,28 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* ver
   return D3D_OK;
 }
 
+// The alpha test drops nothing when every fragment's alpha is known to pass
+// it; OpenGL then runs without it, and llvmpipe tests depth before shading
+// instead of after. Without texturing a fragment's alpha lies between its
+// vertices' alphas: the vertex colours' (unlit, or lit with the diffuse
+// material following them), the diffuse material's (lit), or 1 (no
+// colour). A margin of one 8-bit step above the reference keeps the
+// interpolation's rounding out of the answer.
+bool Device::AlphaTestNeeded(bool vertexColours, bool lit, unsigned leastVertexAlpha) const {
+  const DWORD* rs = renderStates_.data();
+  const DWORD function = rs[D3DRS_ALPHAFUNC];
+  if (function == D3DCMP_ALWAYS) return false;
+  if (texturingUnits_ != 0 || (function != D3DCMP_GREATER && function != D3DCMP_GREATEREQUAL)) return true;
+  const bool fromVertices =
+      vertexColours && (!lit || (rs[D3DRS_COLORVERTEX] && rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1));
+  unsigned least = 255;
+  if (fromVertices)
+    least = leastVertexAlpha;
+  else if (lit)
+    least = AlphaStepOf(material_.Diffuse.a);
+  return least <= (rs[D3DRS_ALPHAREF] & 255);
+}
+
 void Device::ApplyViewport() {
   const GLint targetHeight = GLint(renderTarget_->height());
   glViewport(GLint(viewport_.X), targetHeight - GLint(viewport_.Y + viewport_.Height), GLsizei(viewport_.Width),
@@ -404,7 +454,7 @@ void Device::ApplyRasterStates() {
   glCullFace(GL_BACK);
   glFrontFace(cull == D3DCULL_CW ? GL_CCW : GL_CW);
 
-  SetEnabled(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0);
+  // The alpha test's enable goes with each draw (AlphaTestNeeded).
   glAlphaFunc(CompareOf(rs[D3DRS_ALPHAFUNC]), float(rs[D3DRS_ALPHAREF] & 255) / 255.0f);
 
   SetEnabled(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);

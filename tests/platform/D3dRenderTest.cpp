@@ -2,9 +2,11 @@
 // back top-down must be those Direct3D draws.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -323,6 +325,100 @@ TEST_F(D3dRender, TexturedQuadShowsEachTexelInEveryFormat) {
     EXPECT_EQ(texture->Release(), 0u);
     device->BeginScene();
   }
+}
+
+// The alpha test (on, reference 1) drops the fragments whose alpha falls
+// below its reference, whatever the alpha comes from: the vertex colours
+// (unlit, or lit with the diffuse material following them), the diffuse
+// material, the texture. Each case is a small square of two triangles in a
+// column of its own, all drawn in one scene one after another, so that each
+// draw finds the test as the one before left it.
+TEST_F(D3dRender, AlphaTestDropsWhatFallsBelowTheReferenceWhateverTheAlphaComesFrom) {
+  struct Case {
+    const char* name;
+    bool lit, textured;
+    DWORD diffuseSource, alphaFunc;
+    D3DCOLOR lower, upper;  // the vertex colours of the lower-left and the upper-right triangle
+    float materialAlpha;
+    bool lowerShown, upperShown;
+  } cases[] = {
+      {"unlit opaque", false, false, D3DMCS_COLOR1, D3DCMP_GREATEREQUAL, 0xFF00FF00, 0xFF00FF00, 1, true, true},
+      {"unlit transparent", false, false, D3DMCS_COLOR1, D3DCMP_GREATEREQUAL, 0x0000FF00, 0x0000FF00, 1, false, false},
+      {"unlit, one triangle transparent", false, false, D3DMCS_COLOR1, D3DCMP_GREATEREQUAL, 0xFF00FF00, 0x0000FF00, 1,
+       true, false},
+      {"unlit at the reference, greater", false, false, D3DMCS_COLOR1, D3DCMP_GREATER, 0x0100FF00, 0x0200FF00, 1, false,
+       true},
+      {"lit, material alpha 0", true, false, D3DMCS_MATERIAL, D3DCMP_GREATEREQUAL, 0xFF00FF00, 0xFF00FF00, 0, false,
+       false},
+      {"lit, vertex alpha 0 as diffuse", true, false, D3DMCS_COLOR1, D3DCMP_GREATEREQUAL, 0x0000FF00, 0xFF00FF00, 1,
+       false, true},
+      {"lit, vertex alpha unused", true, false, D3DMCS_MATERIAL, D3DCMP_GREATEREQUAL, 0x0000FF00, 0x0000FF00, 1, true,
+       true},
+      {"textured, texel alpha 0", true, true, D3DMCS_MATERIAL, D3DCMP_GREATEREQUAL, 0xFF00FF00, 0xFF00FF00, 1, false,
+       false},
+      {"unlit opaque, less", false, false, D3DMCS_COLOR1, D3DCMP_LESS, 0xFF00FF00, 0xFF00FF00, 1, false, false},
+  };
+  SetCamera();
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0, 0, 1};
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  device->SetRenderState(D3DRS_AMBIENT, 0);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetRenderState(D3DRS_ALPHAREF, 1);
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  *static_cast<uint32_t*>(locked.pBits) = 0x00FFFFFF;
+  ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+
+  constexpr float kHalf = 0.2f;
+  auto columnOf = [](int i) { return -1.8f + 0.45f * float(i); };
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const Case& c = cases[i];
+    const float x = columnOf(i);
+    device->SetRenderState(D3DRS_LIGHTING, c.lit);
+    device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.diffuseSource);
+    device->SetRenderState(D3DRS_ALPHAFUNC, c.alphaFunc);
+    D3DMATERIAL8 material{};
+    material.Diffuse = {1, 1, 1, c.materialAlpha};
+    device->SetMaterial(&material);
+    const float l = x - kHalf, r = x + kHalf, b = -kHalf, t = kHalf;
+    if (c.textured) {
+      device->SetTexture(0, texture);
+      const TexturedVertex quad[] = {{l, b, 0, 0, 0, -1, 0, 0}, {l, t, 0, 0, 0, -1, 0, 0}, {r, b, 0, 0, 0, -1, 0, 0},
+                                     {r, b, 0, 0, 0, -1, 0, 0}, {l, t, 0, 0, 0, -1, 0, 0}, {r, t, 0, 0, 0, -1, 0, 0}};
+      device->SetVertexShader(kTexturedFvf);
+      ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+      device->SetTexture(0, nullptr);
+    } else {
+      const LitVertex quad[] = {{l, b, 0, 0, 0, -1, c.lower}, {l, t, 0, 0, 0, -1, c.lower}, {r, b, 0, 0, 0, -1, c.lower},
+                                {r, b, 0, 0, 0, -1, c.upper}, {l, t, 0, 0, 0, -1, c.upper}, {r, t, 0, 0, 0, -1, c.upper}};
+      device->SetVertexShader(kLitFvf);
+      ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(LitVertex)), D3D_OK);
+    }
+  }
+  // A draw of a single vertex: a transparent point.
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  const ScreenVertex point = {60, 60, 0.5f, 1, 0x0000FF00};
+  device->SetVertexShader(kScreenFvf);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(ScreenVertex)), D3D_OK);
+  const auto pixels = Finish("alpha_test");
+  EXPECT_EQ(At(pixels, 60, 60), kBackground & 0xFFFFFF);
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    // The square's middle on the target (45 degrees, 5 units away: 15.45
+    // pixels a unit), and a pixel inside each of its triangles.
+    const int cx = int(std::lround(32.0f + 15.45f * columnOf(i)));
+    const uint32_t background = kBackground & 0xFFFFFF;
+    EXPECT_EQ(At(pixels, cx - 2, 34) != background, c.lowerShown) << std::hex << At(pixels, cx - 2, 34);
+    EXPECT_EQ(At(pixels, cx + 2, 30) != background, c.upperShown) << std::hex << At(pixels, cx + 2, 30);
+  }
+  EXPECT_EQ(texture->Release(), 0u);
 }
 
 // Each textured draw combines its texture with the stage's operation and
