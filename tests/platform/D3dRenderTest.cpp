@@ -74,6 +74,16 @@ class D3dRender : public ::testing::Test {
     device->SetTransform(D3DTS_PROJECTION, &projection);
   }
 
+  // Light 0 as a directional light whose diffuse is the given grey level.
+  void SetDirectionalLight(float level, D3DVECTOR direction, BOOL bEnable) {
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {level, level, level, 1.0f};
+    light.Direction = direction;
+    device->SetLight(0, &light);
+    device->LightEnable(0, bEnable);
+  }
+
   std::vector<uint32_t> Finish(const std::string& name) {
     EXPECT_EQ(device->EndScene(), D3D_OK);
     std::vector<uint32_t> pixels(kSize * kSize);
@@ -109,12 +119,7 @@ TEST_F(D3dRender, LitTriangleIsLightTimesVertexColourPlusAmbient) {
     SCOPED_TRACE(c.name);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
     SetCamera();
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
-    light.Direction = c.direction;
-    device->SetLight(0, &light);
-    device->LightEnable(0, TRUE);
+    SetDirectionalLight(0.5f, c.direction, TRUE);
     D3DMATERIAL8 material{};
     material.Ambient = {1, 1, 1, 1};
     device->SetMaterial(&material);
@@ -136,12 +141,7 @@ TEST_F(D3dRender, LitTriangleIsLightTimesVertexColourPlusAmbient) {
 // each of these draws changes one thing, and each must show it.
 TEST_F(D3dRender, EachDrawShowsTheStatesSetJustBeforeIt) {
   SetCamera();
-  D3DLIGHT8 light{};
-  light.Type = D3DLIGHT_DIRECTIONAL;
-  light.Diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
-  light.Direction = {0, 0, 1};
-  device->SetLight(0, &light);
-  device->LightEnable(0, FALSE);
+  SetDirectionalLight(0.5f, {0, 0, 1}, FALSE);
   D3DMATERIAL8 material{};
   material.Ambient = {1, 1, 1, 1};
   device->SetMaterial(&material);
@@ -359,12 +359,7 @@ TEST_F(D3dRender, AlphaTestDropsWhatFallsBelowTheReferenceWhateverTheAlphaComesF
       {"unlit opaque, less", false, false, D3DMCS_COLOR1, D3DCMP_LESS, 0xFF00FF00, 0xFF00FF00, 1, false, false},
   };
   SetCamera();
-  D3DLIGHT8 light{};
-  light.Type = D3DLIGHT_DIRECTIONAL;
-  light.Diffuse = {1, 1, 1, 1};
-  light.Direction = {0, 0, 1};
-  device->SetLight(0, &light);
-  device->LightEnable(0, TRUE);
+  SetDirectionalLight(1.0f, {0, 0, 1}, TRUE);
   device->SetRenderState(D3DRS_AMBIENT, 0);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
   device->SetRenderState(D3DRS_ALPHAREF, 1);
