@@ -31,6 +31,11 @@ struct ScreenVertex {  // FVF 0x44
 struct TexturedVertex {  // FVF 0x112
   float x, y, z, nx, ny, nz, u, v;
 };
+struct ScreenTexturedVertex {  // FVF 0x144: XYZRHW | DIFFUSE | TEX1
+  float x, y, z, rhw;
+  D3DCOLOR colour;
+  float u, v;
+};
 
 constexpr DWORD kLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 constexpr DWORD kColourFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
@@ -72,6 +77,22 @@ class D3dRender : public ::testing::Test {
     D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, 1.0f, 1.0f, 100.0f);
     device->SetTransform(D3DTS_VIEW, &view);
     device->SetTransform(D3DTS_PROJECTION, &projection);
+  }
+
+  // A managed texture of one texel; null (and the test failed) when the
+  // device will not make or fill it.
+  IDirect3DTexture8* MakeTexel(uint32_t texel) {
+    IDirect3DTexture8* texture = nullptr;
+    EXPECT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    if (texture == nullptr) return nullptr;
+    D3DLOCKED_RECT locked;
+    if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
+      ADD_FAILURE() << "the texel cannot be written";
+      return texture;
+    }
+    *static_cast<uint32_t*>(locked.pBits) = texel;
+    EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
+    return texture;
   }
 
   // Light 0 as a directional light whose diffuse is the given grey level.
@@ -363,12 +384,8 @@ TEST_F(D3dRender, AlphaTestDropsWhatFallsBelowTheReferenceWhateverTheAlphaComesF
   device->SetRenderState(D3DRS_AMBIENT, 0);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
   device->SetRenderState(D3DRS_ALPHAREF, 1);
-  IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-  D3DLOCKED_RECT locked;
-  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-  *static_cast<uint32_t*>(locked.pBits) = 0x00FFFFFF;
-  ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+  IDirect3DTexture8* texture = MakeTexel(0x00FFFFFF);
+  ASSERT_NE(texture, nullptr);
 
   constexpr float kHalf = 0.2f;
   auto columnOf = [](int i) { return -1.8f + 0.45f * float(i); };
@@ -420,17 +437,8 @@ TEST_F(D3dRender, AlphaTestDropsWhatFallsBelowTheReferenceWhateverTheAlphaComesF
 // arguments and the texture factor as they stand at that draw, whichever
 // of them changed since the draw before, and after an untextured draw.
 TEST_F(D3dRender, EachTexturedDrawCombinesAsItsStageStandsThen) {
-  struct ScreenTexturedVertex {  // XYZRHW | DIFFUSE | TEX1
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-  };
-  IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-  D3DLOCKED_RECT locked;
-  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-  *static_cast<uint32_t*>(locked.pBits) = 0xFFFF0000;  // red
-  ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+  IDirect3DTexture8* texture = MakeTexel(0xFFFF0000);  // red
+  ASSERT_NE(texture, nullptr);
   device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
   auto stage = [&](D3DTEXTURESTAGESTATETYPE type, DWORD value) { device->SetTextureStageState(0, type, value); };
   struct Step {
@@ -495,19 +503,11 @@ TEST_F(D3dRender, EachTexturedDrawCombinesAsItsStageStandsThen) {
 // The second stage takes up the operation the first one has, after a draw
 // where it had another: each unit keeps its own combiner.
 TEST_F(D3dRender, EachStageCombinesByItsOwnStates) {
-  struct ScreenTexturedVertex {  // XYZRHW | DIFFUSE | TEX1
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-  };
   IDirect3DTexture8* textures[2] = {};
   const uint32_t texels[2] = {0xFFFF0000, 0xFF00FF00};  // red, green
   for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[i]), D3D_OK);
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(textures[i]->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    *static_cast<uint32_t*>(locked.pBits) = texels[i];
-    ASSERT_EQ(textures[i]->UnlockRect(0), D3D_OK);
+    textures[i] = MakeTexel(texels[i]);
+    ASSERT_NE(textures[i], nullptr);
     device->SetTexture(DWORD(i), textures[i]);
   }
   device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
