@@ -1,13 +1,7 @@
 #include <algorithm>
 
 #include "Math3D.h"
-
-namespace {
-int32_t ToScreenCoord(float value) {
-  const float limit = static_cast<float>(kScreenCoordLimit);
-  return static_cast<int32_t>(std::clamp(value, -limit, limit));
-}
-}  // namespace
+#include "ScreenProjection.h"
 
 CIntPoint& WorldToScreen(CIntPoint& out, const CVector3& p, const CIntPoint& viewport, const CMatrix4& projection,
                          const CMatrix4& view) {
@@ -18,17 +12,9 @@ CIntPoint& WorldToScreen(CIntPoint& out, const CVector3& p, const CIntPoint& vie
 
 CIntPoint& WorldToScreen(CIntPoint& out, const CVector3& p, const CIntPoint& viewport,
                          const CMatrix4& viewProjection) {
-  CVector4 h;
-  CVector3::TransformToVec4(h, p, viewProjection);
   // A point at or behind the eye has no place on the screen (and w = 0 would
   // divide by zero): it goes far outside the viewport.
-  if (!(h.w > 0.0f)) {
-    out.Set(-kScreenCoordLimit, -kScreenCoordLimit);
-    return out;
-  }
-  const float x = (h.x / h.w + 1.0f) * static_cast<float>(viewport.x) * 0.5f;
-  const float y = (1.0f - h.y / h.w) * static_cast<float>(viewport.y) * 0.5f;
-  out.Set(ToScreenCoord(x), ToScreenCoord(y));
+  if (!ProjectToScreen(out, p, viewport, viewProjection)) out.Set(-kScreenCoordLimit, -kScreenCoordLimit);
   return out;
 }
 

@@ -1,11 +1,11 @@
 #include "ViewGeometry.h"
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "DeviceBase.h"
 #include "Mesh.h"
+#include "ScreenProjection.h"
 #include "VertexServerMesh.h"
 
 namespace {
@@ -37,37 +37,6 @@ BYTE DrawFuncOfCorners(int corners) {
   }
 }
 
-
-// WorldToScreen for one view's matrix, inlined for the vertex marks (a
-// projection per position per view: a million of them a view): the same
-// products and sums in the same order, so the same pixel; the depth row of
-// the product is not needed.
-class CMarkProjection {
- public:
-  CMarkProjection(const CMatrix4& viewProjection, const CIntPoint& viewport)
-      : m_e(viewProjection.m), m_fWidth(static_cast<float>(viewport.x)), m_fHeight(static_cast<float>(viewport.y)) {}
-
-  // The pixel of p; 0 for a point at or behind the eye, which has none.
-  bool Place(const CVector3& p, CIntPoint& out) const {
-    const float* e = m_e;
-    const float w = p.x * e[3] + p.y * e[7] + p.z * e[11] + 1.0f * e[15];
-    if (!(w > 0.0f)) return false;
-    const float hx = p.x * e[0] + p.y * e[4] + p.z * e[8] + 1.0f * e[12];
-    const float hy = p.x * e[1] + p.y * e[5] + p.z * e[9] + 1.0f * e[13];
-    out.x = ScreenCoord((hx / w + 1.0f) * m_fWidth * 0.5f);
-    out.y = ScreenCoord((1.0f - hy / w) * m_fHeight * 0.5f);
-    return true;
-  }
-
- private:
-  static int ScreenCoord(float value) {
-    const float limit = static_cast<float>(kScreenCoordLimit);
-    return static_cast<int>(std::clamp(value, -limit, limit));
-  }
-
-  const float* m_e;
-  float m_fWidth, m_fHeight;
-};
 
 }  // namespace
 
@@ -186,14 +155,13 @@ int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& 
   CMatrix4 viewProjection;
   CMatrix4::Multiply(viewProjection, placement.view, placement.projection);
   const std::shared_ptr<std::vector<DT_DEVVERTEX6>> centres = FreeBuffer<DT_DEVVERTEX6>(size_t(mesh.m_aVertices.GetSize()));
-  const CMarkProjection projection(viewProjection, size);
   auto place = [&](const CVector3& p, DWORD dwColor) {
     if (!pZBuffer) {
       CVector3 d;
       if (CVector3::Dot(CVector3::Subtract(d, p, eye), zAxis) < 0.0f) return;
     }
     CIntPoint s;
-    if (!projection.Place(p, s)) return;
+    if (!ProjectToScreen(s, p, size, viewProjection)) return;
     if (s.x < 0 || s.y < 0 || s.x > size.x - 1 || s.y > size.y - 1) return;
     if (pZBuffer) {
       const CIntPoint z(s.x * depthSize.x / size.x, s.y * depthSize.y / size.y);
