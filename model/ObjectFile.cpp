@@ -1,5 +1,6 @@
 #include "ObjectFile.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <atomic>
@@ -339,30 +340,44 @@ constexpr int kLinePartGrain = 512;
 // (every element past the entry being read still holds the zeros of the
 // array's sizing) and are given those zeros back, so that the reading from
 // there is what one line after another would give.
+//
+// Only each line's feed is noted, as its offset in the view (rFeeds, the
+// caller's, kept from one view to the next): a line begins at the first
+// byte after the feed before it that is not blank. The notes take 4 bytes a
+// line in memory that the next view writes again, so the reading takes no
+// fresh pages for them after its first view.
 template <class ELEMENT, class LINE>
 int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int iMax, LINE readLine,
-                    const char*& rpLastFeed) {
+                    std::vector<uint32_t>& rFeeds, const char*& rpLastFeed) {
   static_assert(std::is_trivially_copyable_v<ELEMENT>, "elements are given their zeros back byte by byte");
   const unsigned char* aClass = METokenClasses();
+  auto lineAfter = [&](const char* pFeed) {
+    const char* p = pFeed + 1;
+    while (p < pEnd && aClass[static_cast<unsigned char>(*p)] == METOKEN_CLASS_BLANK) ++p;
+    return p;
+  };
   // The first line alone first: after a line the buffer cut, reading stands
   // inside a line the token way is reading, and its rest is refused at once.
   const char* pFeed = static_cast<const char*>(std::memchr(pBegin, '\n', static_cast<size_t>(pEnd - pBegin)));
   if (pFeed == nullptr || !readLine(pBegin, pFeed, pEnd, pFirst[0])) return 0;
-  std::vector<const char*> starts{pBegin}, feeds{pFeed};
-  for (const char* p = pFeed + 1; static_cast<int>(starts.size()) < iMax;) {
-    while (p < pEnd && aClass[static_cast<unsigned char>(*p)] == METOKEN_CLASS_BLANK) ++p;
+  // A line after the first takes at least two bytes: one not blank and its
+  // feed. Reserved at once, so that the notes are never copied.
+  rFeeds.clear();
+  rFeeds.reserve(static_cast<size_t>(std::min<long long>(iMax, (pEnd - pBegin) / 2 + 1)));
+  rFeeds.push_back(static_cast<uint32_t>(pFeed - pBegin));
+  while (static_cast<int>(rFeeds.size()) < iMax) {
+    const char* p = lineAfter(pFeed);
     pFeed = p < pEnd ? static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(pEnd - p))) : nullptr;
     if (pFeed == nullptr) break;
-    starts.push_back(p);
-    feeds.push_back(pFeed);
-    p = pFeed + 1;
+    rFeeds.push_back(static_cast<uint32_t>(pFeed - pBegin));
   }
-  const int iLines = static_cast<int>(starts.size());
+  const int iLines = static_cast<int>(rFeeds.size());
+  const uint32_t* aFeeds = rFeeds.data();
   std::atomic<int> iRefused{iLines};
   // The lines after the first, numbered from 0 by the parts.
   RunModelParts(iLines - 1, kLinePartGrain, [&](int begin, int end) {
     for (int i = begin + 1; i <= end; ++i) {
-      if (readLine(starts[static_cast<size_t>(i)], feeds[static_cast<size_t>(i)], pEnd, pFirst[i])) continue;
+      if (readLine(lineAfter(pBegin + aFeeds[i - 1]), pBegin + aFeeds[i], pEnd, pFirst[i])) continue;
       for (int seen = iRefused.load(); i < seen && !iRefused.compare_exchange_weak(seen, i);) {
       }
       return;
@@ -371,7 +386,7 @@ int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int i
   const int iTaken = iRefused.load();
   if (iTaken < iLines)
     std::memset(static_cast<void*>(pFirst + iTaken), 0, static_cast<size_t>(iLines - iTaken) * sizeof(ELEMENT));
-  if (iTaken > 0) rpLastFeed = feeds[static_cast<size_t>(iTaken) - 1];
+  if (iTaken > 0) rpLastFeed = pBegin + aFeeds[iTaken - 1];
   return iTaken;
 }
 
@@ -1153,7 +1168,7 @@ int CMEVKOFile::ReadSubBlock(ARRAY& array, const char* pszBlock, long long llEnd
       const int iNext = iCurrent + 1;
       const char* pLineFeed = nullptr;
       if (iNext >= 0 && iNext < iCount) {
-        const int iTaken = ReadLinesInView(pBytes, pBytesEnd, &array[iNext], iCount - iNext, readLine, pLineFeed);
+        const int iTaken = ReadLinesInView(pBytes, pBytesEnd, &array[iNext], iCount - iNext, readLine, m_aLineFeeds, pLineFeed);
         if (iTaken == 0) break;
         iCurrent += iTaken;
         m_llWholeLines += iTaken;

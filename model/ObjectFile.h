@@ -3,6 +3,7 @@
 // feeds ("wb"); read from either line end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,9 @@ class CMEVKOFile : public CMEJointKeyFile {
   std::string m_strMeshName;
   BOOL m_bWholeLines;
   long long m_llWholeLines = 0;
+  // Where the lines of the bytes in view end, noted before the model's
+  // workers read them: kept from one view and one block to the next.
+  std::vector<uint32_t> m_aLineFeeds;
   // The motion ids ReadMotionData took, in file order: every joint's key
   // lists are checked against them.
   std::vector<int> m_aMotionIds;
