@@ -79,24 +79,29 @@ inline double MEShortDecimalValue(unsigned long long digits, int iFraction) {
 }
 inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
 
-// The value of six decimal digits at p (eight bytes readable), or false
-// when any of the six is not a digit. Inlined: the readers' numbers pass
-// here, and a call costs as much as the arithmetic.
-[[gnu::always_inline]] inline bool MESixDigits(const char* p, unsigned long long& rValue) {
-  unsigned long long v;
-  std::memcpy(&v, p, sizeof(v));
-  v <<= 16;  // the six digits in the high bytes, two zero bytes below
-  const unsigned long long kMask = 0xFFFFFFFFFFFF0000ull;
-  const unsigned long long d = v - (0x3030303030303030ull & kMask);
+// The value of the eight decimal digits of a machine word (the first digit
+// in its lowest byte), or false when any of its bytes is not a digit.
+[[gnu::always_inline]] inline bool MEDigitWordValue(unsigned long long v, unsigned long long& rValue) {
+  const unsigned long long d = v - 0x3030303030303030ull;
   // A byte below '0' borrows (sets its high bit); one above '9' does so
   // after adding 0x46 ('9' + 0x46 = 0x7F).
-  if ((((v + (0x4646464646464646ull & kMask)) | d) & (0x8080808080808080ull & kMask)) != 0) return false;
+  if ((((v + 0x4646464646464646ull) | d) & 0x8080808080808080ull) != 0) return false;
   unsigned long long x = d * 10 + (d >> 8);  // pairs of digits
   x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
        (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
       32;
   rValue = static_cast<unsigned int>(x);
   return true;
+}
+
+// The value of six decimal digits at p (eight bytes readable), or false
+// when any of the six is not a digit. Inlined: the readers' numbers pass
+// here, and a call costs as much as the arithmetic.
+[[gnu::always_inline]] inline bool MESixDigits(const char* p, unsigned long long& rValue) {
+  unsigned long long v;
+  std::memcpy(&v, p, sizeof(v));
+  // The six digits in the high bytes, two zero digits below.
+  return MEDigitWordValue((v << 16) | 0x3030ull, rValue);
 }
 
 // The digits of digits[.digits] from p on (before pEnd) as one integer,
@@ -138,7 +143,21 @@ inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
 [[gnu::always_inline]] inline const char* MEScanWrittenDecimal(const char* p, unsigned long long& rDigits,
                                                                int& riDigits, int& riFraction) {
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  // Most numbers have one or two digits before the point: one by one.
+  // One digit, the point and six digits (a weight, a texture coordinate, a
+  // coordinate under ten: most numbers of a document) fill one machine word:
+  // taken as a whole, the point moved out and a zero digit put before.
+  unsigned long long w;
+  std::memcpy(&w, p, sizeof(w));
+  if (((w >> 8) & 0xFF) == '.') {
+    unsigned long long value;
+    if (!MEDigitWordValue(((w & 0xFF) << 8) | (w & 0xFFFFFFFFFFFF0000ull) | 0x30ull, value) || isDigit(p[8]))
+      return nullptr;
+    rDigits = value;
+    riDigits = 7;
+    riFraction = 6;
+    return p + 8;
+  }
+  // Other numbers have more digits before the point, or none after: one by one.
   const char* q = p;
   unsigned int uWhole = 0;
   for (; q - p < 7 && isDigit(*q); ++q) uWhole = uWhole * 10 + static_cast<unsigned>(*q - '0');

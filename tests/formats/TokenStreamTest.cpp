@@ -215,7 +215,8 @@ TEST(TokenStream, WrittenDecimalsScanAsTheDigitLoopScansThem) {
   const char* const kNumbers[] = {"0",         "7",          "0.000000",   "9.999999",   "1234567.000001",
                                   "12345678",  "1234567",    "12345678.5", "0.00000",    "0.0000000",
                                   "1.",        ".500000",    "",           "00000001.5", "3.14159265358979",
-                                  "1.000000e", "0012.500000"};
+                                  "1.000000e", "0012.500000", "x.500000",   "/.123456",   ":.123456",
+                                  "0.12345:",  "9.99999/"};
   const char* const kAfter[] = {")", " ", "\n", ";", "e5", ".", "0", "x", "(", "\t", ".000000"};
   for (const char* number : kNumbers)
     for (const char* after : kAfter) check(number, after);
