@@ -630,13 +630,22 @@ void CMEVKOFile::BuildIndex() {
   m_Index.aMeshes.clear();
   RestartRead();
   // Only words beginning like the block keywords are read; the bytes of
-  // every other token are passed over where they lie.
-  static const struct KeepTable {
+  // every other token are passed over where they lie. The stops follow what
+  // is still looked for: every J until the Joint block is found (it comes
+  // first), then only a J with an M five bytes on (JointMotion, not the
+  // vertex lines' many "Joint"), none once JointMotion is found too; every
+  // M (Mesh, MotionData) and every quote.
+  struct MESTOPSET {
     bool ab[256] = {};
-    KeepTable() {
-      for (const char c : {'J', 'j', 'M', 'm'}) ab[static_cast<unsigned char>(c)] = true;
+    MESTOPBYTES stops;
+    MESTOPSET(const char* pszStops, const MESTOPPAIR* pPair)
+        : ab{}, stops((Mark(ab, pszStops), ab), pPair, pPair != nullptr ? 1 : 0) {}
+    static void Mark(bool* ab, const char* psz) {
+      for (; *psz != 0; ++psz) ab[static_cast<unsigned char>(*psz)] = true;
     }
-  } kKeep;
+  };
+  static const MESTOPPAIR kJointMotionPair = {'j', 5, 'm'};
+  static const MESTOPSET kEveryJ("JjMm\"", nullptr), kJointMotionJ("JjMm\"", &kJointMotionPair), kNoJ("Mm\"", nullptr);
   // A word is read only when it may match a keyword still looked for (the
   // vertex lines' many "Joint" and the faces' "Mat" are passed over where
   // they lie). The keywords are letters, which match in either case when
@@ -671,8 +680,11 @@ void CMEVKOFile::BuildIndex() {
            (!m_Index.bJointMotion && mayMatch(p, pEnd, "jointmotion", kJointMotion)) ||
            (!m_Index.bMotionData && mayMatch(p, pEnd, "motiondata", kMotionData));
   };
-  ScanKeptWords(
-      kKeep.ab,
+  ScanStops(
+      [&]() -> const MESTOPBYTES& {
+        if (!m_Index.bJoint) return kEveryJ.stops;
+        return m_Index.bJointMotion ? kNoJ.stops : kJointMotionJ.stops;
+      },
       [&] {
         if (TokIs("Mesh")) {
           m_Index.aMeshes.push_back(MarkRead());
