@@ -276,11 +276,28 @@ class CLineEntry {
     return m_pTokEnd;
   }
   // Past the keyword the token begins with, in any case; null when it does
-  // not begin with it. The line feed matches no letter. The bytes are
-  // compared one expression each: a loop over them costs a line a third more.
+  // not begin with it. The line feed matches no letter. With eight bytes in
+  // view the keyword is compared as one machine word, its bytes with their
+  // case bit set against the token's; else the bytes are compared one
+  // expression each (a loop over them costs a line a third more).
   template <size_t N>
   [[gnu::always_inline]] const char* Prefix(const char (&szKeyword)[N]) const {
+    static_assert(N - 1 <= 8, "a keyword fits a machine word");
+    if (std::endian::native == std::endian::little && m_pReadable - m_pTok >= 8) {
+      unsigned long long w;
+      std::memcpy(&w, m_pTok, sizeof(w));
+      constexpr unsigned long long kMask = N - 1 == 8 ? ~0ull : (1ull << (8 * (N - 1))) - 1;
+      return ((w | 0x2020202020202020ull) & kMask) == FoldedWord(szKeyword, std::make_index_sequence<N - 1>())
+                 ? m_pTok + (N - 1)
+                 : nullptr;
+    }
     return PrefixOf(szKeyword, std::make_index_sequence<N - 1>());
+  }
+  // The keyword's bytes with their case bit set, the first in the lowest
+  // byte (an expression each, so that the word is a constant once inlined).
+  template <size_t N, size_t... I>
+  [[gnu::always_inline]] static unsigned long long FoldedWord(const char (&szKeyword)[N], std::index_sequence<I...>) {
+    return ((static_cast<unsigned long long>(static_cast<unsigned char>(Fold(szKeyword[I]))) << (8 * I)) | ...);
   }
   template <size_t N, size_t... I>
   [[gnu::always_inline]] const char* PrefixOf(const char (&szKeyword)[N], std::index_sequence<I...>) const {
@@ -628,13 +645,22 @@ void CMEVKOFile::BuildIndex() {
   m_Index.aMeshes.clear();
   RestartRead();
   // Only words beginning like the block keywords are read; the bytes of
-  // every other token are passed over where they lie.
-  static const struct KeepTable {
+  // every other token are passed over where they lie. The stops follow what
+  // is still looked for: every J until the Joint block is found (it comes
+  // first), then only a J with an M five bytes on (JointMotion, not the
+  // vertex lines' many "Joint"), none once JointMotion is found too; every
+  // M (Mesh, MotionData) and every quote.
+  struct MESTOPSET {
     bool ab[256] = {};
-    KeepTable() {
-      for (const char c : {'J', 'j', 'M', 'm'}) ab[static_cast<unsigned char>(c)] = true;
+    MESTOPBYTES stops;
+    MESTOPSET(const char* pszStops, const MESTOPPAIR* pPair)
+        : ab{}, stops((Mark(ab, pszStops), ab), pPair, pPair != nullptr ? 1 : 0) {}
+    static void Mark(bool* ab, const char* psz) {
+      for (; *psz != 0; ++psz) ab[static_cast<unsigned char>(*psz)] = true;
     }
-  } kKeep;
+  };
+  static const MESTOPPAIR kJointMotionPair = {'j', 5, 'm'};
+  static const MESTOPSET kEveryJ("JjMm\"", nullptr), kJointMotionJ("JjMm\"", &kJointMotionPair), kNoJ("Mm\"", nullptr);
   // A word is read only when it may match a keyword still looked for (the
   // vertex lines' many "Joint" and the faces' "Mat" are passed over where
   // they lie). The keywords are letters, which match in either case when
@@ -669,8 +695,11 @@ void CMEVKOFile::BuildIndex() {
            (!m_Index.bJointMotion && mayMatch(p, pEnd, "jointmotion", kJointMotion)) ||
            (!m_Index.bMotionData && mayMatch(p, pEnd, "motiondata", kMotionData));
   };
-  ScanKeptWords(
-      kKeep.ab,
+  ScanStops(
+      [&]() -> const MESTOPBYTES& {
+        if (!m_Index.bJoint) return kEveryJ.stops;
+        return m_Index.bJointMotion ? kNoJ.stops : kJointMotionJ.stops;
+      },
       [&] {
         if (TokIs("Mesh")) {
           m_Index.aMeshes.push_back(MarkRead());

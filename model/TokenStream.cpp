@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -730,7 +731,8 @@ const METOKENCLASSES kClasses;
 
 const unsigned char* METokenClasses() { return kClasses.aClass; }
 
-MESTOPBYTES::MESTOPBYTES(const bool* abStopBytes) : orMask{}, wanted{}, iLanes(0), abStop(abStopBytes) {
+MESTOPBYTES::MESTOPBYTES(const bool* abStopBytes, const MESTOPPAIR* aPairs, int nPairs)
+    : orMask{}, wanted{}, wanted2{}, aOffset{}, iLanes(0), iPairLanes(0), abStop(abStopBytes) {
   int n = 0;
   for (int c = 0; c < 256; ++c) {
     if (!abStop[c]) continue;
@@ -748,11 +750,28 @@ MESTOPBYTES::MESTOPBYTES(const bool* abStopBytes) : orMask{}, wanted{}, iLanes(0
     }
     ++n;
   }
-  // Unused lanes repeat the first (a search of five to seven lanes makes
-  // eight comparisons).
+  // A pair's lane moves to the front, its second letter beside it; a pair
+  // whose letter has no lane of both cases, or whose offset is out of
+  // range, is left out (its letter stops wherever it stands).
+  for (int k = 0; k < nPairs; ++k) {
+    const MESTOPPAIR& pair = aPairs[k];
+    const unsigned char cLane = static_cast<unsigned char>(pair.cFirst | 0x20);
+    if (pair.iOffset < 1 || pair.iOffset > PAIR_OFFSET_MAX) continue;
+    for (int i = iPairLanes; i < n; ++i) {
+      if (orMask[i][0] != 0x20 || wanted[i][0] != cLane) continue;
+      std::swap(orMask[i], orMask[iPairLanes]);
+      std::swap(wanted[i], wanted[iPairLanes]);
+      for (int b = 0; b < 16; ++b) wanted2[iPairLanes][b] = static_cast<unsigned char>(pair.cAt | 0x20);
+      aOffset[iPairLanes] = pair.iOffset;
+      ++iPairLanes;
+      break;
+    }
+  }
+  // Unused lanes repeat the last (a search of five to seven lanes makes
+  // eight comparisons; the last is a pair's lane only when all are).
   for (int i = n; i < MAX; ++i) {
-    orMask[i] = orMask[0];
-    wanted[i] = wanted[0];
+    orMask[i] = orMask[n - 1 >= 0 ? n - 1 : 0];
+    wanted[i] = wanted[n - 1 >= 0 ? n - 1 : 0];
   }
   iLanes = n;
 }

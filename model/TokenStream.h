@@ -79,24 +79,29 @@ inline double MEShortDecimalValue(unsigned long long digits, int iFraction) {
 }
 inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
 
-// The value of six decimal digits at p (eight bytes readable), or false
-// when any of the six is not a digit. Inlined: the readers' numbers pass
-// here, and a call costs as much as the arithmetic.
-[[gnu::always_inline]] inline bool MESixDigits(const char* p, unsigned long long& rValue) {
-  unsigned long long v;
-  std::memcpy(&v, p, sizeof(v));
-  v <<= 16;  // the six digits in the high bytes, two zero bytes below
-  const unsigned long long kMask = 0xFFFFFFFFFFFF0000ull;
-  const unsigned long long d = v - (0x3030303030303030ull & kMask);
+// The value of the eight decimal digits of a machine word (the first digit
+// in its lowest byte), or false when any of its bytes is not a digit.
+[[gnu::always_inline]] inline bool MEDigitWordValue(unsigned long long v, unsigned long long& rValue) {
+  const unsigned long long d = v - 0x3030303030303030ull;
   // A byte below '0' borrows (sets its high bit); one above '9' does so
   // after adding 0x46 ('9' + 0x46 = 0x7F).
-  if ((((v + (0x4646464646464646ull & kMask)) | d) & (0x8080808080808080ull & kMask)) != 0) return false;
+  if ((((v + 0x4646464646464646ull) | d) & 0x8080808080808080ull) != 0) return false;
   unsigned long long x = d * 10 + (d >> 8);  // pairs of digits
   x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
        (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
       32;
   rValue = static_cast<unsigned int>(x);
   return true;
+}
+
+// The value of six decimal digits at p (eight bytes readable), or false
+// when any of the six is not a digit. Inlined: the readers' numbers pass
+// here, and a call costs as much as the arithmetic.
+[[gnu::always_inline]] inline bool MESixDigits(const char* p, unsigned long long& rValue) {
+  unsigned long long v;
+  std::memcpy(&v, p, sizeof(v));
+  // The six digits in the high bytes, two zero digits below.
+  return MEDigitWordValue((v << 16) | 0x3030ull, rValue);
 }
 
 // The digits of digits[.digits] from p on (before pEnd) as one integer,
@@ -138,7 +143,21 @@ inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
 [[gnu::always_inline]] inline const char* MEScanWrittenDecimal(const char* p, unsigned long long& rDigits,
                                                                int& riDigits, int& riFraction) {
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  // Most numbers have one or two digits before the point: one by one.
+  // One digit, the point and six digits (a weight, a texture coordinate, a
+  // coordinate under ten: most numbers of a document) fill one machine word:
+  // taken as a whole, the point moved out and a zero digit put before.
+  unsigned long long w;
+  std::memcpy(&w, p, sizeof(w));
+  if (((w >> 8) & 0xFF) == '.') {
+    unsigned long long value;
+    if (!MEDigitWordValue(((w & 0xFF) << 8) | (w & 0xFFFFFFFFFFFF0000ull) | 0x30ull, value) || isDigit(p[8]))
+      return nullptr;
+    rDigits = value;
+    riDigits = 7;
+    riFraction = 6;
+    return p + 8;
+  }
+  // Other numbers have more digits before the point, or none after: one by one.
   const char* q = p;
   unsigned int uWhole = 0;
   for (; q - p < 7 && isDigit(*q); ++q) uWhole = uWhole * 10 + static_cast<unsigned>(*q - '0');
@@ -298,6 +317,13 @@ class CMETokenFile : public CStdFile {
   }
   template <class F, class W>
   void ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone, W mayWant);
+  // The same with the stop set the caller gives (its first bytes being
+  // word bytes and the quote): stopsNow() answers the set to search with,
+  // asked again after each kept word, so that a scan that no longer looks
+  // for a word stops at fewer places. A word is passed over unread only
+  // where mayWant would answer false.
+  template <class F, class W, class S>
+  void ScanStops(S stopsNow, F onWord, BOOL bSemicolonAlone, W mayWant);
   // Skips the blanks before the next token and gives the bytes in the
   // buffer from its first byte on, for a reader that parses a line in place
   // and moves past its line feed with SkipLine; 0 when a token is pending or
@@ -597,22 +623,52 @@ const unsigned char* METokenClasses();
 // A letter whose two cases both stop takes one comparison (the byte with its
 // case bit set against the small letter), so that the document's block scan
 // (J, j, M, m and the quote) compares each byte three times, not five.
+// A letter's lane may also want a second letter (either case) at a few bytes
+// after it: a scan looking for "JointMotion" among many "Joint" words stops
+// only where an M follows five bytes on.
+struct MESTOPPAIR {
+  char cFirst;  // the letter of the lane (both cases stop)
+  int iOffset;  // 1 to PAIR_OFFSET_MAX
+  char cAt;
+};
+
 struct MESTOPBYTES {
-  enum { MAX = 8 };
+  enum { MAX = 8, PAIR_OFFSET_MAX = 7 };
   typedef unsigned char V16 __attribute__((vector_size(16)));
   // Lane i stops at the bytes b with (b | orMask[i]) == wanted[i], each
-  // sixteen times.
+  // sixteen times; the first iPairLanes lanes only where also the byte c
+  // aOffset[i] bytes on has (c | 0x20) == wanted2[i].
   V16 orMask[MAX];
   V16 wanted[MAX];
+  V16 wanted2[MAX];
+  int aOffset[MAX];
   int iLanes;     // 0: more than MAX lanes, searched byte by byte
+  int iPairLanes;
   const bool* abStop;
 
-  explicit MESTOPBYTES(const bool* abStopBytes);
+  explicit MESTOPBYTES(const bool* abStopBytes, const MESTOPPAIR* aPairs = nullptr, int nPairs = 0);
 };
+
+// The bytes of the sixteen at p that lane I stops at; a pair lane (I below
+// PAIRS) checks its second letter, sixteen bytes loaded at its offset.
+template <int PAIRS, size_t I>
+[[gnu::always_inline]] inline MESTOPBYTES::V16 MELaneHits(const BYTE* p, const MESTOPBYTES::V16& v,
+                                                          const MESTOPBYTES::V16* aOr, const MESTOPBYTES::V16* aWanted,
+                                                          [[maybe_unused]] const MESTOPBYTES& stops) {
+  typedef MESTOPBYTES::V16 V16;
+  const V16 hit = reinterpret_cast<V16>((v | aOr[I]) == aWanted[I]);
+  if constexpr (static_cast<int>(I) < PAIRS) {
+    V16 at;
+    std::memcpy(&at, p + stops.aOffset[I], sizeof(at));
+    const V16 kCase = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+    return hit & reinterpret_cast<V16>((at | kCase) == stops.wanted2[I]);
+  }
+  return hit;
+}
 
 // The first of the sixteen bytes at p that a lane stops at, 16 when none;
 // the lanes in aOr and aWanted (copies the search keeps in registers).
-template <size_t... I>
+template <int PAIRS = 0, size_t... I>
 [[gnu::always_inline]] inline int MEFirstStopIn16(const BYTE* p, const MESTOPBYTES::V16* aOr,
                                                   const MESTOPBYTES::V16* aWanted,
                                                   [[maybe_unused]] const MESTOPBYTES& stops,
@@ -620,7 +676,7 @@ template <size_t... I>
   typedef MESTOPBYTES::V16 V16;
   V16 v;
   std::memcpy(&v, p, sizeof(v));
-  const V16 hit = (reinterpret_cast<V16>((v | aOr[I]) == aWanted[I]) | ...);
+  const V16 hit = (MELaneHits<PAIRS, I>(p, v, aOr, aWanted, stops) | ...);
 #if defined(__SSE2__)
   // One bit a byte.
   const unsigned uHits = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hit)));
@@ -639,15 +695,17 @@ template <size_t... I>
 #endif
 }
 
-template <int LANES>
+template <int LANES, int PAIRS = 0>
 const BYTE* MEFindStopLanes(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops) {
   MESTOPBYTES::V16 aOr[LANES], aWanted[LANES];
   for (int i = 0; i < LANES; ++i) {
     aOr[i] = stops.orMask[i];
     aWanted[i] = stops.wanted[i];
   }
-  while (pEnd - p >= 16) {
-    const int i = MEFirstStopIn16(p, aOr, aWanted, stops, std::make_index_sequence<LANES>());
+  // A pair lane's second letter must be in view too.
+  constexpr int kBlock = 16 + (PAIRS > 0 ? MESTOPBYTES::PAIR_OFFSET_MAX : 0);
+  while (pEnd - p >= kBlock) {
+    const int i = MEFirstStopIn16<PAIRS>(p, aOr, aWanted, stops, std::make_index_sequence<LANES>());
     if (i < 16) return p + i;
     p += 16;
   }
@@ -655,9 +713,22 @@ const BYTE* MEFindStopLanes(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& 
   return p;
 }
 
-// The first byte from p on (before pEnd) that is a stop byte, or pEnd.
+// The first byte from p on (before pEnd) that is a stop byte, or pEnd. A
+// pair lane's byte is passed over where its second letter is not at its
+// offset, except in the last bytes before pEnd (16 and the largest offset),
+// where every stop byte stops the search: the caller looks there itself.
 inline const BYTE* MEFindStopByte(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops) {
-  // As many comparisons a block as there are lanes, unrolled.
+  if (stops.iPairLanes == 1) {
+    switch (stops.iLanes) {
+      case 1: return MEFindStopLanes<1, 1>(p, pEnd, stops);
+      case 2: return MEFindStopLanes<2, 1>(p, pEnd, stops);
+      case 3: return MEFindStopLanes<3, 1>(p, pEnd, stops);
+      case 4: return MEFindStopLanes<4, 1>(p, pEnd, stops);
+      default: break;
+    }
+  }
+  // As many comparisons a block as there are lanes, unrolled (a set of more
+  // pair lanes stops at each of their first bytes).
   switch (stops.iLanes) {
     case 1: return MEFindStopLanes<1>(p, pEnd, stops);
     case 2: return MEFindStopLanes<2>(p, pEnd, stops);
@@ -676,6 +747,17 @@ inline const BYTE* MEFindStopByte(const BYTE* p, const BYTE* pEnd, const MESTOPB
 template <class F, class W>
 void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAlone, W mayWant) {
   const unsigned char* aClass = METokenClasses();
+  // The bytes worth stopping at: the first bytes of kept words, and quotes.
+  bool abStop[256];
+  for (int c = 0; c < 256; ++c) abStop[c] = abKeep[c] && aClass[c] == METOKEN_CLASS_WORD;
+  abStop[static_cast<unsigned char>('"')] = true;
+  const MESTOPBYTES stops(abStop);
+  ScanStops([&]() -> const MESTOPBYTES& { return stops; }, onWord, bSemicolonAlone, mayWant);
+}
+
+template <class F, class W, class S>
+void CMETokenFile::ScanStops(S stopsNow, F onWord, BOOL bSemicolonAlone, W mayWant) {
+  const unsigned char* aClass = METokenClasses();
   // Whether a token may begin just after the byte before p, the bytes from
   // pStart on being in view: after a blank or a bracket, or after a ';'
   // that was a token of its own (which it was when a token could begin at
@@ -689,11 +771,7 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAl
     const unsigned char cls = aClass[pStart[i - 1]];
     return cls == METOKEN_CLASS_BLANK || cls == METOKEN_CLASS_BRACKET;
   };
-  // The bytes worth stopping at: the first bytes of kept words, and quotes.
-  bool abStop[256];
-  for (int c = 0; c < 256; ++c) abStop[c] = abKeep[c] && aClass[c] == METOKEN_CLASS_WORD;
-  abStop[static_cast<unsigned char>('"')] = true;
-  const MESTOPBYTES stops(abStop);
+  const MESTOPBYTES* pStops = &stopsNow();
   m_iPushBack = 0;  // a pending brace or parenthesis only ends a word
   // Whether a word may start at the first byte looked at next (after a
   // refill, a kept word or a skipped run the byte before it is not in view).
@@ -755,7 +833,7 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAl
       // stands before.
       const long long llLimit = llWordStart + METOKEN_MAX_LENGTH + 1 - m_llInBase;
       const BYTE* pLimit = llLimit < m_iInLength ? m_pIn + (llLimit > p - m_pIn ? llLimit : p - m_pIn) : pEnd;
-      p = MEFindStopByte(p, pLimit, stops);
+      p = MEFindStopByte(p, pLimit, *pStops);
       if (p == pLimit && pLimit < pEnd) {
         if (!searchTo(p)) {
           bLong = 1;
@@ -796,6 +874,7 @@ void CMETokenFile::ScanKeptWords(const bool* abKeep, F onWord, BOOL bSemicolonAl
     // words that run past the buffer (and stops at one too long).
     if (!GatherToken(METOKEN_SKIP_ALL, bSemicolonAlone)) return;
     onWord();
+    pStops = &stopsNow();
     m_iPushBack = 0;
     bWordMayStart = 1;
     llWordStart = llSearched = TellRead();

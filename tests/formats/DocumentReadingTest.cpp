@@ -192,6 +192,24 @@ TEST(DocumentReading, WholeLinesReadAsTheirTokens) {
   for (const auto& [name, line] : faces) ExpectSameBothWays(MeshText(kVertex, kUV, line), "face " + name);
 }
 
+// A file that ends just after a line's feed leaves fewer bytes in view
+// than a keyword's or a number's word takes: the line cut at every byte
+// (a keyword one byte short, the view ending mid-keyword, a number just
+// before the feed) and ended there is read as its tokens read it.
+TEST(DocumentReading, LinesEndingTheFileReadAsTheirTokens) {
+  const std::pair<std::string, std::string> kinds[] = {
+      {"Vertexes 2", "\t\t Vec (1.500000 0.250000 7) Lock Joint 2 (0 1.000000) (1 0.000000) ; "},
+      {"TextureUV 2", "\t\tUV(0.500000 1.000000) ; "},
+      {"Face 2", "\t\t FNum 3 (0 0) (1 1) (2 2) Mat(0) ; "},
+  };
+  for (const auto& [block, line] : kinds) {
+    const std::string first = block[0] == 'V' ? kVertex : block[0] == 'T' ? kUV : kFace;
+    for (size_t k = 0; k <= line.size(); ++k)
+      ExpectSameBothWays("Mesh \"m\" {\n\t" + block + " {\n" + first + line.substr(0, k) + "\n",
+                         block + " cut after " + std::to_string(k));
+  }
+}
+
 // The entries the one mesh of the text gives whole lines.
 long long WholeLinesOf(const std::string& text) {
   CMEVKOFile file;

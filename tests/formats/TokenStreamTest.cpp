@@ -215,7 +215,8 @@ TEST(TokenStream, WrittenDecimalsScanAsTheDigitLoopScansThem) {
   const char* const kNumbers[] = {"0",         "7",          "0.000000",   "9.999999",   "1234567.000001",
                                   "12345678",  "1234567",    "12345678.5", "0.00000",    "0.0000000",
                                   "1.",        ".500000",    "",           "00000001.5", "3.14159265358979",
-                                  "1.000000e", "0012.500000"};
+                                  "1.000000e", "0012.500000", "x.500000",   "/.123456",   ":.123456",
+                                  "0.12345:",  "9.99999/"};
   const char* const kAfter[] = {")", " ", "\n", ";", "e5", ".", "0", "x", "(", "\t", ".000000"};
   for (const char* number : kNumbers)
     for (const char* after : kAfter) check(number, after);
@@ -263,6 +264,50 @@ TEST(TokenStream, StopByteSearchFindsWhatTheByteLoopFinds) {
         const BYTE* expected = p + from;
         while (expected < pEnd && !abStop[*expected]) ++expected;
         ASSERT_EQ(expected - p, MEFindStopByte(p + from, pEnd, stops) - p) << set << " round " << round;
+      }
+    }
+  }
+}
+
+// A pair lane (a letter in either case with a second letter some bytes on)
+// against the plain byte loop: the search never passes a stop byte whose
+// pair, if it has one, stands there (or lies beyond the bytes); it ends on a
+// stop byte or at the end; and far enough from the end it ends exactly on
+// the first such stop, passing over the pair letters without their second.
+TEST(TokenStream, PairLanesPassOverOnlyLettersWithoutTheirSecond) {
+  struct Set {
+    const char* bytes;
+    MESTOPPAIR pair;
+  };
+  const Set sets[] = {{"JjMm\"", {'j', 5, 'm'}}, {"Jj", {'J', 1, 'o'}}, {"JjMmAaBb", {'m', 7, 'x'}}, {"jM", {'m', 3, 'q'}}};
+  std::mt19937 random(17);
+  for (const Set& set : sets) {
+    bool abStop[256] = {};
+    for (const char* c = set.bytes; *c != 0; ++c) abStop[static_cast<unsigned char>(*c)] = true;
+    const MESTOPBYTES stops(abStop, &set.pair, 1);
+    const std::string letters = std::string(set.bytes) + "oOxXqQ \n(" + static_cast<char>(set.pair.cAt) +
+                                static_cast<char>(set.pair.cAt ^ 0x20) + static_cast<char>(set.pair.cAt ^ 0x40);
+    for (int round = 0; round < 2000; ++round) {
+      std::string bytes(1 + random() % 90, ' ');
+      for (char& b : bytes) b = random() % 4 == 0 ? letters[random() % letters.size()] : static_cast<char>('a' + random() % 3);
+      const size_t n = bytes.size();
+      auto isPairLetter = [&](size_t i) { return (bytes[i] | 0x20) == (set.pair.cFirst | 0x20) && abStop[static_cast<unsigned char>(bytes[i] ^ 0x20)]; };
+      auto strict = [&](size_t i) {
+        if (!abStop[static_cast<unsigned char>(bytes[i])]) return false;
+        if (!isPairLetter(i)) return true;
+        const size_t at = i + static_cast<size_t>(set.pair.iOffset);
+        return at >= n || (bytes[at] | 0x20) == (set.pair.cAt | 0x20);
+      };
+      for (size_t from = 0; from <= n; from += 1 + random() % 7) {
+        const BYTE* p = reinterpret_cast<const BYTE*>(bytes.data());
+        const size_t got = static_cast<size_t>(MEFindStopByte(p + from, p + n, stops) - p);
+        size_t first = from;
+        while (first < n && !strict(first)) ++first;
+        ASSERT_LE(got, first) << set.bytes << " " << bytes << " from " << from;
+        ASSERT_TRUE(got == n || abStop[static_cast<unsigned char>(bytes[got])]) << bytes << " from " << from;
+        if (first + 16 + MESTOPBYTES::PAIR_OFFSET_MAX <= n) {
+          ASSERT_EQ(first, got) << bytes << " from " << from;
+        }
       }
     }
   }
