@@ -17,7 +17,18 @@ CMEMeshContainer::~CMEMeshContainer() {
 void CMEMeshContainer::AddMesh(CMEMesh* pMesh) {
   if (pMesh == nullptr) return;
   pMesh->LinkSamePositionVertices();
-  AddLinkedMesh(pMesh);
+  // A mesh apart from the others (the parts of an imported character) is
+  // indexed by appending its entries, with what its plan learns from the
+  // mesh alone in a grid of the mesh's size; searching the whole index's
+  // grid instead would wait for memory at every position, more the larger
+  // the character.
+  if (!m_pIndexedVertexList->LiesApart(*pMesh)) {
+    AddLinkedMesh(pMesh);
+    return;
+  }
+  CMEMeshIndexPlan plan;
+  plan.Prepare(*pMesh);
+  AddLinkedMesh(pMesh, &plan);
 }
 
 void CMEMeshContainer::AddLinkedMesh(CMEMesh* pMesh, const CMEMeshIndexPlan* pPlan) {

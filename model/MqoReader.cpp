@@ -1,5 +1,6 @@
 #include "MqoReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -426,9 +427,14 @@ int CMQOFile::ReadMaterialLine(MQO_MATERIAL& rMaterial) {
 namespace {
 
 // Objects read whole for the header pass wait for the import's second read
-// up to this many bytes of arrays; the chunk's bytes tell beforehand about
-// how large its arrays get (a vertex line of 6 bytes or more gives 12, a face
-// line of 5 or more gives 56).
+// while their arrays take no more than the file's own bytes (256 MB for a
+// smaller file). An object is read so only when its arrays cannot pass that,
+// however its lines are written (a vertex line of 6 bytes or more gives 12
+// bytes, a face line of 5 or more gives 56); what it keeps is what its arrays
+// really take, about half its text's bytes for a file as Metasequoia writes
+// it. Such a file has every object kept, so reading all of them costs one
+// parse each whatever the file's size: a fixed budget would have the objects
+// beyond it parsed twice, a share that grows with the file.
 constexpr long long kCacheBudgetBytes = 256LL << 20;
 constexpr long long kArrayBytesPerChunkByte = 12;
 
@@ -470,15 +476,15 @@ int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions
     const long long llChunk = static_cast<size_t>(n) + 1 < m_aObjects.size()
                                   ? m_aObjects[static_cast<size_t>(n) + 1].llPos - m_aObjects[static_cast<size_t>(n)].llPos
                                   : FileLength() - m_aObjects[static_cast<size_t>(n)].llPos;
-    const long long llBytes = llChunk * kArrayBytesPerChunkByte;
-    if (m_llCachedBytes + llBytes <= kCacheBudgetBytes) {
+    if (m_llCachedBytes + llChunk * kArrayBytesPerChunkByte <= std::max(kCacheBudgetBytes, FileLength())) {
       auto cached = std::make_unique<MQOCACHEDOBJECT>();
       cached->iResult = ReadObjectHere(cached->header, &cached->positions, &cached->faces);
       cached->fault = m_strObjectFault;
-      cached->llBytes = llBytes;
+      cached->llBytes = static_cast<long long>(cached->positions.GetSize()) * static_cast<long long>(sizeof(CVector3)) +
+                        static_cast<long long>(cached->faces.GetSize()) * static_cast<long long>(sizeof(MQO_FACE));
       rObject = cached->header;
       const int iResult = cached->iResult;
-      m_llCachedBytes += llBytes;
+      m_llCachedBytes += cached->llBytes;
       m_cache.emplace(n, std::move(cached));
       return iResult;
     }

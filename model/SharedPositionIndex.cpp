@@ -697,6 +697,20 @@ void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh, const CMEMeshIndexPl
   lookup.m_iCount = m_iCount;
 }
 
+bool CMEIndexedVertexList::LiesApart(CMEMesh& mesh) {
+  CMEVertexArray& vertices = mesh.m_aVertices;
+  const int iCount = vertices.GetSize();
+  // Built as the indexing of this mesh would build it, which then finds it
+  // ready.
+  if (m_pLookup->m_iCount != m_iCount)
+    m_pLookup->Rebuild(*this, static_cast<size_t>(m_iCount) + static_cast<size_t>(iCount) / 4);
+  const CPositionBox& box = m_pLookup->GetBox();
+  for (int i = 0; i < iCount; ++i) {
+    if (!box.IsFarFrom(vertices[i].POS)) return false;
+  }
+  return true;
+}
+
 void CMEIndexedVertexList::Dump(CMEDumpContext& dc) const {
   DumpListHeader(dc, "CMEIndexedVertexList", m_iCount);
   dc.Indent();

@@ -216,6 +216,10 @@ class CMEIndexedVertexList : public CObjectBase {
   // plan made for the mesh as it is (Prepare) spares the searches it shows
   // to be needless; the result is the same.
   void IndexMeshVertices(CMEMesh& mesh, const CMEMeshIndexPlan* pPlan = nullptr);
+  // true when every position of the mesh lies too far from the entries
+  // indexed to match any (or none is indexed): a plan then spares every
+  // search of its indexing, the grid of the whole index not being read.
+  bool LiesApart(CMEMesh& mesh);
   void Dump(CMEDumpContext& dc) const;
 
  private:

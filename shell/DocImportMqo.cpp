@@ -13,6 +13,7 @@
 #include "ListWalk.h"
 #include "MeshContainer.h"
 #include "MissingTextureReport.h"
+#include "ModelWorkers.h"
 #include "MqoReader.h"
 #include "ProgramHost.h"
 #include "RunState.h"
@@ -100,21 +101,19 @@ void FillMaterial(ME_MATERIAL& out, const MQO_MATERIAL& in) {
   }
 }
 
-// The object's faces and corners into the mesh: every corner a vertex of
-// its own, with its own texture coordinate.
-void BuildMeshGeometry(CMEMesh& mesh, const CArrayBuffer<CVector3>& positions, const CArrayBuffer<MQO_FACE>& faces,
-                       const CArrayBuffer<int>& materialMap, const MqoImportWork& work) {
-  int corners = 0;
-  for (int k = 0; k < faces.GetSize(); ++k) corners += static_cast<int>(faces[k].m_dwVertexNum);
-  mesh.m_aFaces.SetSize(faces.GetSize());
-  mesh.m_aVertices.SetSize(corners);
-  mesh.m_aTexUVs.SetSize(corners);
-  int n = 0;
-  for (int k = 0; k < faces.GetSize(); ++k) {
+// Faces of an object from this many on are converted in parts on the model's
+// workers: about four corners a face, so a part writes as many vertex
+// records as a part of the other passes over a mesh reads.
+constexpr int kFacePartGrain = kModelPartGrain / 4;
+
+// Faces first to last - 1 of the object into the mesh, their corners from
+// the vertex firstCorner on.
+void BuildFaces(CMEMesh& mesh, const CArrayBuffer<CVector3>& positions, const CArrayBuffer<MQO_FACE>& faces,
+                const CArrayBuffer<int>& materialMap, const MqoImportWork& work, int first, int last, int firstCorner) {
+  int n = firstCorner;
+  for (int k = first; k < last; ++k) {
     const MQO_FACE& source = faces[k];
     const int count = static_cast<int>(source.m_dwVertexNum);
-    CheckErrorParam(count == 3 || count == 4, "pdtWorkSrc->m_dwVertexNum,pdtWorkSrc->m_dwVertexNum", count,
-                                count, -1);
     int order[4];
     CornerOrder(count, work.faceFlip, order);
     ME_FACE& face = mesh.m_aFaces[k];
@@ -142,6 +141,33 @@ void BuildMeshGeometry(CMEMesh& mesh, const CArrayBuffer<CVector3>& positions, c
       v.MVI = -1;
     }
   }
+}
+
+// The object's faces and corners into the mesh: every corner a vertex of
+// its own, with its own texture coordinate. A large object's faces are
+// shared out among the model's workers, each writing the records of its own
+// faces: the records are fresh memory, and its first touch (the kernel
+// clearing each page) then goes on in several threads at once instead of
+// holding the import's thread for all of it. Each record is written from
+// its own face alone, so the parts give what one pass gives.
+void BuildMeshGeometry(CMEMesh& mesh, const CArrayBuffer<CVector3>& positions, const CArrayBuffer<MQO_FACE>& faces,
+                       const CArrayBuffer<int>& materialMap, const MqoImportWork& work, CArrayBuffer<int>& firstCorners) {
+  const int faceCount = faces.GetSize();
+  firstCorners.SetSize(faceCount);
+  int corners = 0;
+  for (int k = 0; k < faceCount; ++k) {
+    const int count = static_cast<int>(faces[k].m_dwVertexNum);
+    CheckErrorParam(count == 3 || count == 4, "pdtWorkSrc->m_dwVertexNum,pdtWorkSrc->m_dwVertexNum", count,
+                                count, -1);
+    firstCorners[k] = corners;
+    corners += count;
+  }
+  mesh.m_aFaces.SetSize(faceCount);
+  mesh.m_aVertices.SetSize(corners);
+  mesh.m_aTexUVs.SetSize(corners);
+  RunModelParts(faceCount, kFacePartGrain, [&](int first, int last) {
+    BuildFaces(mesh, positions, faces, materialMap, work, first, last, firstCorners[first]);
+  });
 }
 
 }  // namespace
@@ -228,7 +254,7 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
     if (!CTextString(path).GetDirectory(work.folder)) work.folder = ".";
 
     int progressShown = 1;
-    CArrayBuffer<int> used, materialMap;
+    CArrayBuffer<int> used, materialMap, firstCorners;
     used.SetSize(work.materials.GetSize());
     materialMap.SetSize(work.materials.GetSize());
     ForEachElement(work.chosen, [&](DWORD objectNumber) {
@@ -276,7 +302,7 @@ int CVeskDoc::LoadMesh_MQO(LPCSTR path) {
       int meshMaterials = 0;
       for (int i = 0; i < used.GetSize(); ++i)
         if (used[i]) materialMap[i] = meshMaterials++;
-      BuildMeshGeometry(*mesh, positions, faces, materialMap, work);
+      BuildMeshGeometry(*mesh, positions, faces, materialMap, work, firstCorners);
       mesh->GetMaterials().SetSize(meshMaterials);
       for (int i = 0, m = 0; i < used.GetSize(); ++i) {
         if (!used[i]) continue;

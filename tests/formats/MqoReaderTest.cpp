@@ -164,6 +164,37 @@ TEST_F(MqoFixture, ReadsAfterTheHeaderPassGiveTheSameObjects) {
   }
 }
 
+// A file far larger than the 256 MB its objects' arrays could take if every
+// line were as short as the format allows: the header pass keeps every
+// object of a file written as Metasequoia writes it, so the import's read
+// parses none of them again (a place passed over in each object is counted
+// once, not once a parse).
+TEST_F(MqoFixture, TheHeaderPassOfALargeFileKeepsEveryObject) {
+  constexpr int kObjects = 40;
+  constexpr int kVertices = 26000;  // 25-byte lines: 650 KB an object, 26 MB in all
+  std::string text = "Metasequoia Document\r\nMaterial 1 {\r\n\t\"m\" col(1 1 1 1)\r\n}\r\n";
+  std::string vertices;
+  for (int i = 0; i < kVertices; ++i) vertices += "\t\t1.2345 -2.5000 3.7500\r\n";
+  for (int n = 0; n < kObjects; ++n) {
+    text += "Object \"o" + std::to_string(n) + "\" {\r\n\tunheard 1\r\n\tvertex " + std::to_string(kVertices) + " {\r\n";
+    text += vertices;
+    text += "\t}\r\n\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n";
+  }
+  Open(WriteTemp("large.mqo", text));
+  ASSERT_EQ(kObjects, m_file.GetObjectCount());
+  MQO_OBJECT header;
+  for (int n = 0; n < kObjects; ++n) ASSERT_EQ(1, m_file.ReadObject(header, nullptr, nullptr, n));
+  EXPECT_EQ(kObjects, m_file.GetNoteCount());
+  CArrayBuffer<CVector3> positions;
+  CArrayBuffer<MQO_FACE> faces;
+  for (int n = 0; n < kObjects; ++n) {
+    ASSERT_EQ(1, m_file.ReadObject(header, &positions, &faces, n));
+    ASSERT_EQ(kVertices, positions.GetSize());
+    EXPECT_FLOAT_EQ(3.75f, positions[kVertices - 1].z);
+  }
+  EXPECT_EQ(kObjects, m_file.GetNoteCount());
+}
+
 TEST_F(MqoFixture, LineFeedOnlyFilesReadTheSame) {
   Open(WriteTemp("lf.mqo", StripCr(ReadAll(DataPath("two_objects.mqo")))));
   CArrayBuffer<MQO_MATERIAL> materials;

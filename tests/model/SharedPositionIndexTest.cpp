@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -533,6 +534,70 @@ TEST(SharedPositionIndex, APlannedMeshApartMakesItsOwnEntriesAndJoinsANearOne) {
   EXPECT_EQ(pAdded->m_aVertices[5].MII, 7);
   EXPECT_EQ(pAdded->m_aVertices[7].MII, 4);
   EXPECT_EQ(container.GetIndexedVertexList().GetSize(), 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a mesh lies apart from what is indexed: every position too far
+// from the entries' box to match any, positions that are not finite
+// matching nothing.
+TEST(SharedPositionIndex, AMeshLiesApartOnlyWhenEveryPositionIsFarFromTheEntries) {
+  const float nan = std::nanf("");
+  const struct {
+    const char* what;
+    std::vector<CVector3> points;
+    bool apart;
+  } cases[] = {
+      {"beyond the box on x", {{20, 0, 0}, {21, 0, 0}}, true},
+      {"below the box on z only", {{5, 0, -1}, {6, 1, -1}}, true},
+      {"one point inside the box", {{20, 0, 0}, {5, 0, 0}}, false},
+      {"the last point within twice the tolerance of the box", {{20, 0, 0}, {10.0000019f, 0, 0}}, false},
+      {"a point that is not finite beside far ones", {{nan, 5, 0}, {20, 0, 0}}, true},
+  };
+  for (const auto& c : cases) {
+    CMEMeshContainer container;
+    CMEMesh* pIndexed = PointMesh(0, {{0, 0, 0}, {10, 1, 1}});
+    EXPECT_TRUE(container.GetIndexedVertexList().LiesApart(*pIndexed)) << "an empty index";
+    container.AddMesh(pIndexed);
+    std::unique_ptr<CMEMesh> pMesh(new CMEMesh);
+    pMesh->m_aVertices.SetSize(static_cast<int>(c.points.size()));
+    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
+      const CVector3& p = c.points[static_cast<size_t>(i)];
+      pMesh->m_aVertices[i] = modeltest::Vertex(i, p.x, p.y, p.z);
+    }
+    EXPECT_EQ(c.apart, container.GetIndexedVertexList().LiesApart(*pMesh)) << c.what;
+  }
+}
+
+// Meshes apart are indexed through a plan of their own: what they get is
+// still what the rule gives, points near each other within a mesh sharing
+// an entry, and a later mesh near an earlier one joining its entries.
+TEST(SharedPositionIndex, MeshesApartGetTheEntriesOfThePlainRule) {
+  std::vector<CMEMesh*> meshes = {RowMesh(0, 0.0f, 1.0f, 40), RowMesh(1, 100.0f, 1.0f, 40), RowMesh(2, -50.0f, 1.0f, 40)};
+  meshes[0]->m_aVertices[9].POS[0] = 3.0000005f;    // near its own point 3, after it
+  meshes[1]->m_aVertices[20].POS[0] = 100.0000005f;  // near its own first point
+  meshes[2]->m_aVertices[30].POS[0] = 0.0000005f;   // near mesh 0's first point: not apart
+  CMEMeshContainer container;
+  CMEIndexedVertexList reference;
+  std::vector<std::unique_ptr<CMEMesh>> copies;
+  for (CMEMesh* pMesh : meshes) {
+    pMesh->LinkSamePositionVertices();
+    copies.emplace_back(CopyMesh(*pMesh));
+    container.AddMesh(pMesh);
+    IndexPlainly(reference, *copies.back());
+  }
+  std::vector<int> want;
+  ForEachElement(reference, [&](const CMEIndexedVertex* p) { want.push_back(p->ID); });
+  EXPECT_EQ(EntryIds(container), want);
+  for (int meshId = 0; meshId < 3; ++meshId) {
+    const CMEMesh* pMesh = container.GetMeshList().GetMesh(meshId);
+    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i)
+      ASSERT_EQ(pMesh->m_aVertices[i].MII, copies[static_cast<size_t>(meshId)]->m_aVertices[i].MII) << meshId << "/" << i;
+  }
+  EXPECT_EQ(container.GetMeshList().GetMesh(0)->m_aVertices[9].MII, container.GetMeshList().GetMesh(0)->m_aVertices[6].MII);
+  EXPECT_EQ(container.GetMeshList().GetMesh(2)->m_aVertices[30].MII, container.GetMeshList().GetMesh(0)->m_aVertices[0].MII);
 }
 
 }  // namespace

@@ -182,6 +182,64 @@ TEST_F(ImportMqoTest, FaceFlipTakesTheFileCornersInReverse) {
   }
 }
 
+// An object of thousands of faces, triangles and quads mixed, is converted
+// in parts: every face and every corner's records are still the ones the
+// rule gives, the corners numbered on across the parts' borders.
+TEST_F(ImportMqoTest, ALargeObjectsFacesAndCornersFollowTheRuleAcrossItsParts) {
+  constexpr int kVertices = 50;
+  constexpr int kFaces = 8500;
+  MqoObject object{"large", {}, {}};
+  for (int i = 0; i < kVertices; ++i)
+    object.vertices.push_back(std::to_string(i) + " " + std::to_string(2 * i) + " " + std::to_string(-i));
+  auto corners = [](int k) { return (k * 7 + k / 3) % 5 < 2 ? 3 : 4; };
+  auto fileVertex = [](int k, int j) { return (k + 7 * j) % kVertices; };
+  for (int k = 0; k < kFaces; ++k) {
+    std::string v, uv;
+    for (int j = 0; j < corners(k); ++j) {
+      v += (j ? " " : "") + std::to_string(fileVertex(k, j));
+      uv += (j ? " " : "") + std::to_string(j) + " " + std::to_string(k % 10);
+    }
+    object.faces.push_back(std::to_string(corners(k)) + " V(" + v + ") M(" + std::to_string(k % 3) + ") UV(" + uv + ")");
+  }
+  onDialog_ = [](const VeskModalRequest& request) {
+    Check(request.hwnd, IDC_INPORT_CHECK_FACEFLIP, true);
+    SetText(request.hwnd, IDC_INPORT_EDIT_SCALE, "1");
+    return IDOK;
+  };
+  CVeskDoc doc;
+  ASSERT_EQ(doc.LoadMesh(Write(MakeMqo(kThreeMaterials, {object})).c_str()), 1);
+  CMEMesh* mesh = OnlyMesh(doc);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->m_aFaces.GetSize(), kFaces);
+  int n = 0;
+  for (int k = 0; k < kFaces; ++k) {
+    SCOPED_TRACE(k);
+    const ME_FACE& face = mesh->m_aFaces[k];
+    const int count = corners(k);
+    ASSERT_EQ(face.m_byVertex, count);
+    EXPECT_EQ(face.ID, static_cast<WORD>(k));
+    EXPECT_EQ(face.MAT, k % 3);
+    for (int j = 0; j < count; ++j, ++n) {
+      // Face flip: the file's corners 0, 2, 1 of a triangle, 0, 3, 2, 1 of a quad.
+      const int corner = j == 0 ? 0 : count - j;
+      ASSERT_EQ(face.UVR[j], n);
+      ASSERT_EQ(face.UTX[j], n);
+      const ME_VERTEX& v = mesh->m_aVertices[n];
+      const int i = fileVertex(k, corner);
+      EXPECT_EQ(v.ID, n);
+      EXPECT_EQ(v.MID, mesh->GetMeshId());
+      EXPECT_EQ(v.WEI[0], 1.0f);
+      EXPECT_EQ(v.POS[0], static_cast<float>(i));
+      EXPECT_EQ(v.POS[1], static_cast<float>(2 * i));
+      EXPECT_EQ(v.POS[2], static_cast<float>(-i));
+      EXPECT_EQ(mesh->m_aTexUVs[n].UV[0], static_cast<float>(corner));
+      EXPECT_EQ(mesh->m_aTexUVs[n].UV[1], static_cast<float>(k % 10));
+    }
+  }
+  EXPECT_EQ(mesh->m_aVertices.GetSize(), n);
+  EXPECT_EQ(mesh->m_aTexUVs.GetSize(), n);
+}
+
 TEST_F(ImportMqoTest, TheChosenObjectsAreImportedAndAPentagonRefusesItsObjectOnly) {
   const MqoObject pentagon = {"penta", {"0 0 0", "1 0 0", "1 1 0", "0 1 0", "0 2 0"}, {"5 V(0 1 2 3 4) M(0)"}};
   const MqoObject triangles = {"two", {"0 0 0", "1 0 0", "1 1 0", "0 1 0"}, {"3 V(0 1 2) M(1)", "3 V(0 2 3) M(1)"}};
