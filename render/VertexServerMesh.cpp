@@ -378,7 +378,7 @@ class CMeshIndexCache {
                                   BOOL bDepth = 0) {
     std::lock_guard<std::mutex> lock(m_Lock);
     std::shared_ptr<MeshLists>& slot = m_Lists[&mesh];
-    if (Refresh(slot, mesh, kinds, bWireFrame, bDepth)) ++m_iBuilds;
+    if (Refresh(slot, mesh, kinds, bWireFrame, bDepth, 0)) ++m_iBuilds;
     return Used(slot);
   }
 
@@ -386,14 +386,17 @@ class CMeshIndexCache {
   // sharing round, a job a mesh): the check, a pass over every face and
   // record, and any making go on without the cache's lock, so the meshes are
   // checked beside one another instead of in turn.
-  std::shared_ptr<MeshLists> FindAlone(const CMEMesh& mesh, const std::vector<int>& kinds, BOOL bWireFrame) {
+  // With bOwnPositionCheck the caller compares the wire frame's positions
+  // with the records itself, in the pass it makes over them anyway.
+  std::shared_ptr<MeshLists> FindAlone(const CMEMesh& mesh, const std::vector<int>& kinds, BOOL bWireFrame,
+                                       BOOL bOwnPositionCheck) {
     std::shared_ptr<MeshLists> lists;
     {
       std::lock_guard<std::mutex> lock(m_Lock);
       const auto found = m_Lists.find(&mesh);
       if (found != m_Lists.end()) lists = found->second;
     }
-    const BOOL bMade = Refresh(lists, mesh, kinds, bWireFrame, 0);
+    const BOOL bMade = Refresh(lists, mesh, kinds, bWireFrame, 0, bOwnPositionCheck);
     std::lock_guard<std::mutex> lock(m_Lock);
     if (bMade) ++m_iBuilds;
     std::shared_ptr<MeshLists>& slot = m_Lists[&mesh];
@@ -426,13 +429,13 @@ class CMeshIndexCache {
  private:
   // Brings `slot` up to the mesh; 1 when it had to be made anew.
   BOOL Refresh(std::shared_ptr<MeshLists>& slot, const CMEMesh& mesh, const std::vector<int>& kinds,
-               BOOL bWireFrame, BOOL bDepth) const {
+               BOOL bWireFrame, BOOL bDepth, BOOL bOwnPositionCheck) const {
     BOOL bMade = 0;
     // Within a sharing round the meshes do not change: the lists checked at
     // its start need no second look from every view.
     const BOOL bChecked = slot && IsSharedNow(slot->checkedRound) && (!bWireFrame || slot->bWireBuilt);
     if (!bChecked && (!slot || !slot->shape.FacesMatch(mesh, kinds) ||
-                      (bWireFrame && slot->bWireBuilt && !slot->shape.PositionsMatch(mesh)))) {
+                      (bWireFrame && slot->bWireBuilt && !bOwnPositionCheck && !slot->shape.PositionsMatch(mesh)))) {
       // A new object: batches still queued keep the old one.
       slot = std::make_shared<MeshLists>();
       slot->shape.Take(mesh, kinds);
@@ -686,6 +689,7 @@ struct SharePart {
   int index;  // of the mesh's parts
   int count;  // the mesh's parts
   BOOL bApart = 0;                  // a record of the part was posed apart from its position
+  BOOL bRelinked = 0;               // a record of the part links to another position than the lists know
   std::vector<MARK_SOURCE>* pMarks;  // the part's marks, in record order
 };
 
@@ -706,21 +710,23 @@ void GatherPart(SharePart& part, const CMEMesh& mesh, MeshLists& lists, BOOL bFa
   }
   const int records = mesh.m_aVertices.GetSize();
   const int begin = PartStart(records, part.index, part.count), end = PartStart(records, part.index + 1, part.count);
-  if (bWireFrame) {
-    GatherWire(lists.wireVertices.data(), mesh, size_t(begin), size_t(end));
-    for (int i = begin; i < end && !part.bApart; ++i) part.bApart = PosedApart(mesh, i);
-  }
-  if (bMarks) {
+  // One pass over the part's records for the wire frame, its check and the
+  // marks: the records (84 bytes each) are read from memory once.
+  const ME_VERTEX* pRecords = mesh.m_aVertices.GetData();
+  DT_DEVVERTEX2* pWire = lists.wireVertices.data();
+  const int* pLinks = lists.shape.positions.data();
+  std::vector<MARK_SOURCE>& marks = *part.pMarks;
+  marks.clear();
+  for (int i = begin; i < end; ++i) {
+    const ME_VERTEX& v = pRecords[i];
+    if (bWireFrame) {
+      pWire[i] = DT_DEVVERTEX2{v.PW[0], v.PW[1], v.PW[2], kWireColor};
+      part.bRelinked |= pLinks[i] != v.MVI;
+      if (!part.bApart) part.bApart = PosedApart(mesh, i);
+    }
     // What a mark needs of each position's first record, in record order:
     // a view reads 16 bytes a position instead of every record.
-    std::vector<MARK_SOURCE>& marks = *part.pMarks;
-    marks.clear();
-    const ME_VERTEX* pRecords = mesh.m_aVertices.GetData();
-    for (int i = begin; i < end; ++i) {
-      const ME_VERTEX& v = pRecords[i];
-      if (v.MVI >= 0) continue;
-      marks.push_back(MARK_SOURCE{v.PW[0], v.PW[1], v.PW[2], VertexMarkColor(v, selJointId)});
-    }
+    if (bMarks && v.MVI < 0) marks.push_back(MARK_SOURCE{v.PW[0], v.PW[1], v.PW[2], VertexMarkColor(v, selJointId)});
   }
 }
 
@@ -732,12 +738,13 @@ void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWi
   if (++gLastShareRound == 0) ++gLastShareRound;
   const unsigned round = gLastShareRound;
   if (!bFaces && !bWireFrame && !bMarks) return;
-  // First each mesh's lists, checked against it (and made again after an
-  // import), a mesh a job on the render workers.
+  // First each mesh's lists, checked against its faces (and made again
+  // after an import), a mesh a job on the render workers; the parts check
+  // the wire frame's positions as they gather.
   std::vector<std::shared_ptr<MeshLists>> lists(static_cast<size_t>(count));
   RunRenderJobs(count, [&](int m) {
     const CMEMesh& mesh = *ppMeshes[m];
-    lists[size_t(m)] = MeshIndexCache().FindAlone(mesh, KindsOf(mesh.GetMaterials()), bWireFrame);
+    lists[size_t(m)] = MeshIndexCache().FindAlone(mesh, KindsOf(mesh.GetMaterials()), bWireFrame, 1);
     lists[size_t(m)]->checkedRound = round;
   });
   // Then the records, each large mesh in as many parts as there are
@@ -747,7 +754,7 @@ void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWi
   for (int m = 0; m < count; ++m) {
     const int records = ppMeshes[m]->m_aVertices.GetSize();
     const int n = std::clamp(records / kSharePartRecords, 1, kRenderWorkerCount);
-    for (int k = 0; k < n; ++k) parts.push_back(SharePart{m, k, n, 0, nullptr});
+    for (int k = 0; k < n; ++k) parts.push_back(SharePart{m, k, n, 0, 0, nullptr});
   }
   if (gPartMarks.size() < parts.size()) gPartMarks.resize(parts.size());
   for (size_t p = 0; p < parts.size(); ++p) parts[p].pMarks = &gPartMarks[p];
@@ -759,13 +766,30 @@ void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWi
   // the edges across seams posed apart when a part found one.
   RunRenderJobs(count, [&](int m) {
     CMEMesh& mesh = *ppMeshes[m];
+    std::vector<SharePart*> meshParts;
+    BOOL bRelinked = 0;
+    for (SharePart& part : parts) {
+      if (part.mesh != m) continue;
+      meshParts.push_back(&part);
+      bRelinked |= part.bRelinked;
+    }
+    // A record linked to another position since the lists were made: the
+    // lists are made again and the mesh gathered whole.
+    SharePart whole{m, 0, 1, 0, 0, nullptr};
+    std::vector<MARK_SOURCE> wholeMarks;
+    if (bRelinked) {
+      lists[size_t(m)] = MeshIndexCache().FindAlone(mesh, KindsOf(mesh.GetMaterials()), bWireFrame, 0);
+      lists[size_t(m)]->checkedRound = round;
+      whole.pMarks = &wholeMarks;
+      GatherPart(whole, mesh, *lists[size_t(m)], bFaces, bWireFrame, bMarks, selJointId);
+      meshParts = {&whole};
+    }
     MeshLists& mine = *lists[size_t(m)];
     BOOL bApart = 0;
     if (bMarks) mine.marks.clear();
-    for (const SharePart& part : parts) {
-      if (part.mesh != m) continue;
-      bApart |= part.bApart;
-      if (bMarks) mine.marks.insert(mine.marks.end(), part.pMarks->begin(), part.pMarks->end());
+    for (const SharePart* part : meshParts) {
+      bApart |= part->bApart;
+      if (bMarks) mine.marks.insert(mine.marks.end(), part->pMarks->begin(), part->pMarks->end());
     }
     if (bFaces && mine.bFacesIndexed) mine.facesShared = round;
     if (bWireFrame) {

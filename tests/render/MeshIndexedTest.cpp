@@ -459,6 +459,21 @@ TEST_F(MeshIndexedTest, RecordsSharedInPartsAreTheRecordsEachViewGathersAlone) {
   ASSERT_TRUE(sources != nullptr);
   ASSERT_EQ(size_t(count), marks.size());
   EXPECT_EQ(std::memcmp(sources.get(), marks.data(), marks.size() * sizeof(MARK_SOURCE)), 0);
+
+  // The record unlinked from its place and moved on, shared first: the
+  // round finds the lists out of date and its edges follow the record.
+  moved.MVI = -1;
+  moved.PW[2] += 0.5f;
+  ShareMeshRecords(meshes, 1, 1, 1, 1, selJoint);
+  std::vector<Segment> relinkedShared = SegmentsOf(Record(mesh, true, true));
+  const std::shared_ptr<const MARK_SOURCE> relinkedSources = SharedMarkSources(mesh, selJoint, count);
+  EndSharedMeshRecords();
+  std::vector<Segment> relinked = SegmentsOf(Record(mesh, true, true));
+  std::sort(relinkedShared.begin(), relinkedShared.end());
+  std::sort(relinked.begin(), relinked.end());
+  EXPECT_EQ(relinkedShared, relinked);
+  EXPECT_NE(relinked, wire);
+  EXPECT_EQ(size_t(count), marks.size() + 1);
 }
 
 // The motion preview's faces by index are the triangles it queues face by
