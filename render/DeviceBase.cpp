@@ -177,10 +177,10 @@ BOOL CentresOnTarget(const DT_DEVVERTEX6* pCentres, int count, const CIntPoint& 
   return 1;
 }
 
-BOOL SquareCentres(const BYTE* pVertices, int count, const CIntPoint& target, CArrayBuffer<DT_DEVVERTEX6>& centres) {
+BOOL SquareCentres(const BYTE* pVertices, int count, const CIntPoint& target, std::vector<DT_DEVVERTEX6>& centres) {
   if (count <= 0 || count % 6 != 0) return 0;
   const auto* v = reinterpret_cast<const DT_DEVVERTEX6*>(pVertices);
-  centres.SetSize(count / 6);
+  centres.resize(size_t(count / 6));
   for (int i = 0; i < count; i += 6, v += 6) {
     // Corners 0-1-2 and 2-3-0 of (x-2, y-2), (x+2, y-2), (x+2, y+2), (x-2, y+2),
     // the centre on a pixel of the target (a point whose centre is outside
@@ -193,7 +193,7 @@ BOOL SquareCentres(const BYTE* pVertices, int count, const CIntPoint& target, CA
                         v[5].x == v[0].x && v[5].y == v[0].y && v[1].color == c && v[2].color == c &&
                         v[3].color == c && v[4].color == c && v[5].color == c;
     if (!square) return 0;
-    centres[i / 6] = DT_DEVVERTEX6{cx, cy, c};
+    centres[size_t(i / 6)] = DT_DEVVERTEX6{cx, cy, c};
   }
   return 1;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ArrayBuffer.h"
 #include "Camera.h"
@@ -137,7 +138,7 @@ int GetDrawFuncCornerCount(BYTE byDrawFunc);
 // colour centred on whole pixels of the target, each as its triangles 0-1-2
 // and 2-3-0 (the vertex marks); 0 for any other batch. The devices draw such
 // a batch as 4-pixel points, one primitive a mark instead of two.
-BOOL SquareCentres(const BYTE* pVertices, int count, const CIntPoint& target, CArrayBuffer<DT_DEVVERTEX6>& centres);
+BOOL SquareCentres(const BYTE* pVertices, int count, const CIntPoint& target, std::vector<DT_DEVVERTEX6>& centres);
 // 1 when every centre of a mark batch lies on a whole pixel of the target,
 // where its 4-pixel point covers the square's pixels; a point centred
 // outside would not be drawn at all, so such a batch goes as squares.

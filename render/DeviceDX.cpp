@@ -492,7 +492,7 @@ void CDeviceDX::DrawBatch(const DEV_DRAW_BATCH& batch) {
              batch.pIndices == nullptr && SUCCEEDED(device.GetDevice()->GetViewport(&viewport)) &&
              SquareCentres(batch.pVertices, batch.vertexCount, CIntPoint(int(viewport.Width), int(viewport.Height)),
                            m_Squares)) {
-    DrawSquarePoints(m_Squares.GetData(), m_Squares.GetSize());
+    DrawSquarePoints(m_Squares.data(), static_cast<int>(m_Squares.size()));
   } else if (const void* vertices = ConvertVertices(batch, fvf, stride); vertices == nullptr) {
     CheckErrorParam(0, "DEVVERTYPE_:pVerServer->GetVerType()", batch.byVerType, -1, -1);
   } else if (bKnownKind) {

@@ -108,7 +108,9 @@ class CDeviceDX : public CDeviceBase {
   // 1 while the depth-scene surface is the render target.
   BOOL m_bZBuffTarget;
   CArrayBuffer<BYTE> m_Scratch;
-  CArrayBuffer<DT_DEVVERTEX6> m_Squares;
+  // The marks' centres of a batch; it keeps its room from batch to batch
+  // (a mesh's marks, hundreds of thousands, in every view of every frame).
+  std::vector<DT_DEVVERTEX6> m_Squares;
   // The configuration the chooser answered, for devices made like this one.
   UINT m_uAdapter;
   D3DDEVTYPE m_DeviceType;

@@ -59,10 +59,10 @@ namespace {
 // the top row as the picture is seen; a point placed half a pixel
 // left and half a pixel down has no edge on a centre and covers exactly
 // those pixels.
-void PlaceSquarePoints(CArrayBuffer<DT_DEVVERTEX6>& centres) {
-  for (int i = 0; i < centres.GetSize(); ++i) {
-    centres[i].x -= 0.5f;
-    centres[i].y += 0.5f;
+void PlaceSquarePoints(std::vector<DT_DEVVERTEX6>& centres) {
+  for (DT_DEVVERTEX6& centre : centres) {
+    centre.x -= 0.5f;
+    centre.y += 0.5f;
   }
 }
 
@@ -501,8 +501,8 @@ void CDeviceGL::SendVerticesImmediate(const DEV_DRAW_BATCH& batch, BOOL bMateria
 void CDeviceGL::SendVerticesArrays(const DEV_DRAW_BATCH& batch, GLenum primitive, BOOL bMaterial,
                                    const CIntPoint& target) {
   if (batch.bSquareCentres) {
-    m_Squares.SetSize(batch.vertexCount);
-    std::memcpy(m_Squares.GetData(), batch.pVertices, sizeof(DT_DEVVERTEX6) * size_t(batch.vertexCount));
+    const auto* pCentres = reinterpret_cast<const DT_DEVVERTEX6*>(batch.pVertices);
+    m_Squares.assign(pCentres, pCentres + batch.vertexCount);
   }
   if (primitive == GL_TRIANGLES && batch.byVerType == DEVVERTYPE_6 && batch.pIndices == nullptr &&
       (batch.bSquareCentres || SquareCentres(batch.pVertices, batch.vertexCount, target, m_Squares))) {
@@ -511,8 +511,8 @@ void CDeviceGL::SendVerticesArrays(const DEV_DRAW_BATCH& batch, GLenum primitive
     PlaceSquarePoints(m_Squares);
     glPointSize(4.0f);
     SendVerticesArrays(DEV_DRAW_BATCH{DEVVERTYPE_6, batch.byKind, batch.pMaterial,
-                                      reinterpret_cast<const BYTE*>(m_Squares.GetData()), m_Squares.GetSize(),
-                                      m_Squares.GetSize(), nullptr, 0},
+                                      reinterpret_cast<const BYTE*>(m_Squares.data()), int(m_Squares.size()),
+                                      int(m_Squares.size()), nullptr, 0},
                        GL_POINTS, bMaterial, target);
     glPointSize(1.0f);
     return;

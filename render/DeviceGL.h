@@ -99,7 +99,9 @@ class CDeviceGL : public CDeviceBase {
   BOOL m_bInScene;
   BOOL m_bVertexArrays;
   CArrayBuffer<float> m_ColorScratch;
-  CArrayBuffer<DT_DEVVERTEX6> m_Squares;
+  // The marks' centres of a batch; it keeps its room from batch to batch
+  // (a mesh's marks, hundreds of thousands, in every view of every frame).
+  std::vector<DT_DEVVERTEX6> m_Squares;
   // Textures made from materials' pictures, kept from scene to scene in the
   // context that made them: an upload at every batch would flush the
   // texture through every context of the screen while other threads draw.

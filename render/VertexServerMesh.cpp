@@ -326,16 +326,21 @@ void BuildDepthFaces(MeshLists& lists, const CMEMesh& mesh) {
   }
 }
 
+// Whether the record was posed elsewhere than the first record at its
+// position (a seam bound otherwise).
+inline bool PosedApart(const CMEMesh& mesh, int record) {
+  const ME_VERTEX& v = mesh.m_aVertices[record];
+  return v.MVI >= 0 && v.MVI < mesh.m_aVertices.GetSize() &&
+         std::memcmp(v.PW, mesh.m_aVertices[v.MVI].PW, sizeof v.PW) != 0;
+}
+
 // The edges to draw now: each edge between positions once while every
 // record there was posed onto one place (same rest position, same binding);
 // a record posed elsewhere (a seam bound otherwise) draws its own edges.
 // Answers the list, made in `scratch` when it is not the kept one.
 const std::vector<DWORD>& EdgesNow(const MeshLists& lists, const CMEMesh& mesh, std::vector<DWORD>& scratch) {
   const int records = mesh.m_aVertices.GetSize();
-  auto disagrees = [&](int i) {
-    const ME_VERTEX& v = mesh.m_aVertices[i];
-    return v.MVI >= 0 && v.MVI < records && std::memcmp(v.PW, mesh.m_aVertices[v.MVI].PW, sizeof v.PW) != 0;
-  };
+  auto disagrees = [&](int i) { return PosedApart(mesh, i); };
   // Every view queues every mesh each frame, and seams posed apart are rare:
   // the common answer costs one pass and nothing allocated.
   int firstApart = 0;
@@ -373,34 +378,30 @@ class CMeshIndexCache {
                                   BOOL bDepth = 0) {
     std::lock_guard<std::mutex> lock(m_Lock);
     std::shared_ptr<MeshLists>& slot = m_Lists[&mesh];
-    // Within a sharing round the meshes do not change: the lists checked at
-    // its start need no second look from every view.
-    const BOOL bChecked = slot && IsSharedNow(slot->checkedRound) && (!bWireFrame || slot->bWireBuilt);
-    if (!bChecked && (!slot || !slot->shape.FacesMatch(mesh, kinds) ||
-                      (bWireFrame && slot->bWireBuilt && !slot->shape.PositionsMatch(mesh)))) {
-      // A new object: batches still queued keep the old one.
-      slot = std::make_shared<MeshLists>();
-      slot->shape.Take(mesh, kinds);
-      BuildFaces(*slot, mesh, m_Policy);
-      ++m_iBuilds;
+    if (Refresh(slot, mesh, kinds, bWireFrame, bDepth, 0)) ++m_iBuilds;
+    return Used(slot);
+  }
+
+  // Find for the one caller of a mesh while nothing else asks for it (the
+  // sharing round, a job a mesh): the check, a pass over every face and
+  // record, and any making go on without the cache's lock, so the meshes are
+  // checked beside one another instead of in turn.
+  // With bOwnPositionCheck the caller compares the wire frame's positions
+  // with the records itself, in the pass it makes over them anyway.
+  std::shared_ptr<MeshLists> FindAlone(const CMEMesh& mesh, const std::vector<int>& kinds, BOOL bWireFrame,
+                                       BOOL bOwnPositionCheck) {
+    std::shared_ptr<MeshLists> lists;
+    {
+      std::lock_guard<std::mutex> lock(m_Lock);
+      const auto found = m_Lists.find(&mesh);
+      if (found != m_Lists.end()) lists = found->second;
     }
-    if (bWireFrame && !slot->bWireBuilt) {
-      slot->shape.TakePositions(mesh);
-      BuildWireFrame(*slot, mesh);
-      slot->bWireBuilt = 1;
-    }
-    if (bDepth && !slot->bDepthBuilt) {
-      BuildDepthFaces(*slot, mesh);
-      slot->bDepthBuilt = 1;
-    }
-    slot->lastUse = ++m_uUse;
-    std::shared_ptr<MeshLists> found = slot;
-    if (m_uUse % 1024 == 0) {
-      for (auto it = m_Lists.begin(); it != m_Lists.end();) {
-        it = m_uUse - it->second->lastUse > kUnusedQueues ? m_Lists.erase(it) : std::next(it);
-      }
-    }
-    return found;
+    const BOOL bMade = Refresh(lists, mesh, kinds, bWireFrame, 0, bOwnPositionCheck);
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (bMade) ++m_iBuilds;
+    std::shared_ptr<MeshLists>& slot = m_Lists[&mesh];
+    slot = lists;
+    return Used(slot);
   }
 
   // The mesh's lists as they are, unchecked: within a sharing round the
@@ -426,6 +427,46 @@ class CMeshIndexCache {
   }
 
  private:
+  // Brings `slot` up to the mesh; 1 when it had to be made anew.
+  BOOL Refresh(std::shared_ptr<MeshLists>& slot, const CMEMesh& mesh, const std::vector<int>& kinds,
+               BOOL bWireFrame, BOOL bDepth, BOOL bOwnPositionCheck) const {
+    BOOL bMade = 0;
+    // Within a sharing round the meshes do not change: the lists checked at
+    // its start need no second look from every view.
+    const BOOL bChecked = slot && IsSharedNow(slot->checkedRound) && (!bWireFrame || slot->bWireBuilt);
+    if (!bChecked && (!slot || !slot->shape.FacesMatch(mesh, kinds) ||
+                      (bWireFrame && slot->bWireBuilt && !bOwnPositionCheck && !slot->shape.PositionsMatch(mesh)))) {
+      // A new object: batches still queued keep the old one.
+      slot = std::make_shared<MeshLists>();
+      slot->shape.Take(mesh, kinds);
+      BuildFaces(*slot, mesh, m_Policy);
+      bMade = 1;
+    }
+    if (bWireFrame && !slot->bWireBuilt) {
+      slot->shape.TakePositions(mesh);
+      BuildWireFrame(*slot, mesh);
+      slot->bWireBuilt = 1;
+    }
+    if (bDepth && !slot->bDepthBuilt) {
+      BuildDepthFaces(*slot, mesh);
+      slot->bDepthBuilt = 1;
+    }
+    return bMade;
+  }
+
+  // Marks the lists used now (under the lock) and lets go of the lists of
+  // meshes long not queued.
+  std::shared_ptr<MeshLists> Used(const std::shared_ptr<MeshLists>& slot) {
+    slot->lastUse = ++m_uUse;
+    std::shared_ptr<MeshLists> found = slot;
+    if (m_uUse % 1024 == 0) {
+      for (auto it = m_Lists.begin(); it != m_Lists.end();) {
+        it = m_uUse - it->second->lastUse > kUnusedQueues ? m_Lists.erase(it) : std::next(it);
+      }
+    }
+    return found;
+  }
+
   const FacePolicy m_Policy;
   std::mutex m_Lock;
   std::unordered_map<const CMEMesh*, std::shared_ptr<MeshLists>> m_Lists;
@@ -465,17 +506,20 @@ CMeshIndexCache& PreviewIndexCache() { return Caches().preview; }
 
 namespace {
 
-// The runs' records, each run's into its kind's array from its first record on.
+// The runs' records of the face vertices [begin, end), each run's into its
+// kind's array from its first record on.
 void GatherFaces(DT_DEVVERTEX0* out0, DT_DEVVERTEX1* out1, const CMEMesh& mesh, const MeshLists& lists,
-                 const MESH_FACE_COLOURS* pColours) {
+                 const MESH_FACE_COLOURS* pColours, int begin, int end) {
   const ME_VERTEX* records = mesh.m_aVertices.GetData();
   const ME_TEXUV* uvs = mesh.m_aTexUVs.GetData();
   for (const FaceRun& run : lists.faceRuns) {
+    const int from = std::max(begin, run.firstVertex) - run.firstVertex;
+    const int to = std::min(end, run.firstVertex + run.vertexCount) - run.firstVertex;
     const int* record = lists.faceRecord.data() + run.firstVertex;
     const int* material = lists.faceMaterial.data() + run.firstVertex;
     if (run.material < 0) {
       DT_DEVVERTEX0* out = out0 + run.firstRecord;
-      for (int i = 0; i < run.vertexCount; ++i) {
+      for (int i = from; i < to; ++i) {
         const ME_VERTEX& v = records[record[i]];
         const MESH_FACE_COLOURS& c = pColours[material[i]];
         out[i] = DT_DEVVERTEX0{v.PW[0], v.PW[1], v.PW[2], v.NORW[0], v.NORW[1], v.NORW[2], c.dwDiffuse, c.dwAmbient};
@@ -483,7 +527,7 @@ void GatherFaces(DT_DEVVERTEX0* out0, DT_DEVVERTEX1* out1, const CMEMesh& mesh, 
     } else {
       const int* uv = lists.faceUV.data() + run.firstVertex;
       DT_DEVVERTEX1* out = out1 + run.firstRecord;
-      for (int i = 0; i < run.vertexCount; ++i) {
+      for (int i = from; i < to; ++i) {
         const ME_VERTEX& v = records[record[i]];
         const MESH_FACE_COLOURS& c = pColours[material[i]];
         const ME_TEXUV& t = uvs[uv[i]];
@@ -494,9 +538,14 @@ void GatherFaces(DT_DEVVERTEX0* out0, DT_DEVVERTEX1* out1, const CMEMesh& mesh, 
   }
 }
 
-void GatherWire(DT_DEVVERTEX2* out, const CMEMesh& mesh, size_t count) {
+void GatherFaces(DT_DEVVERTEX0* out0, DT_DEVVERTEX1* out1, const CMEMesh& mesh, const MeshLists& lists,
+                 const MESH_FACE_COLOURS* pColours) {
+  GatherFaces(out0, out1, mesh, lists, pColours, 0, static_cast<int>(lists.faceRecord.size()));
+}
+
+void GatherWire(DT_DEVVERTEX2* out, const CMEMesh& mesh, size_t begin, size_t end) {
   const ME_VERTEX* records = mesh.m_aVertices.GetData();
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = begin; i < end; ++i) {
     const ME_VERTEX& v = records[i];
     out[i] = DT_DEVVERTEX2{v.PW[0], v.PW[1], v.PW[2], kWireColor};
   }
@@ -561,7 +610,7 @@ void QueueWireFrame(CMEMesh& mesh, const std::shared_ptr<MeshLists>& found) {
       keep->vertices.resize(count);
       out = keep->vertices.data();
     }
-    GatherWire(out, mesh, count);
+    GatherWire(out, mesh, 0, count);
   }
   g_VertexServer_Line.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_2, out, static_cast<int>(count), edges.data(),
                                                      static_cast<int>(edges.size()), nullptr, keep, 0, 1});
@@ -629,42 +678,128 @@ BOOL QueueMeshFacesIndexedIn(const CMEMesh& mesh, const MESH_FACE_COLOURS* pColo
   return QueueFaces(mesh, PreviewIndexCache().Find(mesh, kinds, 0), pColours);
 }
 
+namespace {
+
+// Records a share part gathers at least: a smaller mesh is one part.
+constexpr int kSharePartRecords = 32768;
+
+// A part of one mesh's records and face vertices, gathered by one job.
+struct SharePart {
+  int mesh;
+  int index;  // of the mesh's parts
+  int count;  // the mesh's parts
+  BOOL bApart = 0;                  // a record of the part was posed apart from its position
+  BOOL bRelinked = 0;               // a record of the part links to another position than the lists know
+  std::vector<MARK_SOURCE>* pMarks;  // the part's marks, in record order
+};
+
+// Each part's marks, kept from round to round so that a drag step writes
+// into memory it has already touched.
+std::vector<std::vector<MARK_SOURCE>> gPartMarks;
+
+// Part `index` of `count` of [0, total).
+int PartStart(int total, int index, int count) { return static_cast<int>(int64_t(total) * index / count); }
+
+void GatherPart(SharePart& part, const CMEMesh& mesh, MeshLists& lists, BOOL bFaces, BOOL bWireFrame, BOOL bMarks,
+                int selJointId) {
+  if (bFaces && lists.bFacesIndexed) {
+    const int faceVertices = static_cast<int>(lists.faceRecord.size());
+    GatherFaces(lists.faceVertices.data(), lists.texturedVertices.data(), mesh, lists,
+                EditViewColours(mesh).data(), PartStart(faceVertices, part.index, part.count),
+                PartStart(faceVertices, part.index + 1, part.count));
+  }
+  const int records = mesh.m_aVertices.GetSize();
+  const int begin = PartStart(records, part.index, part.count), end = PartStart(records, part.index + 1, part.count);
+  // One pass over the part's records for the wire frame, its check and the
+  // marks: the records (84 bytes each) are read from memory once.
+  const ME_VERTEX* pRecords = mesh.m_aVertices.GetData();
+  DT_DEVVERTEX2* pWire = lists.wireVertices.data();
+  const int* pLinks = lists.shape.positions.data();
+  std::vector<MARK_SOURCE>& marks = *part.pMarks;
+  marks.clear();
+  for (int i = begin; i < end; ++i) {
+    const ME_VERTEX& v = pRecords[i];
+    if (bWireFrame) {
+      pWire[i] = DT_DEVVERTEX2{v.PW[0], v.PW[1], v.PW[2], kWireColor};
+      part.bRelinked |= pLinks[i] != v.MVI;
+      if (!part.bApart) part.bApart = PosedApart(mesh, i);
+    }
+    // What a mark needs of each position's first record, in record order:
+    // a view reads 16 bytes a position instead of every record.
+    if (bMarks && v.MVI < 0) marks.push_back(MARK_SOURCE{v.PW[0], v.PW[1], v.PW[2], VertexMarkColor(v, selJointId)});
+  }
+}
+
+}  // namespace
+
 void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWireFrame, BOOL bMarks, int selJointId) {
   AddRunState("ShareMeshRecords");
   gShareRound.store(0, std::memory_order_relaxed);
   if (++gLastShareRound == 0) ++gLastShareRound;
   const unsigned round = gLastShareRound;
   if (!bFaces && !bWireFrame && !bMarks) return;
-  // A mesh a job, on the render workers: each writes only its own mesh's
-  // lists, and a mesh whose lists must be made again (after an import) is
-  // made beside the others.
+  // First each mesh's lists, checked against its faces (and made again
+  // after an import), a mesh a job on the render workers; the parts check
+  // the wire frame's positions as they gather.
+  std::vector<std::shared_ptr<MeshLists>> lists(static_cast<size_t>(count));
+  RunRenderJobs(count, [&](int m) {
+    const CMEMesh& mesh = *ppMeshes[m];
+    lists[size_t(m)] = MeshIndexCache().FindAlone(mesh, KindsOf(mesh.GetMaterials()), bWireFrame, 1);
+    lists[size_t(m)]->checkedRound = round;
+  });
+  // Then the records, each large mesh in as many parts as there are
+  // workers, so that every worker gathers about as much whatever the
+  // meshes' sizes; each part writes only its own stretch of the lists.
+  std::vector<SharePart> parts;
+  for (int m = 0; m < count; ++m) {
+    const int records = ppMeshes[m]->m_aVertices.GetSize();
+    const int n = std::clamp(records / kSharePartRecords, 1, kRenderWorkerCount);
+    for (int k = 0; k < n; ++k) parts.push_back(SharePart{m, k, n, 0, 0, nullptr});
+  }
+  if (gPartMarks.size() < parts.size()) gPartMarks.resize(parts.size());
+  for (size_t p = 0; p < parts.size(); ++p) parts[p].pMarks = &gPartMarks[p];
+  RunRenderJobs(static_cast<int>(parts.size()), [&](int p) {
+    SharePart& part = parts[size_t(p)];
+    GatherPart(part, *ppMeshes[part.mesh], *lists[size_t(part.mesh)], bFaces, bWireFrame, bMarks, selJointId);
+  });
+  // Last, per mesh, what needs the whole of it: the marks in one list, and
+  // the edges across seams posed apart when a part found one.
   RunRenderJobs(count, [&](int m) {
     CMEMesh& mesh = *ppMeshes[m];
-    const std::shared_ptr<MeshLists> lists = MeshIndexCache().Find(mesh, KindsOf(mesh.GetMaterials()), bWireFrame);
-    lists->checkedRound = round;
-    if (bFaces && lists->bFacesIndexed) {
-      GatherFaces(lists->faceVertices.data(), lists->texturedVertices.data(), mesh, *lists,
-                  EditViewColours(mesh).data());
-      lists->facesShared = round;
+    std::vector<SharePart*> meshParts;
+    BOOL bRelinked = 0;
+    for (SharePart& part : parts) {
+      if (part.mesh != m) continue;
+      meshParts.push_back(&part);
+      bRelinked |= part.bRelinked;
     }
+    // A record linked to another position since the lists were made: the
+    // lists are made again and the mesh gathered whole.
+    SharePart whole{m, 0, 1, 0, 0, nullptr};
+    std::vector<MARK_SOURCE> wholeMarks;
+    if (bRelinked) {
+      lists[size_t(m)] = MeshIndexCache().FindAlone(mesh, KindsOf(mesh.GetMaterials()), bWireFrame, 0);
+      lists[size_t(m)]->checkedRound = round;
+      whole.pMarks = &wholeMarks;
+      GatherPart(whole, mesh, *lists[size_t(m)], bFaces, bWireFrame, bMarks, selJointId);
+      meshParts = {&whole};
+    }
+    MeshLists& mine = *lists[size_t(m)];
+    BOOL bApart = 0;
+    if (bMarks) mine.marks.clear();
+    for (const SharePart* part : meshParts) {
+      bApart |= part->bApart;
+      if (bMarks) mine.marks.insert(mine.marks.end(), part->pMarks->begin(), part->pMarks->end());
+    }
+    if (bFaces && mine.bFacesIndexed) mine.facesShared = round;
     if (bWireFrame) {
-      GatherWire(lists->wireVertices.data(), mesh, lists->wireVertices.size());
-      lists->wireShared = round;
-      lists->pSharedEdges = &EdgesNow(*lists, mesh, lists->sharedEdges);
-      lists->edgesRound = round;
+      mine.wireShared = round;
+      mine.pSharedEdges = bApart ? &EdgesNow(mine, mesh, mine.sharedEdges) : &mine.edgesOfPositions;
+      mine.edgesRound = round;
     }
     if (bMarks) {
-      // What a mark needs of each position's first record, in record order:
-      // a view reads 16 bytes a position instead of every record.
-      lists->marks.clear();
-      const ME_VERTEX* records = mesh.m_aVertices.GetData();
-      for (int i = 0; i < mesh.m_aVertices.GetSize(); ++i) {
-        const ME_VERTEX& v = records[i];
-        if (v.MVI >= 0) continue;
-        lists->marks.push_back(MARK_SOURCE{v.PW[0], v.PW[1], v.PW[2], VertexMarkColor(v, selJointId)});
-      }
-      lists->marksJoint = selJointId;
-      lists->marksRound = round;
+      mine.marksJoint = selJointId;
+      mine.marksRound = round;
     }
   });
   gShareRound.store(round, std::memory_order_relaxed);

@@ -416,6 +416,66 @@ TEST_F(MeshIndexedTest, TheWireFrameDrawsEverySegmentOfTheFacesOnceAlsoAcrossASe
   EXPECT_GT(expectEverySegmentOnce(), 2u * 7 * 6 + 36);
 }
 
+// A mesh large enough to be gathered in parts on the render workers: what
+// the views queue in a sharing round is what each gathers alone, every
+// part's records in place, a seam posed apart in the last part found, and
+// the vertex marks' sources those of every position in record order.
+TEST_F(MeshIndexedTest, RecordsSharedInPartsAreTheRecordsEachViewGathersAlone) {
+  CMEMesh mesh;
+  MakeGrid(mesh, 200, 4.0f);
+  TextureFirstMaterial(mesh);
+  const int records = mesh.m_aVertices.GetSize();
+  ME_VERTEX& moved = mesh.m_aVertices[mesh.m_aFaces[mesh.m_aFaces.GetSize() - 7].UVR[1]];
+  ASSERT_GE(moved.MVI, 0);
+  moved.PW[2] += 0.5f;
+  const auto faces = Record(mesh, true, false);
+  std::vector<Segment> wire = SegmentsOf(Record(mesh, true, true));
+  std::sort(wire.begin(), wire.end());
+  const int selJoint = 0;
+  std::vector<MARK_SOURCE> marks;
+  for (int i = 0; i < records; ++i) {
+    const ME_VERTEX& v = mesh.m_aVertices[i];
+    if (v.MVI < 0) marks.push_back(MARK_SOURCE{v.PW[0], v.PW[1], v.PW[2], VertexMarkColor(v, selJoint)});
+  }
+  // The kept records hold another pose before the round: a part left
+  // ungathered would show it.
+  for (int i = 0; i < records; ++i) mesh.m_aVertices[i].PW[0] += 1.0f;
+  Record(mesh, true, false);
+  Record(mesh, true, true);
+  for (int i = 0; i < records; ++i) mesh.m_aVertices[i].PW[0] -= 1.0f;
+
+  CMEMesh* meshes[1] = {&mesh};
+  ShareMeshRecords(meshes, 1, 1, 1, 1, selJoint);
+  const auto sharedFaces = Record(mesh, true, false);
+  std::vector<Segment> sharedWire = SegmentsOf(Record(mesh, true, true));
+  int count = 0;
+  const std::shared_ptr<const MARK_SOURCE> sources = SharedMarkSources(mesh, selJoint, count);
+  EndSharedMeshRecords();
+
+  ASSERT_EQ(sharedFaces.size(), faces.size());
+  for (size_t i = 0; i < faces.size(); ++i) EXPECT_TRUE(sharedFaces[i].bytes == faces[i].bytes) << "batch " << i;
+  std::sort(sharedWire.begin(), sharedWire.end());
+  EXPECT_EQ(sharedWire, wire);
+  ASSERT_TRUE(sources != nullptr);
+  ASSERT_EQ(size_t(count), marks.size());
+  EXPECT_EQ(std::memcmp(sources.get(), marks.data(), marks.size() * sizeof(MARK_SOURCE)), 0);
+
+  // The record unlinked from its place and moved on, shared first: the
+  // round finds the lists out of date and its edges follow the record.
+  moved.MVI = -1;
+  moved.PW[2] += 0.5f;
+  ShareMeshRecords(meshes, 1, 1, 1, 1, selJoint);
+  std::vector<Segment> relinkedShared = SegmentsOf(Record(mesh, true, true));
+  const std::shared_ptr<const MARK_SOURCE> relinkedSources = SharedMarkSources(mesh, selJoint, count);
+  EndSharedMeshRecords();
+  std::vector<Segment> relinked = SegmentsOf(Record(mesh, true, true));
+  std::sort(relinkedShared.begin(), relinkedShared.end());
+  std::sort(relinked.begin(), relinked.end());
+  EXPECT_EQ(relinkedShared, relinked);
+  EXPECT_NE(relinked, wire);
+  EXPECT_EQ(size_t(count), marks.size() + 1);
+}
+
 // The motion preview's faces by index are the triangles it queues face by
 // face (forced here by a face of two corners, which only the face-by-face
 // path draws): same records, colours, order and batches, the faces whose
