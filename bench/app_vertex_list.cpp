@@ -12,8 +12,10 @@
 // last message it left behind (the window is frozen for that long; wall
 // clock and the user-interface thread's processor time), and weighed: the
 // resident peak during the command over what was resident before it (the
-// transient, per vertex it changed) and what it left in the allocator (the
-// undo record). Characters of 200,000 and 800,000 positions (four vertex
+// transient, per vertex it changed), both readings with the views' drawing
+// memory in place as the program keeps it, and what it left in the
+// allocator (the undo record); beside them what the views' drawing keeps
+// resident between redraws. Characters of 200,000 and 800,000 positions (four vertex
 // records a position, a column of 20 joints, BIND chosen); filter by size
 // with --benchmark_filter=/800000. Run with QT_QPA_PLATFORM=offscreen when
 // no display is at hand.
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "BenchCommands.h"
 #include "BenchImport.h"
@@ -35,6 +38,7 @@
 #include "FileIds.h"
 #include "MeshContainer.h"
 #include "VeskDoc.h"
+#include "VeskView.h"
 #include "afxcmn.h"
 #include "windlg.h"
 
@@ -64,16 +68,41 @@ double LoadAverage() {
 }
 
 // One command's wait and weight; the best (least) of the rounds is kept.
-// The transient is the resident peak over what stays resident after the
-// command (the heap's free memory given back first): what the command took
-// and let go again.
+// The transient is the resident peak during the command over what stays
+// resident after it (the heap's free memory given back first): what the
+// command took and let go again. The views' threads keep what Mesa draws
+// with in their allocator arenas from one redraw to the next, and the
+// program never gives it back; a trim gives back every arena's free memory,
+// that too. So before the command and after it the heap is trimmed and the
+// views draw once: both readings are taken where a user's command starts,
+// the drawing memory resident and nothing free beside it, and the next
+// redraw does not weigh, as every command's transient, the drawing memory
+// the trim took away.
 struct Figures {
-  double wall = 1e30, cpu = 1e30, transientMb = 1e30, keptMb = 1e30;
+  double wall = 1e30, cpu = 1e30, transientMb = 1e30, keptMb = 1e30, drawingMb = 0;
 };
 
+// The four views drawn together on their threads, as every notice of an
+// edit draws them, without telling the views or the panes of anything.
+void DrawViews(CVeskDoc* doc) {
+  const std::vector<CVeskView*> views = bench_commands::ViewsOf(doc);
+  CVeskView::WorkTogether(views.data(), static_cast<int>(views.size()));
+}
+
+// The heap's free memory given back, then the views drawn: what is resident
+// is what is in use and what the views keep for their next redraw. Returns
+// the megabytes the redraw brought back.
+double TrimAndDraw(CVeskDoc* doc) {
+  malloc_trim(0);
+  const double trimmed = bench_memory::StatusMegabytes("VmRSS");
+  DrawViews(doc);
+  return bench_memory::StatusMegabytes("VmRSS") - trimmed;
+}
+
 template <class F>
-void Measure(Figures& best, F command) {
-  bench_memory::ResetPeakMemory();
+void Measure(Figures& best, CVeskDoc* doc, F command) {
+  best.drawingMb = std::max(best.drawingMb, TrimAndDraw(doc));
+  std::ofstream("/proc/self/clear_refs") << "5";  // the high-water mark starts again from here
   const double rss = bench_memory::StatusMegabytes("VmRSS"), heap = HeapBytes();
   const double start = Now(), cpu = ThreadCpu();
   command();
@@ -82,7 +111,7 @@ void Measure(Figures& best, F command) {
   best.cpu = std::min(best.cpu, ThreadCpu() - cpu);
   const double peak = bench_memory::StatusMegabytes("VmHWM");
   best.keptMb = std::min(best.keptMb, (HeapBytes() - heap) / (1024.0 * 1024.0));
-  malloc_trim(0);
+  TrimAndDraw(doc);
   best.transientMb = std::min(best.transientMb, peak - std::max(rss, bench_memory::StatusMegabytes("VmRSS")));
 }
 
@@ -127,37 +156,37 @@ void BM_VertexList(benchmark::State& state) {
   int joint = 1;
   for (auto _ : state) {
     SelectAll(doc, 1);
-    Measure(best["select_all"], [&] { doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT); });
+    Measure(best["select_all"], doc, [&] { doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT); });
     rows = list.GetItemCount();
-    Measure(best["list_refill"], [&] { list.UpdateDocData(nullptr, UPDDOC_EDIT); });
+    Measure(best["list_refill"], doc, [&] { list.UpdateDocData(nullptr, UPDDOC_EDIT); });
     // What every edit's notice costs besides the command's own work: the
     // views and panes told of an edit that changed nothing.
-    Measure(best["windows_told"], [&] { doc->GetComMode()->UpdateDocDatas(&list, UPDDOC_EDIT); });
-    Measure(best["highlight_rows"], [&] {
+    Measure(best["windows_told"], doc, [&] { doc->GetComMode()->UpdateDocDatas(&list, UPDDOC_EDIT); });
+    Measure(best["highlight_rows"], doc, [&] {
       list.EnsureVisible(0, FALSE);
       ClickRow(list, 0, false);
       ShiftEnd();
     });
     highlighted = static_cast<int>(list.GetSelectedCount());
     // The second row in sight: the top one may be cut by the header.
-    Measure(best["tick"], [&] { ClickRow(list, list.GetTopIndex() + 1, true); });
+    Measure(best["tick"], doc, [&] { ClickRow(list, list.GetTopIndex() + 1, true); });
     lockedByTick = CountLocked(doc);
-    Measure(best["tick_undo"], [&] { Command(ID_EDIT_UNDO); });
+    Measure(best["tick_undo"], doc, [&] { Command(ID_EDIT_UNDO); });
     lockedAfterUndo = CountLocked(doc);
     // Every row but the first highlighted: the tick takes the highlighted
     // rows' marks the pane kept from the list's notices.
-    Measure(best["highlight_all_but_one"], [&] {
+    Measure(best["highlight_all_but_one"], doc, [&] {
       list.EnsureVisible(0, FALSE);
       ClickRow(list, 1, false);
       ShiftEnd();
     });
-    Measure(best["tick_all_but_one"], [&] { ClickRow(list, list.GetTopIndex() + 1, true); });
+    Measure(best["tick_all_but_one"], doc, [&] { ClickRow(list, list.GetTopIndex() + 1, true); });
     lockedAllButOne = CountLocked(doc);
-    Measure(best["tick_all_but_one_undo"], [&] { Command(ID_EDIT_UNDO); });
+    Measure(best["tick_all_but_one_undo"], doc, [&] { Command(ID_EDIT_UNDO); });
     joint = joint % (kJoints - 1) + 1;
     doc->SetSelJointId(joint);
-    Measure(best["assign"], [&] { Click(pane, pane.m_btAssign); });
-    Measure(best["assign_undo"], [&] { Command(ID_EDIT_UNDO); });
+    Measure(best["assign"], doc, [&] { Click(pane, pane.m_btAssign); });
+    Measure(best["assign_undo"], doc, [&] { Command(ID_EDIT_UNDO); });
     Click(pane, pane.m_btSelCancel);
     VeskPumpMessages();
   }
@@ -168,12 +197,17 @@ void BM_VertexList(benchmark::State& state) {
   state.counters["locked_by_tick"] = lockedByTick;
   state.counters["locked_after_undo"] = lockedAfterUndo;
   state.counters["locked_all_but_one"] = lockedAllButOne;
+  double drawingMb = 0;
   for (const auto& [name, f] : best) {
     state.counters[name + "_ms"] = f.wall;
     state.counters[name + "_cpu_ms"] = f.cpu;
     state.counters[name + "_transient_b_per_vertex"] = f.transientMb * 1024.0 * 1024.0 / std::max(1, vertices);
     state.counters[name + "_kept_mb"] = f.keptMb;
+    drawingMb = std::max(drawingMb, f.drawingMb);
   }
+  // What the views' drawing keeps resident between redraws: the most the
+  // redraw after a trim brought back.
+  state.counters["views_drawing_mb"] = drawingMb;
   state.counters["load"] = LoadAverage();
   CloseActive();
 }
