@@ -118,7 +118,11 @@ TEST(TokenStream, BufferGrowsToTheLongestTokenAndNeverShrinks) {
 // before the first token, between tokens, twice in a row, and at the end.
 TEST(TokenStream, ReleasingTheBufferKeepsThePlace) {
   std::string text;
-  for (int i = 0; text.size() < 400000; ++i) text += "w" + std::to_string(i) + (i % 7 == 0 ? " {\n" : " ");
+  for (int i = 0; text.size() < 400000; ++i) {
+    text += 'w';
+    text += std::to_string(i);
+    text += i % 7 == 0 ? " {\n" : " ";
+  }
   const std::string path = WriteTemp("release.txt", text);
   auto read = [&](int every, int times) {
     CMETokenFile file;
