@@ -423,6 +423,11 @@ int CMEVKOFile::OpenRead(const char* pszPath) {
   return CMETokenFile::OpenRead(pszPath);
 }
 
+void CMEVKOFile::ReleaseBuffers() {
+  ReleaseReadBuffer();
+  std::vector<uint32_t>().swap(m_aLineFeeds);
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 

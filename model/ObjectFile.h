@@ -83,6 +83,11 @@ class CMEVKOFile : public CMEJointKeyFile {
   void ReadWholeLines(BOOL bOn) { m_bWholeLines = bOn; }
   // The entries read whole since the file was opened.
   long long GetWholeLineCount() const { return m_llWholeLines; }
+  // Gives back the memory of the reading's buffers (the bytes in view and
+  // the notes of their lines) while the reader waits: a reader done with
+  // its blocks frees the pages for what is made after them. Reading goes on
+  // where it stands, into buffers taken again.
+  void ReleaseBuffers();
 
  private:
   // Where the blocks stand, found in one pass over the file so that reading

@@ -630,6 +630,18 @@ int CMETokenFile::Refill() {
   return m_pIn[m_iInPos++];
 }
 
+void CMETokenFile::ReleaseReadBuffer() {
+  if (m_pIn == nullptr) return;
+  const long long llPos = TellRead();
+  std::free(m_pIn);
+  m_pIn = nullptr;
+  // Nothing is in view any more: the next byte comes from the stream, from
+  // where reading stands.
+  m_iInPos = m_iInLength = 0;
+  m_llInBase = llPos;
+  if (!m_bStopped) Seek(static_cast<long>(llPos), 0);
+}
+
 void CMETokenFile::RestartRead() {
   Rewind();
   m_iInPos = m_iInLength = 0;

@@ -254,8 +254,14 @@ class CMETokenFile : public CStdFile {
     m_aNotePlaces = reports.aNotePlaces;
   }
 
+  // Gives the buffer's memory back while the reader waits; reading goes on
+  // where it stands, into a buffer taken again. A reader done with its
+  // blocks frees the pages for what is made after them.
+  void ReleaseReadBuffer();
+
   int m_iPushBack;
   BYTE m_byPushBack;
+
 
  protected:
   // A place in the stream that reading can return to: the offset of the next

@@ -32,6 +32,9 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
     const CMETokenFile::MEREPORTS kept = blocks.SaveReports();
     ReadInto(blocks, found[0], 0);
     blocks.RestoreReports(kept);
+    // The file is read: the buffers' pages serve the indexing that take()
+    // does next.
+    blocks.ReleaseBuffers();
     m_slots[0].bDone = true;
     const bool bTaken = Arrive(0);
     TellRestFirst();
@@ -46,10 +49,14 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
     RunModelItemsBeside(
         iCount + 1,
         [&](int i) {
-          if (i == 0)
+          if (i == 0) {
             ReadRest(blocks, readRest);
-          else
+            // This reader's buffers came from the caller's thread, whose
+            // indexing can take their pages now.
+            blocks.ReleaseBuffers();
+          } else {
             ReadBlock(pszPath, found, i - 1);
+          }
         },
         [&] {
           try {

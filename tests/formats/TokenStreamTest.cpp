@@ -113,6 +113,39 @@ TEST(TokenStream, BufferGrowsToTheLongestTokenAndNeverShrinks) {
 }
 
 // No field holds a longer token: it is not gathered, and reading ends there.
+// A reader that gives its buffer back between tokens reads on where it
+// stood, across the refills of a text longer than several reads: given back
+// before the first token, between tokens, twice in a row, and at the end.
+TEST(TokenStream, ReleasingTheBufferKeepsThePlace) {
+  std::string text;
+  for (int i = 0; text.size() < 400000; ++i) {
+    text += 'w';
+    text += std::to_string(i);
+    text += i % 7 == 0 ? " {\n" : " ";
+  }
+  const std::string path = WriteTemp("release.txt", text);
+  auto read = [&](int every, int times) {
+    CMETokenFile file;
+    EXPECT_EQ(1, file.OpenRead(path.c_str()));
+    CArrayBuffer<BYTE> buffer;
+    buffer.SetSize(METOKEN_BUFFER_SIZE);
+    std::vector<std::string> tokens;
+    for (int more = 1; more;) {
+      if (every > 0 && tokens.size() % static_cast<size_t>(every) == 0)
+        for (int k = 0; k < times; ++k) file.ReleaseReadBuffer();
+      more = file.ReadToken(buffer, 0);
+      if (more || !BufferText(buffer).empty()) tokens.push_back(BufferText(buffer));
+    }
+    file.ReleaseReadBuffer();
+    EXPECT_EQ(0, file.ReadToken(buffer, 0));
+    return tokens;
+  };
+  const std::vector<std::string> whole = read(0, 0);
+  ASSERT_GT(whole.size(), 40000u);
+  EXPECT_EQ("w0", whole.front());
+  for (const int every : {97, 5000}) EXPECT_EQ(whole, read(every, every == 97 ? 2 : 1)) << "every " << every;
+}
+
 TEST(TokenStream, ATokenLongerThanAnyFieldEndsReadingAsDamage) {
   CMETokenFile file;
   ASSERT_EQ(1, file.OpenRead(WriteTemp("longer.txt", "a\n" + std::string(METOKEN_MAX_LENGTH + 1, 'x') + " y ").c_str()));
