@@ -276,28 +276,14 @@ class CLineEntry {
     return m_pTokEnd;
   }
   // Past the keyword the token begins with, in any case; null when it does
-  // not begin with it. The line feed matches no letter. With eight bytes in
-  // view the keyword is compared as one machine word, its bytes with their
-  // case bit set against the token's; else the bytes are compared one
-  // expression each (a loop over them costs a line a third more).
+  // not begin with it. The line feed matches no letter. The bytes are
+  // compared one expression each: a loop over them costs a line a third
+  // more, and a comparison of the whole keyword as one machine word costs
+  // more than it saves, since most keywords tried are not the token's and a
+  // first byte that differs ends the comparison at once.
   template <size_t N>
   [[gnu::always_inline]] const char* Prefix(const char (&szKeyword)[N]) const {
-    static_assert(N - 1 <= 8, "a keyword fits a machine word");
-    if (std::endian::native == std::endian::little && m_pReadable - m_pTok >= 8) {
-      unsigned long long w;
-      std::memcpy(&w, m_pTok, sizeof(w));
-      constexpr unsigned long long kMask = N - 1 == 8 ? ~0ull : (1ull << (8 * (N - 1))) - 1;
-      return ((w | 0x2020202020202020ull) & kMask) == FoldedWord(szKeyword, std::make_index_sequence<N - 1>())
-                 ? m_pTok + (N - 1)
-                 : nullptr;
-    }
     return PrefixOf(szKeyword, std::make_index_sequence<N - 1>());
-  }
-  // The keyword's bytes with their case bit set, the first in the lowest
-  // byte (an expression each, so that the word is a constant once inlined).
-  template <size_t N, size_t... I>
-  [[gnu::always_inline]] static unsigned long long FoldedWord(const char (&szKeyword)[N], std::index_sequence<I...>) {
-    return ((static_cast<unsigned long long>(static_cast<unsigned char>(Fold(szKeyword[I]))) << (8 * I)) | ...);
   }
   template <size_t N, size_t... I>
   [[gnu::always_inline]] const char* PrefixOf(const char (&szKeyword)[N], std::index_sequence<I...>) const {

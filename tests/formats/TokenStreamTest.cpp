@@ -274,7 +274,7 @@ TEST(TokenStream, WrittenDecimalsScanAsTheDigitLoopScansThem) {
 // differ from a stop only in the case bit.
 TEST(TokenStream, StopByteSearchFindsWhatTheByteLoopFinds) {
   const std::vector<std::string> sets = {
-      "\"",        "Jj",        "JjMm\"",     "J",         "jM\"",     "JjMmWw\"",
+      std::string("\0\"", 2), "\"", "Jj",        "JjMm\"",     "J",         "jM\"",     "JjMmWw\"",
       "Aa\"@`",    "abcdefgh",  "ABCDEFGHI",  "\n\x80\xff", "Zz{[",      "JjMmKkLlNn", "Aabcde"};
   std::mt19937 random(11);
   for (const std::string& set : sets) {
@@ -312,7 +312,10 @@ TEST(TokenStream, PairLanesPassOverOnlyLettersWithoutTheirSecond) {
     const char* bytes;
     MESTOPPAIR pair;
   };
-  const Set sets[] = {{"JjMm\"", {'j', 5, 'm'}}, {"Jj", {'J', 1, 'o'}}, {"JjMmAaBb", {'m', 7, 'x'}}, {"jM", {'m', 3, 'q'}}};
+  // A pair at offset 0 or beyond the largest is left out: its letter stops
+  // wherever it stands.
+  const Set sets[] = {{"JjMm\"", {'j', 5, 'm'}}, {"Jj", {'J', 1, 'o'}}, {"JjMmAaBb", {'m', 7, 'x'}},
+                      {"jM", {'m', 3, 'q'}},      {"Jj", {'j', 0, 'x'}},  {"Jj", {'j', 8, 'x'}}};
   std::mt19937 random(17);
   for (const Set& set : sets) {
     bool abStop[256] = {};
@@ -324,7 +327,11 @@ TEST(TokenStream, PairLanesPassOverOnlyLettersWithoutTheirSecond) {
       std::string bytes(1 + random() % 90, ' ');
       for (char& b : bytes) b = random() % 4 == 0 ? letters[random() % letters.size()] : static_cast<char>('a' + random() % 3);
       const size_t n = bytes.size();
-      auto isPairLetter = [&](size_t i) { return (bytes[i] | 0x20) == (set.pair.cFirst | 0x20) && abStop[static_cast<unsigned char>(bytes[i] ^ 0x20)]; };
+      const bool bPairKept = set.pair.iOffset >= 1 && set.pair.iOffset <= MESTOPBYTES::PAIR_OFFSET_MAX;
+      auto isPairLetter = [&](size_t i) {
+        return bPairKept && (bytes[i] | 0x20) == (set.pair.cFirst | 0x20) &&
+               abStop[static_cast<unsigned char>(bytes[i] ^ 0x20)];
+      };
       auto strict = [&](size_t i) {
         if (!abStop[static_cast<unsigned char>(bytes[i])]) return false;
         if (!isPairLetter(i)) return true;
