@@ -552,6 +552,7 @@ TEST(SharedPositionIndex, AMeshLiesApartOnlyWhenEveryPositionIsFarFromTheEntries
   } cases[] = {
       {"beyond the box on x", {{20, 0, 0}, {21, 0, 0}}, true},
       {"below the box on z only", {{5, 0, -1}, {6, 1, -1}}, true},
+      {"the first point inside the box", {{5, 0, 0}, {20, 0, 0}}, false},
       {"one point inside the box", {{20, 0, 0}, {5, 0, 0}}, false},
       {"the last point within twice the tolerance of the box", {{20, 0, 0}, {10.0000019f, 0, 0}}, false},
       {"a point that is not finite beside far ones", {{nan, 5, 0}, {20, 0, 0}}, true},
@@ -569,6 +570,15 @@ TEST(SharedPositionIndex, AMeshLiesApartOnlyWhenEveryPositionIsFarFromTheEntries
     }
     EXPECT_EQ(c.apart, container.GetIndexedVertexList().LiesApart(*pMesh)) << c.what;
   }
+  // A mesh removed takes its positions out of the box: a mesh where it lay
+  // is apart from what is left.
+  CMEMeshContainer container;
+  container.AddMesh(PointMesh(0, {{0, 0, 0}}));
+  container.AddMesh(PointMesh(1, {{50, 0, 0}}));
+  std::unique_ptr<CMEMesh> pWhereItLay(PointMesh(2, {{40, 0, 0}}));
+  EXPECT_FALSE(container.GetIndexedVertexList().LiesApart(*pWhereItLay));
+  container.DeleteMesh(1);
+  EXPECT_TRUE(container.GetIndexedVertexList().LiesApart(*pWhereItLay));
 }
 
 // Meshes apart are indexed through a plan of their own: what they get is

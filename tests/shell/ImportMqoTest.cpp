@@ -196,8 +196,12 @@ TEST_F(ImportMqoTest, ALargeObjectsFacesAndCornersFollowTheRuleAcrossItsParts) {
   for (int k = 0; k < kFaces; ++k) {
     std::string v, uv;
     for (int j = 0; j < corners(k); ++j) {
-      v += (j ? " " : "") + std::to_string(fileVertex(k, j));
-      uv += (j ? " " : "") + std::to_string(j) + " " + std::to_string(k % 10);
+      if (j > 0) {
+        v += ' ';
+        uv += ' ';
+      }
+      v += std::to_string(fileVertex(k, j));
+      uv += std::to_string(j) + " " + std::to_string(k % 10);
     }
     object.faces.push_back(std::to_string(corners(k)) + " V(" + v + ") M(" + std::to_string(k % 3) + ") UV(" + uv + ")");
   }
