@@ -445,7 +445,10 @@ TEST_F(MeshIndexedTest, RecordsSharedInPartsAreTheRecordsEachViewGathersAlone) {
   for (int i = 0; i < records; ++i) mesh.m_aVertices[i].PW[0] -= 1.0f;
 
   CMEMesh* meshes[1] = {&mesh};
+  const int builds = GetMeshIndexBuildCount();
   ShareMeshRecords(meshes, 1, 1, 1, 1, selJoint);
+  // Nothing changed the mesh's faces or links: its lists stand.
+  EXPECT_EQ(GetMeshIndexBuildCount(), builds);
   const auto sharedFaces = Record(mesh, true, false);
   std::vector<Segment> sharedWire = SegmentsOf(Record(mesh, true, true));
   int count = 0;
