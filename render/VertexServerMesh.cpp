@@ -682,6 +682,9 @@ namespace {
 
 // Records a share part gathers at least: a smaller mesh is one part.
 constexpr int kSharePartRecords = 32768;
+// Records a part gathers in one stretch, faces and records together: a
+// stretch's records (84 bytes each) stay in a core's own cache.
+constexpr int kShareBlockRecords = 4096;
 
 // A part of one mesh's records and face vertices, gathered by one job.
 struct SharePart {
@@ -702,31 +705,43 @@ int PartStart(int total, int index, int count) { return static_cast<int>(int64_t
 
 void GatherPart(SharePart& part, const CMEMesh& mesh, MeshLists& lists, BOOL bFaces, BOOL bWireFrame, BOOL bMarks,
                 int selJointId) {
-  if (bFaces && lists.bFacesIndexed) {
-    const int faceVertices = static_cast<int>(lists.faceRecord.size());
-    GatherFaces(lists.faceVertices.data(), lists.texturedVertices.data(), mesh, lists,
-                EditViewColours(mesh).data(), PartStart(faceVertices, part.index, part.count),
-                PartStart(faceVertices, part.index + 1, part.count));
-  }
+  const BOOL bFaceRecords = bFaces && lists.bFacesIndexed;
+  const int faceVertices = static_cast<int>(lists.faceRecord.size());
+  const int faceBegin = PartStart(faceVertices, part.index, part.count);
+  const int faceEnd = PartStart(faceVertices, part.index + 1, part.count);
   const int records = mesh.m_aVertices.GetSize();
   const int begin = PartStart(records, part.index, part.count), end = PartStart(records, part.index + 1, part.count);
-  // One pass over the part's records for the wire frame, its check and the
-  // marks: the records (84 bytes each) are read from memory once.
+  const std::vector<MESH_FACE_COLOURS> colours = EditViewColours(mesh);
   const ME_VERTEX* pRecords = mesh.m_aVertices.GetData();
   DT_DEVVERTEX2* pWire = lists.wireVertices.data();
   const int* pLinks = lists.shape.positions.data();
   std::vector<MARK_SOURCE>& marks = *part.pMarks;
   marks.clear();
-  for (int i = begin; i < end; ++i) {
-    const ME_VERTEX& v = pRecords[i];
-    if (bWireFrame) {
-      pWire[i] = DT_DEVVERTEX2{v.PW[0], v.PW[1], v.PW[2], kWireColor};
-      part.bRelinked |= pLinks[i] != v.MVI;
-      if (!part.bApart) part.bApart = PosedApart(mesh, i);
+  // Block by block, the faces' vertices first and then the records of the
+  // same stretch: an import gives each face corner a record of its own in
+  // face order, so the records the faces read are still in the processor's
+  // cache for the wire frame, the checks and the marks, and each 84-byte
+  // record comes from memory once.
+  const int blocks = std::max(1, (end - begin) / kShareBlockRecords);
+  for (int k = 0; k < blocks; ++k) {
+    if (bFaceRecords) {
+      GatherFaces(lists.faceVertices.data(), lists.texturedVertices.data(), mesh, lists, colours.data(),
+                  faceBegin + PartStart(faceEnd - faceBegin, k, blocks),
+                  faceBegin + PartStart(faceEnd - faceBegin, k + 1, blocks));
     }
-    // What a mark needs of each position's first record, in record order:
-    // a view reads 16 bytes a position instead of every record.
-    if (bMarks && v.MVI < 0) marks.push_back(MARK_SOURCE{v.PW[0], v.PW[1], v.PW[2], VertexMarkColor(v, selJointId)});
+    const int to = begin + PartStart(end - begin, k + 1, blocks);
+    for (int i = begin + PartStart(end - begin, k, blocks); i < to; ++i) {
+      const ME_VERTEX& v = pRecords[i];
+      if (bWireFrame) {
+        pWire[i] = DT_DEVVERTEX2{v.PW[0], v.PW[1], v.PW[2], kWireColor};
+        part.bRelinked |= pLinks[i] != v.MVI;
+        if (!part.bApart) part.bApart = PosedApart(mesh, i);
+      }
+      // What a mark needs of each position's first record, in record order:
+      // a view reads 16 bytes a position instead of every record.
+      if (bMarks && v.MVI < 0)
+        marks.push_back(MARK_SOURCE{v.PW[0], v.PW[1], v.PW[2], VertexMarkColor(v, selJointId)});
+    }
   }
 }
 

@@ -445,7 +445,10 @@ TEST_F(MeshIndexedTest, RecordsSharedInPartsAreTheRecordsEachViewGathersAlone) {
   for (int i = 0; i < records; ++i) mesh.m_aVertices[i].PW[0] -= 1.0f;
 
   CMEMesh* meshes[1] = {&mesh};
+  const int builds = GetMeshIndexBuildCount();
   ShareMeshRecords(meshes, 1, 1, 1, 1, selJoint);
+  // Nothing changed the mesh's faces or links: its lists stand.
+  EXPECT_EQ(GetMeshIndexBuildCount(), builds);
   const auto sharedFaces = Record(mesh, true, false);
   std::vector<Segment> sharedWire = SegmentsOf(Record(mesh, true, true));
   int count = 0;
@@ -474,6 +477,21 @@ TEST_F(MeshIndexedTest, RecordsSharedInPartsAreTheRecordsEachViewGathersAlone) {
   EXPECT_EQ(relinkedShared, relinked);
   EXPECT_NE(relinked, wire);
   EXPECT_EQ(size_t(count), marks.size() + 1);
+
+  // Linked to the very first record and posed apart from it: no mark of its
+  // own, and its edges go where it is, as the faces draw them one by one.
+  moved.MVI = 0;
+  std::copy(mesh.m_aVertices[0].PW, mesh.m_aVertices[0].PW + 3, moved.PW);
+  moved.PW[2] += 0.25f;
+  ShareMeshRecords(meshes, 1, 1, 1, 1, selJoint);
+  std::vector<Segment> linkedShared = SegmentsOf(Record(mesh, true, true));
+  SharedMarkSources(mesh, selJoint, count);
+  EndSharedMeshRecords();
+  std::vector<Segment> byFace = SegmentsOf(Record(mesh, false, true));
+  std::sort(byFace.begin(), byFace.end());
+  byFace.erase(std::unique(byFace.begin(), byFace.end()), byFace.end());
+  EXPECT_EQ(std::set<Segment>(linkedShared.begin(), linkedShared.end()), std::set<Segment>(byFace.begin(), byFace.end()));
+  EXPECT_EQ(size_t(count), marks.size());
 }
 
 // The motion preview's faces by index are the triangles it queues face by
