@@ -176,14 +176,35 @@ struct MeshLists {
   std::vector<DWORD> sharedEdges;
 };
 
-// The sharing round in force (0 while none is): from ShareMeshRecords to
-// EndSharedMeshRecords the meshes are only read.
-std::atomic<unsigned> gShareRound{0};
-unsigned gLastShareRound = 0;
+// The sharing round of a cache's lists: from ShareMeshRecords to
+// EndSharedMeshRecords the meshes are only read, and what the round gathered
+// serves every view. The round also keeps each part's marks from round to
+// round, so that a drag step writes into memory it has already touched.
+class CShareRound {
+ public:
+  // A new round, not in force until Open: the lists are being gathered.
+  unsigned Begin() {
+    m_uOpen.store(0, std::memory_order_relaxed);
+    if (++m_uLast == 0) ++m_uLast;
+    return m_uLast;
+  }
+  void Open(unsigned round) { m_uOpen.store(round, std::memory_order_relaxed); }
+  void End() { m_uOpen.store(0, std::memory_order_relaxed); }
+  BOOL IsOpen() const { return m_uOpen.load(std::memory_order_relaxed) != 0; }
+  // Whether `round` (a round some lists were gathered or checked in) is the
+  // one in force.
+  BOOL IsNow(unsigned round) const { return round != 0 && round == m_uOpen.load(std::memory_order_relaxed); }
+  // The marks of `parts` parts, kept for the next round.
+  std::vector<MARK_SOURCE>* PartMarks(size_t parts) {
+    if (m_PartMarks.size() < parts) m_PartMarks.resize(parts);
+    return m_PartMarks.data();
+  }
 
-BOOL IsSharedNow(unsigned round) {
-  return round != 0 && round == gShareRound.load(std::memory_order_relaxed);
-}
+ private:
+  std::atomic<unsigned> m_uOpen{0};  // the round in force, 0 while none is
+  unsigned m_uLast = 0;
+  std::vector<std::vector<MARK_SOURCE>> m_PartMarks;
+};
 
 // The first record at the record's exact position.
 int PositionOf(const CMEMesh& mesh, int record) {
@@ -426,6 +447,8 @@ class CMeshIndexCache {
     return m_iBuilds;
   }
 
+  CShareRound& Round() { return m_Round; }
+
  private:
   // Brings `slot` up to the mesh; 1 when it had to be made anew.
   BOOL Refresh(std::shared_ptr<MeshLists>& slot, const CMEMesh& mesh, const std::vector<int>& kinds,
@@ -433,7 +456,7 @@ class CMeshIndexCache {
     BOOL bMade = 0;
     // Within a sharing round the meshes do not change: the lists checked at
     // its start need no second look from every view.
-    const BOOL bChecked = slot && IsSharedNow(slot->checkedRound) && (!bWireFrame || slot->bWireBuilt);
+    const BOOL bChecked = slot && m_Round.IsNow(slot->checkedRound) && (!bWireFrame || slot->bWireBuilt);
     if (!bChecked && (!slot || !slot->shape.FacesMatch(mesh, kinds) ||
                       (bWireFrame && slot->bWireBuilt && !bOwnPositionCheck && !slot->shape.PositionsMatch(mesh)))) {
       // A new object: batches still queued keep the old one.
@@ -472,6 +495,7 @@ class CMeshIndexCache {
   std::unordered_map<const CMEMesh*, std::shared_ptr<MeshLists>> m_Lists;
   unsigned m_uUse = 0;
   int m_iBuilds = 0;
+  CShareRound m_Round;
 };
 
 struct MeshIndexCaches {
@@ -501,6 +525,9 @@ void ForgetMeshLists(const CMEMesh* pMesh) {
 CMeshIndexCache& MeshIndexCache() { return Caches().edit; }
 
 CMeshIndexCache& PreviewIndexCache() { return Caches().preview; }
+
+// Whether the edit view's sharing round `round` is in force.
+BOOL IsSharedNow(unsigned round) { return MeshIndexCache().Round().IsNow(round); }
 
 }  // namespace
 
@@ -696,10 +723,6 @@ struct SharePart {
   std::vector<MARK_SOURCE>* pMarks;  // the part's marks, in record order
 };
 
-// Each part's marks, kept from round to round so that a drag step writes
-// into memory it has already touched.
-std::vector<std::vector<MARK_SOURCE>> gPartMarks;
-
 // Part `index` of `count` of [0, total).
 int PartStart(int total, int index, int count) { return static_cast<int>(int64_t(total) * index / count); }
 
@@ -749,9 +772,8 @@ void GatherPart(SharePart& part, const CMEMesh& mesh, MeshLists& lists, BOOL bFa
 
 void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWireFrame, BOOL bMarks, int selJointId) {
   AddRunState("ShareMeshRecords");
-  gShareRound.store(0, std::memory_order_relaxed);
-  if (++gLastShareRound == 0) ++gLastShareRound;
-  const unsigned round = gLastShareRound;
+  CShareRound& share = MeshIndexCache().Round();
+  const unsigned round = share.Begin();
   if (!bFaces && !bWireFrame && !bMarks) return;
   // First each mesh's lists, checked against its faces (and made again
   // after an import), a mesh a job on the render workers; the parts check
@@ -771,8 +793,8 @@ void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWi
     const int n = std::clamp(records / kSharePartRecords, 1, kRenderWorkerCount);
     for (int k = 0; k < n; ++k) parts.push_back(SharePart{m, k, n, 0, 0, nullptr});
   }
-  if (gPartMarks.size() < parts.size()) gPartMarks.resize(parts.size());
-  for (size_t p = 0; p < parts.size(); ++p) parts[p].pMarks = &gPartMarks[p];
+  std::vector<MARK_SOURCE>* pPartMarks = share.PartMarks(parts.size());
+  for (size_t p = 0; p < parts.size(); ++p) parts[p].pMarks = &pPartMarks[p];
   RunRenderJobs(static_cast<int>(parts.size()), [&](int p) {
     SharePart& part = parts[size_t(p)];
     GatherPart(part, *ppMeshes[part.mesh], *lists[size_t(part.mesh)], bFaces, bWireFrame, bMarks, selJointId);
@@ -817,12 +839,12 @@ void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWi
       mine.marksRound = round;
     }
   });
-  gShareRound.store(round, std::memory_order_relaxed);
+  share.Open(round);
 }
 
 std::shared_ptr<const MARK_SOURCE> SharedMarkSources(const CMEMesh& mesh, int selJointId, int& count) {
   count = 0;
-  if (gShareRound.load(std::memory_order_relaxed) == 0) return nullptr;
+  if (!MeshIndexCache().Round().IsOpen()) return nullptr;
   std::shared_ptr<MeshLists> lists = MeshIndexCache().Peek(mesh);
   if (!lists || !IsSharedNow(lists->marksRound) || lists->marksJoint != selJointId) return nullptr;
   count = static_cast<int>(lists->marks.size());
@@ -830,7 +852,7 @@ std::shared_ptr<const MARK_SOURCE> SharedMarkSources(const CMEMesh& mesh, int se
   return std::shared_ptr<const MARK_SOURCE>(std::move(lists), pFirst);
 }
 
-void EndSharedMeshRecords() { gShareRound.store(0, std::memory_order_relaxed); }
+void EndSharedMeshRecords() { MeshIndexCache().Round().End(); }
 
 int GetMeshIndexCacheSize() { return MeshIndexCache().GetSize(); }
 int GetMeshIndexBuildCount() { return MeshIndexCache().GetBuildCount(); }
