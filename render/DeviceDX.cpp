@@ -1,6 +1,7 @@
 #include "DeviceDX.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "DXCamera.h"
@@ -366,6 +367,31 @@ void CDeviceDX::ApplyNormalState(const DEV_DRAW_BATCH& batch) {
   }
 }
 
+// A batch of one colour without a material whose alpha passes the alpha
+// test in every fragment is drawn with the test off: the same pixels, and
+// the platform need not read every vertex's colour to find that out (100 MB
+// a view for the faces of three million records). Without a material
+// nothing but the vertex colour makes a fragment's alpha: no texture, and a
+// lit vertex takes its diffuse colour, alpha too, from its own. One 8-bit
+// step above the reference keeps the interpolation's rounding out of it.
+void CDeviceDX::LeaveOutPassedAlphaTest(const DEV_DRAW_BATCH& batch) {
+  if (!batch.bOneColour || batch.pMaterial != nullptr || batch.vertexCount <= 0) return;
+  int colourOffset = -1;
+  if (batch.byVerType == DEVVERTYPE_0) colourOffset = int(offsetof(DT_DEVVERTEX0, color));
+  if (batch.byVerType == DEVVERTYPE_2) colourOffset = int(offsetof(DT_DEVVERTEX2, color));
+  if (colourOffset < 0) return;
+  const CDXRenderStateTable& states = m_pDevice->GetRenderStates();
+  CDXStateEntry enabled, function, reference;
+  if (states.Find(D3DRS_ALPHATESTENABLE, &enabled) < 0 || !enabled.m_dwValue ||
+      states.Find(D3DRS_ALPHAFUNC, &function) < 0 || states.Find(D3DRS_ALPHAREF, &reference) < 0) {
+    return;
+  }
+  if (function.m_dwValue != D3DCMP_GREATER && function.m_dwValue != D3DCMP_GREATEREQUAL) return;
+  DWORD colour;
+  std::memcpy(&colour, batch.pVertices + colourOffset, sizeof colour);
+  if ((colour >> 24) > (reference.m_dwValue & 255)) m_pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, 0, 0);
+}
+
 BYTE* CDeviceDX::Scratch(int bytes) {
   if (m_Scratch.GetSize() < bytes) m_Scratch.SetSize(bytes);
   return m_Scratch.GetData();
@@ -462,6 +488,7 @@ void CDeviceDX::DrawBatch(const DEV_DRAW_BATCH& batch) {
 
   if (m_byRendMode == RENDTYPE_NORMAL) {
     ApplyNormalState(batch);
+    LeaveOutPassedAlphaTest(batch);
   } else if (m_byRendMode == RENDTYPE_ZBUFF) {
     _Draw_EnableLight(0);
     ResetTexture();

@@ -91,6 +91,7 @@ class CDeviceDX : public CDeviceBase {
   void DrawSquarePoints(const DT_DEVVERTEX6* pCentres, int count);
   // Light, colour source and texture of a normal-scene batch.
   void ApplyNormalState(const DEV_DRAW_BATCH& batch);
+  void LeaveOutPassedAlphaTest(const DEV_DRAW_BATCH& batch);
   // The batch's vertices in the Direct3D layout; 0 for an unknown kind.
   const void* ConvertVertices(const DEV_DRAW_BATCH& batch, DWORD& fvf, UINT& stride);
   BYTE* Scratch(int bytes);

@@ -182,6 +182,15 @@ GLint MinFilterOf(DWORD minFilter, DWORD mipFilter) {
   return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
 }
 
+// Whether two sets of render states make the same raster states: the
+// alpha test's enable is decided with each draw, so a draw that only turns
+// the test on or off sends nothing else again.
+bool SameRasterStates(const std::array<DWORD, 256>& a, const std::array<DWORD, 256>& b) {
+  constexpr size_t kAlphaTest = D3DRS_ALPHATESTENABLE;
+  return std::equal(a.begin(), a.begin() + kAlphaTest, b.begin()) &&
+         std::equal(a.begin() + kAlphaTest + 1, a.end(), b.begin() + kAlphaTest + 1);
+}
+
 // 1 when every pretransformed vertex has rhw 1.
 bool AllRhwOne(const uint8_t* base, UINT stride, UINT count) {
   for (UINT i = 0; i < count; ++i) {
@@ -261,7 +270,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* ver
   // light sources are placed under the view matrix, so they go whenever the
   // placement went.
   const bool rasterSent =
-      sent_.valid && sent_.renderStates == renderStates_ && sent_.depthStencil == depthStencil_;
+      sent_.valid && SameRasterStates(sent_.renderStates, renderStates_) && sent_.depthStencil == depthStencil_;
   const bool placementSent = sent_.valid && sent_.pretransformed == layout.pretransformed &&
                              SameBytes(sent_.viewport, viewport_) && sent_.targetWidth == renderTarget_->width() &&
                              sent_.targetHeight == renderTarget_->height() &&

@@ -26,6 +26,7 @@
 #include "RenderDeviceServer.h"
 #include "RenderTarget.h"
 #include "RenderTestSupport.h"
+#include "VertexServer.h"
 #include "afxwin.h"
 #include "windows.h"
 
@@ -448,6 +449,11 @@ TEST_F(DeviceDXDrawTest, EveryBatchPutsBackTheRenderStatesItChanged) {
   const std::function<void()> batches[] = {
       [&] { device.AddDrawVertex(DEVVERTYPE_0, DEVPT_FACE, face.data(), &material); },
       [&] { device.AddDrawVertex(DEVVERTYPE_0, DEVPT_FACE, face.data(), nullptr); },
+      [&] {
+        static const DWORD kIndices[6] = {0, 1, 2, 2, 3, 0};
+        g_VertexServer_Tri.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_0, face.data(), 4, kIndices, 6, nullptr,
+                                                          nullptr, 0, 1});
+      },
       [&] { device.AddDrawVertex(DEVVERTYPE_2, DEVPT_LINE, line, nullptr); },
       [&] { device.AddDrawVertex(DEVVERTYPE_6, DEVPT_FACE2D, mark, nullptr); },
       [&] {
@@ -471,6 +477,45 @@ TEST_F(DeviceDXDrawTest, EveryBatchPutsBackTheRenderStatesItChanged) {
   device.m_byRendMode = RENDTYPE_NORMAL;
   device.EndDraw();
   device.EndScene();
+  EXPECT_EQ(boxes.Errors(), 0);
+}
+
+// A batch known to be of one colour (the edit view's faces and wire frame)
+// meets the alpha test as any other: drawn where its alpha passes, left out
+// where it fails, whatever the test's function and whatever makes the alpha.
+TEST_F(DeviceDXDrawTest, ABatchOfOneColourMeetsTheAlphaTestAsAnyOther) {
+  CheckCounter boxes;
+  CMEMaterial clear;  // diffuse alpha 0: a lit face takes its alpha from here
+  const float kClearGreen[4] = {0, 1, 0, 0};
+  std::memcpy(clear.m_mtMaterial.DEF, kClearGreen, sizeof kClearGreen);
+  struct Case {
+    const char* what;
+    BYTE alpha;
+    D3DCMPFUNC function;
+    CMEMaterial* material;
+    BOOL drawn;
+  } cases[] = {
+      {"opaque", 0xFF, D3DCMP_GREATEREQUAL, nullptr, 1},
+      {"alpha 0 fails the reference 1", 0x00, D3DCMP_GREATEREQUAL, nullptr, 0},
+      {"alpha at the reference passes greater-or-equal", 0x01, D3DCMP_GREATEREQUAL, nullptr, 1},
+      {"alpha at the reference fails greater", 0x01, D3DCMP_GREATER, nullptr, 0},
+      {"one step above the reference passes greater", 0x02, D3DCMP_GREATER, nullptr, 1},
+      {"opaque fails less", 0xFF, D3DCMP_LESS, nullptr, 0},
+      {"the material's alpha, not the vertices'", 0xFF, D3DCMP_GREATEREQUAL, &clear, 0},
+  };
+  const DWORD kIndices[6] = {0, 1, 2, 2, 3, 0};
+  for (const Case& c : cases) {
+    const std::vector<DT_DEVVERTEX0> corners = Square(-1, DWORD(c.alpha) << 24 | 0xFF0000);
+    ASSERT_TRUE(Frame([&] {
+      device.GetDXDevice().SetRenderState(D3DRS_ALPHAFUNC, c.function, 0);
+      g_VertexServer_Tri.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_0, corners.data(), 4, kIndices, 6, c.material,
+                                                        nullptr, 0, 1});
+      device.Draw();
+      device.GetDXDevice().SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL, 0);
+    })) << c.what;
+    const Rgb centre = At(kSize / 2, kSize / 2);
+    EXPECT_EQ(centre.r + centre.g > 0, bool(c.drawn)) << c.what << ": " << centre.r << "," << centre.g;
+  }
   EXPECT_EQ(boxes.Errors(), 0);
 }
 
