@@ -516,6 +516,17 @@ TEST_F(DeviceDXDrawTest, ABatchOfOneColourMeetsTheAlphaTestAsAnyOther) {
     const Rgb centre = At(kSize / 2, kSize / 2);
     EXPECT_EQ(centre.r + centre.g > 0, bool(c.drawn)) << c.what << ": " << centre.r << "," << centre.g;
   }
+  // Of a batch of many colours the first record's alpha tells nothing: here
+  // it is opaque and unused, and every corner drawn is clear.
+  std::vector<DT_DEVVERTEX0> records = Square(-1, 0x00FF0000);
+  records.insert(records.begin(), V0(0, 0, -1, 0xFFFF0000));
+  const DWORD kPastTheFirst[6] = {1, 2, 3, 3, 4, 1};
+  ASSERT_TRUE(Frame([&] {
+    g_VertexServer_Tri.QueueIndexed(
+        DEV_INDEXED_BATCH{DEVVERTYPE_0, records.data(), 5, kPastTheFirst, 6, nullptr, nullptr, 0, 0});
+    device.Draw();
+  }));
+  EXPECT_TRUE(Near(At(kSize / 2, kSize / 2), 0, 0, 0));
   EXPECT_EQ(boxes.Errors(), 0);
 }
 
