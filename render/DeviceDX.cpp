@@ -375,7 +375,7 @@ void CDeviceDX::ApplyNormalState(const DEV_DRAW_BATCH& batch) {
 // lit vertex takes its diffuse colour, alpha too, from its own. One 8-bit
 // step above the reference keeps the interpolation's rounding out of it.
 void CDeviceDX::LeaveOutPassedAlphaTest(const DEV_DRAW_BATCH& batch) {
-  if (!batch.bOneColour || batch.pMaterial != nullptr || batch.vertexCount <= 0) return;
+  if (!batch.bOneColour || batch.pMaterial != nullptr) return;
   int colourOffset = -1;
   if (batch.byVerType == DEVVERTYPE_0) colourOffset = int(offsetof(DT_DEVVERTEX0, color));
   if (batch.byVerType == DEVVERTYPE_2) colourOffset = int(offsetof(DT_DEVVERTEX2, color));

@@ -208,6 +208,44 @@ TEST_F(D3dRender, EachDrawShowsTheStatesSetJustBeforeIt) {
   EXPECT_EQ(At(pixels, 32, 50), kBackground & 0xFFFFFF);
 }
 
+// Raster states changed between two draws of one scene, no clear between
+// them, reach the second draw: the culling, the alpha test's reference, and
+// the test's enable on its own.
+TEST_F(D3dRender, EachDrawMeetsTheRasterStatesSetJustBeforeIt) {
+  SetCamera();
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetVertexShader(kColourFvf);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  auto drawAt = [&](float x, D3DCOLOR colour) {
+    // Counter-clockwise as seen.
+    const ColourVertex triangle[] = {{-0.3f, -0.3f, 0, colour}, {0.3f, -0.3f, 0, colour}, {0, 0.3f, 0, colour}};
+    D3DXMATRIX world;
+    D3DXMatrixTranslation(&world, x, 0, 0);
+    device->SetTransform(D3DTS_WORLD, &world);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(ColourVertex)), D3D_OK);
+  };
+  const D3DCOLOR kOpaque = 0xFFFFFFFF, kFaint = 0x40FFFFFF;
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  drawAt(-1.6f, kOpaque);  // drawn
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  drawAt(-0.8f, kOpaque);  // culled
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetRenderState(D3DRS_ALPHAREF, 0x30);
+  drawAt(0.0f, kFaint);  // passes the reference 0x30
+  device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  drawAt(0.8f, kFaint);  // fails the reference 0x80
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  drawAt(1.6f, kFaint);  // no test
+  const auto pixels = Finish("raster_states_per_draw");
+  const struct {
+    int x;
+    bool drawn;
+  } expected[] = {{7, true}, {20, false}, {32, true}, {44, false}, {57, true}};
+  for (const auto& e : expected)
+    EXPECT_EQ(At(pixels, e.x, 34) == 0xFFFFFFu, e.drawn) << "at " << e.x << ": " << std::hex << At(pixels, e.x, 34);
+}
+
 TEST_F(D3dRender, CullingDropsFacesByTheirWindingOnScreen) {
   const ColourVertex clockwise[] = {{-1, -1, 0, 0xFFFFFFFF}, {0, 1, 0, 0xFFFFFFFF}, {1, -1, 0, 0xFFFFFFFF}};
   const ColourVertex counterClockwise[] = {clockwise[0], clockwise[2], clockwise[1]};

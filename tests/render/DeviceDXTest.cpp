@@ -505,7 +505,9 @@ TEST_F(DeviceDXDrawTest, ABatchOfOneColourMeetsTheAlphaTestAsAnyOther) {
   };
   const DWORD kIndices[6] = {0, 1, 2, 2, 3, 0};
   for (const Case& c : cases) {
-    const std::vector<DT_DEVVERTEX0> corners = Square(-1, DWORD(c.alpha) << 24 | 0xFF0000);
+    std::vector<DT_DEVVERTEX0> corners = Square(-1, DWORD(c.alpha) << 24 | 0xFF0000);
+    // Turned a little about Y: no byte of the normal beside the colour is 0.
+    for (DT_DEVVERTEX0& v : corners) v.nx = 0.6f, v.nz = -0.8f;
     ASSERT_TRUE(Frame([&] {
       device.GetDXDevice().SetRenderState(D3DRS_ALPHAFUNC, c.function, 0);
       g_VertexServer_Tri.QueueIndexed(DEV_INDEXED_BATCH{DEVVERTYPE_0, corners.data(), 4, kIndices, 6, c.material,
