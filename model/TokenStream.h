@@ -623,6 +623,13 @@ class CMEFileRecordArray : public CPtrArrayBuffer<X> {
 
 // The byte classes of the token rules, for the scanning template below.
 enum { METOKEN_CLASS_WORD, METOKEN_CLASS_BLANK, METOKEN_CLASS_BRACKET, METOKEN_CLASS_QUOTE };
+// The class of a byte: blanks part tokens, a bracket is a token of its own,
+// a quote begins a quoted name; every other byte belongs to a word.
+constexpr unsigned char METokenClassOf(unsigned char c) {
+  if (c == ' ' || c == '\t' || c == '\n' || c == '\r') return METOKEN_CLASS_BLANK;
+  if (c == '(' || c == ')' || c == '{' || c == '}') return METOKEN_CLASS_BRACKET;
+  return c == '"' ? METOKEN_CLASS_QUOTE : METOKEN_CLASS_WORD;
+}
 const unsigned char* METokenClasses();
 
 // The bytes a scan stops at, ready for a search of sixteen bytes at once.
