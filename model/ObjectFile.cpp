@@ -118,6 +118,28 @@ int ReadTexUVFields(R& r, ME_TEXUV& uv) {
   return 1;
 }
 
+// What a byte is to the reading of a whole line (CLineEntry): the token
+// reader's classes, its word bytes parted into the semicolon (a token alone
+// where a token begins, inside a word part of it) and the rest, the line
+// feed the line's end, and the bytes a line is refused at (a quote, a brace).
+enum : unsigned char { KIND_WORD, KIND_SEMICOLON, KIND_ALONE, KIND_BLANK, KIND_END, KIND_REFUSED };
+constexpr unsigned char LineKindOf(unsigned char c) {
+  const unsigned char cls = METokenClassOf(c);
+  if (c == '\n') return KIND_END;
+  if (cls == METOKEN_CLASS_QUOTE || c == '{' || c == '}') return KIND_REFUSED;
+  if (cls == METOKEN_CLASS_BRACKET) return KIND_ALONE;
+  if (cls == METOKEN_CLASS_BLANK) return KIND_BLANK;
+  return c == ';' ? KIND_SEMICOLON : KIND_WORD;
+}
+// A table known when compiling: a line's reading neither loads its address
+// nor checks that it was made.
+constexpr std::array<unsigned char, 256> kLineKinds = [] {
+  std::array<unsigned char, 256> a{};
+  for (int c = 0; c < 256; ++c) a[static_cast<size_t>(c)] = LineKindOf(static_cast<unsigned char>(c));
+  return a;
+}();
+inline unsigned char LineKindAt(const char* p) { return kLineKinds[static_cast<unsigned char>(*p)]; }
+
 // The reader of one whole line for the entry grammar above: the line split
 // into tokens as the token reader splits them, each number converted as the
 // token reader converts it. Wherever the token reader would tell something
@@ -134,7 +156,7 @@ int ReadTexUVFields(R& r, ME_TEXUV& uv) {
 class CLineEntry {
  public:
   CLineEntry(const char* pBegin, const char* pFeed, const char* pReadable)
-      : m_pEnd(pFeed), m_pReadable(pReadable), m_pTok(pBegin), m_pTokEnd(pBegin), m_aKind(Kinds()) {}
+      : m_pEnd(pFeed), m_pReadable(pReadable), m_pTok(pBegin), m_pTokEnd(pBegin) {}
 
   bool Refused() const { return m_bRefused; }
 
@@ -143,22 +165,19 @@ class CLineEntry {
   // whose conversion finds it.
   [[gnu::always_inline]] int Next() {
     const char* p = TokEnd();
-    while (KindAt(p) == KIND_BLANK) ++p;
+    // Each byte is classed once: the class that ends the blanks chooses
+    // what the token is.
+    unsigned char kind = KindAt(p);
+    while (kind == KIND_BLANK) kind = KindAt(++p);
     m_pTok = p;
-    m_pTokEnd = p;
-    switch (KindAt(p)) {
-      case KIND_WORD:
-        m_pTokEnd = nullptr;
-        return 1;
-      case KIND_ALONE:
-      case KIND_SEMICOLON:
-        m_pTokEnd = p + 1;
-        return 1;
-      case KIND_END:
-        return 0;
-      default:
-        return Refuse(0);
+    if (kind == KIND_WORD) {
+      m_pTokEnd = nullptr;
+      return 1;
     }
+    m_pTokEnd = p + 1;
+    if (kind <= KIND_ALONE) return 1;  // a semicolon, a parenthesis
+    m_pTokEnd = p;
+    return kind == KIND_END ? 0 : Refuse(0);
   }
   // The token is the keyword in any case (as the token reader matches it);
   // one carrying bytes behind it would be noted.
@@ -240,33 +259,12 @@ class CLineEntry {
   }
 
  private:
-  // What a byte is to this reader: the token reader's classes, its word
-  // bytes parted into the semicolon (a token alone where a token begins,
-  // inside a word part of it) and the rest, the line feed the line's end,
-  // and the bytes a line is refused at (a quote, a brace).
-  enum : unsigned char { KIND_WORD, KIND_SEMICOLON, KIND_BLANK, KIND_ALONE, KIND_END, KIND_REFUSED };
-  static const unsigned char* Kinds() {
-    static const auto kKinds = [] {
-      std::array<unsigned char, 256> a{};
-      const unsigned char* aClass = METokenClasses();
-      for (int c = 0; c < 256; ++c) {
-        const unsigned char cls = aClass[c];
-        if (c == '\n') a[c] = KIND_END;
-        else if (cls == METOKEN_CLASS_QUOTE || c == '{' || c == '}') a[c] = KIND_REFUSED;
-        else if (cls == METOKEN_CLASS_BRACKET) a[c] = KIND_ALONE;
-        else if (cls == METOKEN_CLASS_BLANK) a[c] = KIND_BLANK;
-        else a[c] = c == ';' ? KIND_SEMICOLON : KIND_WORD;
-      }
-      return a;
-    }();
-    return kKinds.data();
-  }
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
   // The keywords are letters, which match in either case when their case
   // bit is set on both sides.
   static char Fold(char c) { return static_cast<char>(c | 0x20); }
-  unsigned char KindAt(const char* p) const { return m_aKind[static_cast<unsigned char>(*p)]; }
-  bool EndsWord(const char* p) const { return KindAt(p) > KIND_SEMICOLON; }
+  static unsigned char KindAt(const char* p) { return LineKindAt(p); }
+  static bool EndsWord(const char* p) { return KindAt(p) > KIND_SEMICOLON; }
   [[gnu::always_inline]] const char* TokEnd() {
     if (m_pTokEnd == nullptr) {
       const char* p = m_pTok;
@@ -289,7 +287,7 @@ class CLineEntry {
   [[gnu::always_inline]] const char* PrefixOf(const char (&szKeyword)[N], std::index_sequence<I...>) const {
     return ((Fold(m_pTok[I]) == Fold(szKeyword[I])) && ...) ? m_pTok + (N - 1) : nullptr;
   }
-  int Refuse(int iResult) {
+  [[gnu::always_inline]] int Refuse(int iResult) {
     m_bRefused = true;
     m_pTok = m_pTokEnd = m_pEnd;
     return iResult;
@@ -299,7 +297,6 @@ class CLineEntry {
   const char* m_pReadable;
   const char* m_pTok;
   const char* m_pTokEnd;  // null: a word whose end is not yet found
-  const unsigned char* m_aKind;
   bool m_bRefused = false;
 };
 
@@ -346,31 +343,33 @@ constexpr int kLinePartGrain = 512;
 //
 // Only each line's feed is noted, as its offset in the view (rFeeds, the
 // caller's, kept from one view to the next): a line begins at the first
-// byte after the feed before it that is not blank. The notes take 4 bytes a
-// line in memory that the next view writes again, so the reading takes no
-// fresh pages for them after its first view.
+// byte after the feed before it that is not a blank of the line (a line
+// feed is not). A line of blanks alone holds no entry: it is refused, and
+// read from there token by token as any refused line is. The notes take 4
+// bytes a line in memory that the next view writes again, so the reading
+// takes no fresh pages for them after its first view.
 template <class ELEMENT, class LINE>
 int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int iMax, LINE readLine,
                     std::vector<uint32_t>& rFeeds, const char*& rpLastFeed) {
   static_assert(std::is_trivially_copyable_v<ELEMENT>, "elements are given their zeros back byte by byte");
-  const unsigned char* aClass = METokenClasses();
-  auto lineAfter = [&](const char* pFeed) {
+  // The next line's feed stops the blanks without a bound checked.
+  auto lineAfter = [](const char* pFeed) {
     const char* p = pFeed + 1;
-    while (p < pEnd && aClass[static_cast<unsigned char>(*p)] == METOKEN_CLASS_BLANK) ++p;
+    while (LineKindAt(p) == KIND_BLANK) ++p;
     return p;
   };
   // The first line alone first: after a line the buffer cut, reading stands
   // inside a line the token way is reading, and its rest is refused at once.
   const char* pFeed = static_cast<const char*>(std::memchr(pBegin, '\n', static_cast<size_t>(pEnd - pBegin)));
   if (pFeed == nullptr || !readLine(pBegin, pFeed, pEnd, pFirst[0])) return 0;
-  // A line after the first takes at least two bytes: one not blank and its
-  // feed. Reserved at once, so that the notes are never copied.
+  // A line after the first takes at least its feed. Reserved at once, so
+  // that the notes are never copied.
   rFeeds.clear();
-  rFeeds.reserve(static_cast<size_t>(std::min<long long>(iMax, (pEnd - pBegin) / 2 + 1)));
+  rFeeds.reserve(static_cast<size_t>(std::min<long long>(iMax, pEnd - pBegin)));
   rFeeds.push_back(static_cast<uint32_t>(pFeed - pBegin));
   while (static_cast<int>(rFeeds.size()) < iMax) {
-    const char* p = lineAfter(pFeed);
-    pFeed = p < pEnd ? static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(pEnd - p))) : nullptr;
+    const char* p = pFeed + 1;
+    pFeed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(pEnd - p)));
     if (pFeed == nullptr) break;
     rFeeds.push_back(static_cast<uint32_t>(pFeed - pBegin));
   }

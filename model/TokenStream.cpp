@@ -730,10 +730,7 @@ constexpr int CLASS_QUOTE = METOKEN_CLASS_QUOTE;
 struct METOKENCLASSES {
   unsigned char aClass[256];
   METOKENCLASSES() {
-    for (int c = 0; c < 256; ++c) aClass[c] = CLASS_WORD;
-    for (unsigned char c : {' ', '\t', '\n', '\r'}) aClass[c] = CLASS_BLANK;
-    for (unsigned char c : {'(', ')', '{', '}'}) aClass[c] = CLASS_BRACKET;
-    aClass[static_cast<unsigned char>('"')] = CLASS_QUOTE;
+    for (int c = 0; c < 256; ++c) aClass[c] = METokenClassOf(static_cast<unsigned char>(c));
   }
 };
 

@@ -13,6 +13,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "ArrayBuffer.h"
@@ -623,6 +624,13 @@ class CMEFileRecordArray : public CPtrArrayBuffer<X> {
 
 // The byte classes of the token rules, for the scanning template below.
 enum { METOKEN_CLASS_WORD, METOKEN_CLASS_BLANK, METOKEN_CLASS_BRACKET, METOKEN_CLASS_QUOTE };
+// The class of a byte: blanks part tokens, a bracket is a token of its own,
+// a quote begins a quoted name; every other byte belongs to a word.
+constexpr unsigned char METokenClassOf(unsigned char c) {
+  if (c == ' ' || c == '\t' || c == '\n' || c == '\r') return METOKEN_CLASS_BLANK;
+  if (c == '(' || c == ')' || c == '{' || c == '}') return METOKEN_CLASS_BRACKET;
+  return c == '"' ? METOKEN_CLASS_QUOTE : METOKEN_CLASS_WORD;
+}
 const unsigned char* METokenClasses();
 
 // The bytes a scan stops at, ready for a search of sixteen bytes at once.
@@ -719,6 +727,67 @@ const BYTE* MEFindStopLanes(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& 
   return p;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Whether the processor compares thirty-two bytes at once (AVX2).
+inline bool MEWideStopScan() {
+  static const bool bWide = __builtin_cpu_supports("avx2");
+  return bWide;
+}
+
+// MEFindStopLanes thirty-two bytes a step, on a processor with AVX2: half
+// the steps over a document's mesh lines, which the block scan passes over
+// whole. The last bytes go to the sixteen-byte search, which then stands
+// where it would have stood by itself, so the result is the same.
+template <int LANES, int PAIRS = 0>
+__attribute__((target("avx2"))) const BYTE* MEFindStopLanesWide(const BYTE* p, const BYTE* pEnd,
+                                                                const MESTOPBYTES& stops) {
+  typedef unsigned char V32 __attribute__((vector_size(32)));
+  // Each lane's sixteen bytes twice over (the search is called at every
+  // stop, so these are loaded, not worked out).
+  V32 aOr[LANES], aWanted[LANES], aWanted2[LANES];
+  for (int i = 0; i < LANES; ++i) {
+    for (int half = 0; half < 2; ++half) {
+      std::memcpy(reinterpret_cast<unsigned char*>(&aOr[i]) + 16 * half, &stops.orMask[i], 16);
+      std::memcpy(reinterpret_cast<unsigned char*>(&aWanted[i]) + 16 * half, &stops.wanted[i], 16);
+      std::memcpy(reinterpret_cast<unsigned char*>(&aWanted2[i]) + 16 * half, &stops.wanted2[i], 16);
+    }
+  }
+  const V32 kCase = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
+                     0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+  constexpr int kBlock = 32 + (PAIRS > 0 ? MESTOPBYTES::PAIR_OFFSET_MAX : 0);
+  while (pEnd - p >= kBlock) {
+    V32 v;
+    std::memcpy(&v, p, sizeof(v));
+    V32 hit = {};
+#pragma GCC unroll 8
+    for (int i = 0; i < LANES; ++i) {
+      V32 lane = reinterpret_cast<V32>((v | aOr[i]) == aWanted[i]);
+      if (i < PAIRS) {
+        V32 at;
+        std::memcpy(&at, p + stops.aOffset[i], sizeof(at));
+        lane &= reinterpret_cast<V32>((at | kCase) == aWanted2[i]);
+      }
+      hit |= lane;
+    }
+    const unsigned uHits = static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(hit)));
+    if (uHits != 0) return p + std::countr_zero(uHits);
+    p += 32;
+  }
+  return MEFindStopLanes<LANES, PAIRS>(p, pEnd, stops);
+}
+
+template <int LANES, int PAIRS = 0>
+inline const BYTE* MEFindStopLanesBest(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops) {
+  return MEWideStopScan() ? MEFindStopLanesWide<LANES, PAIRS>(p, pEnd, stops)
+                          : MEFindStopLanes<LANES, PAIRS>(p, pEnd, stops);
+}
+#else
+template <int LANES, int PAIRS = 0>
+inline const BYTE* MEFindStopLanesBest(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops) {
+  return MEFindStopLanes<LANES, PAIRS>(p, pEnd, stops);
+}
+#endif
+
 // The first byte from p on (before pEnd) that is a stop byte, or pEnd. A
 // pair lane's byte is passed over where its second letter is not at its
 // offset, except in the last bytes before pEnd (16 and the largest offset),
@@ -726,20 +795,20 @@ const BYTE* MEFindStopLanes(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& 
 inline const BYTE* MEFindStopByte(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops) {
   if (stops.iPairLanes == 1) {
     switch (stops.iLanes) {
-      case 1: return MEFindStopLanes<1, 1>(p, pEnd, stops);
-      case 2: return MEFindStopLanes<2, 1>(p, pEnd, stops);
-      case 3: return MEFindStopLanes<3, 1>(p, pEnd, stops);
-      case 4: return MEFindStopLanes<4, 1>(p, pEnd, stops);
+      case 1: return MEFindStopLanesBest<1, 1>(p, pEnd, stops);
+      case 2: return MEFindStopLanesBest<2, 1>(p, pEnd, stops);
+      case 3: return MEFindStopLanesBest<3, 1>(p, pEnd, stops);
+      case 4: return MEFindStopLanesBest<4, 1>(p, pEnd, stops);
       default: break;
     }
   }
   // As many comparisons a block as there are lanes, unrolled (a set of more
   // pair lanes stops at each of their first bytes).
   switch (stops.iLanes) {
-    case 1: return MEFindStopLanes<1>(p, pEnd, stops);
-    case 2: return MEFindStopLanes<2>(p, pEnd, stops);
-    case 3: return MEFindStopLanes<3>(p, pEnd, stops);
-    case 4: return MEFindStopLanes<4>(p, pEnd, stops);
+    case 1: return MEFindStopLanesBest<1>(p, pEnd, stops);
+    case 2: return MEFindStopLanesBest<2>(p, pEnd, stops);
+    case 3: return MEFindStopLanesBest<3>(p, pEnd, stops);
+    case 4: return MEFindStopLanesBest<4>(p, pEnd, stops);
     case 5:
     case 6:
     case 7:

@@ -261,6 +261,9 @@ TEST(DocumentReading, LinesTakenWholeAreThoseTheTokensTellNothingOf) {
       // whole (into no record), the mesh refused at its count before its
       // coordinates and faces.
       {"two entries on a line", "\t\t Vec (1 0 0) ; Vec (2 0 0) ; \n", kUV, kFace, 3},
+      // A line of blanks holds no entry: it goes the token way, the lines
+      // after it are taken whole again.
+      {"blank lines", std::string(kVertex) + "\n \t\r\n", kUV, std::string("\n") + kFace, 7},
   };
   for (const Case& c : cases) EXPECT_EQ(c.llWhole, WholeLinesOf(MeshText(c.vertex, c.uv, c.face))) << c.what;
 
@@ -352,6 +355,9 @@ TEST(DocumentReading, LongBlocksTakenManyLinesAtOnceReadAsTheirTokens) {
     v = vertices;
     v[at] = "\t\t Vec (1 2 3)\n UnLock Joint 2 (1 0.5) (2 0.5) ; \n";  // an entry over two lines
     ExpectSameBothWays(text(v, uvs, faces, kLines), "entry over two lines" + where);
+    v = vertices;
+    v[at] = "\n\t \r\n" + v[at] + " \t\n";  // lines of blanks before and after
+    ExpectSameBothWays(text(v, uvs, faces, kLines), "blank lines" + where);
   }
   // An entry over two lines moves every later line one entry on; a later
   // line read token by token then fills only part of an element that,
