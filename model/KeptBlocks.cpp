@@ -33,7 +33,7 @@ KeptBlockStore& Store() {
 }  // namespace
 
 void* TakeKeptBlock(size_t bytes) {
-  if (!IsLargeBlock(bytes) && bytes > 0) {
+  if (!IsLargeBlock(bytes)) {
     KeptBlockStore& store = Store();
     std::lock_guard<std::mutex> guard(store.lock);
     for (KeptBlock& block : store.blocks) {
@@ -50,7 +50,7 @@ void* TakeKeptBlock(size_t bytes) {
 
 void KeepBlock(void* p, size_t bytes) {
   if (p == nullptr) return;
-  if (!IsLargeBlock(bytes) && bytes > 0) {
+  if (!IsLargeBlock(bytes)) {
     KeptBlockStore& store = Store();
     std::lock_guard<std::mutex> guard(store.lock);
     if (store.held + bytes <= kKeptBlockBudget) {

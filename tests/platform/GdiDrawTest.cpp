@@ -331,12 +331,16 @@ TEST(GdiWindowPicture, APictureMadeLateFollowsTheSizeAndKeepsWhatWasDrawn) {
   RECT drawn{0, 0, 10, 10};
   FillRect(dc, &drawn, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   ReleaseDC(hwnd, dc);
-  SetWindowPos(hwnd, nullptr, 0, 0, 100, 70, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  dc = GetDC(hwnd);
-  EXPECT_EQ(GetPixel(dc, 5, 5), kWhite);
-  EXPECT_EQ(GetPixel(dc, 11, 5), kBlue);
-  EXPECT_EQ(GetPixel(dc, 99, 69), kBlue);
-  ReleaseDC(hwnd, dc);
+  // Wider only, then taller too.
+  const SIZE sizes[] = {{100, 60}, {100, 70}};
+  for (const SIZE& size : sizes) {
+    SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    dc = GetDC(hwnd);
+    EXPECT_EQ(GetPixel(dc, 5, 5), kWhite) << size.cx << "x" << size.cy;
+    EXPECT_EQ(GetPixel(dc, 11, 5), kBlue);
+    EXPECT_EQ(GetPixel(dc, size.cx - 1, size.cy - 1), kBlue) << size.cx << "x" << size.cy;
+    ReleaseDC(hwnd, dc);
+  }
   DestroyWindow(hwnd);
   DeleteObject(wc.hbrBackground);
 }
