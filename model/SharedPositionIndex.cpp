@@ -14,6 +14,36 @@
 #include "ListWalk.h"
 
 namespace {
+
+// Storage for the lookup's tables: a table of 2 MB or more is a region of its
+// own on large pages (LargeBlock.h); a smaller one comes from the heap as it
+// is, not cleared, since the table writes every element it holds and a
+// reservation left unused then touches no page.
+template <class T>
+struct CTableAllocator {
+  using value_type = T;
+  CTableAllocator() = default;
+  template <class U>
+  CTableAllocator(const CTableAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    void* p = nullptr;
+    if (n <= SIZE_MAX / sizeof(T)) {
+      const size_t bytes = n * sizeof(T);
+      p = IsLargeBlock(bytes) ? AllocateZeroedBlock(bytes) : std::malloc(bytes == 0 ? 1 : bytes);
+    }
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) noexcept { FreeBlock(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const CTableAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+template <class T>
+using CTable = std::vector<T, CTableAllocator<T>>;
+
 bool IsWithinTolerance(const float* a, const float* b) {
   for (int i = 0; i < 3; ++i) {
     const float d = a[i] - b[i];
@@ -104,8 +134,8 @@ class CPositionGrid {
   size_t HeldBytes() const { return m_slots.capacity() * sizeof(Slot) + m_previous.capacity() * sizeof(int); }
   // Empty, its memory given back.
   void Release() {
-    std::vector<Slot, CLargeBlockAllocator<Slot>>().swap(m_slots);
-    std::vector<int, CLargeBlockAllocator<int>>().swap(m_previous);
+    CTable<Slot>().swap(m_slots);
+    CTable<int>().swap(m_previous);
     m_iUsed = 0;
   }
   // Empty and without slots; the memory is kept for the next Reset.
@@ -201,7 +231,7 @@ class CPositionGrid {
   }
 
   void Grow() {
-    std::vector<Slot, CLargeBlockAllocator<Slot>> old;
+    CTable<Slot> old;
     old.swap(m_slots);
     m_slots.assign(old.size() * 2, Slot{-1, 0});
     const size_t mask = m_slots.size() - 1;
@@ -214,8 +244,8 @@ class CPositionGrid {
   }
 
   // Both grow with the index: past 2 MB their pages come in large units.
-  std::vector<Slot, CLargeBlockAllocator<Slot>> m_slots;
-  std::vector<int, CLargeBlockAllocator<int>> m_previous;  // the entry of the same cell that joined before, -1: none
+  CTable<Slot> m_slots;
+  CTable<int> m_previous;  // the entry of the same cell that joined before, -1: none
   size_t m_iUsed = 0;
 };
 
@@ -366,7 +396,7 @@ class CMEIndexedVertexLookup {
   }
 
   CPositionGrid m_grid;
-  std::vector<int, CLargeBlockAllocator<int>> m_byId;  // place in the list of the first entry with the ID, -1 for none
+  CTable<int> m_byId;  // place in the list of the first entry with the ID, -1 for none
   CMEUnusedIdSet m_ids;
   CPositionBox m_box;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ArrayBuffer.h"
+#include "KeptBlocks.h"
 #include "LargeBlock.h"
 #include "Mesh.h"
 #include "ObjectBase.h"
@@ -44,8 +45,17 @@ class CDoublingBlocks {
   void Reserve(size_t n) {
     while (m_iCapacity < n) AddBlock();
   }
+  // The small blocks are kept for the next index of the process
+  // (KeptBlocks.h), whose entries then take pages written before.
   void Free() {
-    for (int b = 0; b < m_iBlocks; ++b) FreeBlock(m_blocks[b], BlockItems(b) * sizeof(T));
+    for (int b = 0; b < m_iBlocks; ++b) {
+      const size_t bytes = BlockItems(b) * sizeof(T);
+      if (IsLargeBlock(bytes)) {
+        FreeBlock(m_blocks[b], bytes);
+      } else {
+        KeepBlock(m_blocks[b], bytes);
+      }
+    }
     m_iBlocks = 0;
     m_iCapacity = 0;
   }
@@ -64,7 +74,7 @@ class CDoublingBlocks {
     // once, where the items fill them one by one (a large block's pages are
     // zero and untouched until written).
     const size_t bytes = BlockItems(m_iBlocks) * sizeof(T);
-    void* p = IsLargeBlock(bytes) ? AllocateZeroedBlock(bytes) : std::malloc(bytes);
+    void* p = IsLargeBlock(bytes) ? AllocateZeroedBlock(bytes) : TakeKeptBlock(bytes);
     if (p == nullptr) throw std::bad_alloc();
     m_blocks[m_iBlocks] = static_cast<T*>(p);
     m_iCapacity += BlockItems(m_iBlocks++);

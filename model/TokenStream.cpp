@@ -1,5 +1,6 @@
 #include "TokenStream.h"
 
+#include "KeptBlocks.h"
 #include "vesk_text.h"
 
 #include <algorithm>
@@ -290,7 +291,7 @@ CMETokenFile::CMETokenFile()
 
 CMETokenFile::~CMETokenFile() {
   FlushOut();
-  std::free(m_pIn);
+  KeepBlock(m_pIn, kInBufferSize);
 }
 
 int CMETokenFile::OpenRead(const char* pszPath) {
@@ -614,7 +615,10 @@ int CMETokenFile::Refill() {
     return -1;
   }
   if (m_pIn == nullptr) {
-    m_pIn = static_cast<BYTE*>(std::malloc(kInBufferSize));
+    // The buffer of a reader before (the import's, the open's before) is
+    // taken again: its pages are written already, where fresh ones would
+    // be cleared by the system first.
+    m_pIn = static_cast<BYTE*>(TakeKeptBlock(kInBufferSize));
     if (m_pIn == nullptr) return -1;
   }
   m_llInBase += m_iInLength;
@@ -633,7 +637,7 @@ int CMETokenFile::Refill() {
 void CMETokenFile::ReleaseReadBuffer() {
   if (m_pIn == nullptr) return;
   const long long llPos = TellRead();
-  std::free(m_pIn);
+  KeepBlock(m_pIn, kInBufferSize);
   m_pIn = nullptr;
   // Nothing is in view any more: the next byte comes from the stream, from
   // where reading stands.

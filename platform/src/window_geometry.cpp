@@ -70,6 +70,14 @@ COLORREF BackgroundColor(const Window* w) {
 }
 
 void ResizeClientImage(Window* w) {
+  // A window that has not drawn yet gets its picture when it first draws or
+  // shows (ClientImage): a window that is made and gone again without either,
+  // as a progress window often is, never takes the memory.
+  if (w->image.isNull()) return;
+  MakeClientImage(w);
+}
+
+void MakeClientImage(Window* w) {
   int cw = std::max(0, w->ClientWidth()), ch = std::max(0, w->ClientHeight());
   if (w->image.width() == cw && w->image.height() == ch) return;
   QImage image(cw, ch, QImage::Format_RGB32);

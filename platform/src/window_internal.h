@@ -18,8 +18,12 @@ POINT ClientOriginInParent(const Window* w);
 RECT SystemFrameInsets(const Window* w);
 // Default processing (DefWindowProc) of a message.
 LRESULT DefaultProcessing(Window* w, UINT msg, WPARAM wParam, LPARAM lParam);
-// Updates the client picture's size after a client size change.
+// Updates the client picture's size after a client size change; a window
+// without a picture yet stays without one.
 void ResizeClientImage(Window* w);
+// The client picture at the client area's size, made when there is none
+// (filled with the background), what it showed kept where both overlap.
+void MakeClientImage(Window* w);
 COLORREF BackgroundColor(const Window* w);
 // Shows a cursor (NULL: none) where the mouse is, or on the capture window.
 void ApplyCursorToHover(const QCursor* cursor);

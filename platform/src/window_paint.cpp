@@ -15,7 +15,7 @@ namespace vesk::win {
 QImage* ClientImage(HWND hwnd) {
   Window* w = Find(hwnd);
   if (!w || w == Desktop()) return nullptr;
-  if (w->image.isNull()) ResizeClientImage(w);
+  if (w->image.isNull()) MakeClientImage(w);
   return w->image.isNull() ? nullptr : &w->image;
 }
 

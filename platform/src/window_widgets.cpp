@@ -295,9 +295,11 @@ void ClientWidget::paintEvent(QPaintEvent* event) {
   Window* w = Find(hwnd_);
   if (!w) return;
   SendPaintIfNeeded(w);
-  if (!(w = Find(hwnd_)) || w->image.isNull()) return;
+  // A window that showed before anything drew in it shows its background.
+  const QImage* image = Find(hwnd_) ? ClientImage(hwnd_) : nullptr;
+  if (!image) return;
   QPainter p(this);
-  p.drawImage(event->rect().topLeft(), w->image, event->rect());
+  p.drawImage(event->rect().topLeft(), *image, event->rect());
 }
 
 bool ClientWidget::event(QEvent* event) {

@@ -187,6 +187,37 @@ TEST(SharedPositionIndex, GridGivesTheEntriesOfThePlainRule) {
   for (CMEMesh* p : copies) delete p;
 }
 
+// An index gives its blocks up for the next one, which then finds in them
+// what the index before wrote: every entry and pair is still its own.
+TEST(SharedPositionIndex, AnIndexInTheBlocksOfOneBeforeGivesThePlainRule) {
+  std::mt19937 random(23);
+  {
+    CMEMeshContainer before;
+    for (int meshId = 0; meshId < 2; ++meshId) before.AddMesh(NoisyMesh(meshId, random, 6000));
+  }
+  CMEMeshContainer container;
+  CMEIndexedVertexList reference;
+  std::unique_ptr<CMEMesh> copy(NoisyMesh(4, random, 2500));
+  CMEMesh* pMesh = new CMEMesh;
+  pMesh->m_aVertices.SetSize(copy->m_aVertices.GetSize());
+  std::memcpy(pMesh->m_aVertices.GetData(), copy->m_aVertices.GetData(), sizeof(ME_VERTEX) * pMesh->m_aVertices.GetSize());
+  pMesh->SetMeshId(4);
+  container.AddMesh(pMesh);
+  IndexPlainly(reference, *copy);
+  ASSERT_EQ(container.GetIndexedVertexList().GetSize(), reference.GetSize());
+  std::vector<int> want;
+  std::vector<std::vector<std::pair<int, int>>> wantPairs, gotPairs;
+  ForEachElement(reference, [&](const CMEIndexedVertex* p) {
+    want.push_back(p->ID);
+    wantPairs.push_back(Pairs(*p));
+  });
+  ForEachElement(const_cast<CMEIndexedVertexList&>(container.GetIndexedVertexList()),
+                 [&](const CMEIndexedVertex* p) { gotPairs.push_back(Pairs(*p)); });
+  EXPECT_EQ(EntryIds(container), want);
+  EXPECT_EQ(gotPairs, wantPairs);
+  for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) ASSERT_EQ(pMesh->m_aVertices[i].MII, copy->m_aVertices[i].MII) << i;
+}
+
 }  // namespace
 
 namespace {

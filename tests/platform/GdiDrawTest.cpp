@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "WindowPicture.h"
 #include "afxwin.h"
 #include "commctrl.h"
 
@@ -310,6 +311,54 @@ TEST(GdiText, JapaneseTextReachesTheWindowPicture) {
   EXPECT_GT(ink, 100);
   const testsupport::TempFolder folder("vesk_gdi_");
   EXPECT_TRUE(VeskSaveWindowImage(hwnd, (folder.Path() / "TextOutJapanese.png").c_str()));
+  DestroyWindow(hwnd);
+}
+
+// A window's picture is made when the window first draws or shows, at the
+// size it has then; a picture drawn in keeps what it shows through resizes,
+// the area a resize adds taking the background.
+TEST(GdiWindowPicture, APictureMadeLateFollowsTheSizeAndKeepsWhatWasDrawn) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hbrBackground = CreateSolidBrush(kBlue);
+  wc.lpszClassName = "P2LatePicture";
+  RegisterClassA(&wc);
+  HWND hwnd = CreateWindowExA(0, "P2LatePicture", "", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  SetWindowPos(hwnd, nullptr, 0, 0, 80, 60, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  HDC dc = GetDC(hwnd);
+  EXPECT_EQ(GetPixel(dc, 79, 59), kBlue);
+  RECT drawn{0, 0, 10, 10};
+  FillRect(dc, &drawn, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  ReleaseDC(hwnd, dc);
+  // Wider only, then taller too.
+  const SIZE sizes[] = {{100, 60}, {100, 70}};
+  for (const SIZE& size : sizes) {
+    SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    dc = GetDC(hwnd);
+    EXPECT_EQ(GetPixel(dc, 5, 5), kWhite) << size.cx << "x" << size.cy;
+    EXPECT_EQ(GetPixel(dc, 11, 5), kBlue);
+    EXPECT_EQ(GetPixel(dc, size.cx - 1, size.cy - 1), kBlue) << size.cx << "x" << size.cy;
+    ReleaseDC(hwnd, dc);
+  }
+  DestroyWindow(hwnd);
+  DeleteObject(wc.hbrBackground);
+}
+
+// A window that shows before anything drew in it (no background brush, a
+// procedure that paints nothing) shows the button face, not what the memory
+// held.
+TEST(GdiWindowPicture, AWindowShownWithoutDrawingShowsTheButtonFace) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "P2UndrawnWindow";
+  RegisterClassA(&wc);
+  HWND hwnd = CreateWindowExA(0, "P2UndrawnWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  const WindowPicture picture(hwnd);
+  ASSERT_TRUE(picture.ok());
+  EXPECT_EQ(picture.Count(0, 0, 60, 40, GetSysColor(COLOR_BTNFACE)), 60 * 40);
   DestroyWindow(hwnd);
 }
 
