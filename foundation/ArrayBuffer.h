@@ -40,6 +40,18 @@ class CArrayBuffer : public CObjectBase {
   // any other n reallocates and keeps min(n, count) elements. A negative or
   // unrepresentable n leaves the array as it was.
   virtual void SetSize(int n);
+  // SetSize for an array whose parts different threads are about to fill:
+  // a new block's pages are left to the writers, each bringing in those of
+  // its own part with PrefaultRange, so that the kernel's work on fresh
+  // memory goes on in all of them at once.
+  void SetSizeForParts(int n) { Resize(n, false); }
+  // Brings in the pages of elements first to last - 1 before they are
+  // written (see PrefaultBlock).
+  void PrefaultRange(int first, int last) {
+    if (first < 0 || last > m_iCount || first >= last || !IsPrefaultBlock(static_cast<size_t>(m_iCount) * sizeof(T)))
+      return;
+    PrefaultBlock(m_pData + first, static_cast<size_t>(last - first) * sizeof(T));
+  }
   // Releases whatever element i refers to; plain records hold nothing.
   virtual void DeleteAt(int /*index*/) {}
 
@@ -80,15 +92,25 @@ class CArrayBuffer : public CObjectBase {
   // Large record arrays take their pages in large units (LargeBlock.h):
   // a block is freed with FreeBlock and the size it was asked with, which
   // m_iCount keeps (anything that swaps m_pData swaps m_iCount with it).
-  static T* AllocateZeroed(size_t count) {
+  // An array is sized to what its caller is about to fill, so a new block's
+  // pages are brought in at once unless the writers bring in their own.
+  static T* AllocateZeroed(size_t count, bool bPrefault) {
     void* p = count > SIZE_MAX / sizeof(T) ? nullptr : AllocateZeroedBlock(count * sizeof(T));
     if (p == nullptr) throw std::bad_alloc();
+    if (bPrefault && IsPrefaultBlock(count * sizeof(T))) PrefaultBlock(p, count * sizeof(T));
     return static_cast<T*>(p);
   }
+
+  void Resize(int n, bool bPrefault);
 };
 
 template <class T>
 void CArrayBuffer<T>::SetSize(int n) {
+  Resize(n, true);
+}
+
+template <class T>
+void CArrayBuffer<T>::Resize(int n, bool bPrefault) {
   if (n < 0 || static_cast<size_t>(n) > SIZE_MAX / sizeof(T)) return;
   if (n == 0) {
     ReleaseAll();
@@ -105,7 +127,7 @@ void CArrayBuffer<T>::SetSize(int n) {
   if (bRelease) {
     for (int i = n; i < m_iCount; ++i) DeleteAt(i);
   }
-  T* pNew = AllocateZeroed(static_cast<size_t>(n));
+  T* pNew = AllocateZeroed(static_cast<size_t>(n), bPrefault);
   if (m_iCount > 0) {
     const int iKeep = n < m_iCount ? n : m_iCount;
     std::memcpy(static_cast<void*>(pNew), m_pData, static_cast<size_t>(iKeep) * sizeof(T));

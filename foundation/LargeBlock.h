@@ -35,6 +35,26 @@ inline void FreeBlock(void* p, size_t bytes) {
   std::free(p);
 }
 
+// Blocks from this size on that are about to be written whole take their
+// pages in one call (PrefaultBlock) rather than by a fault at the first write
+// to each 4 KB page; each such fault costs tens of microseconds on a virtual
+// machine, and the small pages of a block (all of a block under 2 MB, the
+// part of a large one past its last whole 2 MB span) are most of the fresh
+// pages reading a character takes. Smaller blocks mostly reuse heap memory
+// already in use.
+inline constexpr size_t kPrefaultBytes = size_t{64} << 10;
+
+inline bool IsPrefaultBlock(size_t bytes) { return bytes >= kPrefaultBytes; }
+
+// Brings the pages of bytes at p (in a block IsPrefaultBlock takes) into
+// memory, as the writes about to fill them would; what they hold stays. A
+// system that cannot leaves them to come in at their first touch.
+inline void PrefaultBlock(void* p, size_t bytes) {
+  if (p == nullptr || bytes == 0) return;
+  WIN32_MEMORY_RANGE_ENTRY range{p, bytes};
+  PrefetchVirtualMemory(GetCurrentProcess(), 1, &range, 0);
+}
+
 // The same blocks for a standard container: a large copy of records (an undo
 // snapshot of a whole character) takes its pages in large units too.
 template <class T>

@@ -109,7 +109,11 @@ constexpr int kFacePartGrain = kModelPartGrain / 4;
 // Faces first to last - 1 of the object into the mesh, their corners from
 // the vertex firstCorner on.
 void BuildFaces(CMEMesh& mesh, const CArrayBuffer<CVector3>& positions, const CArrayBuffer<MQO_FACE>& faces,
-                const CArrayBuffer<int>& materialMap, const MqoImportWork& work, int first, int last, int firstCorner) {
+                const CArrayBuffer<int>& materialMap, const MqoImportWork& work, int first, int last, int firstCorner,
+                int lastCorner) {
+  mesh.m_aFaces.PrefaultRange(first, last);
+  mesh.m_aVertices.PrefaultRange(firstCorner, lastCorner);
+  mesh.m_aTexUVs.PrefaultRange(firstCorner, lastCorner);
   int n = firstCorner;
   for (int k = first; k < last; ++k) {
     const MQO_FACE& source = faces[k];
@@ -147,13 +151,14 @@ void BuildFaces(CMEMesh& mesh, const CArrayBuffer<CVector3>& positions, const CA
 // its own, with its own texture coordinate. A large object's faces are
 // shared out among the model's workers, each writing the records of its own
 // faces: the records are fresh memory, and its first touch (the kernel
-// clearing each page) then goes on in several threads at once instead of
-// holding the import's thread for all of it. Each record is written from
+// clearing each page, brought in by each part for its own records in one
+// call) then goes on in several threads at once instead of holding the
+// import's thread for all of it. Each record is written from
 // its own face alone, so the parts give what one pass gives.
 void BuildMeshGeometry(CMEMesh& mesh, const CArrayBuffer<CVector3>& positions, const CArrayBuffer<MQO_FACE>& faces,
                        const CArrayBuffer<int>& materialMap, const MqoImportWork& work, CArrayBuffer<int>& firstCorners) {
   const int faceCount = faces.GetSize();
-  firstCorners.SetSize(faceCount);
+  firstCorners.SetSize(faceCount + 1);
   int corners = 0;
   for (int k = 0; k < faceCount; ++k) {
     const int count = static_cast<int>(faces[k].m_dwVertexNum);
@@ -162,11 +167,13 @@ void BuildMeshGeometry(CMEMesh& mesh, const CArrayBuffer<CVector3>& positions, c
     firstCorners[k] = corners;
     corners += count;
   }
-  mesh.m_aFaces.SetSize(faceCount);
-  mesh.m_aVertices.SetSize(corners);
-  mesh.m_aTexUVs.SetSize(corners);
+  firstCorners[faceCount] = corners;
+  // Each part brings in the pages of its own records.
+  mesh.m_aFaces.SetSizeForParts(faceCount);
+  mesh.m_aVertices.SetSizeForParts(corners);
+  mesh.m_aTexUVs.SetSizeForParts(corners);
   RunModelParts(faceCount, kFacePartGrain, [&](int first, int last) {
-    BuildFaces(mesh, positions, faces, materialMap, work, first, last, firstCorners[first]);
+    BuildFaces(mesh, positions, faces, materialMap, work, first, last, firstCorners[first], firstCorners[last]);
   });
 }
 

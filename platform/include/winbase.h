@@ -16,6 +16,7 @@
 #define ERROR_INVALID_HANDLE 6L
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_NO_MORE_FILES 18L
+#define ERROR_NOT_SUPPORTED 50L
 #define ERROR_FILE_EXISTS 80L
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_INSUFFICIENT_BUFFER 122L
@@ -101,6 +102,23 @@ VESK_PLATFORM_API LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocat
 // Releases a whole region VirtualAlloc returned (MEM_RELEASE, size 0); an
 // address that is no region's start fails with ERROR_INVALID_ADDRESS.
 VESK_PLATFORM_API BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType);
+
+typedef struct _WIN32_MEMORY_RANGE_ENTRY {
+  PVOID VirtualAddress;
+  SIZE_T NumberOfBytes;
+} WIN32_MEMORY_RANGE_ENTRY, *PWIN32_MEMORY_RANGE_ENTRY;
+
+// The pseudo handle of this process ((HANDLE)-1).
+VESK_PLATFORM_API HANDLE GetCurrentProcess();
+// Brings the pages of each range of this process into memory, every page the
+// range touches, in one call instead of a fault at each page's first touch;
+// what the pages hold is left as it is. Only this process (GetCurrentProcess)
+// and flags 0 are taken (else ERROR_INVALID_PARAMETER); FALSE with
+// ERROR_NOT_SUPPORTED where the system cannot do it, or with
+// ERROR_NOT_ENOUGH_MEMORY when the pages cannot be had: the ranges stay
+// usable either way, their pages then coming in as they are touched.
+VESK_PLATFORM_API BOOL PrefetchVirtualMemory(HANDLE process, ULONG_PTR entries, PWIN32_MEMORY_RANGE_ENTRY ranges,
+                                             ULONG flags);
 
 // ---------------------------------------------------------------------------
 // Clocks

@@ -7,6 +7,7 @@
 // outside the C heap, whose own pages therefore never turn huge.
 
 #include <sys/mman.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <cstdint>
@@ -97,5 +98,32 @@ BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType) {
     regions.mapped.erase(it);
   }
   munmap(address, mapped);
+  return TRUE;
+}
+
+HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
+
+// MADV_POPULATE_WRITE (Linux 5.14) faults the pages in writable, as a write
+// to each would, in one call; a page already present is left as it is.
+BOOL PrefetchVirtualMemory(HANDLE process, ULONG_PTR entries, PWIN32_MEMORY_RANGE_ENTRY ranges, ULONG flags) {
+  if (process != GetCurrentProcess() || flags != 0 || (entries > 0 && ranges == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  for (ULONG_PTR i = 0; i < entries; ++i) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(ranges[i].VirtualAddress);
+    if (ranges[i].NumberOfBytes == 0) continue;
+    const uintptr_t first = start & ~(page - 1);
+    const uintptr_t end = (start + ranges[i].NumberOfBytes + page - 1) & ~(page - 1);
+    if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) != 0) {
+      SetLastError(errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY
+                                   : errno == EINVAL ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+  }
   return TRUE;
 }

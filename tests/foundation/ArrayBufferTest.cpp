@@ -1,11 +1,28 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ArrayBuffer.h"
 
 namespace {
+
+// Pages of the array's elements first to last - 1 present in memory, asked
+// of the kernel.
+template <class T>
+size_t ResidentPages(const CArrayBuffer<T>& array, int first, int last) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = reinterpret_cast<uintptr_t>(array.GetData() + first) & ~(page - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(array.GetData() + last);
+  std::vector<unsigned char> in((to - from + page - 1) / page);
+  if (mincore(reinterpret_cast<void*>(from), in.size() * page, in.data()) != 0) return SIZE_MAX;
+  size_t n = 0;
+  for (unsigned char c : in) n += c & 1;
+  return n;
+}
 
 struct RECORD12 {
   int a;
@@ -239,4 +256,54 @@ TEST(ArrayBuffer, AContainerOnLargeBlocksKeepsItsRecordsAcrossTheLargeSize) {
   records.resize(10);
   records.shrink_to_fit();
   EXPECT_EQ(records, (std::vector<int, CLargeBlockAllocator<int>>{0, 3, 6, 9, 12, 15, 18, 21, 24, 27}));
+}
+
+// An array is sized to what is about to be written: from 64 KB on its new
+// pages are in memory at once, one call instead of a fault at each page;
+// sized for parts, each part brings in its own. Either way it reads as
+// zeros and keeps what a resize keeps.
+TEST(ArrayBuffer, NewBlocksFromTheirPrefaultSizeOnAreInMemoryUnlessSizedForParts) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const int kSizes[] = {static_cast<int>(kPrefaultBytes), static_cast<int>(kLargeBlockBytes) + 3 * 4096 + 5};
+  for (int size : kSizes) {
+    SCOPED_TRACE(size);
+    const size_t pages = (static_cast<size_t>(size) + page - 1) / page;
+    CArrayBuffer<BYTE> whole;
+    whole.SetSize(size);
+    EXPECT_GE(ResidentPages(whole, 0, size), pages - 1) << "every page but a heap block's partial first";
+    for (int i = 0; i < size; i += 4093) ASSERT_EQ(whole[i], 0) << i;
+
+    CArrayBuffer<BYTE> parts;
+    parts.SetSizeForParts(size);
+    const int half = size / 2;
+    // A heap block may lie in pages the heap holds already: only a region
+    // shows that nothing was brought in.
+    const bool bRegion = IsLargeBlock(static_cast<size_t>(size));
+    if (bRegion) {
+      EXPECT_EQ(ResidentPages(parts, 0, size), 0u);
+    }
+    parts.PrefaultRange(half, size);
+    EXPECT_GE(ResidentPages(parts, half, size), (static_cast<size_t>(size - half)) / page);
+    for (int i = 0; i < size; i += 4093) ASSERT_EQ(parts[i], 0) << i;
+  }
+  // Under the size the block is left as the heap gives it; ranges outside
+  // the array bring in nothing and do no harm.
+  CArrayBuffer<BYTE> small;
+  small.SetSize(100);
+  small.PrefaultRange(-1, 50);
+  small.PrefaultRange(50, 101);
+  small.PrefaultRange(60, 60);
+  EXPECT_EQ(small[99], 0);
+}
+
+// Growing an array sized for parts keeps its elements, as SetSize does.
+TEST(ArrayBuffer, SizedForPartsAResizeKeepsTheLeadingElements) {
+  CArrayBuffer<RECORD12> array;
+  array.SetSize(3);
+  Fill(array);
+  array.SetSizeForParts(100000);
+  ASSERT_EQ(array.GetSize(), 100000);
+  EXPECT_EQ(array[2].c, 300);
+  EXPECT_EQ(array[3].a, 0);
+  EXPECT_EQ(array[99999].c, 0);
 }

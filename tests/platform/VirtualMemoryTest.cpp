@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "winbase.h"
 
@@ -103,6 +105,58 @@ TEST(VirtualMemory, ARegionWithoutRoomIsNullWithNotEnoughMemory) {
   SetLastError(0);
   EXPECT_EQ(VirtualAlloc(nullptr, SIZE_MAX / 4, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+}
+
+// Pages of the range present in memory, asked of the kernel.
+size_t ResidentPages(const void* start, SIZE_T size) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~(page - 1);
+  const size_t pages = (reinterpret_cast<uintptr_t>(start) + size - first + page - 1) / page;
+  std::vector<unsigned char> in(pages);
+  if (mincore(reinterpret_cast<void*>(first), pages * page, in.data()) != 0) return SIZE_MAX;
+  size_t n = 0;
+  for (unsigned char c : in) n += c & 1;
+  return n;
+}
+
+// Prefetching brings in every page a range touches, partial pages at its
+// ends too, in a region and on the heap, and changes nothing the pages hold.
+TEST(VirtualMemory, PrefetchBringsInEveryPageOfTheRangesAndKeepsWhatTheyHold) {
+  const SIZE_T kSize = kSpan + 5 * 4096 + 10;
+  auto* region = static_cast<unsigned char*>(VirtualAlloc(nullptr, kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(region, nullptr);
+  region[kSpan + 4096 + 7] = 0x5a;
+  std::vector<unsigned char> heap(64 * 4096 + 100, 0x33);
+  WIN32_MEMORY_RANGE_ENTRY ranges[] = {{region + 100, kSize - 100}, {heap.data() + 1, heap.size() - 1}};
+  ASSERT_TRUE(PrefetchVirtualMemory(GetCurrentProcess(), 2, ranges, 0));
+  EXPECT_EQ(ResidentPages(region, kSize), (kSize + 4095) / 4096) << "from the range's first page to its last";
+  EXPECT_EQ(region[kSpan + 4096 + 7], 0x5a);
+  for (SIZE_T i = 0; i < kSize; i += 4093) ASSERT_EQ(region[i], i == kSpan + 4096 + 7 ? 0x5a : 0) << i;
+  for (size_t i = 0; i < heap.size(); i += 97) ASSERT_EQ(heap[i], 0x33) << i;
+  EXPECT_TRUE(PrefetchVirtualMemory(GetCurrentProcess(), 0, nullptr, 0)) << "no ranges, nothing to do";
+  EXPECT_TRUE(VirtualFree(region, 0, MEM_RELEASE));
+}
+
+TEST(VirtualMemory, PrefetchTakesOnlyThisProcessAndNoFlags) {
+  std::vector<unsigned char> block(4096);
+  WIN32_MEMORY_RANGE_ENTRY range{block.data(), block.size()};
+  struct Case {
+    HANDLE process;
+    ULONG_PTR entries;
+    PWIN32_MEMORY_RANGE_ENTRY ranges;
+    ULONG flags;
+  };
+  const Case cases[] = {
+      {nullptr, 1, &range, 0},
+      {reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)), 1, &range, 0},
+      {GetCurrentProcess(), 1, &range, 1},
+      {GetCurrentProcess(), 1, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(PrefetchVirtualMemory(c.process, c.entries, c.ranges, c.flags)) << c.entries << " " << c.flags;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
 }
 
 }  // namespace
