@@ -776,13 +776,13 @@ __attribute__((target("avx2"))) const BYTE* MEFindStopLanesWide(const BYTE* p, c
   return MEFindStopLanes<LANES, PAIRS>(p, pEnd, stops);
 }
 
-template <int LANES, int PAIRS = 0>
+template <int LANES, int PAIRS = 0, bool WIDE = true>
 inline const BYTE* MEFindStopLanesBest(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops) {
-  return MEWideStopScan() ? MEFindStopLanesWide<LANES, PAIRS>(p, pEnd, stops)
-                          : MEFindStopLanes<LANES, PAIRS>(p, pEnd, stops);
+  return WIDE && MEWideStopScan() ? MEFindStopLanesWide<LANES, PAIRS>(p, pEnd, stops)
+                                  : MEFindStopLanes<LANES, PAIRS>(p, pEnd, stops);
 }
 #else
-template <int LANES, int PAIRS = 0>
+template <int LANES, int PAIRS = 0, bool WIDE = true>
 inline const BYTE* MEFindStopLanesBest(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops) {
   return MEFindStopLanes<LANES, PAIRS>(p, pEnd, stops);
 }
@@ -792,23 +792,26 @@ inline const BYTE* MEFindStopLanesBest(const BYTE* p, const BYTE* pEnd, const ME
 // pair lane's byte is passed over where its second letter is not at its
 // offset, except in the last bytes before pEnd (16 and the largest offset),
 // where every stop byte stops the search: the caller looks there itself.
+// WIDE false keeps to the sixteen-byte search on any processor, so both
+// searches can be held to the byte loop on one machine.
+template <bool WIDE = true>
 inline const BYTE* MEFindStopByte(const BYTE* p, const BYTE* pEnd, const MESTOPBYTES& stops) {
   if (stops.iPairLanes == 1) {
     switch (stops.iLanes) {
-      case 1: return MEFindStopLanesBest<1, 1>(p, pEnd, stops);
-      case 2: return MEFindStopLanesBest<2, 1>(p, pEnd, stops);
-      case 3: return MEFindStopLanesBest<3, 1>(p, pEnd, stops);
-      case 4: return MEFindStopLanesBest<4, 1>(p, pEnd, stops);
+      case 1: return MEFindStopLanesBest<1, 1, WIDE>(p, pEnd, stops);
+      case 2: return MEFindStopLanesBest<2, 1, WIDE>(p, pEnd, stops);
+      case 3: return MEFindStopLanesBest<3, 1, WIDE>(p, pEnd, stops);
+      case 4: return MEFindStopLanesBest<4, 1, WIDE>(p, pEnd, stops);
       default: break;
     }
   }
   // As many comparisons a block as there are lanes, unrolled (a set of more
   // pair lanes stops at each of their first bytes).
   switch (stops.iLanes) {
-    case 1: return MEFindStopLanesBest<1>(p, pEnd, stops);
-    case 2: return MEFindStopLanesBest<2>(p, pEnd, stops);
-    case 3: return MEFindStopLanesBest<3>(p, pEnd, stops);
-    case 4: return MEFindStopLanesBest<4>(p, pEnd, stops);
+    case 1: return MEFindStopLanesBest<1, 0, WIDE>(p, pEnd, stops);
+    case 2: return MEFindStopLanesBest<2, 0, WIDE>(p, pEnd, stops);
+    case 3: return MEFindStopLanesBest<3, 0, WIDE>(p, pEnd, stops);
+    case 4: return MEFindStopLanesBest<4, 0, WIDE>(p, pEnd, stops);
     case 5:
     case 6:
     case 7:

@@ -267,7 +267,8 @@ TEST(TokenStream, WrittenDecimalsScanAsTheDigitLoopScansThem) {
   }
 }
 
-// The search sixteen bytes at a time against the plain byte loop, for stop
+// The search (wide where the processor allows, and sixteen bytes at a time
+// on any) against the plain byte loop, for stop
 // sets of one to nine lanes (both cases of a letter make one lane, a letter
 // of one case does not fold; five to seven lanes padded with the first),
 // every stop at every place of a block and in the tail, and bytes that
@@ -297,6 +298,7 @@ TEST(TokenStream, StopByteSearchFindsWhatTheByteLoopFinds) {
         const BYTE* expected = p + from;
         while (expected < pEnd && !abStop[*expected]) ++expected;
         ASSERT_EQ(expected - p, MEFindStopByte(p + from, pEnd, stops) - p) << set << " round " << round;
+        ASSERT_EQ(expected - p, MEFindStopByte<false>(p + from, pEnd, stops) - p) << set << " narrow, round " << round;
       }
     }
   }
@@ -340,13 +342,17 @@ TEST(TokenStream, PairLanesPassOverOnlyLettersWithoutTheirSecond) {
       };
       for (size_t from = 0; from <= n; from += 1 + random() % 7) {
         const BYTE* p = reinterpret_cast<const BYTE*>(bytes.data());
-        const size_t got = static_cast<size_t>(MEFindStopByte(p + from, p + n, stops) - p);
         size_t first = from;
         while (first < n && !strict(first)) ++first;
-        ASSERT_LE(got, first) << set.bytes << " " << bytes << " from " << from;
-        ASSERT_TRUE(got == n || abStop[static_cast<unsigned char>(bytes[got])]) << bytes << " from " << from;
-        if (first + 16 + MESTOPBYTES::PAIR_OFFSET_MAX <= n) {
-          ASSERT_EQ(first, got) << bytes << " from " << from;
+        for (const bool bWide : {true, false}) {
+          const BYTE* pGot =
+              bWide ? MEFindStopByte(p + from, p + n, stops) : MEFindStopByte<false>(p + from, p + n, stops);
+          const size_t got = static_cast<size_t>(pGot - p);
+          ASSERT_LE(got, first) << set.bytes << " " << bytes << " from " << from << " wide " << bWide;
+          ASSERT_TRUE(got == n || abStop[static_cast<unsigned char>(bytes[got])]) << bytes << " from " << from;
+          if (first + 16 + MESTOPBYTES::PAIR_OFFSET_MAX <= n) {
+            ASSERT_EQ(first, got) << bytes << " from " << from << " wide " << bWide;
+          }
         }
       }
     }
