@@ -22,12 +22,15 @@ TEST(KeptBlocks, ABlockGivenBackServesTheNextRequestOfItsSize) {
   EXPECT_EQ(KeptBlockBytes(), held + kBytes);
   void* other = TakeKeptBlock(kBytes + 8);
   EXPECT_NE(other, p);
+  void* smaller = TakeKeptBlock(kBytes - 8);
+  EXPECT_NE(smaller, p);
   char* again = static_cast<char*>(TakeKeptBlock(kBytes));
   EXPECT_EQ(again, p);
   EXPECT_EQ(KeptBlockBytes(), held);
   EXPECT_EQ(again[0], 0x5A);
   EXPECT_EQ(again[kBytes - 1], 0x5A);
   KeepBlock(other, kBytes + 8);
+  KeepBlock(smaller, kBytes - 8);
   KeepBlock(again, kBytes);
   KeepBlock(nullptr, kBytes);
 }

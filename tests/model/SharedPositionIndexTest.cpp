@@ -377,6 +377,27 @@ std::vector<EntrySeen> Entries(const CMEMeshContainer& container) {
   return seen;
 }
 
+// An index past its first block of 2 MB (65,536 entries) gives that block
+// back as the region it is and keeps the smaller ones: the index after it
+// holds every entry across the blocks' borders.
+TEST(SharedPositionIndex, AnIndexPastItsLargeBlockGivesItBackAndTheNextOneIsWhole) {
+  constexpr int kPoints = 70000;
+  for (int round = 0; round < 2; ++round) {
+    CMEMeshContainer container;
+    container.AddMesh(LineMesh(round, 0, kPoints));
+    const CMEIndexedVertexList& index = container.GetIndexedVertexList();
+    ASSERT_EQ(index.GetSize(), kPoints);
+    CMEIndexedVertexArray byId;
+    container.MakeIndexedVertexTable(byId, 1);
+    for (int i : {0, 65535, 65536, kPoints - 1}) {
+      const CMEIndexedVertex* p = byId.GetAt(i + 1);
+      ASSERT_NE(p, nullptr) << i;
+      EXPECT_EQ(p->POS[0], static_cast<float>(i));
+      EXPECT_EQ(Pairs(*p), (std::vector<std::pair<int, int>>{{round, 2 * i}, {round, 2 * i + 1}})) << i;
+    }
+  }
+}
+
 // An index of thousands of entries and pairs, spread over several of its
 // blocks: the entries that a removal moves down across block borders keep
 // their IDs, positions and pairs in order, and the entries made afterwards
