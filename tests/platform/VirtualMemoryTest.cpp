@@ -135,6 +135,22 @@ TEST(VirtualMemory, PrefetchBringsInEveryPageOfTheRangesAndKeepsWhatTheyHold) {
   for (size_t i = 0; i < heap.size(); i += 97) ASSERT_EQ(heap[i], 0x33) << i;
   EXPECT_TRUE(PrefetchVirtualMemory(GetCurrentProcess(), 0, nullptr, 0)) << "no ranges, nothing to do";
   EXPECT_TRUE(VirtualFree(region, 0, MEM_RELEASE));
+
+  // One byte brings in its page; a range ending one byte into a page brings
+  // in that page and not the next.
+  auto* small = static_cast<unsigned char*>(VirtualAlloc(nullptr, 8 * 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(small, nullptr);
+  WIN32_MEMORY_RANGE_ENTRY edges[] = {{small + 4096 + 5, 1}, {small + 3 * 4096, 4096 + 1}};
+  ASSERT_TRUE(PrefetchVirtualMemory(GetCurrentProcess(), 2, edges, 0));
+  EXPECT_EQ(ResidentPages(small, 4096), 0u);
+  EXPECT_EQ(ResidentPages(small + 4096, 4096), 1u);
+  EXPECT_EQ(ResidentPages(small + 3 * 4096, 2 * 4096), 2u);
+  EXPECT_EQ(ResidentPages(small + 5 * 4096, 3 * 4096), 0u);
+  // Memory given back is not brought in again: the call fails.
+  EXPECT_TRUE(VirtualFree(small, 0, MEM_RELEASE));
+  SetLastError(0);
+  EXPECT_FALSE(PrefetchVirtualMemory(GetCurrentProcess(), 1, edges, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
 }
 
 TEST(VirtualMemory, PrefetchTakesOnlyThisProcessAndNoFlags) {
