@@ -32,8 +32,8 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
     const CMETokenFile::MEREPORTS kept = blocks.SaveReports();
     ReadInto(blocks, found[0], 0);
     blocks.RestoreReports(kept);
-    // The file is read: the buffers' pages serve the indexing that take()
-    // does next.
+    // The file is read: the buffers go to the kept blocks, where the next
+    // reading or index of the process takes them up.
     blocks.ReleaseBuffers();
     m_slots[0].bDone = true;
     const bool bTaken = Arrive(0);
