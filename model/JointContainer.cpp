@@ -1,6 +1,7 @@
 #include "JointContainer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -175,19 +176,55 @@ void CMEJointContainer::RepairMotionFrames() {
   });
 }
 
-void CMEJointContainer::ClearUnknownVertexJoints(CMEMeshList& meshes) const {
-  std::unordered_set<int> ids;
-  ForEachElement(*m_pJoints, [&](const CMEJoint* p) { ids.insert(p->ID); });
+namespace {
+
+// Clears, in every vertex, the joint ids for which known(id) is false.
+template <class Known>
+void ClearVertexJointsNotIn(CMEMeshList& meshes, const Known& known) {
   ForEachElement(meshes, [&](CMEMesh* pMesh) {
-    for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) {
-      ME_VERTEX& v = pMesh->m_aVertices[i];
-      if (ids.count(v.JIT[0]) == 0) v.JIT[0] = 0;
-      if (ids.count(v.JIT[1]) == 0) {
-        v.JIT[1] = 0;
-        v.WEI[1] = 0.0f;
+    ME_VERTEX* v = pMesh->m_aVertices.GetData();
+    const int n = pMesh->m_aVertices.GetSize();
+    for (int i = 0; i < n; ++i) {
+      if (!known(v[i].JIT[0])) v[i].JIT[0] = 0;
+      if (!known(v[i].JIT[1])) {
+        v[i].JIT[1] = 0;
+        v[i].WEI[1] = 0.0f;
       }
     }
   });
+}
+
+// Ids up to this many times the joints (or this floor) get a flag each; a
+// skeleton with farther ids falls back to a set rather than a table of
+// flags as large as its largest id.
+constexpr int64_t kDenseIdsPerJoint = 16;
+constexpr int64_t kDenseIdFloor = 4096;
+
+}  // namespace
+
+// Every vertex's two joint ids are looked up, hundreds of thousands of
+// lookups for a large document: a flag per id when the ids are dense (joint
+// ids count up from the root), a flat set otherwise.
+void CMEJointContainer::ClearUnknownVertexJoints(CMEMeshList& meshes) const {
+  int minId = 0;
+  int maxId = 0;
+  int64_t count = 0;
+  ForEachElement(*m_pJoints, [&](const CMEJoint* p) {
+    minId = std::min(minId, p->ID);
+    maxId = std::max(maxId, p->ID);
+    ++count;
+  });
+  if (minId >= 0 && maxId < std::max(kDenseIdFloor, count * kDenseIdsPerJoint)) {
+    std::vector<unsigned char> flags(static_cast<size_t>(maxId) + 1, 0);
+    ForEachElement(*m_pJoints, [&](const CMEJoint* p) { flags[static_cast<size_t>(p->ID)] = 1; });
+    ClearVertexJointsNotIn(meshes, [&](int id) {
+      return static_cast<unsigned>(id) < flags.size() && flags[static_cast<unsigned>(id)] != 0;
+    });
+    return;
+  }
+  CMEIdSet ids;
+  ForEachElement(*m_pJoints, [&](const CMEJoint* p) { ids.Insert(p->ID); });
+  ClearVertexJointsNotIn(meshes, [&](int id) { return ids.Contains(id); });
 }
 
 // ---------------------------------------------------------------------------

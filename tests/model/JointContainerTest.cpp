@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "JointContainer.h"
@@ -317,6 +318,74 @@ TEST(DamagedSkeleton, ValidationMendsParentsChildrenAndFrames) {
   EXPECT_EQ(v[0].JIT[1], 3);
   EXPECT_EQ(v[1].JIT[1], 0);
   EXPECT_EQ(v[1].WEI[1], 0.0f);
+}
+
+// Vertex joint ids that name no joint are cleared whatever the skeleton's
+// ids look like: counting up from the root, or far apart and huge.
+TEST(DamagedSkeleton, ValidationClearsVertexJointIdsThatNameNoJoint) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    std::initializer_list<RawJoint> skeleton;
+    std::vector<int> kept;
+    std::vector<int> cleared;
+  };
+  const Case cases[] = {
+      // ids close together: the largest joint id and the one past it
+      {{{0, 0, {}}, {1, 0, {}}, {2, 1, {}}, {5, 0, {}}}, {0, 1, 2, 5}, {3, 4, 6, 7, -1, 256, 4096, kMax, kMin}},
+      // a joint id far above the joint count, and ids beside it
+      {{{0, 0, {}}, {4095, 0, {}}}, {0, 4095}, {1, 4094, 4096, -4095, kMax}},
+      {{{0, 0, {}}, {4096, 0, {}}}, {0, 4096}, {1, 4095, 4097, -4096, kMax}},
+      {{{0, 0, {}}, {7, 0, {}}, {kMax - 1, 7, {}}, {kMax, 0, {}}},
+       {0, 7, kMax - 1, kMax},
+       {8, kMax - 2, -1, kMin, kMin + 1, -kMax}},
+  };
+  for (const Case& c : cases) {
+    CMEJointContainer joints;
+    BuildRaw(joints, c.skeleton);
+    std::vector<int> probes = c.kept;
+    probes.insert(probes.end(), c.cleared.begin(), c.cleared.end());
+    // Half the probes in a second mesh, so every mesh is looked at.
+    CMEMeshList meshes;
+    const size_t half = probes.size() / 2;
+    for (const size_t n : {half, probes.size() - half}) {
+      CMEMesh* pMesh = modeltest::PointMesh(meshes.GetSize(), {});
+      pMesh->m_aVertices.SetSize(static_cast<int>(n));
+      meshes.AddTail(pMesh);
+    }
+    std::vector<ME_VERTEX*> vertices;
+    ForEachElement(meshes, [&](CMEMesh* pMesh) {
+      for (int i = 0; i < pMesh->m_aVertices.GetSize(); ++i) vertices.push_back(&pMesh->m_aVertices[i]);
+    });
+    for (size_t i = 0; i < probes.size(); ++i) {
+      // The other slot holds the root, so each slot is seen cleared alone.
+      ME_VERTEX& v = *vertices[i];
+      v.JIT[0] = probes[i], v.JIT[1] = 0, v.WEI[0] = 0.75f, v.WEI[1] = 0.25f;
+    }
+    ASSERT_EQ(joints.ValidateJointTree(&meshes), 1);
+    for (size_t i = 0; i < probes.size(); ++i) {
+      const bool bKept = i < c.kept.size();
+      SCOPED_TRACE(testing::Message() << "JIT[0] " << probes[i]);
+      EXPECT_EQ(vertices[i]->JIT[0], bKept ? probes[i] : 0);
+      EXPECT_EQ(vertices[i]->JIT[1], 0);
+      EXPECT_EQ(vertices[i]->WEI[1], 0.25f);  // a known secondary keeps its weight
+    }
+
+    // The secondary id, with its weight, the primary left as it stands.
+    for (size_t i = 0; i < probes.size(); ++i) {
+      ME_VERTEX& v = *vertices[i];
+      v.JIT[0] = c.kept.back(), v.JIT[1] = probes[i], v.WEI[0] = 0.75f, v.WEI[1] = 0.25f;
+    }
+    ASSERT_EQ(joints.ValidateJointTree(&meshes), 1);
+    for (size_t i = 0; i < probes.size(); ++i) {
+      const bool bKept = i < c.kept.size();
+      SCOPED_TRACE(testing::Message() << "JIT[1] " << probes[i]);
+      EXPECT_EQ(vertices[i]->JIT[0], c.kept.back());
+      EXPECT_EQ(vertices[i]->JIT[1], bKept ? probes[i] : 0);
+      EXPECT_EQ(vertices[i]->WEI[1], bKept ? 0.25f : 0.0f);
+      EXPECT_EQ(vertices[i]->WEI[0], 0.75f);
+    }
+  }
 }
 
 TEST(DamagedSkeleton, RootAloneSkinsEveryVertexInPlace) {
