@@ -56,7 +56,10 @@ inline void PrefaultBlock(void* p, size_t bytes) {
 }
 
 // The same blocks for a standard container: a large copy of records (an undo
-// snapshot of a whole character) takes its pages in large units too.
+// snapshot of a whole character) takes its pages in large units too. A
+// smaller block comes from the heap as it is, not cleared: the container
+// makes every element it holds, and room reserved and left unused then
+// touches no page.
 template <class T>
 struct CLargeBlockAllocator {
   using value_type = T;
@@ -64,7 +67,11 @@ struct CLargeBlockAllocator {
   template <class U>
   CLargeBlockAllocator(const CLargeBlockAllocator<U>&) noexcept {}
   T* allocate(size_t n) {
-    void* p = n > SIZE_MAX / sizeof(T) ? nullptr : AllocateZeroedBlock(n * sizeof(T));
+    void* p = nullptr;
+    if (n <= SIZE_MAX / sizeof(T)) {
+      const size_t bytes = n * sizeof(T);
+      p = IsLargeBlock(bytes) ? AllocateZeroedBlock(bytes) : std::malloc(bytes == 0 ? 1 : bytes);
+    }
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }

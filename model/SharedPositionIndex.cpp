@@ -15,34 +15,10 @@
 
 namespace {
 
-// Storage for the lookup's tables: a table of 2 MB or more is a region of its
-// own on large pages (LargeBlock.h); a smaller one comes from the heap as it
-// is, not cleared, since the table writes every element it holds and a
-// reservation left unused then touches no page.
+// The lookup's tables: past 2 MB their pages come in large units
+// (LargeBlock.h).
 template <class T>
-struct CTableAllocator {
-  using value_type = T;
-  CTableAllocator() = default;
-  template <class U>
-  CTableAllocator(const CTableAllocator<U>&) noexcept {}
-  T* allocate(size_t n) {
-    void* p = nullptr;
-    if (n <= SIZE_MAX / sizeof(T)) {
-      const size_t bytes = n * sizeof(T);
-      p = IsLargeBlock(bytes) ? AllocateZeroedBlock(bytes) : std::malloc(bytes == 0 ? 1 : bytes);
-    }
-    if (p == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, size_t n) noexcept { FreeBlock(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const CTableAllocator<U>&) const noexcept {
-    return true;
-  }
-};
-
-template <class T>
-using CTable = std::vector<T, CTableAllocator<T>>;
+using CTable = std::vector<T, CLargeBlockAllocator<T>>;
 
 bool IsWithinTolerance(const float* a, const float* b) {
   for (int i = 0; i < 3; ++i) {
