@@ -27,7 +27,9 @@
 // resident size after Ctrl+Z against before). A last table sets the open
 // against the import at each size, wall and processor time, the medians of
 // the rounds beside the best, with the pages the open's first round touched
-// fresh against the bytes of the records it made. Run with QT_QPA_PLATFORM=offscreen when no display is
+// fresh against the bytes of the records it made and the context switches
+// of the two (a thread that sleeps in a wait, or a worker woken for little,
+// counts one each: the parallel reading's overhead shows there). Run with QT_QPA_PLATFORM=offscreen when no display is
 // at hand; give --sizes=5000,50000 to pick sizes, --no-export to leave out
 // the export and 割り当て (the reading steps alone, as a profile wants them).
 #include <malloc.h>
@@ -70,6 +72,7 @@ struct Figure {
   double peakMb = 0.0;   // most the resident size rose over the step
   double startMb = 0.0;  // resident size at the step's start
   double faults = 0.0;   // pages the step touched for the first time (minor faults)
+  double switches = 0.0; // context switches of every thread (a wait that sleeps, a worker woken)
 };
 
 double WallMs() {
@@ -82,6 +85,12 @@ double MinorFaults() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_minflt);
+}
+
+double ContextSwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_nvcsw + usage.ru_nivcsw);
 }
 
 double CpuMs() {
@@ -100,8 +109,9 @@ Figure Measure(Work&& work) {
   ResetPeakMemory();
   Figure f;
   f.startMb = StatusMegabytes("VmRSS");
-  const double wall = WallMs(), cpu = CpuMs(), faults = MinorFaults();
+  const double wall = WallMs(), cpu = CpuMs(), faults = MinorFaults(), switches = ContextSwitches();
   work();
+  f.switches = ContextSwitches() - switches;
   f.ms = WallMs() - wall;
   f.cpuMs = CpuMs() - cpu;
   f.faults = MinorFaults() - faults;
@@ -235,9 +245,9 @@ int RunOneSize(int iPositions, int iRounds, bool bExport) {
     }
     std::filesystem::remove(vko);
     for (int s = 0; s < kStepCount; ++s)
-      std::printf("step %d %d %s %d %.1f %.1f %.1f %.1f %.1f %.1f %.0f\n", iPositions, records, kSteps[s], round,
+      std::printf("step %d %d %s %d %.1f %.1f %.1f %.1f %.1f %.1f %.0f %.0f\n", iPositions, records, kSteps[s], round,
                   figures[s].ms, figures[s].cpuMs, figures[s].peakMb, figures[s].startMb, sizes.documentMb,
-                  sizes.exportMb, figures[s].faults);
+                  sizes.exportMb, figures[s].faults, figures[s].switches);
     std::fflush(stdout);
   }
   VeskSetModalHook(nullptr);
@@ -315,8 +325,8 @@ int main(int argc, char** argv) {
       if (std::strncmp(line, "assign ", 7) == 0) assigns.push_back(line + 7);
       Figure f;
       double documentMb = 0.0, exportMb = 0.0;
-      if (std::sscanf(line, "step %d %d %63s %d %lf %lf %lf %lf %lf %lf %lf", &positions, &records, name, &round, &f.ms,
-                      &f.cpuMs, &f.peakMb, &f.startMb, &documentMb, &exportMb, &f.faults) != 11)
+      if (std::sscanf(line, "step %d %d %63s %d %lf %lf %lf %lf %lf %lf %lf %lf", &positions, &records, name, &round, &f.ms,
+                      &f.cpuMs, &f.peakMb, &f.startMb, &documentMb, &exportMb, &f.faults, &f.switches) != 12)
         continue;
       Row& row = rows[name][positions];
       row.records = records;
@@ -375,18 +385,20 @@ int main(int argc, char** argv) {
   // rounds; the open's fresh pages (first round) against the bytes of the
   // records it makes.
   std::printf("\nopen against import: wall and processor time, median and best of the rounds; fresh pages of the\n"
-              "open's first round against its records' bytes\n%9s %9s %9s %9s %9s %13s\n",
-              "positions", "wall med", "wall best", "cpu med", "cpu best", "pages/records");
+              "open's first round against its records' bytes; context switches of every thread, median of the\n"
+              "rounds, open / import\n%9s %9s %9s %9s %9s %13s %13s\n",
+              "positions", "wall med", "wall best", "cpu med", "cpu best", "pages/records", "switches");
   for (int size : sizes) {
     auto open = rows["open_vko"].find(size);
     auto import = rows["import"].find(size);
     if (open == rows["open_vko"].end() || import == rows["import"].end()) continue;
     const Row& o = open->second;
     const Row& i = import->second;
-    std::printf("%9d %9.2f %9.2f %9.2f %9.2f %13.2f\n", size, Median(o.rounds, &Figure::ms) / Median(i.rounds, &Figure::ms),
-                o.best.ms / i.best.ms, Median(o.rounds, &Figure::cpuMs) / Median(i.rounds, &Figure::cpuMs),
-                o.best.cpuMs / i.best.cpuMs,
-                o.documentMb > 0.0 ? o.first.faults * 4096.0 / 1048576.0 / o.documentMb : 0.0);
+    std::printf("%9d %9.2f %9.2f %9.2f %9.2f %13.2f %6.0f / %-6.0f\n", size,
+                Median(o.rounds, &Figure::ms) / Median(i.rounds, &Figure::ms), o.best.ms / i.best.ms,
+                Median(o.rounds, &Figure::cpuMs) / Median(i.rounds, &Figure::cpuMs), o.best.cpuMs / i.best.cpuMs,
+                o.documentMb > 0.0 ? o.first.faults * 4096.0 / 1048576.0 / o.documentMb : 0.0,
+                Median(o.rounds, &Figure::switches), Median(i.rounds, &Figure::switches));
   }
   std::printf("\nassigning every vertex a joint, then undo (first round):\n%9s %10s %10s %10s %14s\n", "positions",
               "before MB", "held MB", "peak MB", "after undo MB");
