@@ -11,6 +11,13 @@ namespace {
 
 // The pool lives for the process (never joined): a worker waits for a round
 // and holds nothing another thread needs at exit.
+//
+// A round wakes only as many workers as its parts can use beside the caller,
+// and is closed once the caller finds no part left: a worker that wakes
+// after that does not join it, so the caller waits only for parts being
+// worked, never for a worker still on its way (on a busy machine a woken
+// thread can take milliseconds to run, and each one woken for nothing costs
+// two context switches).
 class CModelWorkerPool {
  public:
   CModelWorkerPool() {
@@ -19,11 +26,12 @@ class CModelWorkerPool {
 
   // False when a round is already running: the caller works alone then.
   bool TryRun(int parts, const std::function<void(int)>& part) {
-    return TryRunBeside(parts, part, [] {});
+    return TryRunBeside(parts, std::min(parts - 1, kModelWorkerCount - 1), part, [] {});
   }
 
-  // TryRun with the calling thread running beside() before it takes parts.
-  bool TryRunBeside(int parts, const std::function<void(int)>& part, const std::function<void()>& beside) {
+  // TryRun with the calling thread running beside() before it takes parts,
+  // and up to `helpers` workers woken to take them meanwhile.
+  bool TryRunBeside(int parts, int helpers, const std::function<void(int)>& part, const std::function<void()>& beside) {
     std::unique_lock<std::mutex> round(m_RoundLock, std::try_to_lock);
     if (!round.owns_lock()) return false;
     {
@@ -31,10 +39,14 @@ class CModelWorkerPool {
       m_pPart = &part;
       m_iParts = parts;
       m_Next.store(0, std::memory_order_relaxed);
-      m_iWorking = kModelWorkerCount - 1;
+      m_iSeats = helpers;
       ++m_uRound;
     }
-    m_Start.notify_all();
+    if (helpers >= kModelWorkerCount - 1) {
+      m_Start.notify_all();
+    } else {
+      for (int i = 0; i < helpers; ++i) m_Start.notify_one();
+    }
     std::exception_ptr thrown;
     try {
       beside();
@@ -44,6 +56,7 @@ class CModelWorkerPool {
     }
     Take(part, parts);
     std::unique_lock<std::mutex> lock(m_Lock);
+    m_iSeats = 0;
     m_Done.wait(lock, [&] { return m_iWorking == 0; });
     m_pPart = nullptr;
     lock.unlock();
@@ -66,8 +79,10 @@ class CModelWorkerPool {
       int parts = 0;
       {
         std::unique_lock<std::mutex> lock(m_Lock);
-        m_Start.wait(lock, [&] { return m_uRound != seen; });
+        m_Start.wait(lock, [&] { return m_iSeats > 0 && m_uRound != seen; });
         seen = m_uRound;
+        --m_iSeats;
+        ++m_iWorking;
         pPart = m_pPart;
         parts = m_iParts;
       }
@@ -83,6 +98,9 @@ class CModelWorkerPool {
   const std::function<void(int)>* m_pPart = nullptr;
   int m_iParts = 0;
   std::atomic<int> m_Next{0};
+  // Workers that may still join the round (0 once it is closed), and those
+  // that joined and are not done.
+  int m_iSeats = 0;
   int m_iWorking = 0;
   unsigned m_uRound = 0;
 };
@@ -113,7 +131,7 @@ void RunModelParts(int count, int grain, const std::function<void(int begin, int
 }
 
 void RunModelItemsBeside(int count, const std::function<void(int)>& item, const std::function<void()>& beside) {
-  if (count <= 0 || !Pool().TryRunBeside(count, item, beside)) {
+  if (count <= 0 || !Pool().TryRunBeside(count, std::min(count, kModelWorkerCount - 1), item, beside)) {
     for (int i = 0; i < count; ++i) item(i);
     beside();
   }

@@ -322,9 +322,14 @@ bool ReadEntryLine(const char* pBegin, const char* pFeed, const char* pReadable,
   return true;
 }
 
-// Lines taken at once are shared among the model's workers from this many
-// on a part: fewer cost more to hand out than they save.
-constexpr int kLinePartGrain = 512;
+// Lines taken at once are shared among the model's workers in parts of at
+// least this many bytes of text (about a million and a half instructions of
+// reading, whatever the kind of line, at about twelve a byte): waking a
+// worker and moving what it wrote to the reader's core costs tens of
+// microseconds of processor time, which a smaller part does not pay back
+// (512 texture-coordinate lines are 14 KB, about 40 microseconds of reading).
+// A view of the reader's buffer (256 KB at most) is then read in two parts.
+constexpr long long kLinePartBytes = 128 * 1024;
 
 // The entries from pFirst on whose lines stand whole in [pBegin, pEnd),
 // pBegin at the first byte of the first line, each line read by readLine
@@ -376,8 +381,11 @@ int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int i
   const int iLines = static_cast<int>(rFeeds.size());
   const uint32_t* aFeeds = rFeeds.data();
   std::atomic<int> iRefused{iLines};
-  // The lines after the first, numbered from 0 by the parts.
-  RunModelParts(iLines - 1, kLinePartGrain, [&](int begin, int end) {
+  // The lines after the first, numbered from 0 by the parts, as many lines
+  // a part as stand in kLinePartBytes of the view on average.
+  const long long llViewBytes = std::max<long long>(1, aFeeds[iLines - 1]);
+  const int iGrain = static_cast<int>(std::max<long long>(1, (iLines - 1) * kLinePartBytes / llViewBytes));
+  RunModelParts(iLines - 1, iGrain, [&](int begin, int end) {
     for (int i = begin + 1; i <= end; ++i) {
       if (readLine(lineAfter(pBegin + aFeeds[i - 1]), pBegin + aFeeds[i], pEnd, pFirst[i])) continue;
       for (int seen = iRefused.load(); i < seen && !iRefused.compare_exchange_weak(seen, i);) {
