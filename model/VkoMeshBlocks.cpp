@@ -159,7 +159,13 @@ void CMEVKOMeshBlocks::ReadInto(CMEVKOFile& reader, const CMEVKOFile::MEMESHBLOC
     reader.RestoreReports({});
     slot.bRead = reader.ReadMeshBlock(*slot.mesh, block, n) && !reader.IsDamaged();
     slot.reports = reader.SaveReports();
-    if (slot.bRead) slot.mesh->LinkSamePositionVertices();
+    if (slot.bRead) {
+      slot.mesh->LinkSamePositionVertices();
+      // Nothing the caller does with the mesh before it is shown moves its
+      // positions or faces, so its rest pose can be taken here, beside the
+      // reading of the meshes after it.
+      if (m_bRestPoses) slot.mesh->ResetPose();
+    }
   } catch (...) {
     // A worker must not end with an exception: the caller meets it in Arrive.
     slot.bRead = false;

@@ -43,6 +43,11 @@ class CMEVKOMeshBlocks {
   int Read(const char* pszPath, CMEVKOFile& blocks, const std::function<void()>& readRest,
            const std::function<void(int n, std::unique_ptr<CMEMesh>)>& take);
 
+  // Each mesh read takes its rest pose (CMEMesh::ResetPose) on the thread
+  // that read it, before take() receives it, so that the caller need not
+  // take every mesh's in one pass once all are read. Off until set.
+  void SetRestPoses(bool bRestPoses) { m_bRestPoses = bRestPoses; }
+
   // What the rest and then the meshes up to the first refused one
   // reported: the first damage (empty when nothing was refused), the first
   // place passed over and how many there were.
@@ -86,4 +91,5 @@ class CMEVKOMeshBlocks {
   // Readers opened on the file, kept for the next block.
   std::vector<std::unique_ptr<CMEVKOFile>> m_readers;
   CMETokenFile::MEREPORTS m_told{};
+  bool m_bRestPoses = false;
 };

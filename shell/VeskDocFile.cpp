@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ComMode.h"
 #include "Cp932Text.h"
 #include "DamagedFileMessage.h"
 #include "FileCommandSupport.h"
@@ -148,6 +149,11 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   const int step = meshCount > 0 ? 80 / meshCount : 0;
   int rate = 20;
   CMEVKOMeshBlocks read;
+  // Joint editing shows the meshes at rest: each worker takes the rest pose
+  // of the mesh it read, beside the reading of the others, instead of the
+  // document's thread taking every mesh's once all are in.
+  const bool restPoses = m_pComMode->GetComMode() == COMMODE_EDITJOINT;
+  read.SetRestPoses(restPoses);
   const int blocksRead = read.Read(
       path, file,
       [&] {
@@ -176,7 +182,10 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   m_pJointCont->SortJoints();
   m_pJointCont->UpdatePose(-1, 0);
   const std::vector<std::string> missingCurves = m_pJointCont->ResolveWeightDllIds();
-  UpdateMesh();
+  // With the rest poses taken, joint editing keeps them as it does between
+  // the steps of a drag; another mode poses the meshes here.
+  if (restPoses) m_bRestPoseTaken = TRUE;
+  UpdateMesh(restPoses ? UPDDOC_DRAG : UPDDOC_EDIT);
   progress.ShowWindow(SW_HIDE);
   // What was passed over, as one reader tells it: the meshes' after the
   // rest.

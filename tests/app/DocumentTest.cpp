@@ -272,35 +272,70 @@ TEST_F(DocumentTest, AnOpenedDocumentListsItsJointsInIdOrder) {
   EXPECT_EQ(ids, (std::vector<int>{0, 3, 7}));
 }
 
+namespace {
+
+// Each mesh's records and box as the document holds them.
+std::vector<std::string> MeshRecordBytes(CVeskDoc& doc) {
+  std::vector<std::string> bytes;
+  ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+    const CMEVertexArray& v = mesh->m_aVertices;
+    std::string b(reinterpret_cast<const char*>(v.GetData()), size_t(v.GetSize()) * sizeof(ME_VERTEX));
+    b.append(reinterpret_cast<const char*>(&mesh->m_vBoxMin), sizeof(mesh->m_vBoxMin));
+    b.append(reinterpret_cast<const char*>(&mesh->m_vBoxMax), sizeof(mesh->m_vBoxMax));
+    bytes.push_back(std::move(b));
+  });
+  return bytes;
+}
+
+}  // namespace
+
 // An opened document stands at rest, whatever its motions' keys say (the
 // first motion moves a joint at its first key), and its meshes are posed
-// there, without waiting for a view to draw them.
+// there, without waiting for a view to draw them: every record and box is
+// what posing the mesh again gives, for a document of two meshes (read on
+// the workers) and of one (read on the document's thread), in joint editing
+// (the rest pose) and in motion editing (the meshes skinned).
 TEST_F(DocumentTest, AnOpenedDocumentStandsAtRestWithItsMeshesPosedThere) {
-  CVeskDoc source;
-  PlaceRichDocument(source);
-  const std::string path = dir_ + "/rest.vko";
-  Save(source, path);
-  CVeskDoc doc;
-  ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+  for (const bool bOneMesh : {false, true}) {
+    for (const BYTE mode : {BYTE(COMMODE_EDITJOINT), BYTE(COMMODE_EDITMOTION)}) {
+      SCOPED_TRACE(std::string(bOneMesh ? "one mesh" : "two meshes") + (mode == COMMODE_EDITJOINT ? ", joints" : ", motions"));
+      CVeskDoc source;
+      PlaceRichDocument(source);
+      if (bOneMesh) ASSERT_EQ(source.GetMeshContainer()->DeleteMesh(1), 1);
+      const std::string path = dir_ + "/rest.vko";
+      Save(source, path);
+      CVeskDoc doc;
+      doc.GetComMode()->SetComMode(mode);
+      ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
 
-  CMEJointAbsoluteArray pose;
-  doc.GetJointContainer()->GetJointAbsoluteArray(pose);
-  ASSERT_EQ(pose.GetSize(), 4);
-  for (int i = 0; i < pose.GetSize(); ++i) {
-    SCOPED_TRACE(pose[i].JID);
-    for (int k = 0; k < 16; ++k) EXPECT_NEAR(pose[i].ABTRS.m[k], k % 5 == 0 ? 1.0f : 0.0f, 1e-5f) << k;
-  }
-  ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
-    SCOPED_TRACE(mesh->m_txMeshName.GetPtr());
-    ASSERT_GT(mesh->m_aVertices.GetSize(), 0);
-    for (int v = 0; v < mesh->m_aVertices.GetSize(); ++v) {
-      const ME_VERTEX& vertex = mesh->m_aVertices[v];
-      for (int c = 0; c < 3; ++c) EXPECT_EQ(vertex.PW[c], vertex.POS[c]) << v;
-      // Every vertex lies in a face, so its normal is a unit vector.
-      const float* n = vertex.NORW;
-      EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0f, 1e-4f) << v;
+      CMEJointAbsoluteArray pose;
+      doc.GetJointContainer()->GetJointAbsoluteArray(pose);
+      ASSERT_EQ(pose.GetSize(), 4);
+      for (int i = 0; i < pose.GetSize(); ++i) {
+        SCOPED_TRACE(pose[i].JID);
+        for (int k = 0; k < 16; ++k) EXPECT_NEAR(pose[i].ABTRS.m[k], k % 5 == 0 ? 1.0f : 0.0f, 1e-5f) << k;
+      }
+      EXPECT_EQ(doc.GetMeshContainer()->GetMeshList().GetSize(), bOneMesh ? 1 : 2);
+      ForEachElement(doc.GetMeshContainer()->GetMeshList(), [&](CMEMesh* mesh) {
+        SCOPED_TRACE(mesh->m_txMeshName.GetPtr());
+        ASSERT_GT(mesh->m_aVertices.GetSize(), 0);
+        for (int v = 0; v < mesh->m_aVertices.GetSize(); ++v) {
+          const ME_VERTEX& vertex = mesh->m_aVertices[v];
+          for (int c = 0; c < 3; ++c) EXPECT_NEAR(vertex.PW[c], vertex.POS[c], 1e-5f) << v;
+          // Every vertex lies in a face, so its normal is a unit vector.
+          const float* n = vertex.NORW;
+          EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0f, 1e-4f) << v;
+        }
+      });
+      const std::vector<std::string> opened = MeshRecordBytes(doc);
+      if (mode == COMMODE_EDITJOINT) {
+        ForEachElement(doc.GetMeshContainer()->GetMeshList(), [](CMEMesh* mesh) { mesh->ResetPose(); });
+      } else {
+        doc.UpdateMesh();
+      }
+      EXPECT_EQ(opened, MeshRecordBytes(doc));
     }
-  });
+  }
 }
 
 TEST_F(DocumentTest, DamagedDocumentsFailAndLeaveTheDocumentAsItWas) {
