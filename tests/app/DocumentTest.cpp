@@ -338,6 +338,27 @@ TEST_F(DocumentTest, AnOpenedDocumentStandsAtRestWithItsMeshesPosedThere) {
   }
 }
 
+// The open's rest pose counts as taken, as after any rest pose: a drag step
+// right after the open keeps the meshes where they stand instead of taking
+// it again.
+TEST_F(DocumentTest, AnOpenedDocumentsRestPoseIsNotTakenAgainByADragStep) {
+  CVeskDoc source;
+  PlaceRichDocument(source);
+  const std::string path = dir_ + "/rest.vko";
+  Save(source, path);
+  CVeskDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+  CMEMeshList& meshes = doc.GetMeshContainer()->GetMeshList();
+  ASSERT_NE(meshes.GetHeadPosition(), nullptr);
+  CMEMesh* mesh = CMEMeshList::GetAt(meshes.GetHeadPosition());
+  mesh->m_aVertices[0].PW[0] += 1.0f;
+  const float moved = mesh->m_aVertices[0].PW[0];
+  doc.UpdateMesh(UPDDOC_DRAG);
+  EXPECT_EQ(mesh->m_aVertices[0].PW[0], moved);
+  doc.UpdateMesh(UPDDOC_EDIT);
+  EXPECT_EQ(mesh->m_aVertices[0].PW[0], mesh->m_aVertices[0].POS[0]);
+}
+
 TEST_F(DocumentTest, DamagedDocumentsFailAndLeaveTheDocumentAsItWas) {
   const char* const bodies[] = {
       "",                                                           // empty

@@ -93,6 +93,28 @@ TEST(ModelWorkers, ItemsRunBesideTheCallerWhichMayWaitForThem) {
   }
 }
 
+// Each part of a pass runs on a thread of its own while there are threads
+// for it: every part here waits until all have begun, which parts taken one
+// after another on one thread could never do. Many passes one after
+// another, so that a worker woken late for one joins a later one.
+TEST(ModelWorkers, ThePartsOfAPassRunSideBySide) {
+  for (int round = 0; round < 20; ++round) {
+    for (int parts = 2; parts <= kModelWorkerCount; ++parts) {
+      SCOPED_TRACE(parts);
+      std::mutex lock;
+      std::condition_variable begun;
+      int iBegun = 0;
+      RunModelParts(parts * 100, 100, [&](int, int) {
+        std::unique_lock<std::mutex> guard(lock);
+        ++iBegun;
+        begun.notify_all();
+        begun.wait(guard, [&] { return iBegun == parts; });
+      });
+      EXPECT_EQ(iBegun, parts);
+    }
+  }
+}
+
 TEST(ModelWorkers, APassStartedInsideAPartRunsThere) {
   std::atomic<int> inner{0};
   RunModelParts(4000, 1000, [&](int, int) {
