@@ -301,7 +301,9 @@ TEST_F(DocumentTest, AnOpenedDocumentStandsAtRestWithItsMeshesPosedThere) {
       SCOPED_TRACE(std::string(bOneMesh ? "one mesh" : "two meshes") + (mode == COMMODE_EDITJOINT ? ", joints" : ", motions"));
       CVeskDoc source;
       PlaceRichDocument(source);
-      if (bOneMesh) ASSERT_EQ(source.GetMeshContainer()->DeleteMesh(1), 1);
+      if (bOneMesh) {
+        ASSERT_EQ(source.GetMeshContainer()->DeleteMesh(1), 1);
+      }
       const std::string path = dir_ + "/rest.vko";
       Save(source, path);
       CVeskDoc doc;
