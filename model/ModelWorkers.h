@@ -16,7 +16,9 @@ inline constexpr int kModelPartGrain = 8192;
 // Runs job(begin, end) over consecutive parts that together cover [0, count),
 // each at least `grain` long (one part when count is below twice the grain),
 // on the calling thread and the model workers, and returns when every part is
-// done. A call made while another is running (from another thread, or from
+// done. Only as many workers as there are parts beside the calling thread's
+// are woken, and the call waits only for parts begun, not for a worker still
+// waking. A call made while another is running (from another thread, or from
 // inside a job) runs its parts on its own thread, one after another.
 void RunModelParts(int count, int grain, const std::function<void(int begin, int end)>& job);
 
