@@ -36,38 +36,35 @@ constexpr int kMaxCorners = 4;
 // Floats, PassOver, Shown and Fault behave as the token reader's TokKey,
 // TokFirst, ..., MeshFault. Each is called with the current token and
 // answers 1, 0 when the file (or the line) ends first, or -1 for damage.
-template <class R>
-int ReadVertexFields(R& r, ME_VERTEX& v) {
-  auto badPairs = [&] { return r.Fault(" 頂点の Joint の数が中身と合いません"); };
-  if (r.Key("Vec")) return r.Floats(v.POS, 3);
-  if (r.Key("Lock")) {
-    v.Lock = 1;
-    return 1;
-  }
-  if (r.Key("UnLock")) {
-    v.Lock = 0;
-    return 1;
-  }
-  // A pair the count did not take stands here on its own: the count
-  // disagrees with its pairs.
-  if (r.First() == '(') return badPairs();
-  if (!r.Key("Joint")) {
-    r.PassOver();
-    return 1;
-  }
+// R::Group(values...) takes a parenthesised group of numbers where the
+// current token is followed by one in the form the writers give it, exactly
+// as the steps written out beside each call would take it, and answers
+// false, nothing taken, for any other form (the token reader always does).
+//
+// A token is sent to the one keyword its first letter can begin: no keyword
+// of an entry begins another, so this is the keyword the token matches if
+// any, and the keywords that cannot match are never compared.
+constexpr char FoldedFirst(char c) { return static_cast<char>(c | 0x20); }
+
+// After "Joint": the count, then each pair "(", joint id, weight, ")"; a
+// count larger than the pairs written meets another token where a pair
+// should open.
+template <class R, class BAD>
+int ReadVertexPairs(R& r, ME_VERTEX& v, BAD badPairs) {
   int iPairs = 0;
   if (!r.Int(iPairs)) return 0;
   if (iPairs < 0) return badPairs();
-  // Each pair is "(", joint id, weight, ")"; a count larger than the pairs
-  // written meets another token where a pair should open.
   for (int k = 0; k < iPairs; ++k) {
-    if (!r.Next()) return 0;
-    if (r.First() != '(') return badPairs();
     int iJoint;
-    if (!r.Int(iJoint) || !r.Next()) return 0;
-    const float fWeight = r.TokFloat();
-    if (!r.Next()) return 0;
-    if (r.First() != ')') return badPairs();
+    float fWeight;
+    if (!r.Group(iJoint, fWeight)) {
+      if (!r.Next()) return 0;
+      if (r.First() != '(') return badPairs();
+      if (!r.Int(iJoint) || !r.Next()) return 0;
+      fWeight = r.TokFloat();
+      if (!r.Next()) return 0;
+      if (r.First() != ')') return badPairs();
+    }
     if (k < 2) {
       v.JIT[k] = iJoint;
       v.WEI[k] = fWeight;
@@ -76,6 +73,39 @@ int ReadVertexFields(R& r, ME_VERTEX& v) {
   return 1;
 }
 
+template <class R>
+int ReadVertexFields(R& r, ME_VERTEX& v) {
+  auto badPairs = [&] { return r.Fault(" 頂点の Joint の数が中身と合いません"); };
+  switch (FoldedFirst(r.First())) {
+    case 'v':
+      if (r.Key("Vec")) return r.Floats(v.POS, 3);
+      break;
+    case 'l':
+      if (r.Key("Lock")) {
+        v.Lock = 1;
+        return 1;
+      }
+      break;
+    case 'u':
+      if (r.Key("UnLock")) {
+        v.Lock = 0;
+        return 1;
+      }
+      break;
+    case '(':
+      // A pair the count did not take stands here on its own: the count
+      // disagrees with its pairs. (A control byte folds to this too.)
+      if (r.First() == '(') return badPairs();
+      break;
+    case 'j':
+      if (r.Key("Joint")) return ReadVertexPairs(r, v, badPairs);
+      break;
+    default:
+      break;
+  }
+  r.PassOver();
+  return 1;
+}
 template <class R>
 int ReadFaceFields(R& r, ME_FACE& f) {
   int iGoOn = 1;
@@ -86,13 +116,15 @@ int ReadFaceFields(R& r, ME_FACE& f) {
     if (!r.Is(c)) r.Fault(std::string(" 面に \"") + c + "\" のあるべきところに \"" + r.Shown() + "\" があります");
     return 1;
   };
-  if (r.Key("FNum")) {
+  const char cFirst = FoldedFirst(r.First());
+  if (cFirst == 'f' && r.Key("FNum")) {
     int iCorners = 0;
     if (!r.Int(iCorners)) return 0;
     if (iCorners < 0 || iCorners > kMaxCorners)
       return r.Fault(" 面の角の数 " + std::to_string(iCorners) + " が 0 から 4 の範囲にありません");
     f.m_byVertex = static_cast<BYTE>(iCorners);
     for (int k = 0; iGoOn && k < iCorners; ++k) {
+      if (r.Group(f.UVR[k], f.UTX[k])) continue;
       // "(", vertex index, texture-coordinate index, ")"
       iGoOn = bracket('(') && r.Next();
       f.UVR[k] = r.TokInt();
@@ -100,7 +132,8 @@ int ReadFaceFields(R& r, ME_FACE& f) {
       f.UTX[k] = r.TokInt();
       iGoOn = iGoOn && bracket(')');
     }
-  } else if (r.Key("Mat")) {
+  } else if (cFirst == 'm' && r.Key("Mat")) {
+    if (r.Group(f.MAT)) return 1;
     // "(", material index, ")"
     iGoOn = bracket('(') && r.Next();
     f.MAT = r.TokInt();
@@ -113,7 +146,7 @@ int ReadFaceFields(R& r, ME_FACE& f) {
 
 template <class R>
 int ReadTexUVFields(R& r, ME_TEXUV& uv) {
-  if (r.Key("UV")) return r.Floats(uv.UV, 2);
+  if (FoldedFirst(r.First()) == 'u' && r.Key("UV")) return r.Floats(uv.UV, 2);
   r.PassOver();
   return 1;
 }
@@ -247,6 +280,7 @@ class CLineEntry {
   }
   // "(", n numbers, ")"; a group of another form is refused.
   [[gnu::always_inline]] int Floats(float* pfOut, int n) {
+    if (WrittenFloats(pfOut, n)) return 1;
     if (!Next()) return 0;
     if (!Is('(')) return Refuse(0);
     for (int i = 0; i < n; ++i) {
@@ -258,7 +292,72 @@ class CLineEntry {
     return Is(')') ? 1 : Refuse(0);
   }
 
+  // A group in the written form, from the current token's end: a blank or
+  // none, "(", the numbers a blank apart, ")" just after the last, each
+  // number in a form TokInt or TokFloat converts at once. Taken as Next,
+  // Is, TokInt and TokFloat would take it, ")" then the current token; any
+  // other form answers false with the reader where it stood (the values may
+  // have been written: the steps the caller then takes write them again).
+  template <class... T>
+  [[gnu::always_inline]] bool Group(T&... rValues) {
+    const char* p = GroupOpened();
+    if (p == nullptr) return false;
+    size_t i = 0;
+    if (!(WrittenValue(p, rValues, ++i < sizeof...(T) ? ' ' : ')') && ...)) return false;
+    GroupClosed(p);
+    return true;
+  }
+
  private:
+  [[gnu::always_inline]] bool WrittenFloats(float* pfOut, int n) {
+    const char* p = GroupOpened();
+    if (p == nullptr) return false;
+    for (int i = 0; i < n; ++i)
+      if (!WrittenValue(p, pfOut[i], i + 1 < n ? ' ' : ')')) return false;
+    GroupClosed(p);
+    return true;
+  }
+  // The first byte inside the group that follows the current token, or null.
+  [[gnu::always_inline]] const char* GroupOpened() {
+    const char* p = TokEnd();
+    if (*p == ' ') ++p;
+    return *p == '(' ? p + 1 : nullptr;
+  }
+  [[gnu::always_inline]] void GroupClosed(const char* pAfter) {
+    m_pTok = pAfter - 1;
+    m_pTokEnd = pAfter;
+  }
+  // A number of the group at rp ending just before cEnd: rp then past
+  // cEnd. An integer of up to nine digits, as TokInt's first step takes it.
+  [[gnu::always_inline]] static bool WrittenValue(const char*& rp, int& riValue, char cEnd) {
+    const char* p = rp;
+    const bool bNegative = *p == '-';
+    if (bNegative) ++p;
+    const char* q = p;
+    int iValue = 0;
+    for (; IsDigit(*q) && q - p < 9; ++q) iValue = iValue * 10 + (*q - '0');
+    if (q == p || *q != cEnd) return false;
+    riValue = bNegative ? -iValue : iValue;
+    rp = q + 1;
+    return true;
+  }
+  // A decimal of the writers' forms (MEScanWrittenDecimal), as TokFloat's
+  // first step takes it.
+  [[gnu::always_inline]] bool WrittenValue(const char*& rp, float& rfValue, char cEnd) const {
+    const char* p = rp;
+    const bool bNegative = *p == '-';
+    if (bNegative) ++p;
+    if (m_pReadable - p < 16) return false;
+    unsigned long long digits;
+    int iDigits;
+    int iFraction;
+    const char* q = MEScanWrittenDecimal(p, digits, iDigits, iFraction);
+    if (q == nullptr || *q != cEnd) return false;
+    const double dValue = MEShortDecimalValue(digits, iFraction);
+    rfValue = static_cast<float>(bNegative ? -dValue : dValue);
+    rp = q + 1;
+    return true;
+  }
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
   // The keywords are letters, which match in either case when their case
   // bit is set on both sides.
@@ -1129,6 +1228,10 @@ class CMEVKOFile::CTokenEntry {
   int TokInt() { return m_file.TokInt(); }
   float TokFloat() { return m_file.TokFloat(); }
   int Floats(float* pfOut, int n) { return m_file.ReadFloats(pfOut, n); }
+  template <class... T>
+  bool Group(T&...) {
+    return false;
+  }
 
  private:
   CMEVKOFile& m_file;
