@@ -227,7 +227,9 @@ class CLineEntry {
   [[gnu::always_inline]] bool Selects(const char (&szKeyword)[N]) const {
     return Prefix(szKeyword) != nullptr;
   }
-  char First() const { return m_pTok < m_pEnd ? *m_pTok : 0; }
+  // The grammar asks only of a token it was given: at the line's end, or
+  // once refused, that is the line feed, which no grammar byte is.
+  char First() const { return *m_pTok; }
   // A one-byte token: a parenthesis or a semicolon.
   bool Is(char c) const { return m_pTokEnd == m_pTok + 1 && *m_pTok == c; }
   std::string Shown() const { return std::string(); }
@@ -344,16 +346,23 @@ class CLineEntry {
   // A decimal of the writers' forms (MEScanWrittenDecimal), as TokFloat's
   // first step takes it.
   [[gnu::always_inline]] bool WrittenValue(const char*& rp, float& rfValue, char cEnd) const {
-    const char* p = rp;
-    const bool bNegative = *p == '-';
-    if (bNegative) ++p;
+    const bool bNegative = *rp == '-';
+    const char* p = rp + bNegative;
     if (m_pReadable - p < 16) return false;
     unsigned long long digits;
-    int iDigits;
-    int iFraction;
-    const char* q = MEScanWrittenDecimal(p, digits, iDigits, iFraction);
-    if (q == nullptr || *q != cEnd) return false;
-    const double dValue = MEShortDecimalValue(digits, iFraction);
+    double dValue;
+    const char* q;
+    if (MEWrittenUnitDecimal(p, digits) && p[8] == cEnd) {
+      // The commonest form, whose end the group's own byte tells.
+      dValue = MEShortDecimalValue(digits, 6);
+      q = p + 8;
+    } else {
+      int iDigits;
+      int iFraction;
+      q = MEScanWrittenDecimal(p, digits, iDigits, iFraction);
+      if (q == nullptr || *q != cEnd) return false;
+      dValue = MEShortDecimalValue(digits, iFraction);
+    }
     rfValue = static_cast<float>(bNegative ? -dValue : dValue);
     rp = q + 1;
     return true;
@@ -406,7 +415,7 @@ class CLineEntry {
 // read into zeros and only written to e, since reading a fresh page first
 // would map the zero page and copy it at the write.
 template <class ELEMENT, size_t N, class FIELDS>
-bool ReadEntryLine(const char* pBegin, const char* pFeed, const char* pReadable, const char (&szSelect)[N], ELEMENT& e,
+[[gnu::always_inline]] inline bool ReadEntryLine(const char* pBegin, const char* pFeed, const char* pReadable, const char (&szSelect)[N], ELEMENT& e,
                    FIELDS fields) {
   CLineEntry line(pBegin, pFeed, pReadable);
   if (!line.Next() || !line.Selects(szSelect)) return false;

@@ -141,19 +141,22 @@ inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
 // bound checked: sixteen bytes from p on must be readable. Answers the byte
 // after the digits, or null for any other form (the caller then scans the
 // token with MEScanDecimalDigits).
+// One digit, the point and six digits (a weight, a texture coordinate, a
+// coordinate under ten: most numbers of a document) fill one machine word:
+// taken as a whole, the point moved out and a zero digit put before. True
+// with the seven digits' value when the eight bytes at p have that form
+// (the byte after them is not looked at).
+[[gnu::always_inline]] inline bool MEWrittenUnitDecimal(const char* p, unsigned long long& rDigits) {
+  unsigned long long w;
+  std::memcpy(&w, p, sizeof(w));
+  return ((w >> 8) & 0xFF) == '.' && MEDigitWordValue(((w & 0xFF) << 8) | (w & 0xFFFFFFFFFFFF0000ull) | 0x30ull, rDigits);
+}
+
 [[gnu::always_inline]] inline const char* MEScanWrittenDecimal(const char* p, unsigned long long& rDigits,
                                                                int& riDigits, int& riFraction) {
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  // One digit, the point and six digits (a weight, a texture coordinate, a
-  // coordinate under ten: most numbers of a document) fill one machine word:
-  // taken as a whole, the point moved out and a zero digit put before.
-  unsigned long long w;
-  std::memcpy(&w, p, sizeof(w));
-  if (((w >> 8) & 0xFF) == '.') {
-    unsigned long long value;
-    if (!MEDigitWordValue(((w & 0xFF) << 8) | (w & 0xFFFFFFFFFFFF0000ull) | 0x30ull, value) || isDigit(p[8]))
-      return nullptr;
-    rDigits = value;
+  if (p[1] == '.') {
+    if (!MEWrittenUnitDecimal(p, rDigits) || isDigit(p[8])) return nullptr;
     riDigits = 7;
     riFraction = 6;
     return p + 8;
