@@ -433,6 +433,8 @@ template <class ELEMENT, size_t N, class FIELDS>
 // Lines taken at once are shared among the model's workers from this many
 // on a part: fewer cost more to hand out than they save.
 constexpr int kLinePartGrain = 512;
+// The bytes whose line feeds are noted at once.
+constexpr long long kLineFeedSpan = 4096;
 
 // The entries from pFirst on whose lines stand whole in [pBegin, pEnd),
 // pBegin at the first byte of the first line, each line read by readLine
@@ -470,18 +472,21 @@ int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int i
   // inside a line the token way is reading, and its rest is refused at once.
   const char* pFeed = static_cast<const char*>(std::memchr(pBegin, '\n', static_cast<size_t>(pEnd - pBegin)));
   if (pFeed == nullptr || !readLine(pBegin, pFeed, pEnd, pFirst[0])) return 0;
-  // A line after the first takes at least its feed. Reserved at once, so
-  // that the notes are never copied.
-  rFeeds.clear();
-  rFeeds.reserve(static_cast<size_t>(std::min<long long>(iMax, pEnd - pBegin)));
-  rFeeds.push_back(static_cast<uint32_t>(pFeed - pBegin));
-  while (static_cast<int>(rFeeds.size()) < iMax) {
-    const char* p = pFeed + 1;
-    pFeed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(pEnd - p)));
-    if (pFeed == nullptr) break;
-    rFeeds.push_back(static_cast<uint32_t>(pFeed - pBegin));
+  // The other feeds, noted a span of the view at a time (a span's bytes
+  // bound its feeds) into room that grows only when a view needs more than
+  // any before it.
+  auto room = [&](size_t uNeeded) {
+    if (rFeeds.size() < uNeeded) rFeeds.resize(std::max(uNeeded, 2 * rFeeds.size()));
+  };
+  room(1);
+  rFeeds[0] = static_cast<uint32_t>(pFeed - pBegin);
+  int iLines = 1;
+  for (const char* p = pFeed + 1; p < pEnd && iLines < iMax;) {
+    const char* pSpanEnd = pEnd - p > kLineFeedSpan ? p + kLineFeedSpan : pEnd;
+    room(static_cast<size_t>(iLines) + static_cast<size_t>(pSpanEnd - p));
+    iLines += MENoteLineFeeds(pBegin, p, pSpanEnd, rFeeds.data() + iLines, iMax - iLines);
+    p = pSpanEnd;
   }
-  const int iLines = static_cast<int>(rFeeds.size());
   const uint32_t* aFeeds = rFeeds.data();
   std::atomic<int> iRefused{iLines};
   // The lines after the first, numbered from 0 by the parts.

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -790,6 +791,47 @@ inline const BYTE* MEFindStopLanesBest(const BYTE* p, const BYTE* pEnd, const ME
   return MEFindStopLanes<LANES, PAIRS>(p, pEnd, stops);
 }
 #endif
+
+// The line feeds in [p, pEnd), at most iMax of them, noted in order in
+// pOut as their offsets from pBase; answers how many. Sixteen bytes a step
+// (thirty-two with AVX2), each step's feeds taken from one bit mask: a
+// document's mesh lines are found at a few instructions a line.
+[[gnu::always_inline]] inline void MENoteFeedBits(unsigned uBits, const char* p, const char* pBase, uint32_t* pOut,
+                                                  int& riNoted, int iMax) {
+  for (; uBits != 0 && riNoted < iMax; uBits &= uBits - 1)
+    pOut[riNoted++] = static_cast<uint32_t>(p - pBase) + static_cast<uint32_t>(std::countr_zero(uBits));
+}
+inline int MENoteLineFeedsNarrow(const char* pBase, const char* p, const char* pEnd, uint32_t* pOut, int iMax) {
+  int iNoted = 0;
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; pEnd - p >= 16 && iNoted < iMax; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    MENoteFeedBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, feed))), p, pBase, pOut, iNoted, iMax);
+  }
+#endif
+  for (; p < pEnd && iNoted < iMax; ++p)
+    if (*p == '\n') pOut[iNoted++] = static_cast<uint32_t>(p - pBase);
+  return iNoted;
+}
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) inline int MENoteLineFeedsWide(const char* pBase, const char* p, const char* pEnd,
+                                                                uint32_t* pOut, int iMax) {
+  int iNoted = 0;
+  const __m256i feed = _mm256_set1_epi8('\n');
+  for (; pEnd - p >= 32 && iNoted < iMax; p += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    MENoteFeedBits(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, feed))), p, pBase, pOut, iNoted, iMax);
+  }
+  return iNoted + MENoteLineFeedsNarrow(pBase, p, pEnd, pOut + iNoted, iMax - iNoted);
+}
+#endif
+inline int MENoteLineFeeds(const char* pBase, const char* p, const char* pEnd, uint32_t* pOut, int iMax) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (MEWideStopScan()) return MENoteLineFeedsWide(pBase, p, pEnd, pOut, iMax);
+#endif
+  return MENoteLineFeedsNarrow(pBase, p, pEnd, pOut, iMax);
+}
 
 // The first byte from p on (before pEnd) that is a stop byte, or pEnd. A
 // pair lane's byte is passed over where its second letter is not at its
