@@ -330,15 +330,31 @@ class CLineEntry {
     m_pTokEnd = pAfter;
   }
   // A number of the group at rp ending just before cEnd: rp then past
-  // cEnd. An integer of up to nine digits, as TokInt's first step takes it.
-  [[gnu::always_inline]] static bool WrittenValue(const char*& rp, int& riValue, char cEnd) {
-    const char* p = rp;
-    const bool bNegative = *p == '-';
-    if (bNegative) ++p;
-    const char* q = p;
-    int iValue = 0;
-    for (; IsDigit(*q) && q - p < 9; ++q) iValue = iValue * 10 + (*q - '0');
-    if (q == p || *q != cEnd) return false;
+  // cEnd. An integer of up to nine digits, as TokInt's first step takes it:
+  // one digit alone (a joint id, a material), up to seven from one machine
+  // word (a face's corner indices) where eight bytes can be loaded, else
+  // digit by digit.
+  [[gnu::always_inline]] bool WrittenValue(const char*& rp, int& riValue, char cEnd) const {
+    const bool bNegative = *rp == '-';
+    const char* p = rp + bNegative;
+    if (!IsDigit(*p)) return false;
+    const char* q = p + 1;
+    int iValue = *p - '0';
+    if (IsDigit(*q)) {
+      int iDigits = 8;
+      unsigned long long w = 0;
+      if (m_pReadable - p >= 8) {
+        std::memcpy(&w, p, sizeof(w));
+        iDigits = MELeadingDigits(w);
+      }
+      if (iDigits < 8) {
+        iValue = static_cast<int>(MELeadingDigitsValue(w, iDigits));
+        q = p + iDigits;
+      } else {
+        for (; IsDigit(*q) && q - p < 9; ++q) iValue = iValue * 10 + (*q - '0');
+      }
+    }
+    if (*q != cEnd) return false;
     riValue = bNegative ? -iValue : iValue;
     rp = q + 1;
     return true;

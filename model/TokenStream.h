@@ -83,17 +83,38 @@ inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
 
 // The value of the eight decimal digits of a machine word (the first digit
 // in its lowest byte), or false when any of its bytes is not a digit.
-[[gnu::always_inline]] inline bool MEDigitWordValue(unsigned long long v, unsigned long long& rValue) {
+// The value of a machine word whose eight bytes are known to be digits.
+[[gnu::always_inline]] inline unsigned long long MEDigitsValue(unsigned long long v) {
   const unsigned long long d = v - 0x3030303030303030ull;
-  // A byte below '0' borrows (sets its high bit); one above '9' does so
-  // after adding 0x46 ('9' + 0x46 = 0x7F).
-  if ((((v + 0x4646464646464646ull) | d) & 0x8080808080808080ull) != 0) return false;
   unsigned long long x = d * 10 + (d >> 8);  // pairs of digits
   x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
        (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
       32;
-  rValue = static_cast<unsigned int>(x);
+  return static_cast<unsigned int>(x);
+}
+[[gnu::always_inline]] inline bool MEDigitWordValue(unsigned long long v, unsigned long long& rValue) {
+  // A byte below '0' borrows (sets its high bit); one above '9' does so
+  // after adding 0x46 ('9' + 0x46 = 0x7F).
+  if ((((v + 0x4646464646464646ull) | (v - 0x3030303030303030ull)) & 0x8080808080808080ull) != 0) return false;
+  rValue = MEDigitsValue(v);
   return true;
+}
+
+// How many of a machine word's bytes, from its lowest, are decimal digits
+// before the first that is not (8 when all are). As in MEDigitWordValue,
+// the lowest byte that is no digit has its high bit set: the digits below
+// it neither borrow nor carry into it.
+[[gnu::always_inline]] inline int MELeadingDigits(unsigned long long v) {
+  const unsigned long long notDigits =
+      ((v + 0x4646464646464646ull) | (v - 0x3030303030303030ull)) & 0x8080808080808080ull;
+  return notDigits == 0 ? 8 : std::countr_zero(notDigits) / 8;
+}
+
+// The value of the first n (1 to 7) bytes of the word, digits: moved to
+// its top with zero digits below them.
+[[gnu::always_inline]] inline unsigned long long MELeadingDigitsValue(unsigned long long v, int n) {
+  const int iShift = 8 * (8 - n);
+  return MEDigitsValue((v << iShift) | (0x3030303030303030ull >> (64 - iShift)));
 }
 
 // The value of six decimal digits at p (eight bytes readable), or false
