@@ -199,7 +199,8 @@ class CLineEntry {
   [[gnu::always_inline]] int Next() {
     const char* p = TokEnd();
     // Each byte is classed once: the class that ends the blanks chooses
-    // what the token is.
+    // what the token is. The writers put one space between tokens.
+    if (*p == ' ') ++p;
     unsigned char kind = KindAt(p);
     while (kind == KIND_BLANK) kind = KindAt(++p);
     m_pTok = p;
@@ -214,9 +215,11 @@ class CLineEntry {
   }
   // The token is the keyword in any case (as the token reader matches it);
   // one carrying bytes behind it would be noted.
+  // The grammar asks for a keyword only on a token that begins with its
+  // first letter, so the letters after it are compared.
   template <size_t N>
   [[gnu::always_inline]] bool Key(const char (&szKeyword)[N]) {
-    const char* p = Prefix(szKeyword);
+    const char* p = PrefixAfterFirst(szKeyword, std::make_index_sequence<N - 2>());
     if (p == nullptr) return false;
     if (!EndsWord(p)) return Refuse(1);
     m_pTokEnd = p;
@@ -302,7 +305,7 @@ class CLineEntry {
   // have been written: the steps the caller then takes write them again).
   template <class... T>
   [[gnu::always_inline]] bool Group(T&... rValues) {
-    const char* p = GroupOpened();
+    const char* p = GroupOpened(static_cast<int>(sizeof...(T)));
     if (p == nullptr) return false;
     size_t i = 0;
     if (!(WrittenValue(p, rValues, ++i < sizeof...(T) ? ' ' : ')') && ...)) return false;
@@ -312,7 +315,7 @@ class CLineEntry {
 
  private:
   [[gnu::always_inline]] bool WrittenFloats(float* pfOut, int n) {
-    const char* p = GroupOpened();
+    const char* p = GroupOpened(n);
     if (p == nullptr) return false;
     for (int i = 0; i < n; ++i)
       if (!WrittenValue(p, pfOut[i], i + 1 < n ? ' ' : ')')) return false;
@@ -320,10 +323,14 @@ class CLineEntry {
     return true;
   }
   // The first byte inside the group that follows the current token, or null.
-  [[gnu::always_inline]] const char* GroupOpened() {
+  // A group of n numbers taken in one step lies within 16 bytes a number of
+  // its opening (a written decimal takes at most fifteen and its end), and
+  // sixteen bytes from each number's first may be loaded: the group is
+  // taken so only with that many bytes readable, checked here once.
+  [[gnu::always_inline]] const char* GroupOpened(int n) {
     const char* p = TokEnd();
     if (*p == ' ') ++p;
-    return *p == '(' ? p + 1 : nullptr;
+    return *p == '(' && m_pReadable - p >= 16 * (n + 1) ? p + 1 : nullptr;
   }
   [[gnu::always_inline]] void GroupClosed(const char* pAfter) {
     m_pTok = pAfter - 1;
@@ -332,8 +339,7 @@ class CLineEntry {
   // A number of the group at rp ending just before cEnd: rp then past
   // cEnd. An integer of up to nine digits, as TokInt's first step takes it:
   // one digit alone (a joint id, a material), up to seven from one machine
-  // word (a face's corner indices) where eight bytes can be loaded, else
-  // digit by digit.
+  // word (a face's corner indices), more digit by digit.
   [[gnu::always_inline]] bool WrittenValue(const char*& rp, int& riValue, char cEnd) const {
     const bool bNegative = *rp == '-';
     const char* p = rp + bNegative;
@@ -341,12 +347,9 @@ class CLineEntry {
     const char* q = p + 1;
     int iValue = *p - '0';
     if (IsDigit(*q)) {
-      int iDigits = 8;
-      unsigned long long w = 0;
-      if (m_pReadable - p >= 8) {
-        std::memcpy(&w, p, sizeof(w));
-        iDigits = MELeadingDigits(w);
-      }
+      unsigned long long w;
+      std::memcpy(&w, p, sizeof(w));
+      const int iDigits = MELeadingDigits(w);
       if (iDigits < 8) {
         iValue = static_cast<int>(MELeadingDigitsValue(w, iDigits));
         q = p + iDigits;
@@ -364,7 +367,6 @@ class CLineEntry {
   [[gnu::always_inline]] bool WrittenValue(const char*& rp, float& rfValue, char cEnd) const {
     const bool bNegative = *rp == '-';
     const char* p = rp + bNegative;
-    if (m_pReadable - p < 16) return false;
     unsigned long long digits;
     double dValue;
     const char* q;
@@ -410,6 +412,10 @@ class CLineEntry {
   template <size_t N, size_t... I>
   [[gnu::always_inline]] const char* PrefixOf(const char (&szKeyword)[N], std::index_sequence<I...>) const {
     return ((Fold(m_pTok[I]) == Fold(szKeyword[I])) && ...) ? m_pTok + (N - 1) : nullptr;
+  }
+  template <size_t N, size_t... I>
+  [[gnu::always_inline]] const char* PrefixAfterFirst(const char (&szKeyword)[N], std::index_sequence<I...>) const {
+    return ((Fold(m_pTok[I + 1]) == Fold(szKeyword[I + 1])) && ...) ? m_pTok + (N - 1) : nullptr;
   }
   [[gnu::always_inline]] int Refuse(int iResult) {
     m_bRefused = true;
