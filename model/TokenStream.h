@@ -838,8 +838,18 @@ inline int MENoteLineFeedsNarrow(const char* pBase, const char* p, const char* p
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx2"))) inline int MENoteLineFeedsWide(const char* pBase, const char* p, const char* pEnd,
                                                                 uint32_t* pOut, int iMax) {
-  int iNoted = 0;
   const __m256i feed = _mm256_set1_epi8('\n');
+  // Sixty-four bytes a step while the notes have room for all their feeds.
+  uint32_t* pNote = pOut;
+  for (; pEnd - p >= 64 && pOut + iMax - pNote >= 64; p += 64) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    unsigned long long bits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, feed))) |
+                              static_cast<unsigned long long>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, feed)))) << 32;
+    const uint32_t uAt = static_cast<uint32_t>(p - pBase);
+    for (; bits != 0; bits &= bits - 1) *pNote++ = uAt + static_cast<uint32_t>(std::countr_zero(bits));
+  }
+  int iNoted = static_cast<int>(pNote - pOut);
   for (; pEnd - p >= 32 && iNoted < iMax; p += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     MENoteFeedBits(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, feed))), p, pBase, pOut, iNoted, iMax);
