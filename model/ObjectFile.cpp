@@ -219,7 +219,8 @@ class CLineEntry {
   // first letter, so the letters after it are compared.
   template <size_t N>
   [[gnu::always_inline]] bool Key(const char (&szKeyword)[N]) {
-    const char* p = PrefixAfterFirst(szKeyword, std::make_index_sequence<N - 2>());
+    const char* p = m_pReadable - m_pTok >= 8 ? PrefixWord(szKeyword, std::make_index_sequence<N - 1>())
+                                               : PrefixAfterFirst(szKeyword, std::make_index_sequence<N - 2>());
     if (p == nullptr) return false;
     if (!EndsWord(p)) return Refuse(1);
     m_pTokEnd = p;
@@ -412,6 +413,20 @@ class CLineEntry {
   template <size_t N, size_t... I>
   [[gnu::always_inline]] const char* PrefixOf(const char (&szKeyword)[N], std::index_sequence<I...>) const {
     return ((Fold(m_pTok[I]) == Fold(szKeyword[I])) && ...) ? m_pTok + (N - 1) : nullptr;
+  }
+  // The keyword's letters compared at once, the token's first eight bytes
+  // loaded with each letter's case bit set (a line feed, or a byte past it,
+  // matches no letter).
+  template <size_t N, size_t... I>
+  [[gnu::always_inline]] const char* PrefixWord(const char (&szKeyword)[N], std::index_sequence<I...>) const {
+    static_assert(N - 1 < 8, "the mesh lines' keywords fit in a machine word");
+    constexpr unsigned long long kMask = (1ull << (8 * (N - 1))) - 1;
+    const unsigned long long wanted = ((static_cast<unsigned long long>(static_cast<unsigned char>(szKeyword[I] | 0x20))
+                                        << (8 * I)) |
+                                       ...);
+    unsigned long long w;
+    std::memcpy(&w, m_pTok, sizeof(w));
+    return ((w | 0x2020202020202020ull) & kMask) == wanted ? m_pTok + (N - 1) : nullptr;
   }
   template <size_t N, size_t... I>
   [[gnu::always_inline]] const char* PrefixAfterFirst(const char (&szKeyword)[N], std::index_sequence<I...>) const {
