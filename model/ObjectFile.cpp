@@ -226,10 +226,13 @@ class CLineEntry {
     m_pTokEnd = p;
     return true;
   }
-  // Any token the selecting keyword begins: a second entry on the line.
+  // Whether the token may be the selecting keyword: it begins with the
+  // keyword's first letter. Where it is not the keyword, the entry's grammar
+  // finds no other keyword of that letter and the line is refused at it
+  // all the same, so the first letter tells what the whole keyword would.
   template <size_t N>
   [[gnu::always_inline]] bool Selects(const char (&szKeyword)[N]) const {
-    return Prefix(szKeyword) != nullptr;
+    return Fold(*m_pTok) == Fold(szKeyword[0]);
   }
   // The grammar asks only of a token it was given: at the line's end, or
   // once refused, that is the line feed, which no grammar byte is.
@@ -455,6 +458,9 @@ template <class ELEMENT, size_t N, class FIELDS>
 [[gnu::always_inline]] inline bool ReadEntryLine(const char* pBegin, const char* pFeed, const char* pReadable, const char (&szSelect)[N], ELEMENT& e,
                    FIELDS fields) {
   CLineEntry line(pBegin, pFeed, pReadable);
+  // A line that begins with no selecting keyword, or holds a second one,
+  // is refused (a token of its first letter that is no keyword too: the
+  // grammar passes it over, which refuses the line).
   if (!line.Next() || !line.Selects(szSelect)) return false;
   ELEMENT entry{};
   for (;;) {
