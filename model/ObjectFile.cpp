@@ -226,6 +226,14 @@ class CLineEntry {
     m_pTokEnd = p;
     return true;
   }
+  // Whether the writers' end of an entry, " ; " or " ;", alone stands
+  // between the current token and the line feed: the line then ends as
+  // its steps would end it (the ';' passed over, then nothing).
+  [[gnu::always_inline]] bool AtWrittenEnd() {
+    const char* p = TokEnd();
+    const ptrdiff_t n = m_pEnd - p;
+    return ((n == 3 && p[2] == ' ') || n == 2) && p[0] == ' ' && p[1] == ';';
+  }
   // Whether the token may be the selecting keyword: it begins with the
   // keyword's first letter. Where it is not the keyword, the entry's grammar
   // finds no other keyword of that letter and the line is refused at it
@@ -465,7 +473,7 @@ template <class ELEMENT, size_t N, class FIELDS>
   ELEMENT entry{};
   for (;;) {
     if (fields(line, entry) != 1 || line.Refused()) return false;
-    if (!line.Next()) break;
+    if (line.AtWrittenEnd() || !line.Next()) break;
     if (line.Selects(szSelect)) return false;
   }
   if (line.Refused()) return false;

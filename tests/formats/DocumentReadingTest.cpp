@@ -240,6 +240,15 @@ TEST(DocumentReading, WrittenGroupsAtTheirEdgesReadAsTheirTokens) {
       {"closing glued to a word", "\t\t Vec (1.000000 0.000000 0.000000)x UnLock Joint 0 ; \n"},
   };
   for (const auto& [name, vertex] : kVertexShapes) ExpectSameBothWays(MeshText(vertex, kUV, kFace), "vertex " + name);
+  // The writers end an entry with " ; " before the feed: that end and the
+  // ones beside it.
+  const char* const kEnds[] = {" ; ", " ;", ";", " ;  ", "  ; ", " ;\t", "\t; ", " ; ;", " ; x", " ;;", " ; \r", "", " ", " x ; "};
+  for (const char* end : kEnds) {
+    const std::string e(end);
+    ExpectSameBothWays(MeshText("\t\t Vec (1.000000 0.000000 0.000000) UnLock Joint 2 (0 1.000000) (0 0.000000)" + e + "\n",
+                                "\t\tUV(1.000000 0.000000)" + e + "\n", "\t\t FNum 3 (0 0) (1 1) (2 2) Mat(0)" + e + "\n"),
+                       "entries ending with \"" + e + "\"");
+  }
 }
 
 // A file that ends just after a line's feed leaves fewer bytes in view
