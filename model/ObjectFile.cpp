@@ -516,6 +516,8 @@ int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int i
   // The next line's feed stops the blanks without a bound checked.
   auto lineAfter = [](const char* pFeed) {
     const char* p = pFeed + 1;
+    // The writers indent a mesh line by two tabs.
+    if (p[0] == '\t' && p[1] == '\t') p += 2;
     while (LineKindAt(p) == KIND_BLANK) ++p;
     return p;
   };
@@ -541,7 +543,9 @@ int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int i
   const uint32_t* aFeeds = rFeeds.data();
   std::atomic<int> iRefused{iLines};
   // The lines after the first, numbered from 0 by the parts.
-  RunModelParts(iLines - 1, kLinePartGrain, [&](int begin, int end) {
+  // Flattened: each line is read inline in its part's loop, which keeps the
+  // reading's pointers in registers from one line to the next.
+  RunModelParts(iLines - 1, kLinePartGrain, [&](int begin, int end) __attribute__((flatten)) {
     for (int i = begin + 1; i <= end; ++i) {
       if (readLine(lineAfter(pBegin + aFeeds[i - 1]), pBegin + aFeeds[i], pEnd, pFirst[i])) continue;
       for (int seen = iRefused.load(); i < seen && !iRefused.compare_exchange_weak(seen, i);) {
