@@ -457,11 +457,13 @@ class CLineEntry {
 };
 
 // One entry on the line [pBegin, pFeed), pFeed its line feed and the bytes
-// up to pReadable loadable, read by the entry grammar fields into e; false, e unchanged, when the line is refused.
+// up to pReadable loadable, read by the entry grammar fields into e; false
+// when the line is refused, e then holding zeros again.
 // e is an element no entry has been read into (the zeros of the array's
 // sizing) or the scratch element, whose values nothing keeps: the entry is
-// read into zeros and only written to e, since reading a fresh page first
-// would map the zero page and copy it at the write.
+// written in place (the grammar only writes its fields, so a fresh page is
+// never read first), and a refused line gives e back the zeros the token
+// reading then reads the entry into.
 template <class ELEMENT, size_t N, class FIELDS>
 [[gnu::always_inline]] inline bool ReadEntryLine(const char* pBegin, const char* pFeed, const char* pReadable, const char (&szSelect)[N], ELEMENT& e,
                    FIELDS fields) {
@@ -470,15 +472,16 @@ template <class ELEMENT, size_t N, class FIELDS>
   // is refused (a token of its first letter that is no keyword too: the
   // grammar passes it over, which refuses the line).
   if (!line.Next() || !line.Selects(szSelect)) return false;
-  ELEMENT entry{};
+  auto refused = [&] {
+    e = ELEMENT{};
+    return false;
+  };
   for (;;) {
-    if (fields(line, entry) != 1 || line.Refused()) return false;
+    if (fields(line, e) != 1 || line.Refused()) return refused();
     if (line.AtWrittenEnd() || !line.Next()) break;
-    if (line.Selects(szSelect)) return false;
+    if (line.Selects(szSelect)) return refused();
   }
-  if (line.Refused()) return false;
-  e = entry;
-  return true;
+  return line.Refused() ? refused() : true;
 }
 
 // Lines taken at once are shared among the model's workers from this many
