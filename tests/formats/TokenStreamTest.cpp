@@ -305,6 +305,32 @@ TEST(TokenStream, StopByteSearchFindsWhatTheByteLoopFinds) {
   }
 }
 
+// The leading digits of a machine word, counted and converted at once,
+// against the byte loop: every count from none to all eight, the bytes just
+// below '0' and above '9', and bytes with the high bit set after the digits.
+TEST(TokenStream, LeadingDigitsOfAWordAreWhatTheByteLoopTakes) {
+  std::mt19937 random(19);
+  const char kNear[] = {'/', ':', ' ', ')', '.', '\n', static_cast<char>(0x80), static_cast<char>(0xB0),
+                        static_cast<char>(0xBA), static_cast<char>(0xFF), 0};
+  for (int round = 0; round < 20000; ++round) {
+    char bytes[8];
+    const int iDigits = static_cast<int>(random() % 9);
+    for (int i = 0; i < 8; ++i)
+      bytes[i] = i < iDigits ? static_cast<char>('0' + random() % 10)
+                             : random() % 2 == 0 ? kNear[random() % sizeof(kNear)] : static_cast<char>(random());
+    int iExpected = 0;
+    unsigned long long expected = 0;
+    for (; iExpected < 8 && bytes[iExpected] >= '0' && bytes[iExpected] <= '9'; ++iExpected)
+      expected = expected * 10 + static_cast<unsigned>(bytes[iExpected] - '0');
+    unsigned long long w;
+    std::memcpy(&w, bytes, sizeof(w));
+    ASSERT_EQ(iExpected, MELeadingDigits(w)) << "round " << round;
+    if (iExpected >= 1 && iExpected <= 7) {
+      ASSERT_EQ(expected, MELeadingDigitsValue(w, iExpected)) << "round " << round;
+    }
+  }
+}
+
 // The line feeds noted a step of sixteen or thirty-two bytes at a time
 // against the byte loop: feeds at every place of a step and in the tail,
 // runs of feeds, bytes one away from a feed, and a limit that stops the
