@@ -36,38 +36,35 @@ constexpr int kMaxCorners = 4;
 // Floats, PassOver, Shown and Fault behave as the token reader's TokKey,
 // TokFirst, ..., MeshFault. Each is called with the current token and
 // answers 1, 0 when the file (or the line) ends first, or -1 for damage.
-template <class R>
-int ReadVertexFields(R& r, ME_VERTEX& v) {
-  auto badPairs = [&] { return r.Fault(" 頂点の Joint の数が中身と合いません"); };
-  if (r.Key("Vec")) return r.Floats(v.POS, 3);
-  if (r.Key("Lock")) {
-    v.Lock = 1;
-    return 1;
-  }
-  if (r.Key("UnLock")) {
-    v.Lock = 0;
-    return 1;
-  }
-  // A pair the count did not take stands here on its own: the count
-  // disagrees with its pairs.
-  if (r.First() == '(') return badPairs();
-  if (!r.Key("Joint")) {
-    r.PassOver();
-    return 1;
-  }
+// R::Group(values...) takes a parenthesised group of numbers where the
+// current token is followed by one in the form the writers give it, exactly
+// as the steps written out beside each call would take it, and answers
+// false, nothing taken, for any other form (the token reader always does).
+//
+// A token is sent to the one keyword its first letter can begin: no keyword
+// of an entry begins another, so this is the keyword the token matches if
+// any, and the keywords that cannot match are never compared.
+constexpr char FoldedFirst(char c) { return static_cast<char>(c | 0x20); }
+
+// After "Joint": the count, then each pair "(", joint id, weight, ")"; a
+// count larger than the pairs written meets another token where a pair
+// should open.
+template <class R, class BAD>
+int ReadVertexPairs(R& r, ME_VERTEX& v, BAD badPairs) {
   int iPairs = 0;
   if (!r.Int(iPairs)) return 0;
   if (iPairs < 0) return badPairs();
-  // Each pair is "(", joint id, weight, ")"; a count larger than the pairs
-  // written meets another token where a pair should open.
   for (int k = 0; k < iPairs; ++k) {
-    if (!r.Next()) return 0;
-    if (r.First() != '(') return badPairs();
     int iJoint;
-    if (!r.Int(iJoint) || !r.Next()) return 0;
-    const float fWeight = r.TokFloat();
-    if (!r.Next()) return 0;
-    if (r.First() != ')') return badPairs();
+    float fWeight;
+    if (!r.Group(iJoint, fWeight)) {
+      if (!r.Next()) return 0;
+      if (r.First() != '(') return badPairs();
+      if (!r.Int(iJoint) || !r.Next()) return 0;
+      fWeight = r.TokFloat();
+      if (!r.Next()) return 0;
+      if (r.First() != ')') return badPairs();
+    }
     if (k < 2) {
       v.JIT[k] = iJoint;
       v.WEI[k] = fWeight;
@@ -76,6 +73,39 @@ int ReadVertexFields(R& r, ME_VERTEX& v) {
   return 1;
 }
 
+template <class R>
+int ReadVertexFields(R& r, ME_VERTEX& v) {
+  auto badPairs = [&] { return r.Fault(" 頂点の Joint の数が中身と合いません"); };
+  switch (FoldedFirst(r.First())) {
+    case 'v':
+      if (r.Key("Vec")) return r.Floats(v.POS, 3);
+      break;
+    case 'l':
+      if (r.Key("Lock")) {
+        v.Lock = 1;
+        return 1;
+      }
+      break;
+    case 'u':
+      if (r.Key("UnLock")) {
+        v.Lock = 0;
+        return 1;
+      }
+      break;
+    case '(':
+      // A pair the count did not take stands here on its own: the count
+      // disagrees with its pairs. (A control byte folds to this too.)
+      if (r.First() == '(') return badPairs();
+      break;
+    case 'j':
+      if (r.Key("Joint")) return ReadVertexPairs(r, v, badPairs);
+      break;
+    default:
+      break;
+  }
+  r.PassOver();
+  return 1;
+}
 template <class R>
 int ReadFaceFields(R& r, ME_FACE& f) {
   int iGoOn = 1;
@@ -86,13 +116,15 @@ int ReadFaceFields(R& r, ME_FACE& f) {
     if (!r.Is(c)) r.Fault(std::string(" 面に \"") + c + "\" のあるべきところに \"" + r.Shown() + "\" があります");
     return 1;
   };
-  if (r.Key("FNum")) {
+  const char cFirst = FoldedFirst(r.First());
+  if (cFirst == 'f' && r.Key("FNum")) {
     int iCorners = 0;
     if (!r.Int(iCorners)) return 0;
     if (iCorners < 0 || iCorners > kMaxCorners)
       return r.Fault(" 面の角の数 " + std::to_string(iCorners) + " が 0 から 4 の範囲にありません");
     f.m_byVertex = static_cast<BYTE>(iCorners);
     for (int k = 0; iGoOn && k < iCorners; ++k) {
+      if (r.Group(f.UVR[k], f.UTX[k])) continue;
       // "(", vertex index, texture-coordinate index, ")"
       iGoOn = bracket('(') && r.Next();
       f.UVR[k] = r.TokInt();
@@ -100,7 +132,8 @@ int ReadFaceFields(R& r, ME_FACE& f) {
       f.UTX[k] = r.TokInt();
       iGoOn = iGoOn && bracket(')');
     }
-  } else if (r.Key("Mat")) {
+  } else if (cFirst == 'm' && r.Key("Mat")) {
+    if (r.Group(f.MAT)) return 1;
     // "(", material index, ")"
     iGoOn = bracket('(') && r.Next();
     f.MAT = r.TokInt();
@@ -113,7 +146,7 @@ int ReadFaceFields(R& r, ME_FACE& f) {
 
 template <class R>
 int ReadTexUVFields(R& r, ME_TEXUV& uv) {
-  if (r.Key("UV")) return r.Floats(uv.UV, 2);
+  if (FoldedFirst(r.First()) == 'u' && r.Key("UV")) return r.Floats(uv.UV, 2);
   r.PassOver();
   return 1;
 }
@@ -166,7 +199,8 @@ class CLineEntry {
   [[gnu::always_inline]] int Next() {
     const char* p = TokEnd();
     // Each byte is classed once: the class that ends the blanks chooses
-    // what the token is.
+    // what the token is. The writers put one space between tokens.
+    if (*p == ' ') ++p;
     unsigned char kind = KindAt(p);
     while (kind == KIND_BLANK) kind = KindAt(++p);
     m_pTok = p;
@@ -181,20 +215,36 @@ class CLineEntry {
   }
   // The token is the keyword in any case (as the token reader matches it);
   // one carrying bytes behind it would be noted.
+  // The grammar asks for a keyword only on a token that begins with its
+  // first letter, so the letters after it are compared.
   template <size_t N>
   [[gnu::always_inline]] bool Key(const char (&szKeyword)[N]) {
-    const char* p = Prefix(szKeyword);
+    const char* p = m_pReadable - m_pTok >= 8 ? PrefixWord(szKeyword, std::make_index_sequence<N - 1>())
+                                               : PrefixAfterFirst(szKeyword, std::make_index_sequence<N - 2>());
     if (p == nullptr) return false;
     if (!EndsWord(p)) return Refuse(1);
     m_pTokEnd = p;
     return true;
   }
-  // Any token the selecting keyword begins: a second entry on the line.
+  // Whether the writers' end of an entry, " ; " or " ;", alone stands
+  // between the current token and the line feed: the line then ends as
+  // its steps would end it (the ';' passed over, then nothing).
+  [[gnu::always_inline]] bool AtWrittenEnd() {
+    const char* p = TokEnd();
+    const ptrdiff_t n = m_pEnd - p;
+    return ((n == 3 && p[2] == ' ') || n == 2) && p[0] == ' ' && p[1] == ';';
+  }
+  // Whether the token may be the selecting keyword: it begins with the
+  // keyword's first letter. Where it is not the keyword, the entry's grammar
+  // finds no other keyword of that letter and the line is refused at it
+  // all the same, so the first letter tells what the whole keyword would.
   template <size_t N>
   [[gnu::always_inline]] bool Selects(const char (&szKeyword)[N]) const {
-    return Prefix(szKeyword) != nullptr;
+    return Fold(*m_pTok) == Fold(szKeyword[0]);
   }
-  char First() const { return m_pTok < m_pEnd ? *m_pTok : 0; }
+  // The grammar asks only of a token it was given: at the line's end, or
+  // once refused, that is the line feed, which no grammar byte is.
+  char First() const { return *m_pTok; }
   // A one-byte token: a parenthesis or a semicolon.
   bool Is(char c) const { return m_pTokEnd == m_pTok + 1 && *m_pTok == c; }
   std::string Shown() const { return std::string(); }
@@ -247,6 +297,7 @@ class CLineEntry {
   }
   // "(", n numbers, ")"; a group of another form is refused.
   [[gnu::always_inline]] int Floats(float* pfOut, int n) {
+    if (WrittenFloats(pfOut, n)) return 1;
     if (!Next()) return 0;
     if (!Is('(')) return Refuse(0);
     for (int i = 0; i < n; ++i) {
@@ -258,7 +309,94 @@ class CLineEntry {
     return Is(')') ? 1 : Refuse(0);
   }
 
+  // A group in the written form, from the current token's end: a blank or
+  // none, "(", the numbers a blank apart, ")" just after the last, each
+  // number in a form TokInt or TokFloat converts at once. Taken as Next,
+  // Is, TokInt and TokFloat would take it, ")" then the current token; any
+  // other form answers false with the reader where it stood (the values may
+  // have been written: the steps the caller then takes write them again).
+  template <class... T>
+  [[gnu::always_inline]] bool Group(T&... rValues) {
+    const char* p = GroupOpened(static_cast<int>(sizeof...(T)));
+    if (p == nullptr) return false;
+    size_t i = 0;
+    if (!(WrittenValue(p, rValues, ++i < sizeof...(T) ? ' ' : ')') && ...)) return false;
+    GroupClosed(p);
+    return true;
+  }
+
  private:
+  [[gnu::always_inline]] bool WrittenFloats(float* pfOut, int n) {
+    const char* p = GroupOpened(n);
+    if (p == nullptr) return false;
+    for (int i = 0; i < n; ++i)
+      if (!WrittenValue(p, pfOut[i], i + 1 < n ? ' ' : ')')) return false;
+    GroupClosed(p);
+    return true;
+  }
+  // The first byte inside the group that follows the current token, or null.
+  // A group of n numbers taken in one step lies within 16 bytes a number of
+  // its opening (a written decimal takes at most fifteen and its end), and
+  // sixteen bytes from each number's first may be loaded: the group is
+  // taken so only with that many bytes readable, checked here once.
+  [[gnu::always_inline]] const char* GroupOpened(int n) {
+    const char* p = TokEnd();
+    if (*p == ' ') ++p;
+    return *p == '(' && m_pReadable - p >= 16 * (n + 1) ? p + 1 : nullptr;
+  }
+  [[gnu::always_inline]] void GroupClosed(const char* pAfter) {
+    m_pTok = pAfter - 1;
+    m_pTokEnd = pAfter;
+  }
+  // A number of the group at rp ending just before cEnd: rp then past
+  // cEnd. An integer of up to nine digits, as TokInt's first step takes it:
+  // one digit alone (a joint id, a material), up to seven from one machine
+  // word (a face's corner indices), more digit by digit.
+  [[gnu::always_inline]] bool WrittenValue(const char*& rp, int& riValue, char cEnd) const {
+    const bool bNegative = *rp == '-';
+    const char* p = rp + bNegative;
+    if (!IsDigit(*p)) return false;
+    const char* q = p + 1;
+    int iValue = *p - '0';
+    if (IsDigit(*q)) {
+      unsigned long long w;
+      std::memcpy(&w, p, sizeof(w));
+      const int iDigits = MELeadingDigits(w);
+      if (iDigits < 8) {
+        iValue = static_cast<int>(MELeadingDigitsValue(w, iDigits));
+        q = p + iDigits;
+      } else {
+        for (; IsDigit(*q) && q - p < 9; ++q) iValue = iValue * 10 + (*q - '0');
+      }
+    }
+    if (*q != cEnd) return false;
+    riValue = bNegative ? -iValue : iValue;
+    rp = q + 1;
+    return true;
+  }
+  // A decimal of the writers' forms (MEScanWrittenDecimal), as TokFloat's
+  // first step takes it.
+  [[gnu::always_inline]] bool WrittenValue(const char*& rp, float& rfValue, char cEnd) const {
+    const bool bNegative = *rp == '-';
+    const char* p = rp + bNegative;
+    unsigned long long digits;
+    double dValue;
+    const char* q;
+    if (MEWrittenUnitDecimal(p, digits) && p[8] == cEnd) {
+      // The commonest form, whose end the group's own byte tells.
+      dValue = MEShortDecimalValue(digits, 6);
+      q = p + 8;
+    } else {
+      int iDigits;
+      int iFraction;
+      q = MEScanWrittenDecimal(p, digits, iDigits, iFraction);
+      if (q == nullptr || *q != cEnd) return false;
+      dValue = MEShortDecimalValue(digits, iFraction);
+    }
+    rfValue = static_cast<float>(bNegative ? -dValue : dValue);
+    rp = q + 1;
+    return true;
+  }
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
   // The keywords are letters, which match in either case when their case
   // bit is set on both sides.
@@ -287,6 +425,24 @@ class CLineEntry {
   [[gnu::always_inline]] const char* PrefixOf(const char (&szKeyword)[N], std::index_sequence<I...>) const {
     return ((Fold(m_pTok[I]) == Fold(szKeyword[I])) && ...) ? m_pTok + (N - 1) : nullptr;
   }
+  // The keyword's letters compared at once, the token's first eight bytes
+  // loaded with each letter's case bit set (a line feed, or a byte past it,
+  // matches no letter).
+  template <size_t N, size_t... I>
+  [[gnu::always_inline]] const char* PrefixWord(const char (&szKeyword)[N], std::index_sequence<I...>) const {
+    static_assert(N - 1 < 8, "the mesh lines' keywords fit in a machine word");
+    constexpr unsigned long long kMask = (1ull << (8 * (N - 1))) - 1;
+    const unsigned long long wanted = ((static_cast<unsigned long long>(static_cast<unsigned char>(szKeyword[I] | 0x20))
+                                        << (8 * I)) |
+                                       ...);
+    unsigned long long w;
+    std::memcpy(&w, m_pTok, sizeof(w));
+    return ((w | 0x2020202020202020ull) & kMask) == wanted ? m_pTok + (N - 1) : nullptr;
+  }
+  template <size_t N, size_t... I>
+  [[gnu::always_inline]] const char* PrefixAfterFirst(const char (&szKeyword)[N], std::index_sequence<I...>) const {
+    return ((Fold(m_pTok[I + 1]) == Fold(szKeyword[I + 1])) && ...) ? m_pTok + (N - 1) : nullptr;
+  }
   [[gnu::always_inline]] int Refuse(int iResult) {
     m_bRefused = true;
     m_pTok = m_pTokEnd = m_pEnd;
@@ -301,35 +457,42 @@ class CLineEntry {
 };
 
 // One entry on the line [pBegin, pFeed), pFeed its line feed and the bytes
-// up to pReadable loadable, read by the entry grammar fields into e; false, e unchanged, when the line is refused.
+// up to pReadable loadable, read by the entry grammar fields into e; false
+// when the line is refused, e then holding zeros again.
 // e is an element no entry has been read into (the zeros of the array's
 // sizing) or the scratch element, whose values nothing keeps: the entry is
-// read into zeros and only written to e, since reading a fresh page first
-// would map the zero page and copy it at the write.
+// written in place (the grammar only writes its fields, so a fresh page is
+// never read first), and a refused line gives e back the zeros the token
+// reading then reads the entry into.
 template <class ELEMENT, size_t N, class FIELDS>
-bool ReadEntryLine(const char* pBegin, const char* pFeed, const char* pReadable, const char (&szSelect)[N], ELEMENT& e,
+[[gnu::always_inline]] inline bool ReadEntryLine(const char* pBegin, const char* pFeed, const char* pReadable, const char (&szSelect)[N], ELEMENT& e,
                    FIELDS fields) {
   CLineEntry line(pBegin, pFeed, pReadable);
+  // A line that begins with no selecting keyword, or holds a second one,
+  // is refused (a token of its first letter that is no keyword too: the
+  // grammar passes it over, which refuses the line).
   if (!line.Next() || !line.Selects(szSelect)) return false;
-  ELEMENT entry{};
+  auto refused = [&] {
+    e = ELEMENT{};
+    return false;
+  };
   for (;;) {
-    if (fields(line, entry) != 1 || line.Refused()) return false;
-    if (!line.Next()) break;
-    if (line.Selects(szSelect)) return false;
+    if (fields(line, e) != 1 || line.Refused()) return refused();
+    if (line.AtWrittenEnd() || !line.Next()) break;
+    if (line.Selects(szSelect)) return refused();
   }
-  if (line.Refused()) return false;
-  e = entry;
-  return true;
+  return line.Refused() ? refused() : true;
 }
 
 // Lines taken at once are shared among the model's workers in parts of at
-// least this many bytes of text (about a million and a half instructions of
-// reading, whatever the kind of line, at about twelve a byte): waking a
-// worker and moving what it wrote to the reader's core costs tens of
-// microseconds of processor time, which a smaller part does not pay back
-// (512 texture-coordinate lines are 14 KB, about 40 microseconds of reading).
+// least this many bytes of text (about a million instructions of reading,
+// whatever the kind of line): waking a worker and moving what it wrote to
+// the reader's core costs tens of microseconds of processor time, which a
+// smaller part does not pay back (512 texture-coordinate lines are 14 KB).
 // A view of the reader's buffer (256 KB at most) is then read in two parts.
 constexpr long long kLinePartBytes = 128 * 1024;
+// The bytes whose line feeds are noted at once.
+constexpr long long kLineFeedSpan = 4096;
 
 // The entries from pFirst on whose lines stand whole in [pBegin, pEnd),
 // pBegin at the first byte of the first line, each line read by readLine
@@ -360,6 +523,8 @@ int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int i
   // The next line's feed stops the blanks without a bound checked.
   auto lineAfter = [](const char* pFeed) {
     const char* p = pFeed + 1;
+    // The writers indent a mesh line by two tabs.
+    if (p[0] == '\t' && p[1] == '\t') p += 2;
     while (LineKindAt(p) == KIND_BLANK) ++p;
     return p;
   };
@@ -367,25 +532,30 @@ int ReadLinesInView(const char* pBegin, const char* pEnd, ELEMENT* pFirst, int i
   // inside a line the token way is reading, and its rest is refused at once.
   const char* pFeed = static_cast<const char*>(std::memchr(pBegin, '\n', static_cast<size_t>(pEnd - pBegin)));
   if (pFeed == nullptr || !readLine(pBegin, pFeed, pEnd, pFirst[0])) return 0;
-  // A line after the first takes at least its feed. Reserved at once, so
-  // that the notes are never copied.
-  rFeeds.clear();
-  rFeeds.reserve(static_cast<size_t>(std::min<long long>(iMax, pEnd - pBegin)));
-  rFeeds.push_back(static_cast<uint32_t>(pFeed - pBegin));
-  while (static_cast<int>(rFeeds.size()) < iMax) {
-    const char* p = pFeed + 1;
-    pFeed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(pEnd - p)));
-    if (pFeed == nullptr) break;
-    rFeeds.push_back(static_cast<uint32_t>(pFeed - pBegin));
+  // The other feeds, noted a span of the view at a time (a span's bytes
+  // bound its feeds) into room that grows only when a view needs more than
+  // any before it.
+  auto room = [&](size_t uNeeded) {
+    if (rFeeds.size() < uNeeded) rFeeds.resize(std::max(uNeeded, 2 * rFeeds.size()));
+  };
+  room(1);
+  rFeeds[0] = static_cast<uint32_t>(pFeed - pBegin);
+  int iLines = 1;
+  for (const char* p = pFeed + 1; p < pEnd && iLines < iMax;) {
+    const char* pSpanEnd = pEnd - p > kLineFeedSpan ? p + kLineFeedSpan : pEnd;
+    room(static_cast<size_t>(iLines) + static_cast<size_t>(pSpanEnd - p));
+    iLines += MENoteLineFeeds(pBegin, p, pSpanEnd, rFeeds.data() + iLines, iMax - iLines);
+    p = pSpanEnd;
   }
-  const int iLines = static_cast<int>(rFeeds.size());
   const uint32_t* aFeeds = rFeeds.data();
   std::atomic<int> iRefused{iLines};
   // The lines after the first, numbered from 0 by the parts, as many lines
-  // a part as stand in kLinePartBytes of the view on average.
+  // a part as stand in kLinePartBytes of the view on average. Flattened:
+  // each line is read inline in its part's loop, which keeps the reading's
+  // pointers in registers from one line to the next.
   const long long llViewBytes = std::max<long long>(1, aFeeds[iLines - 1]);
   const int iGrain = static_cast<int>(std::max<long long>(1, (iLines - 1) * kLinePartBytes / llViewBytes));
-  RunModelParts(iLines - 1, iGrain, [&](int begin, int end) {
+  RunModelParts(iLines - 1, iGrain, [&](int begin, int end) __attribute__((flatten)) {
     for (int i = begin + 1; i <= end; ++i) {
       if (readLine(lineAfter(pBegin + aFeeds[i - 1]), pBegin + aFeeds[i], pEnd, pFirst[i])) continue;
       for (int seen = iRefused.load(); i < seen && !iRefused.compare_exchange_weak(seen, i);) {
@@ -1137,6 +1307,10 @@ class CMEVKOFile::CTokenEntry {
   int TokInt() { return m_file.TokInt(); }
   float TokFloat() { return m_file.TokFloat(); }
   int Floats(float* pfOut, int n) { return m_file.ReadFloats(pfOut, n); }
+  template <class... T>
+  bool Group(T&...) {
+    return false;
+  }
 
  private:
   CMEVKOFile& m_file;

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -82,17 +83,38 @@ inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
 
 // The value of the eight decimal digits of a machine word (the first digit
 // in its lowest byte), or false when any of its bytes is not a digit.
-[[gnu::always_inline]] inline bool MEDigitWordValue(unsigned long long v, unsigned long long& rValue) {
+// The value of a machine word whose eight bytes are known to be digits.
+[[gnu::always_inline]] inline unsigned long long MEDigitsValue(unsigned long long v) {
   const unsigned long long d = v - 0x3030303030303030ull;
-  // A byte below '0' borrows (sets its high bit); one above '9' does so
-  // after adding 0x46 ('9' + 0x46 = 0x7F).
-  if ((((v + 0x4646464646464646ull) | d) & 0x8080808080808080ull) != 0) return false;
   unsigned long long x = d * 10 + (d >> 8);  // pairs of digits
   x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
        (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
       32;
-  rValue = static_cast<unsigned int>(x);
+  return static_cast<unsigned int>(x);
+}
+[[gnu::always_inline]] inline bool MEDigitWordValue(unsigned long long v, unsigned long long& rValue) {
+  // A byte below '0' borrows (sets its high bit); one above '9' does so
+  // after adding 0x46 ('9' + 0x46 = 0x7F).
+  if ((((v + 0x4646464646464646ull) | (v - 0x3030303030303030ull)) & 0x8080808080808080ull) != 0) return false;
+  rValue = MEDigitsValue(v);
   return true;
+}
+
+// How many of a machine word's bytes, from its lowest, are decimal digits
+// before the first that is not (8 when all are). As in MEDigitWordValue,
+// the lowest byte that is no digit has its high bit set: the digits below
+// it neither borrow nor carry into it.
+[[gnu::always_inline]] inline int MELeadingDigits(unsigned long long v) {
+  const unsigned long long notDigits =
+      ((v + 0x4646464646464646ull) | (v - 0x3030303030303030ull)) & 0x8080808080808080ull;
+  return notDigits == 0 ? 8 : std::countr_zero(notDigits) / 8;
+}
+
+// The value of the first n (1 to 7) bytes of the word, digits: moved to
+// its top with zero digits below them.
+[[gnu::always_inline]] inline unsigned long long MELeadingDigitsValue(unsigned long long v, int n) {
+  const int iShift = 8 * (8 - n);
+  return MEDigitsValue((v << iShift) | (0x3030303030303030ull >> (64 - iShift)));
 }
 
 // The value of six decimal digits at p (eight bytes readable), or false
@@ -141,19 +163,22 @@ inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
 // bound checked: sixteen bytes from p on must be readable. Answers the byte
 // after the digits, or null for any other form (the caller then scans the
 // token with MEScanDecimalDigits).
+// One digit, the point and six digits (a weight, a texture coordinate, a
+// coordinate under ten: most numbers of a document) fill one machine word:
+// taken as a whole, the point moved out and a zero digit put before. True
+// with the seven digits' value when the eight bytes at p have that form
+// (the byte after them is not looked at).
+[[gnu::always_inline]] inline bool MEWrittenUnitDecimal(const char* p, unsigned long long& rDigits) {
+  unsigned long long w;
+  std::memcpy(&w, p, sizeof(w));
+  return ((w >> 8) & 0xFF) == '.' && MEDigitWordValue(((w & 0xFF) << 8) | (w & 0xFFFFFFFFFFFF0000ull) | 0x30ull, rDigits);
+}
+
 [[gnu::always_inline]] inline const char* MEScanWrittenDecimal(const char* p, unsigned long long& rDigits,
                                                                int& riDigits, int& riFraction) {
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  // One digit, the point and six digits (a weight, a texture coordinate, a
-  // coordinate under ten: most numbers of a document) fill one machine word:
-  // taken as a whole, the point moved out and a zero digit put before.
-  unsigned long long w;
-  std::memcpy(&w, p, sizeof(w));
-  if (((w >> 8) & 0xFF) == '.') {
-    unsigned long long value;
-    if (!MEDigitWordValue(((w & 0xFF) << 8) | (w & 0xFFFFFFFFFFFF0000ull) | 0x30ull, value) || isDigit(p[8]))
-      return nullptr;
-    rDigits = value;
+  if (p[1] == '.') {
+    if (!MEWrittenUnitDecimal(p, rDigits) || isDigit(p[8])) return nullptr;
     riDigits = 7;
     riFraction = 6;
     return p + 8;
@@ -787,6 +812,57 @@ inline const BYTE* MEFindStopLanesBest(const BYTE* p, const BYTE* pEnd, const ME
   return MEFindStopLanes<LANES, PAIRS>(p, pEnd, stops);
 }
 #endif
+
+// The line feeds in [p, pEnd), at most iMax of them, noted in order in
+// pOut as their offsets from pBase; answers how many. Sixteen bytes a step
+// (thirty-two with AVX2), each step's feeds taken from one bit mask: a
+// document's mesh lines are found at a few instructions a line.
+[[gnu::always_inline]] inline void MENoteFeedBits(unsigned uBits, const char* p, const char* pBase, uint32_t* pOut,
+                                                  int& riNoted, int iMax) {
+  for (; uBits != 0 && riNoted < iMax; uBits &= uBits - 1)
+    pOut[riNoted++] = static_cast<uint32_t>(p - pBase) + static_cast<uint32_t>(std::countr_zero(uBits));
+}
+inline int MENoteLineFeedsNarrow(const char* pBase, const char* p, const char* pEnd, uint32_t* pOut, int iMax) {
+  int iNoted = 0;
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; pEnd - p >= 16 && iNoted < iMax; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    MENoteFeedBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, feed))), p, pBase, pOut, iNoted, iMax);
+  }
+#endif
+  for (; p < pEnd && iNoted < iMax; ++p)
+    if (*p == '\n') pOut[iNoted++] = static_cast<uint32_t>(p - pBase);
+  return iNoted;
+}
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) inline int MENoteLineFeedsWide(const char* pBase, const char* p, const char* pEnd,
+                                                                uint32_t* pOut, int iMax) {
+  const __m256i feed = _mm256_set1_epi8('\n');
+  // Sixty-four bytes a step while the notes have room for all their feeds.
+  uint32_t* pNote = pOut;
+  for (; pEnd - p >= 64 && pOut + iMax - pNote >= 64; p += 64) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    unsigned long long bits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, feed))) |
+                              static_cast<unsigned long long>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, feed)))) << 32;
+    const uint32_t uAt = static_cast<uint32_t>(p - pBase);
+    for (; bits != 0; bits &= bits - 1) *pNote++ = uAt + static_cast<uint32_t>(std::countr_zero(bits));
+  }
+  int iNoted = static_cast<int>(pNote - pOut);
+  for (; pEnd - p >= 32 && iNoted < iMax; p += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    MENoteFeedBits(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, feed))), p, pBase, pOut, iNoted, iMax);
+  }
+  return iNoted + MENoteLineFeedsNarrow(pBase, p, pEnd, pOut + iNoted, iMax - iNoted);
+}
+#endif
+inline int MENoteLineFeeds(const char* pBase, const char* p, const char* pEnd, uint32_t* pOut, int iMax) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (MEWideStopScan()) return MENoteLineFeedsWide(pBase, p, pEnd, pOut, iMax);
+#endif
+  return MENoteLineFeedsNarrow(pBase, p, pEnd, pOut, iMax);
+}
 
 // The first byte from p on (before pEnd) that is a stop byte, or pEnd. A
 // pair lane's byte is passed over where its second letter is not at its

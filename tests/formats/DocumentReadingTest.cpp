@@ -192,6 +192,65 @@ TEST(DocumentReading, WholeLinesReadAsTheirTokens) {
   for (const auto& [name, line] : faces) ExpectSameBothWays(MeshText(kVertex, kUV, line), "face " + name);
 }
 
+// Groups of numbers in the written form are taken in one step: integers
+// of every digit count around a machine word (one to ten digits), signs,
+// bytes that end or continue a number, and groups whose spacing is not the
+// writers' (a tab, two blanks, none, a CR before the feed) must read as
+// their tokens read them, the face's corners, its material and a vertex's
+// pairs alike.
+TEST(DocumentReading, WrittenGroupsAtTheirEdgesReadAsTheirTokens) {
+  const char* const kIntegers[] = {"0",        "2",         "12",         "123",        "1234",      "12345",
+                                   "123456",   "1234567",   "12345678",   "123456789",  "1234567890", "-1",
+                                   "-12345",   "+1",        "-",          "1-",         "1x",        "12345x",
+                                   "1234567x", "1.5",       "12.5",       "1e3",        "01",        "0000002",
+                                   "99999999", "2147483647", "2147483648", "00000000002"};
+  for (const char* n : kIntegers) {
+    const std::string i(n);
+    ExpectSameBothWays(MeshText(kVertex, kUV, "\t\t FNum 3 (" + i + " 0) (1 " + i + ") (2 2) Mat(0) ; \n"), "face corner " + i);
+    ExpectSameBothWays(MeshText(kVertex, kUV, "\t\t FNum 3 (0 0) (1 1) (2 2) Mat(" + i + ") ; \n"), "material " + i);
+    ExpectSameBothWays(MeshText("\t\t Vec (1.000000 0.000000 0.000000) UnLock Joint 2 (" + i + " 1.000000) (0 " + i +
+                                    ") ; \n",
+                                kUV, kFace),
+                       "vertex pair " + i);
+  }
+  const std::pair<std::string, std::string> kShapes[] = {
+      {"tab inside", "\t\t FNum 3 (0\t0) (1 1) (2 2) Mat(0) ; \n"},
+      {"two blanks inside", "\t\t FNum 3 (0  0) (1 1) (2 2) Mat(0) ; \n"},
+      {"blank after the opening", "\t\t FNum 3 ( 0 0) (1 1) (2 2) Mat(0) ; \n"},
+      {"blank before the closing", "\t\t FNum 3 (0 0 ) (1 1) (2 2) Mat(0) ; \n"},
+      {"no blank before the group", "\t\t FNum 3(0 0)(1 1)(2 2)Mat(0);\n"},
+      {"two blanks before the group", "\t\t FNum 3  (0 0) (1 1) (2 2) Mat  (0) ; \n"},
+      {"carriage return", "\t\t FNum 3 (0 0) (1 1) (2 2) Mat(0) ;\r\n"},
+      {"group cut by the feed", "\t\t FNum 3 (0 0) (1 1) (2 2) Mat(0\n) ; \n"},
+      {"one number", "\t\t FNum 3 (0) (1 1) (2 2) Mat(0) ; \n"},
+      {"three numbers", "\t\t FNum 3 (0 0 0) (1 1) (2 2) Mat(0) ; \n"},
+      {"semicolon inside", "\t\t FNum 3 (0 0;) (1 1) (2 2) Mat(0) ; \n"},
+  };
+  for (const auto& [name, face] : kShapes) ExpectSameBothWays(MeshText(kVertex, kUV, face), "face " + name);
+  const std::pair<std::string, std::string> kVertexShapes[] = {
+      {"tab inside", "\t\t Vec (1.000000\t0.000000 0.000000) UnLock Joint 2 (0 1.000000) (0 0.000000) ; \n"},
+      {"no blank before", "\t\t Vec(1.000000 0.000000 0.000000)UnLock Joint 2(0 1.000000)(0 0.000000);\n"},
+      {"two blanks before", "\t\t Vec  (1.000000 0.000000 0.000000) UnLock Joint 2  (0 1.000000) (0 0.000000) ; \n"},
+      {"seven decimals", "\t\t Vec (1.0000000 0.000000 0.000000) UnLock Joint 2 (0 1.0000000) (0 0.000000) ; \n"},
+      {"five decimals", "\t\t Vec (1.00000 0.000000 0.000000) UnLock Joint 2 (0 1.00000) (0 0.000000) ; \n"},
+      {"exponent", "\t\t Vec (1.000000e3 0.000000 0.000000) UnLock Joint 2 (0 1.000000e0) (0 0.000000) ; \n"},
+      {"negative zero and signs", "\t\t Vec (-0.000000 -1.500000 +2.000000) UnLock Joint 2 (-1 -1.000000) (0 0.000000) ; \n"},
+      {"long whole part", "\t\t Vec (1234567.250000 -12345678.000000 99.000000) UnLock Joint 2 (0 1.000000) (0 0.000000) ; \n"},
+      {"weight without point", "\t\t Vec (1 0 0) UnLock Joint 2 (0 1) (0 0) ; \n"},
+      {"closing glued to a word", "\t\t Vec (1.000000 0.000000 0.000000)x UnLock Joint 0 ; \n"},
+  };
+  for (const auto& [name, vertex] : kVertexShapes) ExpectSameBothWays(MeshText(vertex, kUV, kFace), "vertex " + name);
+  // The writers end an entry with " ; " before the feed: that end and the
+  // ones beside it.
+  const char* const kEnds[] = {" ; ", " ;", ";", " ;  ", "  ; ", " ;\t", "\t; ", " ; ;", " ; x", " ;;", " ; \r", "", " ", " x ; "};
+  for (const char* end : kEnds) {
+    const std::string e(end);
+    ExpectSameBothWays(MeshText("\t\t Vec (1.000000 0.000000 0.000000) UnLock Joint 2 (0 1.000000) (0 0.000000)" + e + "\n",
+                                "\t\tUV(1.000000 0.000000)" + e + "\n", "\t\t FNum 3 (0 0) (1 1) (2 2) Mat(0)" + e + "\n"),
+                       "entries ending with \"" + e + "\"");
+  }
+}
+
 // A file that ends just after a line's feed leaves fewer bytes in view
 // than a keyword's or a number's word takes: the line cut at every byte
 // (a keyword one byte short, the view ending mid-keyword, a number just

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -300,6 +301,64 @@ TEST(TokenStream, StopByteSearchFindsWhatTheByteLoopFinds) {
         ASSERT_EQ(expected - p, MEFindStopByte(p + from, pEnd, stops) - p) << set << " round " << round;
         ASSERT_EQ(expected - p, MEFindStopByte<false>(p + from, pEnd, stops) - p) << set << " narrow, round " << round;
       }
+    }
+  }
+}
+
+// The leading digits of a machine word, counted and converted at once,
+// against the byte loop: every count from none to all eight, the bytes just
+// below '0' and above '9', and bytes with the high bit set after the digits.
+TEST(TokenStream, LeadingDigitsOfAWordAreWhatTheByteLoopTakes) {
+  std::mt19937 random(19);
+  const char kNear[] = {'/', ':', ' ', ')', '.', '\n', static_cast<char>(0x80), static_cast<char>(0xB0),
+                        static_cast<char>(0xBA), static_cast<char>(0xFF), 0};
+  for (int round = 0; round < 20000; ++round) {
+    char bytes[8];
+    const int iDigits = static_cast<int>(random() % 9);
+    for (int i = 0; i < 8; ++i)
+      bytes[i] = i < iDigits ? static_cast<char>('0' + random() % 10)
+                             : random() % 2 == 0 ? kNear[random() % sizeof(kNear)] : static_cast<char>(random());
+    int iExpected = 0;
+    unsigned long long expected = 0;
+    for (; iExpected < 8 && bytes[iExpected] >= '0' && bytes[iExpected] <= '9'; ++iExpected)
+      expected = expected * 10 + static_cast<unsigned>(bytes[iExpected] - '0');
+    unsigned long long w;
+    std::memcpy(&w, bytes, sizeof(w));
+    ASSERT_EQ(iExpected, MELeadingDigits(w)) << "round " << round;
+    if (iExpected >= 1 && iExpected <= 7) {
+      ASSERT_EQ(expected, MELeadingDigitsValue(w, iExpected)) << "round " << round;
+    }
+  }
+}
+
+// The line feeds noted a step of sixteen or thirty-two bytes at a time
+// against the byte loop: feeds at every place of a step and in the tail,
+// runs of feeds, bytes one away from a feed, and a limit that stops the
+// notes inside a step.
+TEST(TokenStream, LineFeedNotesAreWhatTheByteLoopFinds) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes(random() % 140, ' ');
+    const unsigned uFeedOdds = 2 + random() % 40;
+    for (char& b : bytes) {
+      const unsigned r = random() % uFeedOdds;
+      b = r == 0 ? '\n' : r == 1 ? '\x0b' : r == 2 ? '\t' : static_cast<char>(random());
+    }
+    const size_t from = bytes.empty() ? 0 : random() % (bytes.size() + 1);
+    std::vector<uint32_t> expected;
+    for (size_t i = from; i < bytes.size(); ++i)
+      if (bytes[i] == '\n') expected.push_back(static_cast<uint32_t>(i));
+    const int iMax = random() % 3 == 0 ? static_cast<int>(random() % (expected.size() + 1)) : 1 << 20;
+    if (static_cast<int>(expected.size()) > iMax) expected.resize(static_cast<size_t>(iMax));
+    const char* p = bytes.data();
+    for (const bool bWide : {true, false}) {
+      std::vector<uint32_t> notes(bytes.size() + 1, 0xFFFFFFFFu);
+      const int iNoted = bWide ? MENoteLineFeeds(p, p + from, p + bytes.size(), notes.data(), iMax)
+                               : MENoteLineFeedsNarrow(p, p + from, p + bytes.size(), notes.data(), iMax);
+      ASSERT_EQ(expected.size(), static_cast<size_t>(iNoted)) << "round " << round << (bWide ? "" : ", narrow");
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), notes.begin())) << "round " << round;
+      // Nothing is written past the notes.
+      EXPECT_EQ(0xFFFFFFFFu, notes[expected.size()]) << "round " << round;
     }
   }
 }
