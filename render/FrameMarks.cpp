@@ -34,6 +34,13 @@ void NoteFrameMark(const char* step) {
   std::fprintf(marks.file, "mark %lld %s %d\n", ns, step, GetRenderWorkerSlot());
 }
 
+void OpenFrameMarks(const char* path) {
+  FrameMarkFile& marks = Marks();
+  std::lock_guard<std::mutex> hold(marks.lock);
+  if (marks.file != nullptr) std::fclose(marks.file);
+  marks.file = path != nullptr ? std::fopen(path, "w") : nullptr;
+}
+
 void FlushFrameMarks() {
   FrameMarkFile& marks = Marks();
   if (marks.file == nullptr) return;

@@ -14,3 +14,8 @@ void NoteFrameMark(const char* step);
 
 // Writes out the notes so far; called when the program goes idle.
 void FlushFrameMarks();
+
+// Notes from now on go to the file at `path` (nullptr: nowhere), the file
+// before it closed; the program's first note opens the one VESK_FRAME_MARKS
+// names.
+void OpenFrameMarks(const char* path);

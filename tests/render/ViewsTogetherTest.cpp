@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 
 #include "EditViewSupport.h"
+#include "FrameMarks.h"
 #include "Mesh.h"
 #include "MeshContainer.h"
 #include "PixelImage.h"
@@ -118,6 +124,57 @@ TEST_F(ViewsTogetherTest, ADragStepDrawsEveryViewWithTheStepItMade) {
     Mouse(v, WM_LBUTTONUP, CPoint(press.x + 30, press.y + 12), 0);
     doc->GetComMode()->SetComMode(COMMODE_EDITJOINT);
   }
+}
+
+// A timed drag lines the program's frame marks up with its moves: a step's
+// redraw must note the move, then the gather, the views' start, each view's
+// scene begun, drawn and ended on a worker of its own, and only after every
+// view has ended, "together" and then "shown".
+TEST_F(ViewsTogetherTest, ADragStepNotesEveryStepOfItsRedrawInOrder) {
+  StartOnSample();
+  const std::string path = (std::filesystem::temp_directory_path() / "vesk-frame-marks-test.txt").string();
+  for (BYTE device : Devices()) {
+    SCOPED_TRACE(device == DEVICE_DEVTYPE_DX ? "Direct3D" : "OpenGL");
+    VaryOptions(device);
+    SetJointCommand(EDCOMMAND_MOVE);
+    doc->SetSelJointId(8);
+    CVeskView* v = views[2];
+    const CPoint press = ClientOf(v, MarkPoint(v, Joint(8)->OPOS));
+    Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+    OpenFrameMarks(path.c_str());
+    Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 30, press.y + 12), MK_LBUTTON);
+    OpenFrameMarks(nullptr);
+    Mouse(v, WM_LBUTTONUP, CPoint(press.x + 30, press.y + 12), 0);
+    doc->GetComMode()->SetComMode(COMMODE_EDITJOINT);
+
+    std::vector<std::string> order;  // the shared steps, in the order noted
+    std::map<int, std::string> perSlot;  // each worker's own steps
+    long long last = 0;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string kind, step;
+      long long ns = 0;
+      int slot = -2;
+      ASSERT_TRUE(fields >> kind >> ns >> step >> slot) << line;
+      EXPECT_EQ(kind, "mark");
+      EXPECT_GE(ns, last) << line;  // one clock, noted as the steps happen
+      last = ns;
+      if (step == "begun" || step == "drawn" || step == "ended") {
+        ASSERT_GE(slot, 0) << line;
+        perSlot[slot] += step + " ";
+        EXPECT_EQ(order.back(), "views") << line;
+      } else {
+        EXPECT_EQ(slot, -1) << line;
+        order.push_back(step);
+      }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"move", "gather", "views", "together", "shown"}));
+    ASSERT_EQ(perSlot.size(), views.size());
+    for (const auto& [slot, steps] : perSlot) EXPECT_EQ(steps, "begun drawn ended ") << "worker " << slot;
+  }
+  std::filesystem::remove(path);
 }
 
 // Many drag steps of a large textured character, the views drawn together
