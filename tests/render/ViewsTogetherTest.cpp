@@ -141,8 +141,17 @@ TEST_F(ViewsTogetherTest, ADragStepNotesEveryStepOfItsRedrawInOrder) {
     CVeskView* v = views[2];
     const CPoint press = ClientOf(v, MarkPoint(v, Joint(8)->OPOS));
     Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+    std::filesystem::remove(path);
     OpenFrameMarks(path.c_str());
     Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 30, press.y + 12), MK_LBUTTON);
+    // Read as the timed drag reads them: while the program runs, after the
+    // notes were written out at its idle step.
+    FlushFrameMarks();
+    std::vector<std::string> lines;
+    {
+      std::ifstream in(path);
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
     OpenFrameMarks(nullptr);
     Mouse(v, WM_LBUTTONUP, CPoint(press.x + 30, press.y + 12), 0);
     doc->GetComMode()->SetComMode(COMMODE_EDITJOINT);
@@ -150,9 +159,7 @@ TEST_F(ViewsTogetherTest, ADragStepNotesEveryStepOfItsRedrawInOrder) {
     std::vector<std::string> order;  // the shared steps, in the order noted
     std::map<int, std::string> perSlot;  // each worker's own steps
     long long last = 0;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const std::string& line : lines) {
       std::istringstream fields(line);
       std::string kind, step;
       long long ns = 0;
