@@ -28,9 +28,11 @@ FrameMarkFile& Marks() {
 void NoteFrameMark(const char* step) {
   FrameMarkFile& marks = Marks();
   if (marks.file == nullptr) return;
+  // The time is taken under the lock, so the file's lines run in time order
+  // whichever worker writes first.
+  std::lock_guard<std::mutex> hold(marks.lock);
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-  std::lock_guard<std::mutex> hold(marks.lock);
   std::fprintf(marks.file, "mark %lld %s %d\n", ns, step, GetRenderWorkerSlot());
 }
 
