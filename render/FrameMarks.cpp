@@ -1,5 +1,6 @@
 #include "FrameMarks.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,8 @@
 namespace {
 
 struct FrameMarkFile {
-  std::FILE* file = nullptr;
+  // Tested without the lock by every note; written under it.
+  std::atomic<std::FILE*> file{nullptr};
   std::mutex lock;  // the render workers note their steps at the same time
 
   FrameMarkFile() {
@@ -27,25 +29,26 @@ FrameMarkFile& Marks() {
 
 void NoteFrameMark(const char* step) {
   FrameMarkFile& marks = Marks();
-  if (marks.file == nullptr) return;
+  if (marks.file.load(std::memory_order_relaxed) == nullptr) return;
   // The time is taken under the lock, so the file's lines run in time order
   // whichever worker writes first.
   std::lock_guard<std::mutex> hold(marks.lock);
+  std::FILE* file = marks.file.load(std::memory_order_relaxed);
+  if (file == nullptr) return;
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-  std::fprintf(marks.file, "mark %lld %s %d\n", ns, step, GetRenderWorkerSlot());
+  std::fprintf(file, "mark %lld %s %d\n", ns, step, GetRenderWorkerSlot());
 }
 
 void OpenFrameMarks(const char* path) {
   FrameMarkFile& marks = Marks();
   std::lock_guard<std::mutex> hold(marks.lock);
-  if (marks.file != nullptr) std::fclose(marks.file);
-  marks.file = path != nullptr ? std::fopen(path, "w") : nullptr;
+  if (std::FILE* was = marks.file.load(std::memory_order_relaxed)) std::fclose(was);
+  marks.file.store(path != nullptr ? std::fopen(path, "w") : nullptr, std::memory_order_relaxed);
 }
 
 void FlushFrameMarks() {
   FrameMarkFile& marks = Marks();
-  if (marks.file == nullptr) return;
   std::lock_guard<std::mutex> hold(marks.lock);
-  std::fflush(marks.file);
+  if (std::FILE* file = marks.file.load(std::memory_order_relaxed)) std::fflush(file);
 }
