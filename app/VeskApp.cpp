@@ -7,6 +7,7 @@
 
 #include "AppResource.h"
 #include "IntGeometry.h"
+#include "FrameMarks.h"
 #include "KeyFrame.h"
 #include "MainFrame.h"
 #include "Math3D.h"
@@ -125,6 +126,7 @@ BOOL CVeskApp::InitInstance() {
 
 BOOL CVeskApp::OnIdle(LONG count) {
   const BOOL more = CWinApp::OnIdle(count);
+  FlushFrameMarks();
   if (m_pIdleMarks != nullptr) {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     std::fprintf(m_pIdleMarks, "idle %lld %ld\n",

@@ -372,12 +372,13 @@ def pick_joint(program, layout, marks, pointer, quadrant, gizmo):
 def drag(pointer, marks, press, moves, pace, shot=None):
     """One drag: the press, `moves` paced moves beside it, back to the
     press, the release; `shot` is called in the middle, the button held.
-    Returns each move's time in milliseconds and the frames drawn per move."""
+    Returns each move's time in milliseconds, the frames drawn per move and
+    each move's start and end (monotonic nanoseconds)."""
     pointer.move(*press)
     marks.quiet(0.3, 60)
     pointer.button(1, True)
     marks.quiet(0.3, 60)
-    steps, frames = [], []
+    steps, frames, spans = [], [], []
     for k in range(1, moves + 1):
         dx, dy = (3 if k % 2 else -3) + k // 4, (k % 3) - 1
         drawn = marks.drain()[1]
@@ -385,6 +386,7 @@ def drag(pointer, marks, press, moves, pace, shot=None):
         pointer.move(press[0] + dx, press[1] + dy)
         ns, _ = marks.step_end(start, drawn + FRAMES_PER_MOVE, STEP_SETTLE, 120)
         steps.append((ns - start) / 1e6)
+        spans.append((start, ns))
         if shot and k == moves // 2:
             shot()
         time.sleep(pace)
@@ -395,7 +397,46 @@ def drag(pointer, marks, press, moves, pace, shot=None):
     marks.quiet(0.3, 60)
     pointer.button(1, False)
     marks.quiet(0.3, 60)
-    return steps, frames
+    return steps, frames, spans
+
+
+# A move's phases from the program's frame marks (render/FrameMarks.h): the
+# name, and the marks it runs between (the move's start and end stand for
+# the pointer's motion sent and the idle report that ended the step; a
+# step's first mark is taken, or its last with "last ").
+TIMELINE = (("to the view", "start", "move"), ("drag step", "move", "gather"), ("gather", "gather", "views"),
+            ("drawing", "views", "last drawn"), ("finishing", "last drawn", "last ended"),
+            ("pictures", "together", "shown"), ("to idle", "shown", "end"))
+
+
+def read_frame_marks(path):
+    marks = []
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 4 and parts[0] == "mark":
+                marks.append((int(parts[1]), parts[2]))
+    return marks
+
+
+def timeline(marks, spans):
+    """The median of each phase over the moves that went through them all,
+    in milliseconds, and how many moves those were."""
+    phases = {name: [] for name, _, _ in TIMELINE}
+    counted = 0
+    for start, end in spans:
+        first, last = {"start": start, "end": end}, {}
+        for ns, step in marks:
+            if start <= ns <= end:
+                first.setdefault(step, ns)
+                last["last " + step] = ns
+        at = dict(last, **first)
+        if not all(a in at and b in at for _, a, b in TIMELINE):
+            continue
+        counted += 1
+        for name, a, b in TIMELINE:
+            phases[name].append((at[b] - at[a]) / 1e6)
+    return {name: statistics.median(v) for name, v in phases.items() if v}, counted
 
 
 def redrawn_steps(steps, frames):
@@ -407,8 +448,11 @@ def redrawn_steps(steps, frames):
 def run_size(args, display, positions, device, document, gizmo):
     run = tempfile.mkdtemp(prefix="drag-%d-%s-" % (positions, device), dir=args.work)
     base_env = display.env
+    frame_marks = os.path.join(run, "frame-marks.txt")
+    if args.timeline:
+        display.env = dict(display.env, VESK_FRAME_MARKS=frame_marks)
     if device == "gl":
-        display.env = dict(base_env, VESK_NO_D3D="1")
+        display.env = dict(display.env, VESK_NO_D3D="1")
     try:
         program = Program(display, os.path.join(args.program_build, "bin"), run, args=[document])
     finally:
@@ -438,7 +482,12 @@ def run_size(args, display, positions, device, document, gizmo):
             if args.shots and round_number == 0:
                 picture = os.path.join(args.work, "drag-%d-%s.png" % (positions, device))
                 shot = lambda: display.screenshot(picture)  # noqa: E731
-            steps, frames = drag(pointer, marks, press, args.moves, args.pace, shot)
+            steps, frames, spans = drag(pointer, marks, press, args.moves, args.pace, shot)
+            if args.timeline:
+                phases, counted = timeline(read_frame_marks(frame_marks), spans)
+                print("  %s round %d timeline, medians of %d moves: %s" % (
+                    device, round_number + 1, counted, ", ".join("%s %.1f ms" % p for p in phases.items())),
+                      flush=True)
             steps = redrawn_steps(steps, frames)
             if len(steps) < args.moves // 2:
                 raise StepFailed("only %d of %d moves redrew the views: %s" % (len(steps), args.moves, frames))
@@ -524,6 +573,10 @@ def main():
                         help="drag only, round after round in one run of the program (a survival run:"
                              " --rounds 10 makes 200 moves)")
     parser.add_argument("--keep", action="store_true", help="keep the run folders and documents")
+    parser.add_argument("--timeline", action="store_true",
+                        help="per round, the medians of a move's phases from the program's frame marks"
+                             " (VESK_FRAME_MARKS): from the pointer's motion to the view, the drag's own step,"
+                             " the shared gather, the views' drawing and finishing, the pictures, to idle")
     parser.add_argument("--shots", action="store_true",
                         help="a picture of the screen in the middle of the first drag of each size and device,"
                              " drag-<positions>-<device>.png in the build's drag-x folder")

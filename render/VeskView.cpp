@@ -5,6 +5,7 @@
 
 #include "ComMode.h"
 #include "DGRenderOption.h"
+#include "FrameMarks.h"
 #include "MatrixControllerDll.h"
 #include "ProgramHost.h"
 #include "RenderDeviceServer.h"
@@ -294,6 +295,7 @@ void CVeskView::Work() {
   Light_Work();
   pDevice->m_byRendMode = RENDTYPE_NORMAL;
   if (!pDevice->BeginScene_Normal()) return;
+  NoteFrameMark("begun");
   pDevice->SetTargetDevice(pDevice);
   pDevice->StartDraw();
   pDevice->ClearRenderTarget(kBackground);
@@ -310,8 +312,10 @@ void CVeskView::Work() {
       CheckErrorParam(0, "DT_RENDEROPTION::DRAWVERMODE_:m_dtOption.m_byDrawVertexMode", DrawVertexMode(),
                                   -1, -1);
   }
+  NoteFrameMark("drawn");
   pDevice->EndDraw();
   pDevice->EndScene();
+  NoteFrameMark("ended");
   ++m_iFrameCount;
   g_framesDrawn.fetch_add(1, std::memory_order_relaxed);
 }
@@ -428,6 +432,7 @@ void CVeskView::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 void CVeskView::OnMouseMove(UINT flags, CPoint point) {
+  NoteFrameMark("move");
   CIntPoint render;
   if (m_bIsCapture && CalcOnRenderPoint(render, CIntPoint(point.x, point.y))) {
     m_ptDragNow = render;

@@ -12,6 +12,7 @@
 
 #include "ComMode.h"
 #include "DeviceBase.h"
+#include "FrameMarks.h"
 #include "JointContainer.h"
 #include "ListWalk.h"
 #include "Mesh.h"
@@ -72,6 +73,7 @@ void CVeskView::WorkTogether(CVeskView* const* ppViews, int count) {
   ForEachElement(pDoc->GetMeshContainer()->GetMeshList(), [&](CMEMesh* pMesh) {
     if (pMesh->m_iVisible == 1) meshes.push_back(pMesh);
   });
+  NoteFrameMark("gather");
   ShareMeshRecords(meshes.data(), static_cast<int>(meshes.size()), bFaces, bWire, bMarks, pDoc->m_iSelJointId);
   // Every texture a view draws with is made before any view draws: on the
   // one software-rasteriser screen an upload waits until no other thread
@@ -94,7 +96,9 @@ void CVeskView::WorkTogether(CVeskView* const* ppViews, int count) {
         },
         slots.data());
   }
+  NoteFrameMark("views");
   RunRenderJobs(static_cast<int>(views.size()), [&](int i) { views[size_t(i)]->Work(); }, slots.data());
+  NoteFrameMark("together");
   EndSharedMeshRecords();
 }
 
@@ -115,6 +119,7 @@ int CVeskView::RedrawWithLaterViews(void* sender) {
     pView->DrawFront(pView);
     if (pView != this) pView->m_bDrawnAhead = 1;
   }
+  NoteFrameMark("shown");
   return 1;
 }
 
@@ -137,6 +142,7 @@ void CVeskView::NotifyAndRedraw(BYTE kind) {
   }
   WorkTogether(group.data(), static_cast<int>(group.size()));
   for (CVeskView* pView : group) pView->DrawFront(pView);
+  NoteFrameMark("shown");
 }
 
 int CVeskView::TakeHubCall(void* sender, BYTE kind) {

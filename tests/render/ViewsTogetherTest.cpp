@@ -6,8 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 
 #include "EditViewSupport.h"
+#include "FrameMarks.h"
 #include "Mesh.h"
 #include "MeshContainer.h"
 #include "PixelImage.h"
@@ -117,6 +124,79 @@ TEST_F(ViewsTogetherTest, ADragStepDrawsEveryViewWithTheStepItMade) {
     for (size_t i = 0; i < views.size(); ++i) EXPECT_TRUE(stepped[i] == reference[i]) << "view " << i;
     Mouse(v, WM_LBUTTONUP, CPoint(press.x + 30, press.y + 12), 0);
     doc->GetComMode()->SetComMode(COMMODE_EDITJOINT);
+  }
+}
+
+// The frame marks noted while `act` runs, read as the timed drag reads
+// them: while the program runs, after they were written out at its idle step.
+std::vector<std::string> NotedDuring(const std::function<void()>& act) {
+  const std::string path = (std::filesystem::temp_directory_path() / "vesk-frame-marks-test.txt").string();
+  std::filesystem::remove(path);
+  OpenFrameMarks(path.c_str());
+  act();
+  FlushFrameMarks();
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  OpenFrameMarks(nullptr);
+  std::filesystem::remove(path);
+  return lines;
+}
+
+// One redraw of `views` views noted in order: the shared steps `shared` on
+// the user-interface thread, and between "views" and "together" each
+// view's scene begun, drawn and ended on a worker of its own.
+void ExpectRedrawNoted(const std::vector<std::string>& lines, const std::vector<std::string>& shared,
+                       size_t views) {
+  std::vector<std::string> order;
+  std::map<int, std::string> perSlot;
+  long long last = 0;
+  for (const std::string& line : lines) {
+    std::istringstream fields(line);
+    std::string kind, step;
+    long long ns = 0;
+    int slot = -2;
+    ASSERT_TRUE(fields >> kind >> ns >> step >> slot) << line;
+    EXPECT_EQ(kind, "mark");
+    EXPECT_GE(ns, last) << line;  // one clock, noted as the steps happen
+    last = ns;
+    if (step == "begun" || step == "drawn" || step == "ended") {
+      ASSERT_GE(slot, 0) << line;
+      perSlot[slot] += step + " ";
+      ASSERT_FALSE(order.empty()) << line;
+      EXPECT_EQ(order.back(), "views") << line;
+    } else {
+      EXPECT_EQ(slot, -1) << line;
+      order.push_back(step);
+    }
+  }
+  EXPECT_EQ(order, shared);
+  ASSERT_EQ(perSlot.size(), views);
+  for (const auto& [slot, steps] : perSlot) EXPECT_EQ(steps, "begun drawn ended ") << "worker " << slot;
+}
+
+// A timed drag lines the program's frame marks up with its moves: a drag
+// step's redraw, and one the hub asks for from outside the views, must note
+// their steps in order.
+TEST_F(ViewsTogetherTest, ARedrawNotesEveryStepInOrder) {
+  StartOnSample();
+  for (BYTE device : Devices()) {
+    SCOPED_TRACE(device == DEVICE_DEVTYPE_DX ? "Direct3D" : "OpenGL");
+    VaryOptions(device);
+    SetJointCommand(EDCOMMAND_MOVE);
+    doc->SetSelJointId(8);
+    CVeskView* v = views[2];
+    const CPoint press = ClientOf(v, MarkPoint(v, Joint(8)->OPOS));
+    Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
+    const auto drag = NotedDuring([&] { Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 30, press.y + 12), MK_LBUTTON); });
+    Mouse(v, WM_LBUTTONUP, CPoint(press.x + 30, press.y + 12), 0);
+    doc->GetComMode()->SetComMode(COMMODE_EDITJOINT);
+    ExpectRedrawNoted(drag, {"move", "gather", "views", "together", "shown"}, views.size());
+    // The hub's walk from a pane: the first view draws every view after it.
+    const auto notice = NotedDuring([&] { doc->GetComMode()->UpdateDocDatas(nullptr, UPDDOC_EDIT); });
+    ExpectRedrawNoted(notice, {"gather", "views", "together", "shown"}, views.size());
   }
 }
 
