@@ -465,8 +465,8 @@ class CLineEntry {
 // never read first), and a refused line gives e back the zeros the token
 // reading then reads the entry into.
 template <class ELEMENT, size_t N, class FIELDS>
-[[gnu::always_inline]] inline bool ReadEntryLine(const char* pBegin, const char* pFeed, const char* pReadable, const char (&szSelect)[N], ELEMENT& e,
-                   FIELDS fields) {
+[[gnu::always_inline]] inline bool ReadEntryLine(const char* pBegin, const char* pFeed, const char* pReadable,
+                                                 const char (&szSelect)[N], ELEMENT& e, FIELDS fields) {
   CLineEntry line(pBegin, pFeed, pReadable);
   // A line that begins with no selecting keyword, or holds a second one,
   // is refused (a token of its first letter that is no keyword too: the

@@ -81,9 +81,8 @@ inline double MEShortDecimalValue(unsigned long long digits, int iFraction) {
 }
 inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
 
-// The value of the eight decimal digits of a machine word (the first digit
-// in its lowest byte), or false when any of its bytes is not a digit.
-// The value of a machine word whose eight bytes are known to be digits.
+// The value of a machine word whose eight bytes are known to be decimal
+// digits (the first digit in its lowest byte).
 [[gnu::always_inline]] inline unsigned long long MEDigitsValue(unsigned long long v) {
   const unsigned long long d = v - 0x3030303030303030ull;
   unsigned long long x = d * 10 + (d >> 8);  // pairs of digits
@@ -92,6 +91,9 @@ inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
       32;
   return static_cast<unsigned int>(x);
 }
+
+// The value of the eight decimal digits of a machine word, or false when
+// any of its bytes is not a digit.
 [[gnu::always_inline]] inline bool MEDigitWordValue(unsigned long long v, unsigned long long& rValue) {
   // A byte below '0' borrows (sets its high bit); one above '9' does so
   // after adding 0x46 ('9' + 0x46 = 0x7F).
@@ -158,11 +160,6 @@ inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
   return p;
 }
 
-// The number forms the writers give, one to seven digits and then none or
-// six after a point, scanned as MEScanDecimalDigits scans them, with no
-// bound checked: sixteen bytes from p on must be readable. Answers the byte
-// after the digits, or null for any other form (the caller then scans the
-// token with MEScanDecimalDigits).
 // One digit, the point and six digits (a weight, a texture coordinate, a
 // coordinate under ten: most numbers of a document) fill one machine word:
 // taken as a whole, the point moved out and a zero digit put before. True
@@ -174,6 +171,11 @@ inline constexpr int ME_SHORT_DECIMAL_DIGITS = 15;
   return ((w >> 8) & 0xFF) == '.' && MEDigitWordValue(((w & 0xFF) << 8) | (w & 0xFFFFFFFFFFFF0000ull) | 0x30ull, rDigits);
 }
 
+// The number forms the writers give, one to seven digits and then none or
+// six after a point, scanned as MEScanDecimalDigits scans them, with no
+// bound checked: sixteen bytes from p on must be readable. Answers the byte
+// after the digits, or null for any other form (the caller then scans the
+// token with MEScanDecimalDigits).
 [[gnu::always_inline]] inline const char* MEScanWrittenDecimal(const char* p, unsigned long long& rDigits,
                                                                int& riDigits, int& riFraction) {
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
@@ -813,10 +815,6 @@ inline const BYTE* MEFindStopLanesBest(const BYTE* p, const BYTE* pEnd, const ME
 }
 #endif
 
-// The line feeds in [p, pEnd), at most iMax of them, noted in order in
-// pOut as their offsets from pBase; answers how many. Sixteen bytes a step
-// (thirty-two with AVX2), each step's feeds taken from one bit mask: a
-// document's mesh lines are found at a few instructions a line.
 [[gnu::always_inline]] inline void MENoteFeedBits(unsigned uBits, const char* p, const char* pBase, uint32_t* pOut,
                                                   int& riNoted, int iMax) {
   for (; uBits != 0 && riNoted < iMax; uBits &= uBits - 1)
@@ -857,6 +855,10 @@ __attribute__((target("avx2"))) inline int MENoteLineFeedsWide(const char* pBase
   return iNoted + MENoteLineFeedsNarrow(pBase, p, pEnd, pOut + iNoted, iMax - iNoted);
 }
 #endif
+// The line feeds in [p, pEnd), at most iMax of them, noted in order in
+// pOut as their offsets from pBase; answers how many. Sixteen bytes a step
+// (thirty-two or sixty-four with AVX2), each step's feeds taken from one
+// bit mask: a document's mesh lines are found at a few instructions a line.
 inline int MENoteLineFeeds(const char* pBase, const char* p, const char* pEnd, uint32_t* pOut, int iMax) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   if (MEWideStopScan()) return MENoteLineFeedsWide(pBase, p, pEnd, pOut, iMax);
