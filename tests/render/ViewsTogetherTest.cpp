@@ -34,6 +34,15 @@ class ViewsTogetherTest : public EditViewTest {
     views[3]->m_dtOption.m_bDrawMesh = 0;
   }
 
+  // The views varied on `device` and the move command on joint 8: answers
+  // the point of the joint's mark in v, where a press starts its drag.
+  CPoint ReadyJointMove(BYTE device, CVeskView* v) {
+    VaryOptions(device);
+    SetJointCommand(EDCOMMAND_MOVE);
+    doc->SetSelJointId(8);
+    return ClientOf(v, MarkPoint(v, Joint(8)->OPOS));
+  }
+
   // What the view's window shows of its picture, every other pixel.
   static std::vector<COLORREF> Shown(CVeskView* v) {
     CIntRect rect;
@@ -107,11 +116,8 @@ TEST_F(ViewsTogetherTest, ADragStepDrawsEveryViewWithTheStepItMade) {
   StartOnSample();
   for (BYTE device : Devices()) {
     SCOPED_TRACE(device == DEVICE_DEVTYPE_DX ? "Direct3D" : "OpenGL");
-    VaryOptions(device);
-    SetJointCommand(EDCOMMAND_MOVE);
-    doc->SetSelJointId(8);
     CVeskView* v = views[2];
-    const CPoint press = ClientOf(v, MarkPoint(v, Joint(8)->OPOS));
+    const CPoint press = ReadyJointMove(device, v);
     std::vector<int> frames;
     for (CVeskView* each : views) frames.push_back(each->m_iFrameCount);
     Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
@@ -184,11 +190,8 @@ TEST_F(ViewsTogetherTest, ARedrawNotesEveryStepInOrder) {
   StartOnSample();
   for (BYTE device : Devices()) {
     SCOPED_TRACE(device == DEVICE_DEVTYPE_DX ? "Direct3D" : "OpenGL");
-    VaryOptions(device);
-    SetJointCommand(EDCOMMAND_MOVE);
-    doc->SetSelJointId(8);
     CVeskView* v = views[2];
-    const CPoint press = ClientOf(v, MarkPoint(v, Joint(8)->OPOS));
+    const CPoint press = ReadyJointMove(device, v);
     Mouse(v, WM_LBUTTONDOWN, press, MK_LBUTTON);
     const auto drag = NotedDuring([&] { Mouse(v, WM_MOUSEMOVE, CPoint(press.x + 30, press.y + 12), MK_LBUTTON); });
     Mouse(v, WM_LBUTTONUP, CPoint(press.x + 30, press.y + 12), 0);
