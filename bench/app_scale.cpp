@@ -31,7 +31,9 @@
 // of the two (a thread that sleeps in a wait, or a worker woken for little,
 // counts one each: the parallel reading's overhead shows there). Run with QT_QPA_PLATFORM=offscreen when no display is
 // at hand; give --sizes=5000,50000 to pick sizes, --no-export to leave out
-// the export and 割り当て (the reading steps alone, as a profile wants them).
+// the export and 割り当て (the reading steps alone, as a profile wants them),
+// --import-only to run the import alone in each round (for a profile or a
+// counter of the import by itself).
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -198,7 +200,7 @@ void AssignAndUndo(CVeskDoc& doc, int iPositions) {
 
 // One size in this process: prints "step <size> <records> <name> <round>
 // <ms> <cpu ms> <peak MB> <start MB>" lines for the parent to gather.
-int RunOneSize(int iPositions, int iRounds, bool bExport) {
+int RunOneSize(int iPositions, int iRounds, bool bExport, bool bImportOnly) {
   char pattern[] = "/tmp/vesk_bench_scale_XXXXXX";
   const std::string appDir = mkdtemp(pattern);
   SetAppDir(appDir.c_str());
@@ -218,25 +220,32 @@ int RunOneSize(int iPositions, int iRounds, bool bExport) {
     std::vector<Figure> figures(kStepCount);
     int records = 0;
     RecordSizes sizes;
-    figures[0] = Measure([&] { bench_import::ReadAsTheImportDoes(mqo); });
+    if (!bImportOnly) figures[0] = Measure([&] { bench_import::ReadAsTheImportDoes(mqo); });
     {
       CVeskDoc imported;
+      const double importStart = WallMs();
       figures[1] = Measure([&] {
         if (imported.LoadMesh(mqo.c_str()) != 1) iStatus = 1;
       });
+      // The import's span on the monotonic clock, in seconds, for a profile
+      // taken on that clock (perf record -k CLOCK_MONOTONIC, perf report
+      // --time) to keep to the import.
+      if (bImportOnly) std::fprintf(stderr, "import window %.6f,%.6f\n", importStart / 1e3, WallMs() / 1e3);
       records = VertexRecords(imported);
       sizes = RecordSizesOf(imported);
-      figures[2] = Measure([&] {
-        if (!imported.OnSaveDocument(vko.c_str())) iStatus = 2;
-      });
-      if (bExport) {
+      if (!bImportOnly) {
+        figures[2] = Measure([&] {
+          if (!imported.OnSaveDocument(vko.c_str())) iStatus = 2;
+        });
+      }
+      if (bExport && !bImportOnly) {
         figures[3] = Measure([&] { imported.MenuExportTo(plugin.c_str(), xfile.c_str()); });
         if (!std::filesystem::exists(xfile)) iStatus = 3;
         std::filesystem::remove(xfile);
         if (round == 1) AssignAndUndo(imported, iPositions);
       }
     }
-    {
+    if (!bImportOnly) {
       CVeskDoc opened;
       figures[4] = Measure([&] {
         if (!opened.OnOpenDocument(vko.c_str())) iStatus = 4;
@@ -244,10 +253,12 @@ int RunOneSize(int iPositions, int iRounds, bool bExport) {
       if (VertexRecords(opened) != records) iStatus = 5;
     }
     std::filesystem::remove(vko);
-    for (int s = 0; s < kStepCount; ++s)
+    for (int s = 0; s < kStepCount; ++s) {
+      if (bImportOnly && s != 1) continue;
       std::printf("step %d %d %s %d %.1f %.1f %.1f %.1f %.1f %.1f %.0f %.0f\n", iPositions, records, kSteps[s], round,
                   figures[s].ms, figures[s].cpuMs, figures[s].peakMb, figures[s].startMb, sizes.documentMb,
                   sizes.exportMb, figures[s].faults, figures[s].switches);
+    }
     std::fflush(stdout);
   }
   VeskSetModalHook(nullptr);
@@ -287,11 +298,12 @@ double LoadAverage() {
 int main(int argc, char** argv) {
   std::vector<int> sizes = {5000, 50000, 200000, 800000};
   int iRounds = 3, iOne = 0;
-  bool bExport = true;
+  bool bExport = true, bImportOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--huge") sizes.push_back(3200000);
     else if (arg == "--no-export") bExport = false;
+    else if (arg == "--import-only") bImportOnly = true;
     else if (arg.rfind("--rounds=", 0) == 0) iRounds = std::max(1, std::atoi(arg.c_str() + 9));
     else if (arg.rfind("--one=", 0) == 0) iOne = std::atoi(arg.c_str() + 6);
     else if (arg.rfind("--sizes=", 0) == 0) {
@@ -303,11 +315,11 @@ int main(int argc, char** argv) {
         ++p;
       }
     } else {
-      std::fprintf(stderr, "usage: %s [--sizes=a,b,...] [--huge] [--rounds=n] [--no-export]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--sizes=a,b,...] [--huge] [--rounds=n] [--no-export] [--import-only]\n", argv[0]);
       return 2;
     }
   }
-  if (iOne > 0) return RunOneSize(iOne, iRounds, bExport);
+  if (iOne > 0) return RunOneSize(iOne, iRounds, bExport, bImportOnly);
 
   // name -> size -> row
   std::map<std::string, std::map<int, Row>> rows;
@@ -315,7 +327,7 @@ int main(int argc, char** argv) {
   const double loadBefore = LoadAverage();
   for (int size : sizes) {
     const std::string command = std::string(argv[0]) + " --one=" + std::to_string(size) + " --rounds=" + std::to_string(iRounds) +
-                                (bExport ? "" : " --no-export");
+                                (bExport ? "" : " --no-export") + (bImportOnly ? " --import-only" : "");
     FILE* child = popen(command.c_str(), "r");
     if (child == nullptr) return 1;
     char line[512];
