@@ -111,6 +111,7 @@ int CMQOFile::OpenRead(const char* pszPath) {
   m_bIndexed = 0;
   m_aObjects.clear();
   m_cache.clear();
+  m_toldUnkept.clear();
   m_llCachedBytes = 0;
   return CMETokenFile::OpenRead(pszPath);
 }
@@ -177,6 +178,7 @@ void CMQOFile::BuildIndex() {
   m_bUtf8 = 0;
   m_aObjects.clear();
   m_cache.clear();
+  m_toldUnkept.clear();
   m_llCachedBytes = 0;
   RestartRead();
   auto indexToken = [this] {
@@ -472,7 +474,8 @@ int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions
   // seek empties the read buffer, and a model of many small objects would
   // pay a system call for each.
   if (!SeekObject(n)) return 0;
-  if (bHeaderOnly) {
+  const bool bTold = m_toldUnkept.count(n) != 0;
+  if (bHeaderOnly && !bTold) {
     const long long llChunk = static_cast<size_t>(n) + 1 < m_aObjects.size()
                                   ? m_aObjects[static_cast<size_t>(n) + 1].llPos - m_aObjects[static_cast<size_t>(n)].llPos
                                   : FileLength() - m_aObjects[static_cast<size_t>(n)].llPos;
@@ -488,8 +491,22 @@ int CMQOFile::ReadObject(MQO_OBJECT& rObject, CArrayBuffer<CVector3>* pPositions
       m_cache.emplace(n, std::move(cached));
       return iResult;
     }
+    // Too large to keep: read whole all the same, values and all, so that
+    // the header, the result and what is told are the ones the read with
+    // arrays gives; every later read of it then tells nothing again (a
+    // place passed over is counted once, not once a parse).
+    m_toldUnkept.insert(n);
+    CArrayBuffer<CVector3> positions;
+    CArrayBuffer<MQO_FACE> faces;
+    return ReadObjectHere(rObject, &positions, &faces);
   }
-  return ReadObjectHere(rObject, pPositions, pFaces);
+  if (!bTold) return ReadObjectHere(rObject, pPositions, pFaces);
+  CArrayBuffer<CVector3> positions;
+  CArrayBuffer<MQO_FACE> faces;
+  const MEREPORTS reports = SaveReports();
+  const int iResult = ReadObjectHere(rObject, bHeaderOnly ? &positions : pPositions, bHeaderOnly ? &faces : pFaces);
+  RestoreReports(reports);
+  return iResult;
 }
 
 long long CMQOFile::GetFaceLine(int n, int k) {

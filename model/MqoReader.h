@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ArrayBuffer.h"
@@ -66,7 +67,8 @@ class CMQOFile : public CMETokenFile {
   // Reads the n-th (0-based) Object chunk; with null arrays only the header
   // (the object is then read whole all the same and kept, within a memory
   // budget, for the read with arrays that the import makes next; that read
-  // hands the kept arrays over).
+  // hands the kept arrays over, or parses an object not kept again, telling
+  // nothing the header read told).
   // 0 when there is no n-th chunk, and 0 for a damaged one: a count that
   // disagrees with the lines of its chunk or that the file could not hold,
   // a V(...), M(...) or UV(...) group that disagrees with the face's corner
@@ -176,6 +178,9 @@ class CMQOFile : public CMETokenFile {
   // Objects the header pass read whole, by number, until their second read.
   std::unordered_map<int, std::unique_ptr<MQOCACHEDOBJECT>> m_cache;
   long long m_llCachedBytes;
+  // Objects the header pass read whole but could not keep: a read with
+  // arrays parses them again without telling again.
+  std::unordered_set<int> m_toldUnkept;
   std::string m_strObjectFault;
   // The last name of a UTF-8 file stored: as a message shows it, and the
   // characters of it that code page 932 cannot hold.

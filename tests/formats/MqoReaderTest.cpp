@@ -195,6 +195,47 @@ TEST_F(MqoFixture, TheHeaderPassOfALargeFileKeepsEveryObject) {
   EXPECT_EQ(kObjects, m_file.GetNoteCount());
 }
 
+// An object whose chunk is too large to keep for the import's second read
+// (its arrays could pass the 256 MB the header pass keeps) is parsed again:
+// what its header read told is told once all the same, and every read gives
+// the same header and values.
+TEST_F(MqoFixture, AnObjectTooLargeToKeepIsToldOnce) {
+  constexpr int kVertices = 900000;  // 25-byte lines: 22.5 MB, 270 MB by the shortest lines
+  std::string vertices;
+  vertices.reserve(static_cast<size_t>(kVertices) * 25);
+  for (int i = 0; i < kVertices; ++i) vertices += "\t\t1.2345 -2.5000 3.7500\r\n";
+  std::string text = "Metasequoia Document\r\nMaterial 1 {\r\n\t\"m\" col(1 1 1 1)\r\n}\r\n";
+  text += "Object \"small\" {\r\n\tunheard 1\r\n\tvertex 3 {\r\n" + vertices.substr(0, 75) +
+          "\t}\r\n\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n";
+  text += "Object \"large\" {\r\n\tunheard 1\r\n\tvertex " + std::to_string(kVertices) + " {\r\n" + vertices +
+          "\t}\r\n\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n";
+  vertices.clear();
+  vertices.shrink_to_fit();
+  Open(WriteTemp("too_large.mqo", text));
+  text.clear();
+  text.shrink_to_fit();
+  ASSERT_EQ(2, m_file.GetObjectCount());
+  MQO_OBJECT header;
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(1, m_file.ReadObject(header, nullptr, nullptr, 0));
+    ASSERT_EQ(1, m_file.ReadObject(header, nullptr, nullptr, 1));
+    EXPECT_EQ(kVertices, header.m_iVertexNum);
+    EXPECT_EQ(2, m_file.GetNoteCount());
+  }
+  CArrayBuffer<CVector3> positions;
+  CArrayBuffer<MQO_FACE> faces;
+  for (int n : {1, 0, 1}) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(1, m_file.ReadObject(header, &positions, &faces, n));
+    ASSERT_EQ(n == 1 ? kVertices : 3, positions.GetSize());
+    EXPECT_EQ(n == 1 ? kVertices : 3, header.m_iVertexNum);
+    EXPECT_FLOAT_EQ(3.75f, positions[positions.GetSize() - 1].z);
+    ASSERT_EQ(1, faces.GetSize());
+    EXPECT_EQ(2, faces[0].V[2]);
+    EXPECT_EQ(2, m_file.GetNoteCount());
+  }
+}
+
 TEST_F(MqoFixture, LineFeedOnlyFilesReadTheSame) {
   Open(WriteTemp("lf.mqo", StripCr(ReadAll(DataPath("two_objects.mqo")))));
   CArrayBuffer<MQO_MATERIAL> materials;
