@@ -197,16 +197,19 @@ TEST_F(MqoFixture, TheHeaderPassOfALargeFileKeepsEveryObject) {
 
 // A small object and one whose chunk is too large to keep for the import's
 // second read (its arrays could pass the 256 MB the header pass keeps), each
-// with a place passed over; the large one's last vertex line is given.
-std::string FileWithAnObjectTooLargeToKeep(int vertices, const std::string& lastVertexLine) {
+// with a place passed over, in either order; the large one's last vertex
+// line is given.
+std::string FileWithAnObjectTooLargeToKeep(int vertices, const std::string& lastVertexLine, bool bLargeFirst) {
   const std::string line = "\t\t1.2345 -2.5000 3.7500\r\n";
+  const std::string small = "Object \"small\" {\r\n\tunheard 1\r\n\tvertex 3 {\r\n" + line + line + line +
+                            "\t}\r\n\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n";
   std::string text = "Metasequoia Document\r\nMaterial 1 {\r\n\t\"m\" col(1 1 1 1)\r\n}\r\n";
-  text += "Object \"small\" {\r\n\tunheard 1\r\n\tvertex 3 {\r\n" + line + line + line +
-          "\t}\r\n\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n";
-  text.reserve(text.size() + static_cast<size_t>(vertices) * line.size() + 256);
+  if (!bLargeFirst) text += small;
+  text.reserve(text.size() + static_cast<size_t>(vertices) * line.size() + 512);
   text += "Object \"large\" {\r\n\tunheard 1\r\n\tvertex " + std::to_string(vertices) + " {\r\n";
   for (int i = 0; i + 1 < vertices; ++i) text += line;
   text += lastVertexLine + "\t}\r\n\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n";
+  if (bLargeFirst) text += small;
   return text;
 }
 
@@ -216,7 +219,7 @@ constexpr int kTooLargeVertices = 900000;  // 25-byte lines: 22.5 MB, 270 MB by 
 // all the same, and every read gives the same header and values.
 TEST_F(MqoFixture, AnObjectTooLargeToKeepIsToldOnce) {
   constexpr int kVertices = kTooLargeVertices;
-  Open(WriteTemp("too_large.mqo", FileWithAnObjectTooLargeToKeep(kVertices, "\t\t1.2345 -2.5000 3.7500\r\n")));
+  Open(WriteTemp("too_large.mqo", FileWithAnObjectTooLargeToKeep(kVertices, "\t\t1.2345 -2.5000 3.7500\r\n", false)));
   ASSERT_EQ(2, m_file.GetObjectCount());
   MQO_OBJECT header;
   for (int pass = 0; pass < 2; ++pass) {
@@ -242,15 +245,17 @@ TEST_F(MqoFixture, AnObjectTooLargeToKeepIsToldOnce) {
 // Its header read parses its values as the read with arrays does: a number
 // no float holds refuses it there already, with the fault the import names.
 TEST_F(MqoFixture, AnObjectTooLargeToKeepIsRefusedByItsHeaderRead) {
-  Open(WriteTemp("too_large_bad.mqo", FileWithAnObjectTooLargeToKeep(kTooLargeVertices, "\t\t1.2345 -2.5000 1e39\r\n")));
+  Open(WriteTemp("too_large_bad.mqo",
+                 FileWithAnObjectTooLargeToKeep(kTooLargeVertices, "\t\t1.2345 -2.5000 1e39\r\n", true)));
   MQO_OBJECT header;
-  EXPECT_EQ(0, m_file.ReadObject(header, nullptr, nullptr, 1));
+  EXPECT_EQ(1, m_file.ReadObject(header, nullptr, nullptr, 1));
+  EXPECT_EQ(0, m_file.ReadObject(header, nullptr, nullptr, 0));
   const std::string fault = m_file.GetObjectFault();
   EXPECT_NE(std::string::npos, fault.find("1e39")) << fault;
   const int damages = m_file.GetDamageCount();
   CArrayBuffer<CVector3> positions;
   CArrayBuffer<MQO_FACE> faces;
-  EXPECT_EQ(0, m_file.ReadObject(header, &positions, &faces, 1));
+  EXPECT_EQ(0, m_file.ReadObject(header, &positions, &faces, 0));
   EXPECT_EQ(fault, m_file.GetObjectFault());
   EXPECT_EQ(0, positions.GetSize());
   EXPECT_EQ(damages, m_file.GetDamageCount());
