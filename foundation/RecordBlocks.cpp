@@ -96,6 +96,11 @@ void* TakeRecordBlock(size_t bytes, bool bPrefault) {
     std::memset(p, 0, bytes);
     return p;
   }
+  if (void* p = NewBlock(blockBytes, bytes, bPrefault)) return p;
+  // Memory held for reuse is no reason to refuse a reading: the kept blocks
+  // go back and the block is asked for once more.
+  if (KeptRecordBlockBytes() == 0) return nullptr;
+  FreeKeptRecordBlocks();
   return NewBlock(blockBytes, bytes, bPrefault);
 }
 

@@ -27,8 +27,9 @@ size_t RecordBlockBytes(size_t bytes);
 // A zeroed block for an array of bytes (a kept one of its class, or a new
 // one: a large block from the system, a smaller one from the heap). With
 // bPrefault, a new block's pages come in with one call before they are
-// cleared and written (PrefaultBlock), not at a fault each. Null when there
-// is no room.
+// cleared and written (PrefaultBlock), not at a fault each. When no new
+// block can be had, the kept ones are freed and it is asked for again; null
+// when there is no room even then.
 void* TakeRecordBlock(size_t bytes, bool bPrefault);
 // Gives a block of TakeRecordBlock back with the bytes it was asked for:
 // kept while the budget allows, freed otherwise. Null is passed over.

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/AddressSpaceLimit.h"
 #include "ArrayBuffer.h"
 #include "RecordBlocks.h"
 
@@ -134,6 +135,31 @@ TEST_F(RecordBlocks, ArraysReuseTheBlocksOfArraysGivenUp) {
   EXPECT_EQ(second[5].bytes[0], 7);
   EXPECT_TRUE(AllZero(&second[kRecords - 10], sizeof(VERTEX84) * (kRecords + 10)));
   EXPECT_EQ(KeptRecordBlockBytes(), RecordBlockBytes(sizeof(VERTEX84) * kRecords));
+}
+
+// Where the system has no room for a new block, the kept ones of other
+// sizes are given back to make it rather than the reading refused.
+TEST_F(RecordBlocks, NoRoomForANewBlockFreesTheKeptOnesFirst) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator ends the program where memory runs out";
+#endif
+  const size_t kKept = size_t{8} << 20, kAsked = size_t{6} << 20;
+  GiveRecordBlock(TakeRecordBlock(kKept, false), kKept);
+  ASSERT_EQ(KeptRecordBlockBytes(), kKept);
+  rlimit saved;
+  getrlimit(RLIMIT_AS, &saved);
+  rlimit small = saved;
+  small.rlim_cur = testsupport::MappedBytes() + (size_t{1} << 20);
+  setrlimit(RLIMIT_AS, &small);
+  void* p = TakeRecordBlock(kAsked, true);
+  const size_t kept = KeptRecordBlockBytes();
+  void* pNone = TakeRecordBlock(kAsked, true);  // nothing kept is left to free
+  setrlimit(RLIMIT_AS, &saved);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(AllZero(p, kAsked));
+  EXPECT_EQ(kept, 0u);
+  EXPECT_EQ(pNone, nullptr);
+  GiveRecordBlock(p, kAsked);
 }
 
 }  // namespace
