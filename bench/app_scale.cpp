@@ -29,7 +29,8 @@
 // the rounds beside the best, with the pages the open's first round touched
 // fresh against the bytes of the records it made and the context switches
 // of the two (a thread that sleeps in a wait, or a worker woken for little,
-// counts one each: the parallel reading's overhead shows there). Run with QT_QPA_PLATFORM=offscreen when no display is
+// counts one each: the parallel reading's overhead shows there), and the
+// kernel's part of their processor time (fresh pages, reads, waits). Run with QT_QPA_PLATFORM=offscreen when no display is
 // at hand; give --sizes=5000,50000 to pick sizes, --no-export to leave out
 // the export and 割り当て (the reading steps alone, as a profile wants them).
 #include <malloc.h>
