@@ -93,8 +93,11 @@ TEST_F(RecordBlocks, WhatPassesTheBudgetIsFreed) {
   const size_t kBytes = kLargeBlockBytes;
   const size_t kCount = kKeptRecordBudget / kBytes + 3;
   for (size_t i = 0; i < kCount; ++i) blocks.push_back(TakeRecordBlock(kBytes, false));
+  const size_t mapped = testsupport::MappedBytes();
   for (void* p : blocks) GiveRecordBlock(p, kBytes);
   EXPECT_EQ(KeptRecordBlockBytes(), kKeptRecordBudget);
+  // The blocks past the budget went back to the system.
+  EXPECT_LE(testsupport::MappedBytes(), mapped - (kCount * kBytes - kKeptRecordBudget));
   // The kept ones come back, then new ones.
   for (size_t i = 0; i < kCount; ++i) {
     void* p = TakeRecordBlock(kBytes, false);
