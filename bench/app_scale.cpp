@@ -29,7 +29,8 @@
 // the rounds beside the best, with the pages the open's first round touched
 // fresh against the bytes of the records it made and the context switches
 // of the two (a thread that sleeps in a wait, or a worker woken for little,
-// counts one each: the parallel reading's overhead shows there). Run with QT_QPA_PLATFORM=offscreen when no display is
+// counts one each: the parallel reading's overhead shows there), and the
+// kernel's part of their processor time (fresh pages, reads, waits). Run with QT_QPA_PLATFORM=offscreen when no display is
 // at hand; give --sizes=5000,50000 to pick sizes, --no-export to leave out
 // the export and 割り当て (the reading steps alone, as a profile wants them),
 // --import-only to run the import alone in each round (for a profile or a
@@ -75,6 +76,7 @@ struct Figure {
   double startMb = 0.0;  // resident size at the step's start
   double faults = 0.0;   // pages the step touched for the first time (minor faults)
   double switches = 0.0; // context switches of every thread (a wait that sleeps, a worker woken)
+  double sysMs = 0.0;    // the kernel's part of cpuMs (fresh pages, waits, reads)
 };
 
 double WallMs() {
@@ -95,6 +97,12 @@ double ContextSwitches() {
   return static_cast<double>(usage.ru_nvcsw + usage.ru_nivcsw);
 }
 
+double SystemMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+}
+
 double CpuMs() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -112,7 +120,9 @@ Figure Measure(Work&& work) {
   Figure f;
   f.startMb = StatusMegabytes("VmRSS");
   const double wall = WallMs(), cpu = CpuMs(), faults = MinorFaults(), switches = ContextSwitches();
+  const double sys = SystemMs();
   work();
+  f.sysMs = SystemMs() - sys;
   f.switches = ContextSwitches() - switches;
   f.ms = WallMs() - wall;
   f.cpuMs = CpuMs() - cpu;
@@ -255,9 +265,9 @@ int RunOneSize(int iPositions, int iRounds, bool bExport, bool bImportOnly) {
     std::filesystem::remove(vko);
     for (int s = 0; s < kStepCount; ++s) {
       if (bImportOnly && s != 1) continue;
-      std::printf("step %d %d %s %d %.1f %.1f %.1f %.1f %.1f %.1f %.0f %.0f\n", iPositions, records, kSteps[s], round,
+      std::printf("step %d %d %s %d %.1f %.1f %.1f %.1f %.1f %.1f %.0f %.0f %.1f\n", iPositions, records, kSteps[s], round,
                   figures[s].ms, figures[s].cpuMs, figures[s].peakMb, figures[s].startMb, sizes.documentMb,
-                  sizes.exportMb, figures[s].faults, figures[s].switches);
+                  sizes.exportMb, figures[s].faults, figures[s].switches, figures[s].sysMs);
     }
     std::fflush(stdout);
   }
@@ -337,8 +347,9 @@ int main(int argc, char** argv) {
       if (std::strncmp(line, "assign ", 7) == 0) assigns.push_back(line + 7);
       Figure f;
       double documentMb = 0.0, exportMb = 0.0;
-      if (std::sscanf(line, "step %d %d %63s %d %lf %lf %lf %lf %lf %lf %lf %lf", &positions, &records, name, &round, &f.ms,
-                      &f.cpuMs, &f.peakMb, &f.startMb, &documentMb, &exportMb, &f.faults, &f.switches) != 12)
+      if (std::sscanf(line, "step %d %d %63s %d %lf %lf %lf %lf %lf %lf %lf %lf %lf", &positions, &records, name, &round,
+                      &f.ms, &f.cpuMs, &f.peakMb, &f.startMb, &documentMb, &exportMb, &f.faults, &f.switches,
+                      &f.sysMs) != 13)
         continue;
       Row& row = rows[name][positions];
       row.records = records;
@@ -398,19 +409,21 @@ int main(int argc, char** argv) {
   // records it makes.
   std::printf("\nopen against import: wall and processor time, median and best of the rounds; fresh pages of the\n"
               "open's first round against its records' bytes; context switches of every thread, median of the\n"
-              "rounds, open / import\n%9s %9s %9s %9s %9s %13s %13s\n",
-              "positions", "wall med", "wall best", "cpu med", "cpu best", "pages/records", "switches");
+              "rounds, open / import; the kernel's processor time (fresh pages, waits), median of the rounds, open /\n"
+              "import in ms\n%9s %9s %9s %9s %9s %13s %13s %15s\n",
+              "positions", "wall med", "wall best", "cpu med", "cpu best", "pages/records", "switches", "kernel ms");
   for (int size : sizes) {
     auto open = rows["open_vko"].find(size);
     auto import = rows["import"].find(size);
     if (open == rows["open_vko"].end() || import == rows["import"].end()) continue;
     const Row& o = open->second;
     const Row& i = import->second;
-    std::printf("%9d %9.2f %9.2f %9.2f %9.2f %13.2f %6.0f / %-6.0f\n", size,
+    std::printf("%9d %9.2f %9.2f %9.2f %9.2f %13.2f %6.0f / %-6.0f %7.1f / %-7.1f\n", size,
                 Median(o.rounds, &Figure::ms) / Median(i.rounds, &Figure::ms), o.best.ms / i.best.ms,
                 Median(o.rounds, &Figure::cpuMs) / Median(i.rounds, &Figure::cpuMs), o.best.cpuMs / i.best.cpuMs,
                 o.documentMb > 0.0 ? o.first.faults * 4096.0 / 1048576.0 / o.documentMb : 0.0,
-                Median(o.rounds, &Figure::switches), Median(i.rounds, &Figure::switches));
+                Median(o.rounds, &Figure::switches), Median(i.rounds, &Figure::switches), Median(o.rounds, &Figure::sysMs),
+                Median(i.rounds, &Figure::sysMs));
   }
   std::printf("\nassigning every vertex a joint, then undo (first round):\n%9s %10s %10s %10s %14s\n", "positions",
               "before MB", "held MB", "peak MB", "after undo MB");

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "LargeBlock.h"
+#include "RecordBlocks.h"
 #include "ObjectBase.h"
 #include "wintypes.h"
 
@@ -83,21 +84,22 @@ class CArrayBuffer : public CObjectBase {
   void ReleaseAll() {
     if (m_iCount == 0) return;
     for (int i = 0; i < m_iCount; ++i) DeleteAt(i);
-    FreeBlock(m_pData, static_cast<size_t>(m_iCount) * sizeof(T));
+    GiveRecordBlock(m_pData, static_cast<size_t>(m_iCount) * sizeof(T));
     m_pData = nullptr;
     m_iCount = 0;
   }
 
  private:
-  // Large record arrays take their pages in large units (LargeBlock.h):
-  // a block is freed with FreeBlock and the size it was asked with, which
-  // m_iCount keeps (anything that swaps m_pData swaps m_iCount with it).
-  // An array is sized to what its caller is about to fill, so a new block's
-  // pages are brought in at once unless the writers bring in their own.
+  // Blocks come from the record blocks (RecordBlocks.h): large ones take
+  // their pages in large units, and a block given up is kept for the next
+  // array of its size on any thread. A block goes back with the size it was
+  // asked with, which m_iCount keeps (anything that swaps m_pData swaps
+  // m_iCount with it). An array is sized to what its caller is about to
+  // fill, so a new block's pages are brought in at once unless the writers
+  // bring in their own.
   static T* AllocateZeroed(size_t count, bool bPrefault) {
-    void* p = count > SIZE_MAX / sizeof(T) ? nullptr : AllocateZeroedBlock(count * sizeof(T));
+    void* p = count > SIZE_MAX / sizeof(T) ? nullptr : TakeRecordBlock(count * sizeof(T), bPrefault);
     if (p == nullptr) throw std::bad_alloc();
-    if (bPrefault && IsPrefaultBlock(count * sizeof(T))) PrefaultBlock(p, count * sizeof(T));
     return static_cast<T*>(p);
   }
 
@@ -132,7 +134,7 @@ void CArrayBuffer<T>::Resize(int n, bool bPrefault) {
     const int iKeep = n < m_iCount ? n : m_iCount;
     std::memcpy(static_cast<void*>(pNew), m_pData, static_cast<size_t>(iKeep) * sizeof(T));
   }
-  FreeBlock(m_pData, static_cast<size_t>(m_iCount) * sizeof(T));
+  GiveRecordBlock(m_pData, static_cast<size_t>(m_iCount) * sizeof(T));
   m_pData = pNew;
   m_iCount = n;
 }

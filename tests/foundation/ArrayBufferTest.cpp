@@ -263,6 +263,8 @@ TEST(ArrayBuffer, AContainerOnLargeBlocksKeepsItsRecordsAcrossTheLargeSize) {
 // sized for parts, each part brings in its own. Either way it reads as
 // zeros and keeps what a resize keeps.
 TEST(ArrayBuffer, NewBlocksFromTheirPrefaultSizeOnAreInMemoryUnlessSizedForParts) {
+  // A block an earlier array gave up would be in memory already.
+  FreeKeptRecordBlocks();
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   const int kSizes[] = {static_cast<int>(kPrefaultBytes), static_cast<int>(kLargeBlockBytes) + 3 * 4096 + 5};
   for (int size : kSizes) {

@@ -1,7 +1,8 @@
 // Memory that runs out, for the tests of readers and writers: while one call
 // runs, the process's address space is limited to what it maps now and the
-// given room more, and the heap's free space is taken beforehand, so that
-// the call has the room and no more whatever earlier tests left free; every
+// given room more, and the heap's free space is taken beforehand (and the
+// record blocks kept for reuse freed), so that the call has the room and no
+// more whatever earlier tests left free; every
 // allocation past it fails as on a machine whose memory is spent (heap,
 // large blocks and containers alike).
 #pragma once
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <utility>
 #include <vector>
+
+#include "RecordBlocks.h"
 
 namespace testsupport {
 
@@ -34,6 +37,7 @@ template <class Call>
 auto WithAddressSpaceRoom(size_t room, Call&& call) {
   rlimit saved;
   getrlimit(RLIMIT_AS, &saved);
+  FreeKeptRecordBlocks();
   std::vector<void*> ballast;
   ballast.reserve(size_t{1} << 20);
   // Put back once the call's result is taken, whatever it returns.
