@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 
 #include "ArrayBuffer.h"
 #include "QZList.h"
+#include "FileView.h"
 #include "StdFile.h"
 #include "TextString.h"
 #include "wintypes.h"
@@ -225,8 +227,22 @@ class CMETokenFile : public CStdFile {
   CMETokenFile();
   ~CMETokenFile() override;
 
-  // Opens the file for reading ("rb") with the pushback cleared.
+  // Opens the file for reading ("rb") with the pushback cleared. A regular
+  // file is read through a view of it in memory (CFileView), anything else
+  // through the stream; both give the same tokens and reports.
   int OpenRead(const char* pszPath);
+  // Opens the file another reader has open: its view when it has one (the
+  // same bytes, however the file at pszPath changed since), else pszPath.
+  int OpenReadOf(const CMETokenFile& other, const char* pszPath);
+  // Reads through the stream even a file that could be viewed, as a pipe or
+  // a file the system will not map is read; kept from one OpenRead to the
+  // next and taken on by OpenReadOf.
+  void SetStreamOnly(bool bStreamOnly) { m_bStreamOnly = bStreamOnly; }
+  // Whether the bytes come from a view of the file rather than the stream.
+  bool IsViewed() const { return m_pView != nullptr; }
+  // Whether the file was cut short while this reader viewed it: what was
+  // read of it cannot be trusted (the view gave zero bytes past the cut).
+  bool WasCutWhileRead() const { return m_pView != nullptr && m_pView->WasCut(); }
   virtual void ClearPushBack();
   // Reads the next token into the buffer (grown to fit, never shrunk; with
   // bExact 1 sized to exactly the token and its NUL). 1 when a token was
@@ -564,6 +580,8 @@ class CMETokenFile : public CStdFile {
 
  private:
   int Refill();
+  // Reading from the start of the file with nothing reported.
+  void ResetReading();
   // A run longer than METOKEN_MAX_LENGTH: damage, placed at llPos (or where
   // reading stands), and no byte of the file is read again.
   int StopAtLongToken(long long llPos = -1);
@@ -571,7 +589,12 @@ class CMETokenFile : public CStdFile {
   template <class STORE>
   int NextNumberWord(BOOL bSemicolonAlone, STORE store);
 
-  BYTE* m_pIn;
+  // The bytes in view: the reader's own buffer (m_pBuffer, read from the
+  // stream) or a window of the file's view, of the same sizes.
+  const BYTE* m_pIn;
+  BYTE* m_pBuffer = nullptr;
+  std::shared_ptr<const CFileView> m_pView;
+  bool m_bStreamOnly = false;
   int m_iInPos;
   int m_iInLength;
   long long m_llInBase;

@@ -33,9 +33,25 @@ struct Told {
   long long bytesRead = 0;
 };
 
-Told ReadVko(const std::string& path) {
+// Every reader reads a regular file through a view of it, and what cannot be
+// viewed (a pipe) through the stream: both must tell the same of every
+// file, the same number of bytes read included.
+template <class READ>
+Told ViewedAndStreamed(const std::string& path, READ read) {
+  const Told viewed = read(path, false);
+  const Told streamed = read(path, true);
+  EXPECT_EQ(viewed.damage, streamed.damage) << path;
+  EXPECT_EQ(viewed.note, streamed.note) << path;
+  EXPECT_EQ(viewed.notes, streamed.notes) << path;
+  EXPECT_EQ(viewed.bytesRead, streamed.bytesRead) << path;
+  return viewed;
+}
+
+Told ReadVkoThrough(const std::string& path, bool bStreamOnly) {
   CMEVKOFile file;
+  file.SetStreamOnly(bStreamOnly);
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
+  EXPECT_EQ(file.IsViewed(), !bStreamOnly);
   Told told;
   if (file.CheckHeader()) {
     CMEJointContainer joints;
@@ -54,16 +70,18 @@ Told ReadVko(const std::string& path) {
   return told;
 }
 
-Told ReadVkj(const std::string& path) {
+Told ReadVkjThrough(const std::string& path, bool bStreamOnly) {
   CMEVKJFile file;
+  file.SetStreamOnly(bStreamOnly);
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   CMEVKJJointArray joints;
   file.ReadJoints(joints);
   return {file.GetDamage(), file.GetNote(), file.GetNoteCount(), file.GetBytesRead()};
 }
 
-Told ReadVkm(const std::string& path) {
+Told ReadVkmThrough(const std::string& path, bool bStreamOnly) {
   CMEVKMFile file;
+  file.SetStreamOnly(bStreamOnly);
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   CMEVKMContent content;
   file.Read(content);
@@ -72,8 +90,9 @@ Told ReadVkm(const std::string& path) {
 
 // The material count and every object with its arrays; the object faults
 // are told as damage.
-Told ReadMqo(const std::string& path) {
+Told ReadMqoThrough(const std::string& path, bool bStreamOnly) {
   CMQOFile file;
+  file.SetStreamOnly(bStreamOnly);
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   Told told;
   if (file.GetMaterialCount() > 0) {
@@ -93,6 +112,11 @@ Told ReadMqo(const std::string& path) {
   told.bytesRead = file.GetBytesRead();
   return told;
 }
+
+Told ReadVko(const std::string& path) { return ViewedAndStreamed(path, ReadVkoThrough); }
+Told ReadVkj(const std::string& path) { return ViewedAndStreamed(path, ReadVkjThrough); }
+Told ReadVkm(const std::string& path) { return ViewedAndStreamed(path, ReadVkmThrough); }
+Told ReadMqo(const std::string& path) { return ViewedAndStreamed(path, ReadMqoThrough); }
 
 // The files the writers give for the rich test character.
 std::string WrittenVko() {
