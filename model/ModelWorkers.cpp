@@ -177,11 +177,6 @@ int CModelItemFeed::Next() {
   return m_iTaken < m_iAdded ? m_iTaken++ : -1;
 }
 
-int CModelItemFeed::GetAdded() {
-  std::lock_guard<std::mutex> lock(m_lock);
-  return m_iAdded;
-}
-
 void RunModelFeedBeside(CModelItemFeed& feed, const std::function<void()>& produce,
                         const std::function<void(int)>& item, const std::function<void()>& beside) {
   auto produceAndClose = [&] {

@@ -37,14 +37,14 @@ void RunModelItemsBeside(int count, const std::function<void(int)>& item, const 
 // order, each item once.
 class CModelItemFeed {
  public:
-  // Producer: item number GetAdded() may be taken.
+  // Producer: the next item (numbered from 0 in the order added) may be
+  // taken.
   void Add();
   // Producer: no item follows (items added stay to be taken).
   void Close();
   // Consumers: the next item, waiting until one is added; -1 once the feed
   // is closed and every item taken.
   int Next();
-  int GetAdded();
 
  private:
   std::mutex m_lock;

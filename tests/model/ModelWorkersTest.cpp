@@ -11,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "JointContainer.h"
@@ -89,6 +90,82 @@ TEST(ModelWorkers, ItemsRunBesideTheCallerWhichMayWaitForThem) {
       call();
     }
     EXPECT_EQ(iDoneWhenThrown, kCount);
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(runs[size_t(i)].load(), 1) << i;
+  }
+}
+
+// Items fed over time are taken while the producer goes on: with the
+// workers free the producer waits, after its first item, until a worker has
+// run it (which no reading after the producer could do); with the workers
+// busy it runs first, then the items, then beside(). Every item runs once,
+// beside() runs after the feed is closed, and a producer's fault is thrown
+// once the items it added are done.
+TEST(ModelWorkers, ItemsFedOverTimeRunWhileTheyAreProduced) {
+  for (const bool bBusy : {false, true})
+  for (const bool bThrows : {false, true}) {
+    SCOPED_TRACE(std::string(bBusy ? "workers busy" : "workers free") + (bThrows ? ", producer throws" : ""));
+    constexpr int kCount = 30;
+    std::vector<std::atomic<int>> runs(kCount);
+    std::mutex lock;
+    std::condition_variable ran;
+    int iRan = 0;
+    int iRanBeforeEnd = -1, iRanBeside = -1;
+    CModelItemFeed feed;
+    auto call = [&] {
+      RunModelFeedBeside(
+          feed,
+          [&] {
+            for (int i = 0; i < kCount; ++i) {
+              feed.Add();
+              if (i == 0 && !bBusy) {
+                std::unique_lock<std::mutex> guard(lock);
+                ran.wait(guard, [&] { return iRan > 0; });
+              }
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            iRanBeforeEnd = iRan;
+            if (bThrows) throw std::runtime_error("stop");
+          },
+          [&](int i) {
+            runs[size_t(i)]++;
+            std::lock_guard<std::mutex> guard(lock);
+            ++iRan;
+            ran.notify_all();
+          },
+          [&] {
+            std::lock_guard<std::mutex> guard(lock);
+            iRanBeside = iRan;
+          });
+    };
+    bool bThrown = false;
+    try {
+      if (bBusy) {
+        RunModelParts(2 * kModelPartGrain, kModelPartGrain, [&](int begin, int) {
+          if (begin == 0) call();
+        });
+      } else {
+        call();
+      }
+    } catch (const std::runtime_error&) {
+      bThrown = true;
+    }
+    EXPECT_EQ(bThrown, bThrows);
+    if (bBusy) {
+      EXPECT_EQ(iRanBeforeEnd, 0);
+    } else {
+      EXPECT_GE(iRanBeforeEnd, 1);
+    }
+    // beside() is left out when the producer failed; with the workers busy
+    // it comes after every item.
+    if (bThrows) {
+      EXPECT_EQ(iRanBeside, -1);
+    } else {
+      EXPECT_EQ(iRanBeside >= 0, true);
+      if (bBusy) {
+        EXPECT_EQ(iRanBeside, kCount);
+      }
+    }
+    EXPECT_EQ(iRan, kCount);
     for (int i = 0; i < kCount; ++i) EXPECT_EQ(runs[size_t(i)].load(), 1) << i;
   }
 }
