@@ -298,18 +298,21 @@ int CMETokenFile::OpenRead(const char* pszPath) {
   m_iPushBack = 0;
   ClearPushBack();
   if (!Open(pszPath, "rb")) return 0;
-  // The reader's bytes are the file's pages where they lie: neither the
+  // A viewed reader's bytes are the file's pages where they lie: neither the
   // block scan nor the readers of its blocks have the system copy the file
-  // into a buffer first. A file that cannot be viewed is read as before.
-  auto pView = std::make_shared<CFileView>();
+  // into a buffer first. A file that cannot be viewed is read through the
+  // stream.
   m_pView.reset();
-  if (!m_bStreamOnly && pView->Map(GetStream())) m_pView = std::move(pView);
+  if (m_bViewed) {
+    auto pView = std::make_shared<CFileView>();
+    if (pView->Map(GetStream())) m_pView = std::move(pView);
+  }
   ResetReading();
   return 1;
 }
 
 int CMETokenFile::OpenReadOf(const CMETokenFile& other, const char* pszPath) {
-  m_bStreamOnly = other.m_bStreamOnly;
+  m_bViewed = other.m_bViewed;
   if (other.m_pView == nullptr) return OpenRead(pszPath);
   m_iPushBack = 0;
   ClearPushBack();

@@ -227,17 +227,20 @@ class CMETokenFile : public CStdFile {
   CMETokenFile();
   ~CMETokenFile() override;
 
-  // Opens the file for reading ("rb") with the pushback cleared. A regular
-  // file is read through a view of it in memory (CFileView), anything else
-  // through the stream; both give the same tokens and reports.
+  // Opens the file for reading ("rb") with the pushback cleared. With
+  // SetViewed(true) a regular file is read through a view of it in memory
+  // (CFileView), anything else through the stream; both give the same
+  // tokens and reports.
   int OpenRead(const char* pszPath);
   // Opens the file another reader has open: its view when it has one (the
   // same bytes, however the file at pszPath changed since), else pszPath.
   int OpenReadOf(const CMETokenFile& other, const char* pszPath);
-  // Reads through the stream even a file that could be viewed, as a pipe or
-  // a file the system will not map is read; kept from one OpenRead to the
-  // next and taken on by OpenReadOf.
-  void SetStreamOnly(bool bStreamOnly) { m_bStreamOnly = bStreamOnly; }
+  // Whether OpenRead views a file that can be viewed (off: every file is
+  // read through the stream into the reader's buffer, which on a machine
+  // whose page walks are dear costs less processor time than reading the
+  // file's pages in place); kept from one OpenRead to the next and taken on
+  // by OpenReadOf.
+  void SetViewed(bool bViewed) { m_bViewed = bViewed; }
   // Whether the bytes come from a view of the file rather than the stream.
   bool IsViewed() const { return m_pView != nullptr; }
   // Whether the file was cut short while this reader viewed it: what was
@@ -594,7 +597,7 @@ class CMETokenFile : public CStdFile {
   const BYTE* m_pIn;
   BYTE* m_pBuffer = nullptr;
   std::shared_ptr<const CFileView> m_pView;
-  bool m_bStreamOnly = false;
+  bool m_bViewed = false;
   int m_iInPos;
   int m_iInLength;
   long long m_llInBase;

@@ -49,7 +49,7 @@ Told ViewedAndStreamed(const std::string& path, READ read) {
 
 Told ReadVkoThrough(const std::string& path, bool bStreamOnly) {
   CMEVKOFile file;
-  file.SetStreamOnly(bStreamOnly);
+  file.SetViewed(!bStreamOnly);
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   EXPECT_EQ(file.IsViewed(), !bStreamOnly);
   Told told;
@@ -72,7 +72,7 @@ Told ReadVkoThrough(const std::string& path, bool bStreamOnly) {
 
 Told ReadVkjThrough(const std::string& path, bool bStreamOnly) {
   CMEVKJFile file;
-  file.SetStreamOnly(bStreamOnly);
+  file.SetViewed(!bStreamOnly);
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   CMEVKJJointArray joints;
   file.ReadJoints(joints);
@@ -81,7 +81,7 @@ Told ReadVkjThrough(const std::string& path, bool bStreamOnly) {
 
 Told ReadVkmThrough(const std::string& path, bool bStreamOnly) {
   CMEVKMFile file;
-  file.SetStreamOnly(bStreamOnly);
+  file.SetViewed(!bStreamOnly);
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   CMEVKMContent content;
   file.Read(content);
@@ -92,7 +92,7 @@ Told ReadVkmThrough(const std::string& path, bool bStreamOnly) {
 // are told as damage.
 Told ReadMqoThrough(const std::string& path, bool bStreamOnly) {
   CMQOFile file;
-  file.SetStreamOnly(bStreamOnly);
+  file.SetViewed(!bStreamOnly);
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   Told told;
   if (file.GetMaterialCount() > 0) {

@@ -96,7 +96,7 @@ Reading ReadOneAfterAnother(const std::string& path, bool bRest = false) {
 // scan bounds them, through the file's view or (bStreamOnly) the stream.
 Reading ReadOnWorkers(const std::string& path, bool bRest = false, bool bStreamOnly = false) {
   CMEVKOFile file;
-  file.SetStreamOnly(bStreamOnly);
+  file.SetViewed(!bStreamOnly);
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   CMEVKOMeshBlocks blocks;
   Reading r;
@@ -176,7 +176,7 @@ TEST(MeshBlocks, TheMeshesAreReadFromTheFileTheScanReads) {
   for (const bool bStreamOnly : {false, true}) {
     SCOPED_TRACE(bStreamOnly ? "through the stream" : "through the view");
     CMEVKOFile file;
-    file.SetStreamOnly(bStreamOnly);
+    file.SetViewed(!bStreamOnly);
     ASSERT_EQ(1, file.OpenRead(path.c_str()));
     EXPECT_EQ(file.IsViewed(), !bStreamOnly);
     CMEVKOMeshBlocks blocks;
@@ -201,6 +201,7 @@ TEST(MeshBlocks, AFileCutShortWhileViewedIsRefused) {
     for (int n = 0; n < iMeshes; ++n) text += MeshText(n, 4000 / iMeshes);
     const std::string path = WriteTemp("cut.vko", text);
     CMEVKOFile file;
+    file.SetViewed(true);
     ASSERT_EQ(1, file.OpenRead(path.c_str()));
     ASSERT_TRUE(file.IsViewed());
     ASSERT_EQ(0, truncate(path.c_str(), 100));
