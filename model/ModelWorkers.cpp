@@ -146,13 +146,6 @@ void RunModelParts(int count, int grain, const std::function<void(int begin, int
   }
 }
 
-void RunModelItemsBeside(int count, const std::function<void(int)>& item, const std::function<void()>& beside) {
-  if (count <= 0 || !Pool().TryRunBeside(count, std::min(count, kModelWorkerCount - 1), item, beside)) {
-    for (int i = 0; i < count; ++i) item(i);
-    beside();
-  }
-}
-
 void CModelItemFeed::Add() {
   std::function<void()> onFirst;
   {

@@ -24,14 +24,6 @@ inline constexpr int kModelPartGrain = 8192;
 // inside a job) runs its parts on its own thread, one after another.
 void RunModelParts(int count, int grain, const std::function<void(int begin, int end)>& job);
 
-// Runs item(i) for every i in [0, count) on the model workers, handed out one
-// at a time in the order of i, while the calling thread runs beside() (which
-// may wait for items); the calling thread then takes the items left and
-// returns once every item is done. When the workers are already running a
-// call, the items run on the calling thread first, then beside(). What
-// beside() throws is thrown once every item is done.
-void RunModelItemsBeside(int count, const std::function<void(int)>& item, const std::function<void()>& beside);
-
 // Items that appear over time: one producer numbers them 0, 1, 2... as it
 // finds them and closes the feed at its end; the consumers take them in that
 // order, each item once.

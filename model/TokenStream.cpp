@@ -291,39 +291,13 @@ CMETokenFile::CMETokenFile()
 
 CMETokenFile::~CMETokenFile() {
   FlushOut();
-  KeepBlock(m_pBuffer, kInBufferSize);
+  KeepBlock(m_pIn, kInBufferSize);
 }
 
 int CMETokenFile::OpenRead(const char* pszPath) {
   m_iPushBack = 0;
   ClearPushBack();
   if (!Open(pszPath, "rb")) return 0;
-  // A viewed reader's bytes are the file's pages where they lie: neither the
-  // block scan nor the readers of its blocks have the system copy the file
-  // into a buffer first. A file that cannot be viewed is read through the
-  // stream.
-  m_pView.reset();
-  if (m_bViewed) {
-    auto pView = std::make_shared<CFileView>();
-    if (pView->Map(GetStream())) m_pView = std::move(pView);
-  }
-  ResetReading();
-  return 1;
-}
-
-int CMETokenFile::OpenReadOf(const CMETokenFile& other, const char* pszPath) {
-  m_bViewed = other.m_bViewed;
-  if (other.m_pView == nullptr) return OpenRead(pszPath);
-  m_iPushBack = 0;
-  ClearPushBack();
-  Close();
-  m_pView = other.m_pView;
-  ResetReading();
-  return 1;
-}
-
-void CMETokenFile::ResetReading() {
-  m_pIn = m_pBuffer;
   m_iInPos = m_iInLength = 0;
   m_llInBase = 0;
   m_llFileLength = -1;
@@ -341,31 +315,17 @@ void CMETokenFile::ResetReading() {
   m_llTokenStart = 0;
   m_llFirstRun = -1;
   m_llFirstBrace = -1;
+  return 1;
 }
 
 long long CMETokenFile::LineAt(long long llPos) {
+  FILE* pStream = GetStream();
+  if (pStream == nullptr) return 0;
+  const long lSaved = std::ftell(pStream);
   if (llPos < m_llCountedPos) {
     m_llCountedPos = 0;
     m_llCountedLine = 1;
   }
-  FILE* pStream = GetStream();
-  // A count that runs far (to the end of a file refused for a run at its
-  // start) goes through the stream where there is one: a view's pages are
-  // mapped one fault at a time where no reader has touched them yet.
-  if (pStream == nullptr && m_pView != nullptr) {
-    const long long llTo = std::clamp(llPos, m_llCountedPos, m_pView->GetSize());
-    const BYTE* p = m_pView->GetData() + m_llCountedPos;
-    const BYTE* const pTo = m_pView->GetData() + llTo;
-    // memchr passes the bytes of a line many at a time.
-    while ((p = static_cast<const BYTE*>(std::memchr(p, '\n', static_cast<size_t>(pTo - p)))) != nullptr) {
-      ++m_llCountedLine;
-      ++p;
-    }
-    m_llCountedPos = llTo;
-    return m_llCountedLine;
-  }
-  if (pStream == nullptr) return 0;
-  const long lSaved = std::ftell(pStream);
   if (lSaved < 0 || std::fseek(pStream, static_cast<long>(m_llCountedPos), SEEK_SET) != 0) return 0;
   long long llLine = m_llCountedLine;
   long long llDone = m_llCountedPos;
@@ -654,28 +614,18 @@ int CMETokenFile::Refill() {
     m_bHitEnd = 1;
     return -1;
   }
+  if (m_pIn == nullptr) {
+    // The buffer of a reader before (the import's, the open's before) is
+    // taken again: its pages are written already, where fresh ones would
+    // be cleared by the system first.
+    m_pIn = static_cast<BYTE*>(TakeKeptBlock(kInBufferSize));
+    if (m_pIn == nullptr) return -1;
+  }
   m_llInBase += m_iInLength;
   m_iInPos = 0;
-  // Windows of a view are as long as the reads into the buffer, so that
-  // what is read a window at a time (the lines shared among the workers)
-  // is the same either way.
   const long long llWant = std::clamp<long long>(m_llBytesRead, kInReadFirst, kInBufferSize);
-  if (m_pView != nullptr) {
-    const long long llLeft = m_pView->GetSize() - m_llInBase;
-    m_pIn = m_pView->GetData() + std::min(m_llInBase, m_pView->GetSize());
-    m_iInLength = static_cast<int>(std::clamp<long long>(llLeft, 0, llWant));
-  } else {
-    if (m_pBuffer == nullptr) {
-      // The buffer of a reader before (the import's, the open's before) is
-      // taken again: its pages are written already, where fresh ones would
-      // be cleared by the system first.
-      m_pBuffer = static_cast<BYTE*>(TakeKeptBlock(kInBufferSize));
-      if (m_pBuffer == nullptr) return -1;
-    }
-    m_pIn = m_pBuffer;
-    const int iRead = Read(m_pBuffer, static_cast<int>(llWant));
-    m_iInLength = iRead > 0 ? iRead : 0;
-  }
+  const int iRead = Read(m_pIn, static_cast<int>(llWant));
+  m_iInLength = iRead > 0 ? iRead : 0;
   m_llBytesRead += m_iInLength;
   if (m_iInLength == 0) {
     m_bHitEnd = 1;
@@ -685,11 +635,10 @@ int CMETokenFile::Refill() {
 }
 
 void CMETokenFile::ReleaseReadBuffer() {
-  // A view holds no pages of the reader's own.
-  if (m_pBuffer == nullptr || m_pView != nullptr) return;
+  if (m_pIn == nullptr) return;
   const long long llPos = TellRead();
-  KeepBlock(m_pBuffer, kInBufferSize);
-  m_pIn = m_pBuffer = nullptr;
+  KeepBlock(m_pIn, kInBufferSize);
+  m_pIn = nullptr;
   // Nothing is in view any more: the next byte comes from the stream, from
   // where reading stands.
   m_iInPos = m_iInLength = 0;
@@ -698,7 +647,7 @@ void CMETokenFile::ReleaseReadBuffer() {
 }
 
 void CMETokenFile::RestartRead() {
-  if (m_pView == nullptr) Rewind();
+  Rewind();
   m_iInPos = m_iInLength = 0;
   m_llInBase = 0;
   m_llFileLength = -1;  // the stream may have been opened anew without OpenRead
@@ -719,7 +668,7 @@ void CMETokenFile::SeekRead(long long llPos) {
     m_iInPos = static_cast<int>(llPos - m_llInBase);
     return;
   }
-  if (m_pView == nullptr) Seek(static_cast<long>(llPos), 0);
+  Seek(static_cast<long>(llPos), 0);
   m_llInBase = llPos;
   m_iInPos = m_iInLength = 0;
 }
@@ -765,7 +714,7 @@ void CMETokenFile::SkipRaw(long long llCount) {
 }
 
 long long CMETokenFile::FileLength() {
-  if (m_llFileLength < 0) m_llFileLength = m_pView != nullptr ? m_pView->GetSize() : GetLength();
+  if (m_llFileLength < 0) m_llFileLength = GetLength();
   return m_llFileLength;
 }
 

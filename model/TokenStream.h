@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +19,6 @@
 
 #include "ArrayBuffer.h"
 #include "QZList.h"
-#include "FileView.h"
 #include "StdFile.h"
 #include "TextString.h"
 #include "wintypes.h"
@@ -227,25 +225,8 @@ class CMETokenFile : public CStdFile {
   CMETokenFile();
   ~CMETokenFile() override;
 
-  // Opens the file for reading ("rb") with the pushback cleared. With
-  // SetViewed(true) a regular file is read through a view of it in memory
-  // (CFileView), anything else through the stream; both give the same
-  // tokens and reports.
+  // Opens the file for reading ("rb") with the pushback cleared.
   int OpenRead(const char* pszPath);
-  // Opens the file another reader has open: its view when it has one (the
-  // same bytes, however the file at pszPath changed since), else pszPath.
-  int OpenReadOf(const CMETokenFile& other, const char* pszPath);
-  // Whether OpenRead views a file that can be viewed (off: every file is
-  // read through the stream into the reader's buffer, which on a machine
-  // whose page walks are dear costs less processor time than reading the
-  // file's pages in place); kept from one OpenRead to the next and taken on
-  // by OpenReadOf.
-  void SetViewed(bool bViewed) { m_bViewed = bViewed; }
-  // Whether the bytes come from a view of the file rather than the stream.
-  bool IsViewed() const { return m_pView != nullptr; }
-  // Whether the file was cut short while this reader viewed it: what was
-  // read of it cannot be trusted (the view gave zero bytes past the cut).
-  bool WasCutWhileRead() const { return m_pView != nullptr && m_pView->WasCut(); }
   virtual void ClearPushBack();
   // Reads the next token into the buffer (grown to fit, never shrunk; with
   // bExact 1 sized to exactly the token and its NUL). 1 when a token was
@@ -583,8 +564,6 @@ class CMETokenFile : public CStdFile {
 
  private:
   int Refill();
-  // Reading from the start of the file with nothing reported.
-  void ResetReading();
   // A run longer than METOKEN_MAX_LENGTH: damage, placed at llPos (or where
   // reading stands), and no byte of the file is read again.
   int StopAtLongToken(long long llPos = -1);
@@ -592,12 +571,7 @@ class CMETokenFile : public CStdFile {
   template <class STORE>
   int NextNumberWord(BOOL bSemicolonAlone, STORE store);
 
-  // The bytes in view: the reader's own buffer (m_pBuffer, read from the
-  // stream) or a window of the file's view, of the same sizes.
-  const BYTE* m_pIn;
-  BYTE* m_pBuffer = nullptr;
-  std::shared_ptr<const CFileView> m_pView;
-  bool m_bViewed = false;
+  BYTE* m_pIn;
   int m_iInPos;
   int m_iInLength;
   long long m_llInBase;

@@ -64,7 +64,7 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
             // indexing can take their pages now.
             blocks.ReleaseBuffers();
           } else {
-            ReadBlock(pszPath, blocks, iMesh);
+            ReadBlock(pszPath, iMesh);
           }
         },
         [&] {
@@ -91,12 +91,6 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
   // scan's) is thrown as it is.
   if (m_rest.thrown) std::rethrow_exception(m_rest.thrown);
   if (thrown && !m_rest.bDone) std::rethrow_exception(thrown);
-  if (blocks.WasCutWhileRead()) {
-    // Whatever was read of a file cut short under the readers is not the
-    // file's: it is refused as one that cannot be read.
-    m_told = {};
-    return 0;
-  }
   if (bLone && m_rest.bRead && !m_slots.empty()) {
     const bool bTaken = Arrive(0);
     TellRestFirst();
@@ -176,7 +170,7 @@ void CMEVKOMeshBlocks::TellRestFirst() {
   m_told.iNotes += r.iNotes;
 }
 
-void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, const CMEVKOFile& blocks, int n) {
+void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, int n) {
   std::unique_ptr<CMEVKOFile> reader;
   bool bWanted;
   MESLOT* pSlot;
@@ -196,7 +190,7 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, const CMEVKOFile& blocks, 
         reader = std::make_unique<CMEVKOFile>();
         // A file that cannot be opened again is refused without a word, as
         // an unreadable file is.
-        if (!reader->OpenReadOf(blocks, pszPath)) reader.reset();
+        if (!reader->OpenRead(pszPath)) reader.reset();
       }
       if (reader) ReadInto(*reader, slot, n);
       // What the indexing can learn from the mesh alone is worked out here,

@@ -85,8 +85,8 @@ class CMEVKOMeshBlocks {
   void AddMeshItem(CMEVKOFile::MEMESHBLOCK block);
   void AddItem(int iMesh);
   // Block n read into its slot by a reader from the free ones, opened on
-  // the file `blocks` reads.
-  void ReadBlock(const char* pszPath, const CMEVKOFile& blocks, int n);
+  // the file at pszPath.
+  void ReadBlock(const char* pszPath, int n);
   // The slot's block read with the reader into it, what it throws kept there.
   void ReadInto(CMEVKOFile& reader, MESLOT& slot, int n);
   // Every mesh arrived and taken in file order, up to the first refused one.

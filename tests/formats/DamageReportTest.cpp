@@ -33,25 +33,9 @@ struct Told {
   long long bytesRead = 0;
 };
 
-// Every reader reads a regular file through a view of it, and what cannot be
-// viewed (a pipe) through the stream: both must tell the same of every
-// file, the same number of bytes read included.
-template <class READ>
-Told ViewedAndStreamed(const std::string& path, READ read) {
-  const Told viewed = read(path, false);
-  const Told streamed = read(path, true);
-  EXPECT_EQ(viewed.damage, streamed.damage) << path;
-  EXPECT_EQ(viewed.note, streamed.note) << path;
-  EXPECT_EQ(viewed.notes, streamed.notes) << path;
-  EXPECT_EQ(viewed.bytesRead, streamed.bytesRead) << path;
-  return viewed;
-}
-
-Told ReadVkoThrough(const std::string& path, bool bStreamOnly) {
+Told ReadVko(const std::string& path) {
   CMEVKOFile file;
-  file.SetViewed(!bStreamOnly);
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
-  EXPECT_EQ(file.IsViewed(), !bStreamOnly);
   Told told;
   if (file.CheckHeader()) {
     CMEJointContainer joints;
@@ -70,18 +54,16 @@ Told ReadVkoThrough(const std::string& path, bool bStreamOnly) {
   return told;
 }
 
-Told ReadVkjThrough(const std::string& path, bool bStreamOnly) {
+Told ReadVkj(const std::string& path) {
   CMEVKJFile file;
-  file.SetViewed(!bStreamOnly);
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   CMEVKJJointArray joints;
   file.ReadJoints(joints);
   return {file.GetDamage(), file.GetNote(), file.GetNoteCount(), file.GetBytesRead()};
 }
 
-Told ReadVkmThrough(const std::string& path, bool bStreamOnly) {
+Told ReadVkm(const std::string& path) {
   CMEVKMFile file;
-  file.SetViewed(!bStreamOnly);
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   CMEVKMContent content;
   file.Read(content);
@@ -90,9 +72,8 @@ Told ReadVkmThrough(const std::string& path, bool bStreamOnly) {
 
 // The material count and every object with its arrays; the object faults
 // are told as damage.
-Told ReadMqoThrough(const std::string& path, bool bStreamOnly) {
+Told ReadMqo(const std::string& path) {
   CMQOFile file;
-  file.SetViewed(!bStreamOnly);
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   Told told;
   if (file.GetMaterialCount() > 0) {
@@ -112,11 +93,6 @@ Told ReadMqoThrough(const std::string& path, bool bStreamOnly) {
   told.bytesRead = file.GetBytesRead();
   return told;
 }
-
-Told ReadVko(const std::string& path) { return ViewedAndStreamed(path, ReadVkoThrough); }
-Told ReadVkj(const std::string& path) { return ViewedAndStreamed(path, ReadVkjThrough); }
-Told ReadVkm(const std::string& path) { return ViewedAndStreamed(path, ReadVkmThrough); }
-Told ReadMqo(const std::string& path) { return ViewedAndStreamed(path, ReadMqoThrough); }
 
 // The files the writers give for the rich test character.
 std::string WrittenVko() {

@@ -13,8 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "FormatsTestUtil.h"
 #include "JointContainer.h"
 #include "Mesh.h"
@@ -92,11 +90,8 @@ Reading ReadOneAfterAnother(const std::string& path, bool bRest = false) {
   return r;
 }
 
-// The file read as a document is: its blocks handed to the workers as the
-// scan bounds them, through the file's view or (bStreamOnly) the stream.
-Reading ReadOnWorkers(const std::string& path, bool bRest = false, bool bStreamOnly = false) {
+Reading ReadOnWorkers(const std::string& path, bool bRest = false) {
   CMEVKOFile file;
-  file.SetViewed(!bStreamOnly);
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   CMEVKOMeshBlocks blocks;
   Reading r;
@@ -154,64 +149,28 @@ TEST(MeshBlocks, MeshesReadOnTheWorkersAreToldAsOneReaderTellsThem) {
     }
     const std::string path = WriteTemp("blocks.vko", text);
     const Reading expected = ReadOneAfterAnother(path);
-    for (const bool bStreamOnly : {false, true}) {
-    SCOPED_TRACE(bStreamOnly ? "through the stream" : "through the view");
-    const Reading got = ReadOnWorkers(path, false, bStreamOnly);
+    const Reading got = ReadOnWorkers(path);
     EXPECT_EQ(got.damage, expected.damage);
     EXPECT_EQ(got.damage.empty(), iDamaged == 0);
     EXPECT_EQ(got.note, expected.note);
     EXPECT_EQ(got.notes, expected.notes);
     EXPECT_EQ(got.vertices, expected.vertices);
     EXPECT_EQ(got.links, expected.links);
-    }
   }
 }
 
-// The meshes' readers read the bytes the scan's reader has: through its view
-// of the file, whatever became of the path since; through the stream, a
-// file that cannot be opened again (gone since it was opened) refuses the
-// meshes without a word and hands none over.
-TEST(MeshBlocks, TheMeshesAreReadFromTheFileTheScanReads) {
-  const std::string path = WriteTemp("gone.vko", MeshText(0, 4) + MeshText(1, 5) + MeshText(2, 6));
-  for (const bool bStreamOnly : {false, true}) {
-    SCOPED_TRACE(bStreamOnly ? "through the stream" : "through the view");
-    CMEVKOFile file;
-    file.SetViewed(!bStreamOnly);
-    ASSERT_EQ(1, file.OpenRead(path.c_str()));
-    EXPECT_EQ(file.IsViewed(), !bStreamOnly);
-    CMEVKOMeshBlocks blocks;
-    std::vector<int> vertices;
-    const int iRead = blocks.Read((path + ".gone").c_str(), file, [] {},
-                                  [&](int, std::unique_ptr<CMEMesh> mesh) { vertices.push_back(mesh->m_aVertices.GetSize()); });
-    EXPECT_EQ(blocks.GetDamage(), "");
-    EXPECT_EQ(iRead, bStreamOnly ? 0 : 1);
-    EXPECT_EQ(vertices, bStreamOnly ? std::vector<int>{} : std::vector<int>({4, 5, 6}));
-  }
-}
-
-// A file cut short after it was opened (another program writing it) is
-// neither a crash nor read as if whole: the bytes past the cut read as
-// zeros, and the reading is refused without a damage of the file's own, as
-// a file that cannot be read is; one mesh or several.
-TEST(MeshBlocks, AFileCutShortWhileViewedIsRefused) {
-  for (const int iMeshes : {1, 9}) {
-    SCOPED_TRACE("meshes " + std::to_string(iMeshes));
-    std::string text;
-    // Large enough that the cut lies pages beyond the scan's first view.
-    for (int n = 0; n < iMeshes; ++n) text += MeshText(n, 4000 / iMeshes);
-    const std::string path = WriteTemp("cut.vko", text);
-    CMEVKOFile file;
-    file.SetViewed(true);
-    ASSERT_EQ(1, file.OpenRead(path.c_str()));
-    ASSERT_TRUE(file.IsViewed());
-    ASSERT_EQ(0, truncate(path.c_str(), 100));
-    CMEVKOMeshBlocks blocks;
-    int iTaken = 0;
-    EXPECT_EQ(0, blocks.Read(path.c_str(), file, [] {}, [&](int, std::unique_ptr<CMEMesh>) { ++iTaken; }));
-    EXPECT_TRUE(file.WasCutWhileRead());
-    EXPECT_EQ(blocks.GetDamage(), "");
-    EXPECT_EQ(iTaken, 0);
-  }
+// A file that cannot be opened again for the meshes (gone since its index
+// was built) refuses the meshes without a word and hands none over.
+TEST(MeshBlocks, AFileGoneBeforeItsMeshesAreReadRefusesThem) {
+  const std::string path = WriteTemp("gone.vko", MeshText(0, 4) + MeshText(1, 4));
+  CMEVKOFile file;
+  ASSERT_EQ(1, file.OpenRead(path.c_str()));
+  ASSERT_EQ(2, file.GetMeshCount());
+  CMEVKOMeshBlocks blocks;
+  int iTaken = 0;
+  EXPECT_EQ(0, blocks.Read((path + ".gone").c_str(), file, [] {}, [&](int, std::unique_ptr<CMEMesh>) { ++iTaken; }));
+  EXPECT_EQ(iTaken, 0);
+  EXPECT_EQ(blocks.GetDamage(), "");
 }
 
 // A mesh's counts are checked against its own bytes, up to the next Mesh
@@ -267,9 +226,7 @@ TEST(MeshBlocks, TheRestIsToldBeforeTheMeshesAsOneReaderTellsIt) {
     text += Motions(rest.motionCount, rest.keys);
     const std::string path = WriteTemp("rest.vko", text);
     const Reading expected = ReadOneAfterAnother(path, true);
-    for (const bool bStreamOnly : {false, true}) {
-    SCOPED_TRACE(bStreamOnly ? "through the stream" : "through the view");
-    const Reading got = ReadOnWorkers(path, true, bStreamOnly);
+    const Reading got = ReadOnWorkers(path, true);
     EXPECT_EQ(got.damage, expected.damage);
     EXPECT_EQ(got.note, expected.note);
     EXPECT_EQ(got.notes, expected.notes);
@@ -281,7 +238,6 @@ TEST(MeshBlocks, TheRestIsToldBeforeTheMeshesAsOneReaderTellsIt) {
     if (rest.refuses) continue;
     EXPECT_EQ(got.vertices, expected.vertices);
     EXPECT_EQ(got.links, expected.links);
-    }
   }
 }
 

@@ -45,55 +45,6 @@ TEST(ModelWorkers, PartsCoverTheRangeOnceInLongEnoughPieces) {
   }
 }
 
-// Items handed out one at a time while the caller works beside them: every
-// item runs once, the caller may wait for any of them (items it waits for
-// never wait for it), and what the caller throws reaches it only once every
-// item is done, also when the workers are busy with another call.
-TEST(ModelWorkers, ItemsRunBesideTheCallerWhichMayWaitForThem) {
-  for (const bool bBusy : {false, true}) {
-    SCOPED_TRACE(bBusy ? "workers busy" : "workers free");
-    constexpr int kCount = 40;
-    std::vector<std::atomic<int>> runs(kCount);
-    std::mutex lock;
-    std::condition_variable done;
-    int iDone = 0;
-    bool bThrowing = false;
-    auto item = [&](int i) {
-      runs[size_t(i)]++;
-      std::unique_lock<std::mutex> guard(lock);
-      // The second half waits for the caller's fault, so that it is still
-      // running when the fault is thrown.
-      if (i >= kCount / 2) done.wait(guard, [&] { return bThrowing || bBusy; });
-      ++iDone;
-      done.notify_all();
-    };
-    int iDoneWhenThrown = -1;
-    auto call = [&] {
-      try {
-        RunModelItemsBeside(kCount, item, [&] {
-          std::unique_lock<std::mutex> guard(lock);
-          done.wait(guard, [&] { return iDone >= kCount / 2; });
-          bThrowing = true;
-          done.notify_all();
-          throw std::runtime_error("stop");
-        });
-      } catch (const std::runtime_error&) {
-        std::lock_guard<std::mutex> guard(lock);
-        iDoneWhenThrown = iDone;
-      }
-    };
-    if (bBusy) {
-      RunModelParts(2 * kModelPartGrain, kModelPartGrain, [&](int begin, int) {
-        if (begin == 0) call();
-      });
-    } else {
-      call();
-    }
-    EXPECT_EQ(iDoneWhenThrown, kCount);
-    for (int i = 0; i < kCount; ++i) EXPECT_EQ(runs[size_t(i)].load(), 1) << i;
-  }
-}
-
 // Items fed over time are taken while the producer goes on: with the
 // workers free the producer waits, after its first item, until a worker has
 // run it (which no reading after the producer could do); with the workers
@@ -111,43 +62,45 @@ TEST(ModelWorkers, ItemsFedOverTimeRunWhileTheyAreProduced) {
     int iRan = 0;
     int iRanBeforeEnd = -1, iRanBeside = -1;
     CModelItemFeed feed;
-    auto call = [&] {
-      RunModelFeedBeside(
-          feed,
-          [&] {
-            for (int i = 0; i < kCount; ++i) {
-              feed.Add();
-              if (i == 0 && !bBusy) {
-                std::unique_lock<std::mutex> guard(lock);
-                ran.wait(guard, [&] { return iRan > 0; });
-              }
-            }
-            std::lock_guard<std::mutex> guard(lock);
-            iRanBeforeEnd = iRan;
-            if (bThrows) throw std::runtime_error("stop");
-          },
-          [&](int i) {
-            runs[size_t(i)]++;
-            std::lock_guard<std::mutex> guard(lock);
-            ++iRan;
-            ran.notify_all();
-          },
-          [&] {
-            std::lock_guard<std::mutex> guard(lock);
-            iRanBeside = iRan;
-          });
-    };
     bool bThrown = false;
-    try {
-      if (bBusy) {
-        RunModelParts(2 * kModelPartGrain, kModelPartGrain, [&](int begin, int) {
-          if (begin == 0) call();
-        });
-      } else {
-        call();
+    // The fault is caught where the call is made: a pass's part must not
+    // throw.
+    auto call = [&] {
+      try {
+        RunModelFeedBeside(
+            feed,
+            [&] {
+              for (int i = 0; i < kCount; ++i) {
+                feed.Add();
+                if (i == 0 && !bBusy) {
+                  std::unique_lock<std::mutex> guard(lock);
+                  ran.wait(guard, [&] { return iRan > 0; });
+                }
+              }
+              std::lock_guard<std::mutex> guard(lock);
+              iRanBeforeEnd = iRan;
+              if (bThrows) throw std::runtime_error("stop");
+            },
+            [&](int i) {
+              runs[size_t(i)]++;
+              std::lock_guard<std::mutex> guard(lock);
+              ++iRan;
+              ran.notify_all();
+            },
+            [&] {
+              std::lock_guard<std::mutex> guard(lock);
+              iRanBeside = iRan;
+            });
+      } catch (const std::runtime_error&) {
+        bThrown = true;
       }
-    } catch (const std::runtime_error&) {
-      bThrown = true;
+    };
+    if (bBusy) {
+      RunModelParts(2 * kModelPartGrain, kModelPartGrain, [&](int begin, int) {
+        if (begin == 0) call();
+      });
+    } else {
+      call();
     }
     EXPECT_EQ(bThrown, bThrows);
     if (bBusy) {
