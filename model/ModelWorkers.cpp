@@ -24,14 +24,26 @@ class CModelWorkerPool {
     for (int i = 1; i < kModelWorkerCount; ++i) std::thread([this] { Loop(); }).detach();
   }
 
+  // Opens `helpers` seats of the round running and wakes workers for them.
+  // Only the thread that runs the round calls this, from its beside().
+  void Seat(int helpers) {
+    {
+      std::lock_guard<std::mutex> lock(m_Lock);
+      m_iSeats = helpers;
+    }
+    Wake(helpers);
+  }
+
   // False when a round is already running: the caller works alone then.
   bool TryRun(int parts, const std::function<void(int)>& part) {
     return TryRunBeside(parts, std::min(parts - 1, kModelWorkerCount - 1), part, [] {});
   }
 
   // TryRun with the calling thread running beside() before it takes parts,
-  // and up to `helpers` workers woken to take them meanwhile.
-  bool TryRunBeside(int parts, int helpers, const std::function<void(int)>& part, const std::function<void()>& beside) {
+  // and up to `helpers` workers woken to take them meanwhile; with
+  // bWakeLater none is woken until beside() calls Wake.
+  bool TryRunBeside(int parts, int helpers, const std::function<void(int)>& part, const std::function<void()>& beside,
+                    bool bWakeLater = false) {
     std::unique_lock<std::mutex> round(m_RoundLock, std::try_to_lock);
     if (!round.owns_lock()) return false;
     {
@@ -39,14 +51,10 @@ class CModelWorkerPool {
       m_pPart = &part;
       m_iParts = parts;
       m_Next.store(0, std::memory_order_relaxed);
-      m_iSeats = helpers;
+      m_iSeats = bWakeLater ? 0 : helpers;
       ++m_uRound;
     }
-    if (helpers >= kModelWorkerCount - 1) {
-      m_Start.notify_all();
-    } else {
-      for (int i = 0; i < helpers; ++i) m_Start.notify_one();
-    }
+    if (!bWakeLater) Wake(helpers);
     std::exception_ptr thrown;
     try {
       beside();
@@ -65,6 +73,14 @@ class CModelWorkerPool {
   }
 
  private:
+  void Wake(int helpers) {
+    if (helpers >= kModelWorkerCount - 1) {
+      m_Start.notify_all();
+    } else {
+      for (int i = 0; i < helpers; ++i) m_Start.notify_one();
+    }
+  }
+
   void Take(const std::function<void(int)>& part, int parts) {
     for (int i = m_Next.fetch_add(1, std::memory_order_relaxed); i < parts;
          i = m_Next.fetch_add(1, std::memory_order_relaxed)) {
@@ -130,9 +146,70 @@ void RunModelParts(int count, int grain, const std::function<void(int begin, int
   }
 }
 
-void RunModelItemsBeside(int count, const std::function<void(int)>& item, const std::function<void()>& beside) {
-  if (count <= 0 || !Pool().TryRunBeside(count, std::min(count, kModelWorkerCount - 1), item, beside)) {
-    for (int i = 0; i < count; ++i) item(i);
-    beside();
+void CModelItemFeed::Add() {
+  std::function<void()> onFirst;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_iAdded++ == 0) onFirst = std::move(m_onFirst);
   }
+  m_more.notify_one();
+  if (onFirst) onFirst();
+}
+
+void CModelItemFeed::Close() {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_bClosed = true;
+  }
+  m_more.notify_all();
+}
+
+int CModelItemFeed::Next() {
+  std::unique_lock<std::mutex> lock(m_lock);
+  m_more.wait(lock, [&] { return m_iTaken < m_iAdded || m_bClosed; });
+  return m_iTaken < m_iAdded ? m_iTaken++ : -1;
+}
+
+void RunModelFeedBeside(CModelItemFeed& feed, const std::function<void()>& produce,
+                        const std::function<void(int)>& item, const std::function<void()>& beside) {
+  auto produceAndClose = [&] {
+    try {
+      produce();
+    } catch (...) {
+      feed.Close();
+      throw;
+    }
+    feed.Close();
+  };
+  // Each part is a consumer: it takes items until the feed is closed and
+  // empty.
+  auto consume = [&](int) {
+    for (int i = feed.Next(); i >= 0; i = feed.Next()) item(i);
+  };
+  const int helpers = kModelWorkerCount - 1;
+  {
+    std::lock_guard<std::mutex> lock(feed.m_lock);
+    feed.m_onFirst = [helpers] { Pool().Seat(helpers); };
+  }
+  const bool bRan = Pool().TryRunBeside(
+      helpers, helpers, consume,
+      [&] {
+        produceAndClose();
+        beside();
+      },
+      true);
+  if (bRan) return;
+  {
+    std::lock_guard<std::mutex> lock(feed.m_lock);
+    feed.m_onFirst = nullptr;
+  }
+  std::exception_ptr thrown;
+  try {
+    produceAndClose();
+  } catch (...) {
+    thrown = std::current_exception();
+  }
+  consume(0);
+  if (thrown) std::rethrow_exception(thrown);
+  beside();
 }

@@ -808,7 +808,9 @@ int CMEVKOFile::CheckHeader() {
 // ---------------------------------------------------------------------------
 // Block index
 
-void CMEVKOFile::BuildIndex() {
+void CMEVKOFile::ScanBlocks(const std::function<void(const MEMESHBLOCK&)>& onBounded) { BuildIndex(&onBounded); }
+
+void CMEVKOFile::BuildIndex(const std::function<void(const MEMESHBLOCK&)>* pOnBounded) {
   m_Index.bJoint = m_Index.bJointMotion = m_Index.bMotionData = 0;
   m_Index.aMeshes.clear();
   RestartRead();
@@ -870,7 +872,12 @@ void CMEVKOFile::BuildIndex() {
       },
       [&] {
         if (TokIs("Mesh")) {
-          m_Index.aMeshes.push_back(MarkRead());
+          // The scan never goes back: the block before ends at this keyword
+          // for good, and can be read while the scan goes on.
+          const MEREADMARK mark = MarkRead();
+          if (pOnBounded != nullptr && !m_Index.aMeshes.empty())
+            (*pOnBounded)({m_Index.aMeshes.back(), mark.llPos});
+          m_Index.aMeshes.push_back(mark);
           return;
         }
         if (!m_Index.bJoint && TokIs("Joint")) {

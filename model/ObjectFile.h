@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,14 @@ class CMEVKOFile : public CMEJointKeyFile {
   };
   // Every Mesh block in file order, from the block index.
   std::vector<MEMESHBLOCK> GetMeshBlocks();
+  // Builds the block index, handing each Mesh block to onBounded on this
+  // thread as soon as the next Mesh keyword bounds it, in file order; the
+  // last block, which the file's end bounds, is not handed (GetMeshBlocks
+  // gives every block once the scan is done). A run too long for any field
+  // ends the scan with damage (GetDamage) wherever it stands, after blocks
+  // before it were handed: a caller refuses the file then, whatever those
+  // blocks hold, as one reader refuses it before any mesh.
+  void ScanBlocks(const std::function<void(const MEMESHBLOCK&)>& onBounded);
   // ReadMesh for a block the index of another reader of the same file
   // found: the same mesh and the same reports.
   int ReadMeshBlock(CMEMesh& mesh, const MEMESHBLOCK& block, int iMeshId);
@@ -103,7 +112,7 @@ class CMEVKOFile : public CMEJointKeyFile {
     std::vector<MEREADMARK> aMeshes;
   };
 
-  void BuildIndex();
+  void BuildIndex(const std::function<void(const MEMESHBLOCK&)>* pOnBounded = nullptr);
   // ReadMesh from a Mesh keyword's place, up to llEnd.
   int ReadMeshAt(CMEMesh& mesh, const MEREADMARK& mark, long long llEnd, int iMeshId);
 

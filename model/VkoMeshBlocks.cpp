@@ -11,80 +11,136 @@ CMEVKOMeshBlocks::~CMEVKOMeshBlocks() {}
 
 int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::function<void()>& readRest,
                            const std::function<void(int n, std::unique_ptr<CMEMesh>)>& take) {
-  const std::vector<CMEVKOFile::MEMESHBLOCK> found = blocks.GetMeshBlocks();
-  const int iCount = static_cast<int>(found.size());
   m_slots.clear();
-  m_slots.resize(found.size());
-  // Every mesh is made here so that none is destroyed on a worker.
-  for (MESLOT& slot : m_slots) slot.mesh = std::make_unique<CMEMesh>();
+  m_aItems.clear();
+  // Readers of another file are of no use.
+  m_readers.clear();
   m_iLastWanted = INT_MAX;
   m_told = {};
   m_rest = MESLOT();
-  if (iCount <= 1) {
-    // A lone mesh is read after the rest by the index's own reader on this
-    // thread, whose line reading then has the workers to itself.
+  CModelItemFeed feed;
+  m_pFeed = &feed;
+  bool bLone = false;
+  int iResult = 1;
+  std::exception_ptr thrown;
+  try {
+    RunModelFeedBeside(
+        feed,
+        [&] {
+          try {
+            blocks.ScanBlocks([&](const CMEVKOFile::MEMESHBLOCK& block) { AddMeshItem(block); });
+            const std::vector<CMEVKOFile::MEMESHBLOCK> found = blocks.GetMeshBlocks();
+            if (found.size() <= 1) {
+              // A lone mesh is read after the rest by the index's own reader
+              // on this thread, whose line reading then has the workers to
+              // itself: nothing was handed out.
+              bLone = true;
+              if (!found.empty()) {
+                m_slots.emplace_back();
+                m_slots.back().block = found[0];
+                m_slots.back().mesh = std::make_unique<CMEMesh>();
+              }
+              return;
+            }
+            // The rest needs the whole index; the last mesh ends at the
+            // file's end, known only now.
+            AddItem(-1);
+            AddMeshItem(found.back());
+          } catch (...) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_iLastWanted = -1;
+            throw;
+          }
+        },
+        [&](int i) {
+          int iMesh;
+          {
+            std::lock_guard<std::mutex> guard(m_lock);
+            iMesh = m_aItems[static_cast<size_t>(i)];
+          }
+          if (iMesh < 0) {
+            ReadRest(blocks, readRest);
+            // This reader's buffers came from the caller's thread, whose
+            // indexing can take their pages now.
+            blocks.ReleaseBuffers();
+          } else {
+            ReadBlock(pszPath, iMesh);
+          }
+        },
+        [&] {
+          if (!bLone) iResult = TakeMeshes(take);
+        });
+  } catch (...) {
+    thrown = std::current_exception();
+  }
+  m_pFeed = nullptr;
+  if (bLone && !thrown) {
     ReadRest(blocks, readRest);
-    if (m_rest.thrown) std::rethrow_exception(m_rest.thrown);
-    if (!m_rest.bRead || iCount == 0) {
-      TellRestFirst();
-      return m_rest.bRead ? 1 : 0;
+    if (m_rest.bRead && !m_slots.empty()) {
+      const CMETokenFile::MEREPORTS kept = blocks.SaveReports();
+      ReadInto(blocks, m_slots[0], 0);
+      blocks.RestoreReports(kept);
+      m_slots[0].bDone = true;
     }
-    const CMETokenFile::MEREPORTS kept = blocks.SaveReports();
-    ReadInto(blocks, found[0], 0);
-    blocks.RestoreReports(kept);
     // The file is read: the buffers go to the kept blocks, where the next
     // reading or index of the process takes them up.
     blocks.ReleaseBuffers();
-    m_slots[0].bDone = true;
+  }
+  // As one reader would: what the rest threw or was refused for comes
+  // before anything of the meshes; a failure before the rest was read (the
+  // scan's) is thrown as it is.
+  if (m_rest.thrown) std::rethrow_exception(m_rest.thrown);
+  if (thrown && !m_rest.bDone) std::rethrow_exception(thrown);
+  if (bLone && m_rest.bRead && !m_slots.empty()) {
     const bool bTaken = Arrive(0);
     TellRestFirst();
     if (!bTaken) return 0;
     take(0, std::move(m_slots[0].mesh));
     return 1;
   }
-  // Item 0 is the rest, handed out first; item n + 1 is mesh n.
-  int iResult = 1;
-  std::exception_ptr thrown;
-  try {
-    RunModelItemsBeside(
-        iCount + 1,
-        [&](int i) {
-          if (i == 0) {
-            ReadRest(blocks, readRest);
-            // This reader's buffers came from the caller's thread, whose
-            // indexing can take their pages now.
-            blocks.ReleaseBuffers();
-          } else {
-            ReadBlock(pszPath, found, i - 1);
-          }
-        },
-        [&] {
-          try {
-            for (int n = 0; n < iCount; ++n) {
-              if (!Arrive(n)) {
-                iResult = 0;
-                return;
-              }
-              take(n, std::move(m_slots[static_cast<size_t>(n)].mesh));
-              m_slots[static_cast<size_t>(n)].plan.Clear();
-            }
-          } catch (...) {
-            // No block is wanted any more; the workers finish the ones begun.
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_iLastWanted = -1;
-            throw;
-          }
-        });
-  } catch (...) {
-    thrown = std::current_exception();
-  }
-  // As one reader would: what the rest threw or was refused for comes
-  // before anything of the meshes.
-  if (m_rest.thrown) std::rethrow_exception(m_rest.thrown);
   TellRestFirst();
   if (!m_rest.bRead) return 0;
   if (thrown) std::rethrow_exception(thrown);
   return iResult;
+}
+
+void CMEVKOMeshBlocks::AddMeshItem(CMEVKOFile::MEMESHBLOCK block) {
+  // Every mesh is made here so that none is destroyed on a worker.
+  auto mesh = std::make_unique<CMEMesh>();
+  int n;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    n = static_cast<int>(m_slots.size());
+    m_slots.emplace_back();
+    m_slots.back().block = block;
+    m_slots.back().mesh = std::move(mesh);
+  }
+  AddItem(n);
+}
+
+void CMEVKOMeshBlocks::AddItem(int iMesh) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_aItems.push_back(iMesh);
+  }
+  m_pFeed->Add();
+}
+
+int CMEVKOMeshBlocks::TakeMeshes(const std::function<void(int n, std::unique_ptr<CMEMesh>)>& take) {
+  try {
+    const int iCount = static_cast<int>(m_slots.size());
+    for (int n = 0; n < iCount; ++n) {
+      if (!Arrive(n)) return 0;
+      take(n, std::move(m_slots[static_cast<size_t>(n)].mesh));
+      m_slots[static_cast<size_t>(n)].plan.Clear();
+    }
+    return 1;
+  } catch (...) {
+    // No block is wanted any more; the workers finish the ones begun.
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_iLastWanted = -1;
+    throw;
+  }
 }
 
 void CMEVKOMeshBlocks::ReadRest(CMEVKOFile& blocks, const std::function<void()>& readRest) {
@@ -114,12 +170,13 @@ void CMEVKOMeshBlocks::TellRestFirst() {
   m_told.iNotes += r.iNotes;
 }
 
-void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, const std::vector<CMEVKOFile::MEMESHBLOCK>& blocks, int n) {
-  MESLOT& slot = m_slots[static_cast<size_t>(n)];
+void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, int n) {
   std::unique_ptr<CMEVKOFile> reader;
   bool bWanted;
+  MESLOT* pSlot;
   {
     std::lock_guard<std::mutex> guard(m_lock);
+    pSlot = &m_slots[static_cast<size_t>(n)];
     bWanted = n <= m_iLastWanted;
     if (bWanted && !m_readers.empty()) {
       reader = std::move(m_readers.back());
@@ -127,6 +184,7 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, const std::vector<CMEVKOFi
     }
   }
   if (bWanted) {
+    MESLOT& slot = *pSlot;
     try {
       if (!reader) {
         reader = std::make_unique<CMEVKOFile>();
@@ -134,7 +192,7 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, const std::vector<CMEVKOFi
         // an unreadable file is.
         if (!reader->OpenRead(pszPath)) reader.reset();
       }
-      if (reader) ReadInto(*reader, blocks[static_cast<size_t>(n)], n);
+      if (reader) ReadInto(*reader, slot, n);
       // What the indexing can learn from the mesh alone is worked out here,
       // so that the caller's thread, which indexes one mesh after another,
       // is left with less to do.
@@ -145,6 +203,7 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, const std::vector<CMEVKOFi
       slot.thrown = std::current_exception();
     }
   }
+  MESLOT& slot = *pSlot;
   std::lock_guard<std::mutex> guard(m_lock);
   if (reader) m_readers.push_back(std::move(reader));
   if (bWanted && !slot.bRead && n < m_iLastWanted) m_iLastWanted = n;
@@ -152,12 +211,11 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, const std::vector<CMEVKOFi
   m_done.notify_all();
 }
 
-void CMEVKOMeshBlocks::ReadInto(CMEVKOFile& reader, const CMEVKOFile::MEMESHBLOCK& block, int n) {
-  MESLOT& slot = m_slots[static_cast<size_t>(n)];
+void CMEVKOMeshBlocks::ReadInto(CMEVKOFile& reader, MESLOT& slot, int n) {
   try {
     // Each block's reports start empty, to be joined in file order.
     reader.RestoreReports({});
-    slot.bRead = reader.ReadMeshBlock(*slot.mesh, block, n) && !reader.IsDamaged();
+    slot.bRead = reader.ReadMeshBlock(*slot.mesh, slot.block, n) && !reader.IsDamaged();
     slot.reports = reader.SaveReports();
     if (slot.bRead) {
       slot.mesh->LinkSamePositionVertices();

@@ -129,9 +129,6 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   CDGWorkProgress progress;
   progress.Create(GetHostWindow());
   progress.ShowWindow(SW_SHOW);
-  // The block index is built first: every block is then read with its
-  // bounds known.
-  const int meshCount = file.GetMeshCount();
   progress.SetWindowText("モーションの読み込み");
   progress.SetWorkName("");
   progress.SetRate(10);
@@ -142,11 +139,11 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
   CTextString folder;
   if (!CTextString(path).GetDirectory(folder)) folder = ".";
 
-  // The meshes are read on the model's workers, the motions, joints and
-  // keys beside them; each mesh is given its textures and added here, in
-  // file order, while the ones after it are read.
+  // The block scan hands each mesh block to the model's workers as soon as
+  // its end is found, and the motions, joints and keys are read beside
+  // them; each mesh is given its textures and added here, in file order,
+  // while the ones after it are read.
   progress.SetWindowText("メッシュの読み込み");
-  const int step = meshCount > 0 ? 80 / meshCount : 0;
   int rate = 20;
   CMEVKOMeshBlocks read;
   // Joint editing shows the meshes at rest: each worker takes the rest pose
@@ -165,7 +162,8 @@ int CVeskDoc::ReadVko(LPCSTR path, CTextString& fault) {
         progress.SetWorkName((mesh->m_txMeshName + " 最適化").GetPtr());
         _LoadMesh_Texture(mesh.get(), folder.GetPtr());
         meshes->AddLinkedMesh(mesh.release(), &read.GetIndexPlan(n));
-        rate += step;
+        // The scan is done before the first mesh comes: the count is known.
+        rate += 80 / read.GetMeshCount();
         progress.SetRate(rate);
       });
   if (!blocksRead) {

@@ -1,5 +1,5 @@
-// The blocks of a document read on the model's workers once the block index
-// has bounded them, the motions, joints and keys beside the meshes: each
+// The blocks of a document read on the model's workers as the block scan
+// bounds them, the motions, joints and keys beside the meshes: each
 // mesh, the fault that refuses the file and the places passed over must be
 // what one reader going through the motions, joints and keys and then from
 // mesh to mesh gives.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "JointContainer.h"
@@ -44,41 +45,54 @@ TEST(ModelWorkers, PartsCoverTheRangeOnceInLongEnoughPieces) {
   }
 }
 
-// Items handed out one at a time while the caller works beside them: every
-// item runs once, the caller may wait for any of them (items it waits for
-// never wait for it), and what the caller throws reaches it only once every
-// item is done, also when the workers are busy with another call.
-TEST(ModelWorkers, ItemsRunBesideTheCallerWhichMayWaitForThem) {
-  for (const bool bBusy : {false, true}) {
-    SCOPED_TRACE(bBusy ? "workers busy" : "workers free");
-    constexpr int kCount = 40;
+// Items fed over time are taken while the producer goes on: with the
+// workers free the producer waits, after its first item, until a worker has
+// run it (which no reading after the producer could do); with the workers
+// busy it runs first, then the items, then beside(). Every item runs once,
+// beside() runs after the feed is closed, and a producer's fault is thrown
+// once the items it added are done.
+TEST(ModelWorkers, ItemsFedOverTimeRunWhileTheyAreProduced) {
+  for (const bool bBusy : {false, true})
+  for (const bool bThrows : {false, true}) {
+    SCOPED_TRACE(std::string(bBusy ? "workers busy" : "workers free") + (bThrows ? ", producer throws" : ""));
+    constexpr int kCount = 30;
     std::vector<std::atomic<int>> runs(kCount);
     std::mutex lock;
-    std::condition_variable done;
-    int iDone = 0;
-    bool bThrowing = false;
-    auto item = [&](int i) {
-      runs[size_t(i)]++;
-      std::unique_lock<std::mutex> guard(lock);
-      // The second half waits for the caller's fault, so that it is still
-      // running when the fault is thrown.
-      if (i >= kCount / 2) done.wait(guard, [&] { return bThrowing || bBusy; });
-      ++iDone;
-      done.notify_all();
-    };
-    int iDoneWhenThrown = -1;
+    std::condition_variable ran;
+    int iRan = 0;
+    int iRanBeforeEnd = -1, iRanBeside = -1;
+    CModelItemFeed feed;
+    bool bThrown = false;
+    // The fault is caught where the call is made: a pass's part must not
+    // throw.
     auto call = [&] {
       try {
-        RunModelItemsBeside(kCount, item, [&] {
-          std::unique_lock<std::mutex> guard(lock);
-          done.wait(guard, [&] { return iDone >= kCount / 2; });
-          bThrowing = true;
-          done.notify_all();
-          throw std::runtime_error("stop");
-        });
+        RunModelFeedBeside(
+            feed,
+            [&] {
+              for (int i = 0; i < kCount; ++i) {
+                feed.Add();
+                if (i == 0 && !bBusy) {
+                  std::unique_lock<std::mutex> guard(lock);
+                  ran.wait(guard, [&] { return iRan > 0; });
+                }
+              }
+              std::lock_guard<std::mutex> guard(lock);
+              iRanBeforeEnd = iRan;
+              if (bThrows) throw std::runtime_error("stop");
+            },
+            [&](int i) {
+              runs[size_t(i)]++;
+              std::lock_guard<std::mutex> guard(lock);
+              ++iRan;
+              ran.notify_all();
+            },
+            [&] {
+              std::lock_guard<std::mutex> guard(lock);
+              iRanBeside = iRan;
+            });
       } catch (const std::runtime_error&) {
-        std::lock_guard<std::mutex> guard(lock);
-        iDoneWhenThrown = iDone;
+        bThrown = true;
       }
     };
     if (bBusy) {
@@ -88,7 +102,23 @@ TEST(ModelWorkers, ItemsRunBesideTheCallerWhichMayWaitForThem) {
     } else {
       call();
     }
-    EXPECT_EQ(iDoneWhenThrown, kCount);
+    EXPECT_EQ(bThrown, bThrows);
+    if (bBusy) {
+      EXPECT_EQ(iRanBeforeEnd, 0);
+    } else {
+      EXPECT_GE(iRanBeforeEnd, 1);
+    }
+    // beside() is left out when the producer failed; with the workers busy
+    // it comes after every item.
+    if (bThrows) {
+      EXPECT_EQ(iRanBeside, -1);
+    } else {
+      EXPECT_EQ(iRanBeside >= 0, true);
+      if (bBusy) {
+        EXPECT_EQ(iRanBeside, kCount);
+      }
+    }
+    EXPECT_EQ(iRan, kCount);
     for (int i = 0; i < kCount; ++i) EXPECT_EQ(runs[size_t(i)].load(), 1) << i;
   }
 }
