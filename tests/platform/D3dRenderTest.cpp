@@ -297,6 +297,74 @@ TEST_F(D3dRender, DepthTestKeepsTheNearerQuadWhateverTheOrder) {
   EXPECT_EQ(At(pixels, 32, 32), 0x00FF00u);  // without the test the last one drawn wins
 }
 
+// Under Direct3D's default depth function (less or equal) a draw at the
+// depth already stored wins: a face drawn again, a face's wire frame and a
+// line along the edge between a face's two triangles all show over it, lit
+// or not, in one draw or in two. The edit view's wire frame depends on it.
+TEST_F(D3dRender, AtTheDepthAlreadyStoredTheLaterDrawWins) {
+  // Two clockwise triangles filling the square (-1, -1)-(1, 1) at z 0, seen
+  // flat on (every pixel at one depth); their shared edge runs from (-1, 1)
+  // to (1, -1) through the centre pixel.
+  auto square = [](D3DCOLOR colour) {
+    return std::vector<LitVertex>{{-1, -1, 0, 0, 0, -1, colour}, {-1, 1, 0, 0, 0, -1, colour},
+                                  {1, -1, 0, 0, 0, -1, colour},  {-1, 1, 0, 0, 0, -1, colour},
+                                  {1, 1, 0, 0, 0, -1, colour},   {1, -1, 0, 0, 0, -1, colour}};
+  };
+  auto drawSquare = [&](D3DCOLOR colour, bool lit) {
+    device->SetRenderState(D3DRS_LIGHTING, lit);
+    device->SetVertexShader(kLitFvf);
+    const auto v = square(colour);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(LitVertex)), D3D_OK);
+  };
+  auto drawLine = [&](float x0, float y0, float x1, float y1, D3DCOLOR colour) {
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetVertexShader(kColourFvf);
+    const ColourVertex line[] = {{x0, y0, 0, colour}, {x1, y1, 0, colour}};
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(ColourVertex)), D3D_OK);
+  };
+  constexpr D3DCOLOR kFirst = 0xFFFF0000, kLater = 0xFF00FF00, kWire = 0xFFCCCCCC;
+  struct Case {
+    const char* name;
+    DWORD depthFunction;  // 0: left as the device starts (these cases come first)
+    std::function<void()> draw;
+    uint32_t centre;
+  } cases[] = {
+      {"face_again", 0, [&] { drawSquare(kFirst, false), drawSquare(kLater, false); }, 0x00FF00},
+      {"lit_face_again", 0, [&] { drawSquare(kFirst, true), drawSquare(kLater, true); }, 0x00FF00},
+      {"face_again_in_one_draw", 0,
+       [&] {
+         std::vector<LitVertex> both = square(kFirst);
+         const std::vector<LitVertex> later = square(kLater);
+         both.insert(both.end(), later.begin(), later.end());
+         std::vector<uint32_t> indices(both.size());
+         for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint32_t(i);
+         device->SetRenderState(D3DRS_LIGHTING, TRUE);
+         device->SetVertexShader(kLitFvf);
+         EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, UINT(both.size()), 4, indices.data(),
+                                                  D3DFMT_INDEX32, both.data(), sizeof(LitVertex)),
+                   D3D_OK);
+       },
+       0x00FF00},
+      {"wire_across_face", 0, [&] { drawSquare(kFirst, true), drawLine(-0.5f, 0, 0.5f, 0, kWire); }, 0xCCCCCC},
+      {"wire_on_shared_edge", 0, [&] { drawSquare(kFirst, true), drawLine(-1, 1, 1, -1, kWire); }, 0xCCCCCC},
+      // Asked for less, the first draw keeps its pixels.
+      {"face_again_less", D3DCMP_LESS, [&] { drawSquare(kFirst, false), drawSquare(kLater, false); }, 0xFF0000},
+      {"wire_across_face_less", D3DCMP_LESS, [&] { drawSquare(kFirst, true), drawLine(-0.5f, 0, 0.5f, 0, kWire); },
+       0xFF0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    SetCamera();
+    SetDirectionalLight(1.0f, {0, 0, 1}, TRUE);
+    if (c.depthFunction) device->SetRenderState(D3DRS_ZFUNC, c.depthFunction);
+    c.draw();
+    const auto pixels = Finish(c.name);
+    EXPECT_EQ(At(pixels, 32, 32), c.centre) << std::hex << At(pixels, 32, 32);
+    device->BeginScene();
+  }
+}
+
 TEST_F(D3dRender, ScreenVerticesCoverThePixelsWhoseCentresTheyEnclose) {
   device->SetVertexShader(kScreenFvf);
   // Pixel centres lie on integer coordinates: (8, 8)-(24, 16) covers
