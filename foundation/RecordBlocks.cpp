@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 namespace {
 
@@ -20,13 +21,29 @@ struct KeptRecordStore {
   std::mutex lock;
   KeptRecordBlock blocks[kKeptRecordPlaces];
   size_t held = 0;
+  // Set once the store gave its blocks back at the end: a block given up
+  // after that goes back at once.
+  bool bClosed = false;
 };
 
-// Never destroyed: an array that outlives the others at exit still finds it.
-KeptRecordStore& Store() {
-  static KeptRecordStore* const pStore = new KeptRecordStore;
-  return *pStore;
-}
+// In static memory and never torn down, so that an array destroyed after the
+// others at exit still finds it; a plug-in holds a store of its own, which
+// must not outlive the plug-in's code and data once it is unloaded.
+static_assert(std::is_trivially_destructible_v<KeptRecordStore>);
+constinit KeptRecordStore g_store;
+
+KeptRecordStore& Store() { return g_store; }
+
+// Gives the kept blocks back when the program ends or the plug-in that holds
+// this store is unloaded, where nothing would refer to them any more.
+struct KeptRecordRelease {
+  ~KeptRecordRelease() {
+    FreeKeptRecordBlocks();
+    std::lock_guard<std::mutex> guard(g_store.lock);
+    g_store.bClosed = true;
+  }
+};
+KeptRecordRelease g_release;
 
 bool IsKeptSize(size_t bytes) { return IsPrefaultBlock(bytes); }
 
@@ -47,7 +64,7 @@ void* TakeKept(size_t blockBytes) {
 bool Keep(void* p, size_t blockBytes) {
   KeptRecordStore& store = Store();
   std::lock_guard<std::mutex> guard(store.lock);
-  if (store.held + blockBytes > kKeptRecordBudget) return false;
+  if (store.bClosed || store.held + blockBytes > kKeptRecordBudget) return false;
   for (KeptRecordBlock& block : store.blocks) {
     if (block.p == nullptr) {
       block = KeptRecordBlock{p, blockBytes};
