@@ -3,77 +3,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <type_traits>
+
+#include "KeptBlockStore.h"
 
 namespace {
 
-// A character's meshes give up three arrays each; a block that finds no
-// free place is freed.
-constexpr int kKeptRecordPlaces = 256;
-
-struct KeptRecordBlock {
-  void* p = nullptr;
-  size_t bytes = 0;  // RecordBlockBytes of what it was asked for
-};
-
-struct KeptRecordStore {
-  std::mutex lock;
-  KeptRecordBlock blocks[kKeptRecordPlaces];
-  size_t held = 0;
-  // Set once the store gave its blocks back at the end: a block given up
-  // after that goes back at once.
-  bool bClosed = false;
-};
-
-// In static memory and never torn down, so that an array destroyed after the
-// others at exit still finds it; a plug-in holds a store of its own, which
-// must not outlive the plug-in's code and data once it is unloaded.
-static_assert(std::is_trivially_destructible_v<KeptRecordStore>);
-constinit KeptRecordStore g_store;
-
-KeptRecordStore& Store() { return g_store; }
-
-// Gives the kept blocks back when the program ends or the plug-in that holds
-// this store is unloaded, where nothing would refer to them any more.
-struct KeptRecordRelease {
-  ~KeptRecordRelease() {
-    FreeKeptRecordBlocks();
-    std::lock_guard<std::mutex> guard(g_store.lock);
-    g_store.bClosed = true;
-  }
-};
-KeptRecordRelease g_release;
+// The store serves every thread: a block a closed document gives up on the
+// document's thread serves the next reading's workers.
+constinit CKeptBlockStore g_store(kKeptRecordBudget, FreeBlock);
+CKeptBlocksRelease g_release(g_store);
 
 bool IsKeptSize(size_t bytes) { return IsPrefaultBlock(bytes); }
-
-void* TakeKept(size_t blockBytes) {
-  KeptRecordStore& store = Store();
-  std::lock_guard<std::mutex> guard(store.lock);
-  for (KeptRecordBlock& block : store.blocks) {
-    if (block.p != nullptr && block.bytes == blockBytes) {
-      void* p = block.p;
-      block = KeptRecordBlock();
-      store.held -= blockBytes;
-      return p;
-    }
-  }
-  return nullptr;
-}
-
-bool Keep(void* p, size_t blockBytes) {
-  KeptRecordStore& store = Store();
-  std::lock_guard<std::mutex> guard(store.lock);
-  if (store.bClosed || store.held + blockBytes > kKeptRecordBudget) return false;
-  for (KeptRecordBlock& block : store.blocks) {
-    if (block.p == nullptr) {
-      block = KeptRecordBlock{p, blockBytes};
-      store.held += blockBytes;
-      return true;
-    }
-  }
-  return false;
-}
 
 // A block's bytes decide where it came from, as AllocateZeroedBlock and
 // FreeBlock decide it.
@@ -108,7 +48,7 @@ size_t RecordBlockBytes(size_t bytes) {
 void* TakeRecordBlock(size_t bytes, bool bPrefault) {
   const size_t blockBytes = RecordBlockBytes(bytes);
   if (!IsKeptSize(bytes)) return AllocateZeroedBlock(blockBytes);
-  if (void* p = TakeKept(blockBytes)) {
+  if (void* p = g_store.Take(blockBytes)) {
     // Its pages are in memory: written before, they are cleared in place.
     std::memset(p, 0, bytes);
     return p;
@@ -124,23 +64,13 @@ void* TakeRecordBlock(size_t bytes, bool bPrefault) {
 void GiveRecordBlock(void* p, size_t bytes) {
   if (p == nullptr) return;
   const size_t blockBytes = RecordBlockBytes(bytes);
-  if (IsKeptSize(bytes) && Keep(p, blockBytes)) return;
+  if (IsKeptSize(bytes)) {
+    g_store.Give(p, blockBytes);
+    return;
+  }
   FreeBlock(p, blockBytes);
 }
 
-size_t KeptRecordBlockBytes() {
-  KeptRecordStore& store = Store();
-  std::lock_guard<std::mutex> guard(store.lock);
-  return store.held;
-}
+size_t KeptRecordBlockBytes() { return g_store.Held(); }
 
-void FreeKeptRecordBlocks() {
-  KeptRecordStore& store = Store();
-  std::lock_guard<std::mutex> guard(store.lock);
-  for (KeptRecordBlock& block : store.blocks) {
-    if (block.p == nullptr) continue;
-    FreeBlock(block.p, block.bytes);
-    block = KeptRecordBlock();
-  }
-  store.held = 0;
-}
+void FreeKeptRecordBlocks() { g_store.FreeAll(); }
