@@ -20,7 +20,7 @@ namespace {
 // large one is read in runs long enough for its lines to be taken many at
 // once.
 constexpr int kInReadFirst = 1 << 16;
-constexpr int kInBufferSize = METOKEN_READ_BYTES;
+constexpr int kInBufferSize = 1 << 18;
 // The writers hand their text to the stream in pieces of about this size.
 constexpr size_t kOutFlushSize = 1 << 16;
 
@@ -291,14 +291,10 @@ CMETokenFile::CMETokenFile()
 
 CMETokenFile::~CMETokenFile() {
   FlushOut();
-  TakeBytesFrom(nullptr);
-  KeepBlock(m_pBuffer, kInBufferSize);
+  KeepBlock(m_pIn, kInBufferSize);
 }
 
 int CMETokenFile::OpenRead(const char* pszPath) {
-  TakeBytesFrom(nullptr);
-  KeepReadsIn(nullptr);
-  m_bSeekFirst = false;
   m_iPushBack = 0;
   ClearPushBack();
   if (!Open(pszPath, "rb")) return 0;
@@ -618,51 +614,19 @@ int CMETokenFile::Refill() {
     m_bHitEnd = 1;
     return -1;
   }
-  const long long llNext = m_llInBase + m_iInLength;
-  if (m_pChunks != nullptr && !m_bKeepsChunks) {
-    // A block reader: the scan's chunk of the next byte, viewed from that
-    // byte on, as a read of the file there would give it.
-    if (m_pChunk != nullptr) DropView();
-    m_pChunk = m_pChunks->Find(llNext);
-    if (m_pChunk != nullptr) {
-      const int iSkip = static_cast<int>(llNext - m_pChunk->llBase);
-      m_pIn = m_pChunk->pBytes + iSkip;
-      m_llInBase = llNext;
-      m_iInPos = 0;
-      m_iInLength = m_pChunk->iLength - iSkip;
-      m_bSeekFirst = true;
-      return m_pIn[m_iInPos++];
-    }
+  if (m_pIn == nullptr) {
+    // The buffer of a reader before (the import's, the open's before) is
+    // taken again: its pages are written already, where fresh ones would
+    // be cleared by the system first.
+    m_pIn = static_cast<BYTE*>(TakeKeptBlock(kInBufferSize));
+    if (m_pIn == nullptr) return -1;
   }
-  BYTE* pInto = nullptr;
-  if (m_bKeepsChunks) {
-    // The scan: the bytes go into a chunk of their own, kept for the
-    // blocks' readers (the scan always reads on from where the stream
-    // stands).
-    pInto = m_pChunks->TakeBuffer();
-  }
-  if (pInto == nullptr) {
-    if (m_pBuffer == nullptr) {
-      // The buffer of a reader before (the import's, the open's before) is
-      // taken again: its pages are written already, where fresh ones would
-      // be cleared by the system first.
-      m_pBuffer = static_cast<BYTE*>(TakeKeptBlock(kInBufferSize));
-      if (m_pBuffer == nullptr) return -1;
-    }
-    pInto = m_pBuffer;
-  }
-  if (m_bSeekFirst) {
-    Seek(static_cast<long>(llNext), 0);
-    m_bSeekFirst = false;
-  }
-  m_pIn = pInto;
-  m_llInBase = llNext;
+  m_llInBase += m_iInLength;
   m_iInPos = 0;
   const long long llWant = std::clamp<long long>(m_llBytesRead, kInReadFirst, kInBufferSize);
   const int iRead = Read(m_pIn, static_cast<int>(llWant));
   m_iInLength = iRead > 0 ? iRead : 0;
   m_llBytesRead += m_iInLength;
-  if (pInto != m_pBuffer) m_pChunks->Add(pInto, m_llInBase, m_iInLength);
   if (m_iInLength == 0) {
     m_bHitEnd = 1;
     return -1;
@@ -670,49 +634,15 @@ int CMETokenFile::Refill() {
   return m_pIn[m_iInPos++];
 }
 
-void CMETokenFile::DropView() {
-  const long long llPos = TellRead();
-  if (m_pChunk != nullptr) {
-    m_pChunks->Release(m_pChunk);
-    m_pChunk = nullptr;
-  }
-  m_pIn = m_pBuffer;
-  m_iInPos = m_iInLength = 0;
-  m_llInBase = llPos;
-  m_bSeekFirst = true;
-}
-
-void CMETokenFile::KeepReadsIn(CMEFileChunks* pChunks) {
-  if (pChunks == nullptr && m_bKeepsChunks) {
-    // The chunk in view may be given to another read once the scan's holds
-    // go: nothing of it is read any more.
-    if (m_pIn != m_pBuffer) DropView();
-    m_pChunks = nullptr;
-  }
-  // Chunks too small for a read are of no use.
-  if (pChunks != nullptr && pChunks->GetChunkBytes() < kInBufferSize) return;
-  m_bKeepsChunks = pChunks != nullptr;
-  if (pChunks != nullptr) m_pChunks = pChunks;
-}
-
-void CMETokenFile::TakeBytesFrom(CMEFileChunks* pChunks) {
-  if (m_pChunks != nullptr && !m_bKeepsChunks && m_pChunk != nullptr) DropView();
-  if (!m_bKeepsChunks) m_pChunks = pChunks;
-}
-
 void CMETokenFile::ReleaseReadBuffer() {
-  // A chunk in view stays the chunks': only the reader's own buffer is
-  // given back.
-  if (m_pChunk != nullptr) DropView();
-  if (m_pBuffer == nullptr) return;
+  if (m_pIn == nullptr) return;
   const long long llPos = TellRead();
-  KeepBlock(m_pBuffer, kInBufferSize);
-  m_pBuffer = m_pIn = nullptr;
+  KeepBlock(m_pIn, kInBufferSize);
+  m_pIn = nullptr;
   // Nothing is in view any more: the next byte comes from the stream, from
   // where reading stands.
   m_iInPos = m_iInLength = 0;
   m_llInBase = llPos;
-  m_bSeekFirst = false;
   if (!m_bStopped) Seek(static_cast<long>(llPos), 0);
 }
 

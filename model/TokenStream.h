@@ -18,14 +18,11 @@
 #endif
 
 #include "ArrayBuffer.h"
-#include "FileChunks.h"
 #include "QZList.h"
 #include "StdFile.h"
 #include "TextString.h"
 #include "wintypes.h"
 
-// The most bytes a reader takes from its file at once (its buffer's size).
-inline constexpr int METOKEN_READ_BYTES = 1 << 18;
 // Size a reader's token buffer starts with.
 constexpr int METOKEN_BUFFER_SIZE = 2024;
 // The longest token any field of the formats can hold (the longest names are
@@ -289,16 +286,6 @@ class CMETokenFile : public CStdFile {
   // where it stands, into a buffer taken again. A reader done with its
   // blocks frees the pages for what is made after them.
   void ReleaseReadBuffer();
-
-  // The scan's side of shared chunks: from the next read on, the bytes go
-  // into the chunks' buffers (while they have one free) and stay there for
-  // the readers of the blocks; null stops it, the bytes in view dropped
-  // (the chunks' owner drops the scan's holds).
-  void KeepReadsIn(CMEFileChunks* pChunks);
-  // A block reader's side: bytes the chunks hold are taken from them where
-  // they lie, the rest read from the file; null stops it, the chunk in
-  // view released.
-  void TakeBytesFrom(CMEFileChunks* pChunks);
 
   int m_iPushBack;
   BYTE m_byPushBack;
@@ -577,9 +564,6 @@ class CMETokenFile : public CStdFile {
 
  private:
   int Refill();
-  // The bytes in view are dropped (a chunk released), reading standing
-  // where it stands.
-  void DropView();
   // A run longer than METOKEN_MAX_LENGTH: damage, placed at llPos (or where
   // reading stands), and no byte of the file is read again.
   int StopAtLongToken(long long llPos = -1);
@@ -587,16 +571,7 @@ class CMETokenFile : public CStdFile {
   template <class STORE>
   int NextNumberWord(BOOL bSemicolonAlone, STORE store);
 
-  // The bytes in view: the reader's own buffer or a chunk's.
   BYTE* m_pIn;
-  BYTE* m_pBuffer = nullptr;
-  CMEFileChunks* m_pChunks = nullptr;
-  bool m_bKeepsChunks = false;
-  // The chunk in view when a block reader views one.
-  const CMEFileChunks::MECHUNK* m_pChunk = nullptr;
-  // The stream does not stand where the bytes in view end (they came from
-  // a chunk): the next read seeks first.
-  bool m_bSeekFirst = false;
   int m_iInPos;
   int m_iInLength;
   long long m_llInBase;

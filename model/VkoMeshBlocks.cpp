@@ -5,16 +5,6 @@
 #include "Mesh.h"
 #include "ModelWorkers.h"
 
-namespace {
-
-// The scan's chunks: 16 MB at most. Blocks of a part of 10,000 positions
-// take about 5 MB; with three workers reading and the scan holding the
-// block it is in, most of a character's blocks are read from chunks, and
-// the pages taken stay well below the records' own.
-constexpr int kSharedChunks = 64;
-
-}  // namespace
-
 CMEVKOMeshBlocks::CMEVKOMeshBlocks() {}
 
 CMEVKOMeshBlocks::~CMEVKOMeshBlocks() {}
@@ -30,9 +20,6 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
   m_rest = MESLOT();
   CModelItemFeed feed;
   m_pFeed = &feed;
-  CMEFileChunks chunks(kSharedChunks, METOKEN_READ_BYTES);
-  m_pChunks = &chunks;
-  m_llReadAgain = 0;
   bool bLone = false;
   int iResult = 1;
   std::exception_ptr thrown;
@@ -41,16 +28,9 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
         feed,
         [&] {
           try {
-            blocks.ScanBlocks([&](const CMEVKOFile::MEMESHBLOCK& block) {
-              AddMeshItem(block);
-              // From the second block on, the scan's reads are kept for the
-              // blocks' readers: a file of one mesh (a small one) takes no
-              // chunk, and its lone block is read after the rest as before.
-              blocks.KeepReadsIn(&chunks);
-            });
+            blocks.ScanBlocks([&](const CMEVKOFile::MEMESHBLOCK& block) { AddMeshItem(block); });
             const std::vector<CMEVKOFile::MEMESHBLOCK> found = blocks.GetMeshBlocks();
             if (found.size() <= 1) {
-              StopKeeping(blocks);
               // A lone mesh is read after the rest by the index's own reader
               // on this thread, whose line reading then has the workers to
               // itself: nothing was handed out.
@@ -64,14 +44,9 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
             }
             // The rest needs the whole index; the last mesh ends at the
             // file's end, known only now.
-            // The scan's reader goes on with the rest on a worker: it keeps
-            // no more before it is handed over.
-            blocks.KeepReadsIn(nullptr);
             AddItem(-1);
             AddMeshItem(found.back());
-            m_pChunks->DropScanHolds(-1);
           } catch (...) {
-            StopKeeping(blocks);
             std::lock_guard<std::mutex> guard(m_lock);
             m_iLastWanted = -1;
             throw;
@@ -99,8 +74,6 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
     thrown = std::current_exception();
   }
   m_pFeed = nullptr;
-  m_pChunks = nullptr;
-  for (const auto& reader : m_readers) m_llReadAgain += reader->GetBytesRead();
   if (bLone && !thrown) {
     ReadRest(blocks, readRest);
     if (m_rest.bRead && !m_slots.empty()) {
@@ -131,16 +104,7 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
   return iResult;
 }
 
-void CMEVKOMeshBlocks::StopKeeping(CMEVKOFile& blocks) {
-  blocks.KeepReadsIn(nullptr);
-  m_pChunks->DropScanHolds(-1);
-}
-
 void CMEVKOMeshBlocks::AddMeshItem(CMEVKOFile::MEMESHBLOCK block) {
-  // The chunks with the block's bytes stay until its reader is done; the
-  // scan needs none before the block's end any more.
-  m_pChunks->Lend(block.mark.llPos, block.llEnd);
-  m_pChunks->DropScanHolds(block.llEnd);
   // Every mesh is made here so that none is destroyed on a worker.
   auto mesh = std::make_unique<CMEMesh>();
   int n;
@@ -228,11 +192,7 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, int n) {
         // an unreadable file is.
         if (!reader->OpenRead(pszPath)) reader.reset();
       }
-      if (reader) {
-        reader->TakeBytesFrom(m_pChunks);
-        ReadInto(*reader, slot, n);
-        reader->TakeBytesFrom(nullptr);
-      }
+      if (reader) ReadInto(*reader, slot, n);
       // What the indexing can learn from the mesh alone is worked out here,
       // so that the caller's thread, which indexes one mesh after another,
       // is left with less to do.
@@ -244,7 +204,6 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, int n) {
     }
   }
   MESLOT& slot = *pSlot;
-  m_pChunks->GiveBack(slot.block.mark.llPos, slot.block.llEnd);
   std::lock_guard<std::mutex> guard(m_lock);
   if (reader) m_readers.push_back(std::move(reader));
   if (bWanted && !slot.bRead && n < m_iLastWanted) m_iLastWanted = n;

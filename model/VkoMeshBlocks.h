@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "FileChunks.h"
 #include "ObjectFile.h"
 #include "SharedPositionIndex.h"
 
@@ -69,10 +68,6 @@ class CMEVKOMeshBlocks {
   // mesh as take() receives it (empty for a mesh read on the caller's
   // thread); take() may hand it to CMEMeshContainer::AddLinkedMesh.
   const CMEMeshIndexPlan& GetIndexPlan(int n) const { return m_slots[static_cast<size_t>(n)].plan; }
-  // The bytes the meshes' readers read from the file during the last Read:
-  // what the scan's chunks did not hold for them (the first mesh's block,
-  // and blocks the scan read while every chunk was in use).
-  long long GetBytesReadAgain() const { return m_llReadAgain; }
 
  private:
   struct MESLOT {
@@ -87,10 +82,7 @@ class CMEVKOMeshBlocks {
   // The scan's part, on the caller's thread: a slot for the block, made
   // here with its mesh, and an item for the workers (mesh n, or -1 for the
   // rest).
-  // Its bytes kept in chunks are lent to the block's reader first.
   void AddMeshItem(CMEVKOFile::MEMESHBLOCK block);
-  // The scan keeps no more chunks and holds none.
-  void StopKeeping(CMEVKOFile& blocks);
   void AddItem(int iMesh);
   // Block n read into its slot by a reader from the free ones, opened on
   // the file at pszPath.
@@ -124,8 +116,4 @@ class CMEVKOMeshBlocks {
   bool m_bRestPoses = false;
   // Where the scan adds the workers' items, during Read.
   CModelItemFeed* m_pFeed = nullptr;
-  // The bytes the scan read, kept for the readers of the blocks it bounds,
-  // during Read.
-  CMEFileChunks* m_pChunks = nullptr;
-  long long m_llReadAgain = 0;
 };

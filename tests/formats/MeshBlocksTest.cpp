@@ -159,61 +159,6 @@ TEST(MeshBlocks, MeshesReadOnTheWorkersAreToldAsOneReaderTellsThem) {
   }
 }
 
-// Meshes of many of the scan's reads each: their readers take the bytes
-// the scan kept instead of reading the file again (all but the first
-// block, which the scan read before it knew of a second), and read them as
-// one reader reads the file: lines and tokens cut by a chunk's end, a word
-// passed over and a count that disagrees in later blocks, the rest's
-// faults before the meshes'.
-TEST(MeshBlocks, LaterBlocksAreReadFromWhatTheScanReadAsOneReaderReadsTheFile) {
-  const int iMeshes = 8;
-  const struct {
-    const char* name;
-    int stray, damaged;
-    std::string motionCount;
-  } cases[] = {
-      {"sound", -1, -1, "1"},
-      {"a word passed over in a later mesh", 5, -1, "1"},
-      {"a later mesh refused", 2, 6, "1"},
-      {"the rest refused", 4, -1, "2"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string text = "Vesk Object format V00.70 ASCII \n\n" + Skeleton("");
-    // About 300 KB a mesh, more than one read of the file.
-    for (int n = 0; n < iMeshes; ++n)
-      text += MeshText(n, 3000 + 7 * n, n == c.stray ? "\tstray\n" : "", n == c.damaged ? "3000000" : "");
-    text += Motions(c.motionCount, true);
-    const std::string path = WriteTemp("chunks.vko", text);
-    const Reading expected = ReadOneAfterAnother(path, true);
-    CMEVKOFile file;
-    ASSERT_EQ(1, file.OpenRead(path.c_str()));
-    CMEVKOMeshBlocks blocks;
-    CMEJointContainer joints;
-    Reading got;
-    const int iRead = blocks.Read(
-        path.c_str(), file, [&] { ReadRest(file, joints); },
-        [&](int, std::unique_ptr<CMEMesh> mesh) {
-          got.vertices.push_back(mesh->m_aVertices.GetSize());
-          AddLinks(got, *mesh);
-        });
-    EXPECT_EQ(iRead != 0, expected.damage.empty());
-    EXPECT_EQ(blocks.GetDamage(), expected.damage);
-    EXPECT_EQ(blocks.GetNote(), expected.note);
-    EXPECT_EQ(blocks.GetNoteCount(), expected.notes);
-    EXPECT_EQ(joints.GetMotionDataList().GetSize(), expected.motions);
-    if (c.motionCount == "1") {
-      EXPECT_EQ(got.vertices, expected.vertices);
-      EXPECT_EQ(got.links, expected.links);
-    }
-    // Read again from the file: the first block, and the rest of the read
-    // in which the second block begins (the scan's own buffer then).
-    if (c.damaged < 0) {
-      EXPECT_LT(blocks.GetBytesReadAgain(), static_cast<long long>(text.size()) / 3);
-    }
-  }
-}
-
 // A file that cannot be opened again for the meshes (gone since its index
 // was built) refuses the meshes without a word and hands none over.
 TEST(MeshBlocks, AFileGoneBeforeItsMeshesAreReadRefusesThem) {
