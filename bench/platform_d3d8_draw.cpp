@@ -506,8 +506,9 @@ struct FrameTimes {
 // windows on this thread. Never inlined, so that callgrind can count each
 // frame of one side on its own (every thread's instructions, the
 // rasterizer's included, since the frame waits for its pictures):
-// valgrind --tool=callgrind with --zero-before and --dump-after of
-// '*TimedFrame*DxView*' (or GlView) dumps each frame of that side.
+// valgrind --tool=callgrind with --dump-before='void (anonymous
+// namespace)::TimedFrame<*FrameTimes&)' dumps at the start of each frame
+// what the frame before it cost; the sides take turns, OpenGL first.
 template <class View>
 [[gnu::noinline]] void TimedFrame(Team& team, int threads, std::vector<View*>& views, const Sheet& sheet,
                 const std::vector<Camera>& cameras, const std::vector<std::vector<ScreenPoint>>& marks,

@@ -38,7 +38,9 @@ struct PixelTransfer {
 };
 // How OpenGL reads and writes pixels of a Direct3D format in place.
 bool TransferOf(D3DFORMAT format, PixelTransfer* transfer);
-// The sized format of renderbuffers (depth buffers, multisampled targets).
+// The sized format OpenGL keeps a format in: renderbuffers (depth buffers,
+// multisampled targets) and the textures MakeColourLevel does not keep in
+// B, G, R, A order.
 GLenum InternalFormatOf(D3DFORMAT format);
 // Makes `level` of the bound GL_TEXTURE_2D for a colour format. The formats
 // whose pixels go to OpenGL as B, G, R, A bytes (A8R8G8B8, X8R8G8B8, P8 once
