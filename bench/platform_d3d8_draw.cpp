@@ -503,9 +503,14 @@ struct FrameTimes {
 };
 
 // One frame of the four views: drawn on the team, then shown in their
-// windows on this thread.
+// windows on this thread. Never inlined, so that callgrind can count each
+// frame of one side on its own (every thread's instructions, the
+// rasterizer's included, since the frame waits for its pictures):
+// valgrind --tool=callgrind with --dump-before='void (anonymous
+// namespace)::TimedFrame<*FrameTimes&)' dumps at the start of each frame
+// what the frame before it cost; the sides take turns, OpenGL first.
 template <class View>
-void TimedFrame(Team& team, int threads, std::vector<View*>& views, const Sheet& sheet,
+[[gnu::noinline]] void TimedFrame(Team& team, int threads, std::vector<View*>& views, const Sheet& sheet,
                 const std::vector<Camera>& cameras, const std::vector<std::vector<ScreenPoint>>& marks,
                 FrameTimes& best) {
   const double processorBefore = ProcessMilliseconds();

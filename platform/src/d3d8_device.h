@@ -147,6 +147,7 @@ class Device final : public IDirect3DDevice8 {
     bool valid = false;
     std::array<DWORD, 256> renderStates{};
     Surface* depthStencil = nullptr;
+    bool targetAlpha = false;  // the blend factors depend on it
     D3DVIEWPORT8 viewport{};
     UINT targetWidth = 0, targetHeight = 0;
     bool pretransformed = false;

@@ -84,6 +84,18 @@ GLenum BlendOf(DWORD b) {
   return b < sizeof(kBlend) / sizeof(kBlend[0]) ? kBlend[b] : GL_ONE;
 }
 
+// A target without alpha reads its alpha as 1 (X8R8G8B8 keeps a byte there
+// that draws write but Direct3D never reads), so the factors made of it are
+// constants: Ad = 1, 1 - Ad = 0, min(As, 1 - Ad) = 0.
+GLenum WithoutDestinationAlpha(GLenum factor) {
+  switch (factor) {
+    case GL_DST_ALPHA: return GL_ONE;
+    case GL_ONE_MINUS_DST_ALPHA:
+    case GL_SRC_ALPHA_SATURATE: return GL_ZERO;
+    default: return factor;
+  }
+}
+
 GLenum StencilOpOf(DWORD op) {
   static const GLenum kOps[] = {GL_KEEP,   GL_KEEP,      GL_ZERO, GL_REPLACE, GL_INCR,
                                 GL_DECR,   GL_INVERT,    GL_INCR_WRAP, GL_DECR_WRAP};
@@ -269,8 +281,9 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* ver
   // Each group of states goes again only when what it reads changed. The
   // light sources are placed under the view matrix, so they go whenever the
   // placement went.
-  const bool rasterSent =
-      sent_.valid && SameRasterStates(sent_.renderStates, renderStates_) && sent_.depthStencil == depthStencil_;
+  const bool targetAlpha = FindFormat(renderTarget_->desc().Format)->alpha;
+  const bool rasterSent = sent_.valid && SameRasterStates(sent_.renderStates, renderStates_) &&
+                          sent_.depthStencil == depthStencil_ && sent_.targetAlpha == targetAlpha;
   const bool placementSent = sent_.valid && sent_.pretransformed == layout.pretransformed &&
                              SameBytes(sent_.viewport, viewport_) && sent_.targetWidth == renderTarget_->width() &&
                              sent_.targetHeight == renderTarget_->height() &&
@@ -306,6 +319,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* ver
   sent_.valid = true;
   sent_.renderStates = renderStates_;
   sent_.depthStencil = depthStencil_;
+  sent_.targetAlpha = targetAlpha;
   sent_.pretransformed = layout.pretransformed;
   sent_.viewport = viewport_;
   sent_.targetWidth = renderTarget_->width(), sent_.targetHeight = renderTarget_->height();
@@ -470,6 +484,8 @@ void Device::ApplyRasterStates() {
   GLenum source = BlendOf(rs[D3DRS_SRCBLEND]), destination = BlendOf(rs[D3DRS_DESTBLEND]);
   if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) source = GL_SRC_ALPHA, destination = GL_ONE_MINUS_SRC_ALPHA;
   if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) source = GL_ONE_MINUS_SRC_ALPHA, destination = GL_SRC_ALPHA;
+  if (!FindFormat(renderTarget_->desc().Format)->alpha)
+    source = WithoutDestinationAlpha(source), destination = WithoutDestinationAlpha(destination);
   glBlendFunc(source, destination);
   static const GLenum kEquation[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN,
                                      GL_MAX};

@@ -38,7 +38,22 @@ struct PixelTransfer {
 };
 // How OpenGL reads and writes pixels of a Direct3D format in place.
 bool TransferOf(D3DFORMAT format, PixelTransfer* transfer);
+// The sized format OpenGL keeps a format in: renderbuffers (depth buffers,
+// multisampled targets) and the textures MakeColourLevel does not keep in
+// B, G, R, A order.
 GLenum InternalFormatOf(D3DFORMAT format);
+// Makes `level` of the bound GL_TEXTURE_2D for a colour format. The formats
+// whose pixels go to OpenGL as B, G, R, A bytes (A8R8G8B8, X8R8G8B8, P8 once
+// expanded) are kept in that order: Mesa then uploads, renders and reads
+// them back whole rows at a time, where any other layout converts every
+// pixel on the way in and out, and a view's picture is read back at every
+// frame.
+void MakeColourLevel(D3DFORMAT format, GLint level, GLsizei width, GLsizei height);
+// X8R8G8B8 in that storage: its fourth byte is there but unused. Whatever a
+// draw leaves in it, Direct3D's rules read it as 1: a sampled texture's
+// alpha is swizzled to one, the blend factors of the destination's alpha
+// become constants, and a lock hands out 0xFF there.
+bool KeepsUnusedAlpha(D3DFORMAT format);
 
 class Surface final : public IDirect3DSurface8 {
  public:
@@ -96,7 +111,8 @@ class Surface final : public IDirect3DSurface8 {
   void KeepShown();
   void ForgetShown() { shownValid_ = false; }
   // The kept picture's rows of `source` as ReadTarget gives them bottom-up in
-  // X8R8G8B8; false when there is none.
+  // X8R8G8B8, the fourth byte as the target holds it (presenting does not
+  // read it); false when there is none.
   bool CopyShown(const RECT& source, uint8_t* destination) const;
 
  private:
@@ -120,7 +136,7 @@ class Surface final : public IDirect3DSurface8 {
   bool dirty_ = false;
   bool backBuffer_ = false;
   bool shownValid_ = false;
-  std::vector<uint8_t> shown_;  // whole target, bottom-up X8R8G8B8 rows
+  std::vector<uint8_t> shown_;  // whole target, bottom-up X8R8G8B8 rows, the fourth byte unread
   // The lock in progress.
   bool locked_ = false;
   RECT lockRect_{};
@@ -195,7 +211,8 @@ HRESULT CompletePresentParameters(D3DPRESENT_PARAMETERS* params, HWND fallbackWi
                                   D3DFORMAT desktopFormat);
 
 // Window side of presenting: the window's client size, and drawing bottom-up
-// 0xAARRGGBB pixels stretched into a rectangle of its client area. `fill`
+// 0x..RRGGBB pixels stretched into a rectangle of its client area (GDI takes
+// a 32-bit bitmap's fourth byte for nothing). `fill`
 // writes the width x height pixels (rows of width * 4 bytes, the bottom row
 // first) straight into the bitmap that is drawn, so a frame is not copied
 // once more on its way. The bitmap is kept for the next frame of its size.

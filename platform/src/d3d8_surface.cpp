@@ -38,6 +38,33 @@ GLenum InternalFormatOf(D3DFORMAT format) {
 
 namespace {
 
+bool StoredAsBgra(D3DFORMAT format) {
+  return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_P8;
+}
+
+}  // namespace
+
+void MakeColourLevel(D3DFORMAT format, GLint level, GLsizei width, GLsizei height) {
+  if (StoredAsBgra(format))
+    // Unsized, so that Mesa keeps the texture in the order of the pixels given.
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  else
+    glTexImage2D(GL_TEXTURE_2D, level, GLint(InternalFormatOf(format)), width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+}
+
+bool KeepsUnusedAlpha(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8; }
+
+namespace {
+
+// A lock of an X8R8G8B8 target reads its unused byte as Direct3D does, 0xFF.
+void MakeOpaque(uint8_t* rows, UINT pitch, UINT width, UINT height) {
+  for (UINT y = 0; y < height; ++y) {
+    uint8_t* row = rows + size_t(y) * pitch;
+    for (UINT x = 0; x < width; ++x) row[4 * x + 3] = 0xFF;
+  }
+}
+
 bool ValidRect(const RECT& r, UINT width, UINT height) {
   return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && UINT(r.right) <= width &&
          UINT(r.bottom) <= height;
@@ -146,8 +173,7 @@ bool Surface::AllocateTarget(D3DMULTISAMPLE_TYPE multiSample) {
     glGenTextures(1, &glTexture_);
     ownsTexture_ = true;
     glBindTexture(GL_TEXTURE_2D, glTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), GLsizei(desc_.Width), GLsizei(desc_.Height), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    MakeColourLevel(desc_.Format, 0, GLsizei(desc_.Width), GLsizei(desc_.Height));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -204,6 +230,8 @@ HRESULT Surface::LockInternal(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWOR
     if (!(flags & D3DLOCK_DISCARD)) {
       gl::ScopedContext scope(device_->context());
       if (!scope.ok() || !ReadTarget(area, lockBuffer_.data(), pitch, desc_.Format)) return D3DERR_INVALIDCALL;
+      if (KeepsUnusedAlpha(desc_.Format))
+        MakeOpaque(lockBuffer_.data(), pitch, UINT(area.right - area.left), UINT(area.bottom - area.top));
     }
     lockedRect->Pitch = INT(pitch);
     lockedRect->pBits = lockBuffer_.data();

@@ -51,12 +51,11 @@ HRESULT Texture::Create(Device* device, UINT width, UINT height, UINT levels, DW
     }
     glGenTextures(1, &texture->glTexture_);
     glBindTexture(GL_TEXTURE_2D, texture->glTexture_);
-    const GLint internal = GLint(InternalFormatOf(format));
     for (UINT i = 0; i < levels; ++i)
-      glTexImage2D(GL_TEXTURE_2D, GLint(i), internal, GLsizei(std::max(width >> i, 1u)),
-                   GLsizei(std::max(height >> i, 1u)), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      MakeColourLevel(format, GLint(i), GLsizei(std::max(width >> i, 1u)), GLsizei(std::max(height >> i, 1u)));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+    if (KeepsUnusedAlpha(format)) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     const bool ok = glGetError() == GL_NO_ERROR;
     glBindTexture(GL_TEXTURE_2D, GLuint(previous));
     if (!ok) {

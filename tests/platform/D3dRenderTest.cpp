@@ -640,6 +640,102 @@ TEST_F(D3dRender, EachStageCombinesByItsOwnStates) {
   for (IDirect3DTexture8* texture : textures) EXPECT_EQ(texture->Release(), 0u);
 }
 
+// X8R8G8B8 has no alpha: whatever a clear or a draw leaves in its fourth
+// byte, blending reads the destination's alpha as 1, a texture of the format
+// (filled through a lock or rendered into) samples alpha 1, and a lock reads
+// 0xFF there. Each case is a strip drawn over a background cleared with
+// alpha 0.
+TEST_F(D3dRender, AnX8R8G8B8SurfaceReadsItsAlphaAsOneWhateverIsStoredThere) {
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  IDirect3DSurface8* opaque = nullptr;
+  ASSERT_EQ(device->CreateRenderTarget(kSize, kSize, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &opaque), D3D_OK);
+  // A texture filled through a lock, its fourth bytes 0: red.
+  IDirect3DTexture8* filled = nullptr;
+  ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &filled), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(filled->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  *static_cast<uint32_t*>(locked.pBits) = 0x00FF0000;
+  ASSERT_EQ(filled->UnlockRect(0), D3D_OK);
+  // A texture rendered into, cleared with alpha 0: green.
+  IDirect3DTexture8* rendered = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rendered),
+            D3D_OK);
+  IDirect3DSurface8* renderedLevel = nullptr;
+  ASSERT_EQ(rendered->GetSurfaceLevel(0, &renderedLevel), D3D_OK);
+  ASSERT_EQ(device->SetRenderTarget(renderedLevel, nullptr), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x0000FF00, 1.0f, 0), D3D_OK);
+  renderedLevel->Release();
+
+  ASSERT_EQ(device->SetRenderTarget(opaque, depth), D3D_OK);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  constexpr D3DCOLOR kClear = 0x00102030;
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0), D3D_OK);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  const uint32_t background = kClear & 0xFFFFFF;
+  struct Strip {
+    const char* name;
+    DWORD sourceBlend, destinationBlend;
+    D3DCOLOR colour;
+    IDirect3DTexture8* texture;
+    uint32_t expected;
+  } strips[] = {
+      {"destination alpha as the source's factor", D3DBLEND_DESTALPHA, D3DBLEND_ZERO, 0x00FF0000, nullptr, 0xFF0000},
+      {"its complement", D3DBLEND_INVDESTALPHA, D3DBLEND_ONE, 0xFFFF0000, nullptr, background},
+      {"the source's alpha saturated", D3DBLEND_SRCALPHASAT, D3DBLEND_ONE, 0xFFFF0000, nullptr, background},
+      {"destination alpha as the destination's factor", D3DBLEND_ZERO, D3DBLEND_DESTALPHA, 0xFFFF0000, nullptr,
+       background},
+      {"a texture filled through a lock", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFFFFFFFF, filled, 0xFF0000},
+      {"a texture rendered into", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFFFFFFFF, rendered, 0x00FF00},
+  };
+  const int count = int(std::size(strips));
+  auto draw = [&](int i) {
+    const Strip& s = strips[i];
+    device->SetRenderState(D3DRS_SRCBLEND, s.sourceBlend);
+    device->SetRenderState(D3DRS_DESTBLEND, s.destinationBlend);
+    device->SetTexture(0, s.texture);
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    const float left = 2.0f + 8.0f * float(i), right = left + 5.0f;
+    const ScreenTexturedVertex quad[] = {{left, 20.0f, 0.5f, 1, s.colour, 0.5f, 0.5f},
+                                         {right, 20.0f, 0.5f, 1, s.colour, 0.5f, 0.5f},
+                                         {left, 40.0f, 0.5f, 1, s.colour, 0.5f, 0.5f},
+                                         {right, 40.0f, 0.5f, 1, s.colour, 0.5f, 0.5f}};
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenTexturedVertex)), D3D_OK)
+        << s.name;
+  };
+  // The first strip's states go to a target with alpha just before: the
+  // change of target alone must change the factors.
+  ASSERT_EQ(device->SetRenderTarget(target, depth), D3D_OK);
+  draw(0);
+  ASSERT_EQ(device->SetRenderTarget(opaque, depth), D3D_OK);
+  for (int i = 0; i < count; ++i) draw(i);
+  device->SetTexture(0, nullptr);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  ASSERT_EQ(opaque->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  auto pixel = [&](int x, int y) {
+    return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4);
+  };
+  std::vector<uint32_t> image(kSize * kSize);
+  int transparent = 0;
+  for (UINT y = 0; y < kSize; ++y)
+    for (UINT x = 0; x < kSize; ++x) {
+      image[y * kSize + x] = pixel(int(x), int(y));
+      transparent += (image[y * kSize + x] >> 24) != 0xFF;
+    }
+  rendertest::SaveRender("d3d_x8r8g8b8_alpha", image.data(), kSize, kSize);
+  EXPECT_EQ(transparent, 0) << "pixels whose fourth byte a lock does not read as 0xFF";
+  for (int i = 0; i < count; ++i) {
+    const uint32_t seen = pixel(4 + 8 * i, 30) & 0xFFFFFF;
+    EXPECT_LE(rendertest::ColourDistance(seen, strips[i].expected), 1) << strips[i].name << ": " << std::hex << seen;
+  }
+  opaque->UnlockRect();
+  ASSERT_EQ(device->SetRenderTarget(target, depth), D3D_OK);
+  EXPECT_EQ(opaque->Release(), 0u);
+  EXPECT_EQ(filled->Release(), 0u);
+  EXPECT_EQ(rendered->Release(), 0u);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);  // the fixture ends with a scene open
+}
+
 TEST(D3dLockedTarget, ReadsBackTopDownAndKeepsWhatIsWritten) {
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
   ASSERT_NE(d3d, nullptr);
