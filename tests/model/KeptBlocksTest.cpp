@@ -35,18 +35,20 @@ TEST(KeptBlocks, ABlockGivenBackServesTheNextRequestOfItsSize) {
   KeepBlock(nullptr, kBytes);
 }
 
-// What is kept never passes the budget, and a block of the large size is a
-// region of its own that goes back at once.
+// A block of the large size is a region of its own that goes back at once,
+// and what is kept never passes the budget.
 TEST(KeptBlocks, TheKeptBlocksStayWithinTheBudget) {
   constexpr size_t kBytes = size_t{1} << 20;
+  // With room in the budget, a large block still goes back at once.
+  const size_t before = KeptBlockBytes();
+  ASSERT_LE(before + kLargeBlockBytes, kKeptBlockBudget);
+  KeepBlock(TakeKeptBlock(kLargeBlockBytes), kLargeBlockBytes);
+  EXPECT_EQ(KeptBlockBytes(), before);
   std::vector<void*> blocks;
   for (size_t i = 0; i < kKeptBlockBudget / kBytes + 2; ++i) blocks.push_back(TakeKeptBlock(kBytes));
   for (void* p : blocks) KeepBlock(p, kBytes);
   EXPECT_LE(KeptBlockBytes(), kKeptBlockBudget);
   EXPECT_GT(KeptBlockBytes() + kBytes, kKeptBlockBudget);
-  const size_t held = KeptBlockBytes();
-  KeepBlock(TakeKeptBlock(kLargeBlockBytes), kLargeBlockBytes);
-  EXPECT_EQ(KeptBlockBytes(), held);
   // Taken back, so that the other tests of the process find room.
   for (size_t i = 0; i < blocks.size(); ++i) std::free(TakeKeptBlock(kBytes));
 }
