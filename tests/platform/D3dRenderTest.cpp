@@ -2,6 +2,7 @@
 // back top-down must be those Direct3D draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -451,6 +452,62 @@ TEST_F(D3dRender, TexturedQuadShowsEachTexelInEveryFormat) {
     device->SetTexture(0, nullptr);
     EXPECT_EQ(texture->Release(), 0u);
     device->BeginScene();
+  }
+}
+
+// A texture that is not square halves each side down to one texel, the
+// longer side deciding how many levels the whole chain has; every level is
+// its own storage, sampled where a quad of the level's size in pixels asks
+// for it.
+TEST_F(D3dRender, ANonSquareTextureHalvesEachSideDownToOneTexel) {
+  const D3DCOLOR colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  struct Case {
+    UINT width, height;
+  } cases[] = {{8, 2}, {2, 8}};
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    IDirect3DTexture8* partial = nullptr;
+    ASSERT_EQ(device->CreateTexture(c.width, c.height, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &partial), D3D_OK);
+    EXPECT_EQ(partial->GetLevelCount(), 2u);
+    partial->Release();
+
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(c.width, c.height, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(texture->GetLevelCount(), 4u);
+    for (UINT i = 0; i < 4; ++i) {
+      D3DSURFACE_DESC desc;
+      ASSERT_EQ(texture->GetLevelDesc(i, &desc), D3D_OK);
+      EXPECT_EQ(desc.Width, std::max(c.width >> i, 1u)) << i;
+      EXPECT_EQ(desc.Height, std::max(c.height >> i, 1u)) << i;
+      D3DLOCKED_RECT locked;
+      ASSERT_EQ(texture->LockRect(i, &locked, nullptr, 0), D3D_OK);
+      for (UINT y = 0; y < desc.Height; ++y)
+        for (UINT x = 0; x < desc.Width; ++x)
+          static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch))[x] =
+              colours[i];
+      ASSERT_EQ(texture->UnlockRect(i), D3D_OK);
+    }
+    device->SetTexture(0, texture);
+    for (UINT i = 0; i < 4; ++i) {
+      const float left = 2.5f + 12.0f * float(i), top = 2.5f;
+      const float right = left + float(std::max(c.width >> i, 1u));
+      const float bottom = top + float(std::max(c.height >> i, 1u));
+      const ScreenTexturedVertex quad[] = {{left, top, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                           {right, top, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                           {left, bottom, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                           {right, bottom, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+      ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenTexturedVertex)), D3D_OK);
+    }
+    const auto pixels = Finish("mip_levels_" + std::to_string(c.width) + "x" + std::to_string(c.height));
+    for (UINT i = 0; i < 4; ++i)
+      EXPECT_LE(rendertest::ColourDistance(At(pixels, 3 + 12 * int(i), 3), colours[i] & 0xFFFFFF), 1)
+          << "level " << i << ": " << std::hex << At(pixels, 3 + 12 * int(i), 3);
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(texture->Release(), 0u);
+    device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
   }
 }
 
