@@ -1,0 +1,164 @@
+#include "ByteChain.h"
+
+#include <cassert>
+#include <utility>
+
+#include "KeptBlocks.h"
+
+CMEChainView& CMEChainView::operator=(CMEChainView&& other) noexcept {
+  if (this != &other) {
+    Release();
+    m_pChain = std::exchange(other.m_pChain, nullptr);
+    m_aPieces = std::move(other.m_aPieces);
+    m_aBlocks = std::move(other.m_aBlocks);
+    other.m_aPieces.clear();
+    other.m_aBlocks.clear();
+  }
+  return *this;
+}
+
+const CMEChainView::MEPIECE* CMEChainView::Find(long long llPos) const {
+  for (const MEPIECE& piece : m_aPieces) {
+    if (llPos >= piece.llStart && llPos < piece.llStart + piece.iLength) return &piece;
+  }
+  return nullptr;
+}
+
+void CMEChainView::Release() {
+  if (m_pChain != nullptr) m_pChain->ReleaseView(*this);
+  m_pChain = nullptr;
+  m_aPieces.clear();
+  m_aBlocks.clear();
+}
+
+CMEByteChain::CMEByteChain(int iBlockBytes, int iMaxBlocks) : m_iBlockBytes(iBlockBytes), m_iMaxBlocks(iMaxBlocks) {}
+
+CMEByteChain::~CMEByteChain() {
+  EndScan();
+  assert(m_iBlocks == 0);
+}
+
+unsigned char* CMEByteChain::TakeBlock() {
+  {
+    std::unique_lock<std::mutex> lock(m_lock);
+    // Waiting helps only while readers hold blocks they will give back; a
+    // part larger than the bound is held by the scan alone.
+    m_back.wait(lock, [&] { return m_iBlocks < m_iMaxBlocks || !m_bMayWait || m_iViewRefs == 0; });
+    if (m_iBlocks >= m_iMaxBlocks) return nullptr;
+    ++m_iBlocks;
+  }
+  const size_t bytes = static_cast<size_t>(m_iBlockBytes);
+  void* p = TakeKeptBlockIfKept(bytes);
+  if (p == nullptr && (m_llFreshLeft < 0 || m_llFreshLeft >= m_iBlockBytes)) {
+    p = TakeKeptBlock(bytes);
+    if (p != nullptr && m_llFreshLeft >= 0) m_llFreshLeft -= m_iBlockBytes;
+  }
+  if (p == nullptr) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    --m_iBlocks;
+  }
+  return static_cast<unsigned char*>(p);
+}
+
+void CMEByteChain::Append(unsigned char* p, long long llStart, int iLength) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_bCurrent) {
+    m_bCurrent = false;
+    MEBLOCK* pLast = m_held.back();
+    if (m_llKeepFrom < 0 || pLast->llStart + pLast->iLength <= m_llKeepFrom) {
+      m_held.pop_back();
+      LetGo(pLast);
+    }
+  }
+  if (iLength <= 0) {
+    KeepBlock(p, static_cast<size_t>(m_iBlockBytes));
+    --m_iBlocks;
+    m_back.notify_all();
+    return;
+  }
+  m_held.push_back(new MEBLOCK{p, llStart, iLength, 1});
+  m_bCurrent = true;
+}
+
+void CMEByteChain::Skip() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (!m_bCurrent) return;
+  m_bCurrent = false;
+  MEBLOCK* pLast = m_held.back();
+  if (m_llKeepFrom < 0 || pLast->llStart + pLast->iLength <= m_llKeepFrom) {
+    m_held.pop_back();
+    LetGo(pLast);
+  }
+}
+
+void CMEByteChain::KeepFrom(long long llPos) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_llKeepFrom = llPos;
+  // The current block stays: the scan reads on in it.
+  const size_t iKeep = m_bCurrent ? 1 : 0;
+  while (m_held.size() > iKeep && m_held.front()->llStart + m_held.front()->iLength <= llPos) {
+    MEBLOCK* pFirst = m_held.front();
+    m_held.pop_front();
+    LetGo(pFirst);
+  }
+}
+
+CMEChainView CMEByteChain::Lend(long long llBegin, long long llEnd) {
+  CMEChainView view;
+  std::lock_guard<std::mutex> guard(m_lock);
+  long long llNext = llBegin;
+  std::vector<MEBLOCK*> aBlocks;
+  for (MEBLOCK* pBlock : m_held) {
+    const long long llBlockEnd = pBlock->llStart + pBlock->iLength;
+    if (llBlockEnd <= llNext) continue;
+    // A gap (the scan read elsewhere) leaves the part to the file.
+    if (pBlock->llStart > llNext) break;
+    aBlocks.push_back(pBlock);
+    llNext = llBlockEnd;
+    if (llNext >= llEnd) break;
+  }
+  if (llNext < llEnd || aBlocks.empty()) {
+    ++m_iMissed;
+    return view;
+  }
+  ++m_iLent;
+  view.m_pChain = this;
+  for (MEBLOCK* pBlock : aBlocks) {
+    ++pBlock->iRefs;
+    ++m_iViewRefs;
+    view.m_aPieces.push_back({pBlock->p, pBlock->llStart, pBlock->iLength});
+    view.m_aBlocks.push_back(pBlock);
+  }
+  return view;
+}
+
+void CMEByteChain::EndScan() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  while (!m_held.empty()) {
+    MEBLOCK* pBlock = m_held.front();
+    m_held.pop_front();
+    LetGo(pBlock);
+  }
+  m_bCurrent = false;
+  m_llKeepFrom = -1;
+}
+
+void CMEByteChain::LetGo(MEBLOCK* pBlock) { Unref(pBlock); }
+
+void CMEByteChain::Unref(MEBLOCK* pBlock) {
+  if (--pBlock->iRefs > 0) return;
+  KeepBlock(pBlock->p, static_cast<size_t>(m_iBlockBytes));
+  delete pBlock;
+  --m_iBlocks;
+  m_back.notify_all();
+}
+
+void CMEByteChain::ReleaseView(CMEChainView& view) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  for (void* p : view.m_aBlocks) {
+    --m_iViewRefs;
+    Unref(static_cast<MEBLOCK*>(p));
+  }
+  // A scan waiting for room may also wait for the last view to go.
+  m_back.notify_all();
+}

@@ -1,0 +1,119 @@
+// The bytes of a file as one pass reads them (the block scan of an open),
+// kept in blocks of a fixed size so that the readers of the file's parts
+// (the mesh blocks, on the model's workers) take them from memory instead of
+// reading them from the file a second time. A block goes back to the kept
+// blocks (KeptBlocks.h) once neither the scan nor any reader needs it, so the
+// next open writes pages written before; a fresh block costs this machine
+// about what the copy it saves does, so an open makes only so many fresh
+// ones. How many blocks stand at once is bounded: the scan waits for a reader
+// to give some back when readers run beside it, and otherwise reads into a
+// buffer of its own, the parts it did not keep then read from the file.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+// The size of a block, and how many may stand at once.
+inline constexpr int kChainBlockBytes = 1 << 18;
+inline constexpr int kChainBlocksInFlight = 128;
+
+class CMEByteChain;
+
+// Blocks of a chain lent to one reader, from its part's first byte at least
+// up to its part's end; given back when the view is released or destroyed.
+class CMEChainView {
+ public:
+  struct MEPIECE {
+    const unsigned char* p;
+    long long llStart;
+    int iLength;
+  };
+  CMEChainView() = default;
+  CMEChainView(CMEChainView&& other) noexcept { *this = std::move(other); }
+  CMEChainView& operator=(CMEChainView&& other) noexcept;
+  CMEChainView(const CMEChainView&) = delete;
+  CMEChainView& operator=(const CMEChainView&) = delete;
+  ~CMEChainView() { Release(); }
+
+  bool Empty() const { return m_aPieces.empty(); }
+  // The piece holding the byte at llPos, null when no piece does.
+  const MEPIECE* Find(long long llPos) const;
+  void Release();
+
+ private:
+  friend class CMEByteChain;
+  CMEByteChain* m_pChain = nullptr;
+  std::vector<MEPIECE> m_aPieces;
+  std::vector<void*> m_aBlocks;  // the chain's records of the pieces
+};
+
+class CMEByteChain {
+ public:
+  explicit CMEByteChain(int iBlockBytes = kChainBlockBytes, int iMaxBlocks = kChainBlocksInFlight);
+  // Every view must have been released.
+  ~CMEByteChain();
+  CMEByteChain(const CMEByteChain&) = delete;
+  CMEByteChain& operator=(const CMEByteChain&) = delete;
+
+  int BlockBytes() const { return m_iBlockBytes; }
+  // The fresh bytes (blocks not kept before) the chain may take; -1: any.
+  void SetFreshLimit(long long llBytes) { m_llFreshLeft = llBytes; }
+  // Whether readers of lent views run beside the scan, so that waiting for
+  // them at the bound ends (off: the scan never waits).
+  void SetMayWait(bool bMayWait) { m_bMayWait = bMayWait; }
+
+  // The scan's side, one thread. A block for the next read, null when the
+  // bound is reached (after waiting, where that helps) or no fresh block may
+  // be made: the scan then reads elsewhere and calls Skip.
+  unsigned char* TakeBlock();
+  // The block of TakeBlock, filled with iLength bytes from llStart, becomes
+  // the scan's current one; the one before is let go unless KeepFrom keeps
+  // it. A block filled with nothing goes back (iLength 0).
+  void Append(unsigned char* p, long long llStart, int iLength);
+  // The scan read elsewhere: it has no current block.
+  void Skip();
+  // The scan may still lend the bytes from llPos on (a part begun there):
+  // blocks wholly before it are let go, those after kept.
+  void KeepFrom(long long llPos);
+  // The blocks holding [llBegin, llEnd), lent; an empty view when some byte
+  // of it is not in the chain.
+  CMEChainView Lend(long long llBegin, long long llEnd);
+  // The scan is done: it lets every block go (lent ones stay with their
+  // views).
+  void EndScan();
+
+  // Parts lent whole, and parts asked for that were not (for tests and the
+  // benchmark's notes).
+  int GetLentCount() const { return m_iLent; }
+  int GetMissedCount() const { return m_iMissed; }
+
+ private:
+  friend class CMEChainView;
+  struct MEBLOCK {
+    unsigned char* p;
+    long long llStart;
+    int iLength;
+    int iRefs;  // the scan's hold (1) and each view's
+  };
+  void Unref(MEBLOCK* pBlock);  // with m_lock held
+  void LetGo(MEBLOCK* pBlock);  // the scan's hold, with m_lock held
+  void ReleaseView(CMEChainView& view);
+
+  const int m_iBlockBytes;
+  const int m_iMaxBlocks;
+  long long m_llFreshLeft = -1;
+  bool m_bMayWait = false;
+  std::mutex m_lock;
+  std::condition_variable m_back;
+  // The blocks the scan holds, in file order; the last is its current one
+  // when m_bCurrent.
+  std::deque<MEBLOCK*> m_held;
+  bool m_bCurrent = false;
+  long long m_llKeepFrom = -1;  // -1: nothing kept beyond the current block
+  int m_iBlocks = 0;            // standing, held or lent
+  int m_iViewRefs = 0;
+  int m_iLent = 0;
+  int m_iMissed = 0;
+};
