@@ -24,6 +24,12 @@ const CMEChainView::MEPIECE* CMEChainView::Find(long long llPos) const {
   return nullptr;
 }
 
+void CMEChainView::ReleaseBefore(long long llPos) {
+  size_t n = 0;
+  while (n < m_aPieces.size() && m_aPieces[n].llStart + m_aPieces[n].iLength <= llPos) ++n;
+  if (n > 0 && m_pChain != nullptr) m_pChain->ReleasePieces(*this, n);
+}
+
 void CMEChainView::Release() {
   if (m_pChain != nullptr) m_pChain->ReleaseView(*this);
   m_pChain = nullptr;
@@ -153,12 +159,18 @@ void CMEByteChain::Unref(MEBLOCK* pBlock) {
   m_back.notify_all();
 }
 
-void CMEByteChain::ReleaseView(CMEChainView& view) {
-  std::lock_guard<std::mutex> guard(m_lock);
-  for (void* p : view.m_aBlocks) {
-    --m_iViewRefs;
-    Unref(static_cast<MEBLOCK*>(p));
+void CMEByteChain::ReleaseView(CMEChainView& view) { ReleasePieces(view, view.m_aBlocks.size()); }
+
+void CMEByteChain::ReleasePieces(CMEChainView& view, size_t iCount) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (size_t i = 0; i < iCount; ++i) {
+      --m_iViewRefs;
+      Unref(static_cast<MEBLOCK*>(view.m_aBlocks[i]));
+    }
+    // A scan waiting for room may also wait for the last view to go.
+    m_back.notify_all();
   }
-  // A scan waiting for room may also wait for the last view to go.
-  m_back.notify_all();
+  view.m_aBlocks.erase(view.m_aBlocks.begin(), view.m_aBlocks.begin() + static_cast<ptrdiff_t>(iCount));
+  view.m_aPieces.erase(view.m_aPieces.begin(), view.m_aPieces.begin() + static_cast<ptrdiff_t>(iCount));
 }

@@ -17,7 +17,7 @@
 
 // The size of a block, and how many may stand at once.
 inline constexpr int kChainBlockBytes = 1 << 18;
-inline constexpr int kChainBlocksInFlight = 128;
+inline constexpr int kChainBlocksInFlight = 64;
 
 class CMEByteChain;
 
@@ -41,6 +41,9 @@ class CMEChainView {
   // The piece holding the byte at llPos, null when no piece does.
   const MEPIECE* Find(long long llPos) const;
   void Release();
+  // Gives back the pieces wholly before llPos: a reader that only goes
+  // forward lets the scan use their room while it reads on.
+  void ReleaseBefore(long long llPos);
 
  private:
   friend class CMEByteChain;
@@ -100,6 +103,7 @@ class CMEByteChain {
   void Unref(MEBLOCK* pBlock);  // with m_lock held
   void LetGo(MEBLOCK* pBlock);  // the scan's hold, with m_lock held
   void ReleaseView(CMEChainView& view);
+  void ReleasePieces(CMEChainView& view, size_t iCount);  // the first iCount
 
   const int m_iBlockBytes;
   const int m_iMaxBlocks;

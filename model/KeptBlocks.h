@@ -13,8 +13,8 @@
 
 // The most the kept blocks hold together: a reader's buffers and the
 // index's small blocks (8 MB), and the blocks an open's scan keeps for the
-// mesh readers (ByteChain.h, 32 MB).
-inline constexpr size_t kKeptBlockBudget = size_t{40} << 20;
+// mesh readers (ByteChain.h, 16 MB).
+inline constexpr size_t kKeptBlockBudget = size_t{24} << 20;
 
 // A block of the size: one kept, or a new one from the heap; its bytes are
 // whatever they were. Null when there is no room.

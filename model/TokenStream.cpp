@@ -658,7 +658,12 @@ int CMETokenFile::Refill() {
     return -1;
   }
   const long long llNext = m_llInBase + m_iInLength;
-  if (!m_lent.Empty() && ViewLentAt(llNext)) return m_pIn[m_iInPos++];
+  if (!m_lent.Empty()) {
+    // Reading moves on: the pieces behind it go back to the chain (a
+    // reader going back to them finds the file).
+    m_lent.ReleaseBefore(llNext);
+    if (ViewLentAt(llNext)) return m_pIn[m_iInPos++];
+  }
   if (m_bStreamStale) {
     // The bytes before came from a lent view: the file takes over there.
     if (!EnsureStream()) {
