@@ -1,9 +1,23 @@
 #include "ByteChain.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
-#include "KeptBlocks.h"
+#include "KeptBlockStore.h"
+#include "LargeBlock.h"
+
+namespace {
+
+void FreeChainBlock(void* p, size_t bytes) { FreeBlock(p, bytes); }
+
+// The blocks of the opens before, up to what one open may hold.
+constinit CKeptBlockStore g_kept(size_t{kChainBlocksInFlight} * kChainBlockBytes, FreeChainBlock);
+CKeptBlocksRelease g_release(g_kept);
+
+void GiveBack(void* p, int iBytes) { g_kept.Give(p, static_cast<size_t>(iBytes)); }
+
+}  // namespace
 
 CMEChainView& CMEChainView::operator=(CMEChainView&& other) noexcept {
   if (this != &other) {
@@ -54,11 +68,9 @@ unsigned char* CMEByteChain::TakeBlock() {
     ++m_iBlocks;
   }
   const size_t bytes = static_cast<size_t>(m_iBlockBytes);
-  void* p = TakeKeptBlockIfKept(bytes);
-  if (p == nullptr && (m_llFreshLeft < 0 || m_llFreshLeft >= m_iBlockBytes)) {
-    p = TakeKeptBlock(bytes);
-    if (p != nullptr && m_llFreshLeft >= 0) m_llFreshLeft -= m_iBlockBytes;
-  }
+  void* p = g_kept.Take(bytes);
+  // A new block's content does not matter: the scan writes what it reads.
+  if (p == nullptr) p = AllocateZeroedBlock(bytes);
   if (p == nullptr) {
     std::lock_guard<std::mutex> guard(m_lock);
     --m_iBlocks;
@@ -77,7 +89,7 @@ void CMEByteChain::Append(unsigned char* p, long long llStart, int iLength) {
     }
   }
   if (iLength <= 0) {
-    KeepBlock(p, static_cast<size_t>(m_iBlockBytes));
+    GiveBack(p, m_iBlockBytes);
     --m_iBlocks;
     m_back.notify_all();
     return;
@@ -130,10 +142,16 @@ CMEChainView CMEByteChain::Lend(long long llBegin, long long llEnd) {
   ++m_iLent;
   view.m_pChain = this;
   for (MEBLOCK* pBlock : aBlocks) {
-    ++pBlock->iRefs;
-    ++m_iViewRefs;
-    view.m_aPieces.push_back({pBlock->p, pBlock->llStart, pBlock->iLength});
-    view.m_aBlocks.push_back(pBlock);
+    for (int iAt = 0; iAt < pBlock->iLength; iAt += kChainPieceBytes) {
+      const long long llPieceStart = pBlock->llStart + iAt;
+      const int iPiece = std::min(kChainPieceBytes, pBlock->iLength - iAt);
+      // Only the pieces the part reaches (and the one its end lies in).
+      if (llPieceStart + iPiece <= llBegin || llPieceStart > llEnd) continue;
+      ++pBlock->iRefs;
+      ++m_iViewRefs;
+      view.m_aPieces.push_back({pBlock->p + iAt, llPieceStart, iPiece});
+      view.m_aBlocks.push_back(pBlock);
+    }
   }
   return view;
 }
@@ -153,7 +171,7 @@ void CMEByteChain::LetGo(MEBLOCK* pBlock) { Unref(pBlock); }
 
 void CMEByteChain::Unref(MEBLOCK* pBlock) {
   if (--pBlock->iRefs > 0) return;
-  KeepBlock(pBlock->p, static_cast<size_t>(m_iBlockBytes));
+  GiveBack(pBlock->p, m_iBlockBytes);
   delete pBlock;
   --m_iBlocks;
   m_back.notify_all();

@@ -1,13 +1,14 @@
 // The bytes of a file as one pass reads them (the block scan of an open),
-// kept in blocks of a fixed size so that the readers of the file's parts
-// (the mesh blocks, on the model's workers) take them from memory instead of
-// reading them from the file a second time. A block goes back to the kept
-// blocks (KeptBlocks.h) once neither the scan nor any reader needs it, so the
-// next open writes pages written before; a fresh block costs this machine
-// about what the copy it saves does, so an open makes only so many fresh
-// ones. How many blocks stand at once is bounded: the scan waits for a reader
-// to give some back when readers run beside it, and otherwise reads into a
-// buffer of its own, the parts it did not keep then read from the file.
+// kept in blocks so that the readers of the file's parts (the mesh blocks,
+// on the model's workers) take them from memory instead of reading them from
+// the file a second time. The blocks are 2 MB regions on large pages: a
+// fresh one costs one fault and the clearing of 2 MB, where 512 fresh 4 KB
+// pages cost this machine about what the copy they save does. A block goes
+// back to the chain's kept blocks once neither the scan nor any reader needs
+// it, for the next open of the process. How many blocks stand at once is
+// bounded: the scan waits for a reader to give some back when readers run
+// beside it, and otherwise reads into a buffer of its own, the parts it did
+// not keep then read from the file.
 #pragma once
 
 #include <condition_variable>
@@ -15,9 +16,14 @@
 #include <mutex>
 #include <vector>
 
-// The size of a block, and how many may stand at once.
-inline constexpr int kChainBlockBytes = 1 << 18;
-inline constexpr int kChainBlocksInFlight = 64;
+// The size of a block, and how many may stand at once (and are kept for the
+// next open).
+inline constexpr int kChainBlockBytes = 2 << 20;
+inline constexpr int kChainBlocksInFlight = 12;
+// A block is lent in pieces of this size at most: a reader's view of the
+// bytes is what its own buffer would hold, so that its notes of the lines in
+// view stay as small.
+inline constexpr int kChainPieceBytes = 1 << 18;
 
 class CMEByteChain;
 
@@ -61,15 +67,13 @@ class CMEByteChain {
   CMEByteChain& operator=(const CMEByteChain&) = delete;
 
   int BlockBytes() const { return m_iBlockBytes; }
-  // The fresh bytes (blocks not kept before) the chain may take; -1: any.
-  void SetFreshLimit(long long llBytes) { m_llFreshLeft = llBytes; }
   // Whether readers of lent views run beside the scan, so that waiting for
   // them at the bound ends (off: the scan never waits).
   void SetMayWait(bool bMayWait) { m_bMayWait = bMayWait; }
 
   // The scan's side, one thread. A block for the next read, null when the
-  // bound is reached (after waiting, where that helps) or no fresh block may
-  // be made: the scan then reads elsewhere and calls Skip.
+  // bound is reached (after waiting, where that helps) or there is no room:
+  // the scan then reads elsewhere and calls Skip.
   unsigned char* TakeBlock();
   // The block of TakeBlock, filled with iLength bytes from llStart, becomes
   // the scan's current one; the one before is let go unless KeepFrom keeps
@@ -107,7 +111,6 @@ class CMEByteChain {
 
   const int m_iBlockBytes;
   const int m_iMaxBlocks;
-  long long m_llFreshLeft = -1;
   bool m_bMayWait = false;
   std::mutex m_lock;
   std::condition_variable m_back;

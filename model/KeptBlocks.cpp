@@ -21,8 +21,6 @@ void* TakeKeptBlock(size_t bytes) {
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
-void* TakeKeptBlockIfKept(size_t bytes) { return IsLargeBlock(bytes) ? nullptr : g_store.Take(bytes); }
-
 void KeepBlock(void* p, size_t bytes) {
   if (p == nullptr) return;
   if (IsLargeBlock(bytes)) {

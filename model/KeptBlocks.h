@@ -11,17 +11,12 @@
 
 #include <cstddef>
 
-// The most the kept blocks hold together: a reader's buffers and the
-// index's small blocks (8 MB), and the blocks an open's scan keeps for the
-// mesh readers (ByteChain.h, 16 MB).
-inline constexpr size_t kKeptBlockBudget = size_t{24} << 20;
+// The most the kept blocks hold together.
+inline constexpr size_t kKeptBlockBudget = size_t{8} << 20;
 
 // A block of the size: one kept, or a new one from the heap; its bytes are
 // whatever they were. Null when there is no room.
 void* TakeKeptBlock(size_t bytes);
-// A kept block of the size, null when none is kept: for memory worth taking
-// only when its pages are written already.
-void* TakeKeptBlockIfKept(size_t bytes);
 // Gives a block of TakeKeptBlock back: kept while the budget allows, freed
 // otherwise. Null is passed over.
 void KeepBlock(void* p, size_t bytes);

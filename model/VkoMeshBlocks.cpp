@@ -21,7 +21,6 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
   m_llFileLength = blocks.GetFileLength();
   m_iChainLent = m_iChainMissed = 0;
   CMEByteChain chain(m_iChainBlockBytes, m_iChainMaxBlocks);
-  chain.SetFreshLimit(m_llChainFresh == -2 ? m_llFileLength / 2 : m_llChainFresh);
   // Every view goes back to the chain before it is gone, whichever way the
   // reading ends.
   struct MEVIEWSBACK {

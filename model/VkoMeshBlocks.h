@@ -55,14 +55,11 @@ class CMEVKOMeshBlocks {
   void SetRestPoses(bool bRestPoses) { m_bRestPoses = bRestPoses; }
 
   // The scan reads the file into a chain of blocks (ByteChain.h) from which
-  // the mesh blocks are read; blocks of iBlockBytes, at most iMaxBlocks at
-  // once, llFreshBytes of them made new in a reading (-1: any; the default,
-  // half the file). Tests make them small so that a small file crosses
-  // their bounds.
-  void SetChainShape(int iBlockBytes, int iMaxBlocks, long long llFreshBytes) {
+  // the mesh blocks are read: blocks of iBlockBytes, at most iMaxBlocks at
+  // once. Tests make them small so that a small file crosses their bounds.
+  void SetChainShape(int iBlockBytes, int iMaxBlocks) {
     m_iChainBlockBytes = iBlockBytes;
     m_iChainMaxBlocks = iMaxBlocks;
-    m_llChainFresh = llFreshBytes;
   }
   // Of the last reading's Mesh blocks, those read from the chain and those
   // read from the file (the chain lacked some of their bytes).
@@ -138,7 +135,6 @@ class CMEVKOMeshBlocks {
   long long m_llFileLength = 0;
   int m_iChainBlockBytes = kChainBlockBytes;
   int m_iChainMaxBlocks = kChainBlocksInFlight;
-  long long m_llChainFresh = -2;  // -2: half the file
   int m_iChainLent = 0;
   int m_iChainMissed = 0;
   // Where the scan adds the workers' items, during Read.

@@ -116,7 +116,7 @@ Reading ReadOnWorkers(const std::string& path, bool bRest = false, const ChainSh
   CMEVKOFile file;
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   CMEVKOMeshBlocks blocks;
-  blocks.SetChainShape(shape.iBlockBytes, shape.iMaxBlocks, -1);
+  blocks.SetChainShape(shape.iBlockBytes, shape.iMaxBlocks);
   Reading r;
   CMEJointContainer joints;
   const int iRead = blocks.Read(
@@ -214,7 +214,7 @@ TEST(MeshBlocks, AFileGoneBeforeItsMeshesAreReadRefusesThemUnlessTheChainHoldsTh
     CMEVKOFile file;
     ASSERT_EQ(1, file.OpenRead(path.c_str()));
     CMEVKOMeshBlocks blocks;
-    blocks.SetChainShape(shape.iBlockBytes, shape.iMaxBlocks, -1);
+    blocks.SetChainShape(shape.iBlockBytes, shape.iMaxBlocks);
     int iTaken = 0;
     const int iRead =
         blocks.Read((path + ".gone").c_str(), file, [] {}, [&](int, std::unique_ptr<CMEMesh>) { ++iTaken; });
