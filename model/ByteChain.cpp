@@ -38,10 +38,13 @@ const CMEChainView::MEPIECE* CMEChainView::Find(long long llPos) const {
   return nullptr;
 }
 
-void CMEChainView::ReleaseBefore(long long llPos) {
-  size_t n = 0;
-  while (n < m_aPieces.size() && m_aPieces[n].llStart + m_aPieces[n].iLength <= llPos) ++n;
-  if (n > 0 && m_pChain != nullptr) m_pChain->ReleasePieces(*this, n);
+void CMEChainView::ReleasePieceAt(long long llStart) {
+  for (size_t i = 0; i < m_aPieces.size(); ++i) {
+    if (m_aPieces[i].llStart == llStart) {
+      m_pChain->ReleasePieces(*this, i, 1);
+      return;
+    }
+  }
 }
 
 void CMEChainView::Release() {
@@ -60,10 +63,7 @@ CMEByteChain::~CMEByteChain() {
 
 unsigned char* CMEByteChain::TakeBlock() {
   {
-    std::unique_lock<std::mutex> lock(m_lock);
-    // Waiting helps only while readers hold blocks they will give back; a
-    // part larger than the bound is held by the scan alone.
-    m_back.wait(lock, [&] { return m_iBlocks < m_iMaxBlocks || !m_bMayWait || m_iViewRefs == 0; });
+    std::lock_guard<std::mutex> guard(m_lock);
     if (m_iBlocks >= m_iMaxBlocks) return nullptr;
     ++m_iBlocks;
   }
@@ -91,7 +91,6 @@ void CMEByteChain::Append(unsigned char* p, long long llStart, int iLength) {
   if (iLength <= 0) {
     GiveBack(p, m_iBlockBytes);
     --m_iBlocks;
-    m_back.notify_all();
     return;
   }
   m_held.push_back(new MEBLOCK{p, llStart, iLength, 1});
@@ -148,7 +147,6 @@ CMEChainView CMEByteChain::Lend(long long llBegin, long long llEnd) {
       // Only the pieces the part reaches (and the one its end lies in).
       if (llPieceStart + iPiece <= llBegin || llPieceStart > llEnd) continue;
       ++pBlock->iRefs;
-      ++m_iViewRefs;
       view.m_aPieces.push_back({pBlock->p + iAt, llPieceStart, iPiece});
       view.m_aBlocks.push_back(pBlock);
     }
@@ -174,21 +172,16 @@ void CMEByteChain::Unref(MEBLOCK* pBlock) {
   GiveBack(pBlock->p, m_iBlockBytes);
   delete pBlock;
   --m_iBlocks;
-  m_back.notify_all();
 }
 
-void CMEByteChain::ReleaseView(CMEChainView& view) { ReleasePieces(view, view.m_aBlocks.size()); }
+void CMEByteChain::ReleaseView(CMEChainView& view) { ReleasePieces(view, 0, view.m_aBlocks.size()); }
 
-void CMEByteChain::ReleasePieces(CMEChainView& view, size_t iCount) {
+void CMEByteChain::ReleasePieces(CMEChainView& view, size_t iFirst, size_t iCount) {
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    for (size_t i = 0; i < iCount; ++i) {
-      --m_iViewRefs;
-      Unref(static_cast<MEBLOCK*>(view.m_aBlocks[i]));
-    }
-    // A scan waiting for room may also wait for the last view to go.
-    m_back.notify_all();
+    for (size_t i = iFirst; i < iFirst + iCount; ++i) Unref(static_cast<MEBLOCK*>(view.m_aBlocks[i]));
   }
-  view.m_aBlocks.erase(view.m_aBlocks.begin(), view.m_aBlocks.begin() + static_cast<ptrdiff_t>(iCount));
-  view.m_aPieces.erase(view.m_aPieces.begin(), view.m_aPieces.begin() + static_cast<ptrdiff_t>(iCount));
+  const auto first = static_cast<ptrdiff_t>(iFirst), last = static_cast<ptrdiff_t>(iFirst + iCount);
+  view.m_aBlocks.erase(view.m_aBlocks.begin() + first, view.m_aBlocks.begin() + last);
+  view.m_aPieces.erase(view.m_aPieces.begin() + first, view.m_aPieces.begin() + last);
 }

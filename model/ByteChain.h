@@ -6,12 +6,13 @@
 // pages cost this machine about what the copy they save does. A block goes
 // back to the chain's kept blocks once neither the scan nor any reader needs
 // it, for the next open of the process. How many blocks stand at once is
-// bounded: the scan waits for a reader to give some back when readers run
-// beside it, and otherwise reads into a buffer of its own, the parts it did
-// not keep then read from the file.
+// bounded: past the bound the scan reads into a buffer of its own, and the
+// parts it did not keep are read from the file. It never waits for the
+// readers: with the scan held back to their pace, the workers waited for
+// the next part to be bounded (at 800,000 positions the open's wall time
+// rose from 0.34-0.50 of the import's to 0.67-0.75).
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -19,7 +20,7 @@
 // The size of a block, and how many may stand at once (and are kept for the
 // next open).
 inline constexpr int kChainBlockBytes = 2 << 20;
-inline constexpr int kChainBlocksInFlight = 12;
+inline constexpr int kChainBlocksInFlight = 16;
 // A block is lent in pieces of this size at most: a reader's view of the
 // bytes is what its own buffer would hold, so that its notes of the lines in
 // view stay as small.
@@ -47,9 +48,10 @@ class CMEChainView {
   // The piece holding the byte at llPos, null when no piece does.
   const MEPIECE* Find(long long llPos) const;
   void Release();
-  // Gives back the pieces wholly before llPos: a reader that only goes
-  // forward lets the scan use their room while it reads on.
-  void ReleaseBefore(long long llPos);
+  // Gives back the piece that begins at llStart, if the view holds it: a
+  // reader leaving a piece behind lets the scan use its room while it reads
+  // on (pieces it went past by a seek stay).
+  void ReleasePieceAt(long long llStart);
 
  private:
   friend class CMEByteChain;
@@ -67,13 +69,10 @@ class CMEByteChain {
   CMEByteChain& operator=(const CMEByteChain&) = delete;
 
   int BlockBytes() const { return m_iBlockBytes; }
-  // Whether readers of lent views run beside the scan, so that waiting for
-  // them at the bound ends (off: the scan never waits).
-  void SetMayWait(bool bMayWait) { m_bMayWait = bMayWait; }
 
   // The scan's side, one thread. A block for the next read, null when the
-  // bound is reached (after waiting, where that helps) or there is no room:
-  // the scan then reads elsewhere and calls Skip.
+  // bound is reached or there is no room: the scan then reads elsewhere and
+  // calls Skip.
   unsigned char* TakeBlock();
   // The block of TakeBlock, filled with iLength bytes from llStart, becomes
   // the scan's current one; the one before is let go unless KeepFrom keeps
@@ -107,20 +106,18 @@ class CMEByteChain {
   void Unref(MEBLOCK* pBlock);  // with m_lock held
   void LetGo(MEBLOCK* pBlock);  // the scan's hold, with m_lock held
   void ReleaseView(CMEChainView& view);
-  void ReleasePieces(CMEChainView& view, size_t iCount);  // the first iCount
+  // The pieces [iFirst, iFirst + iCount) of the view given back.
+  void ReleasePieces(CMEChainView& view, size_t iFirst, size_t iCount);
 
   const int m_iBlockBytes;
   const int m_iMaxBlocks;
-  bool m_bMayWait = false;
   std::mutex m_lock;
-  std::condition_variable m_back;
   // The blocks the scan holds, in file order; the last is its current one
   // when m_bCurrent.
   std::deque<MEBLOCK*> m_held;
   bool m_bCurrent = false;
   long long m_llKeepFrom = -1;  // -1: nothing kept beyond the current block
   int m_iBlocks = 0;            // standing, held or lent
-  int m_iViewRefs = 0;
   int m_iLent = 0;
   int m_iMissed = 0;
 };

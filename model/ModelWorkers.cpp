@@ -194,7 +194,6 @@ void RunModelFeedBeside(CModelItemFeed& feed, const std::function<void()>& produ
   const bool bRan = Pool().TryRunBeside(
       helpers, helpers, consume,
       [&] {
-        feed.m_bBeside = true;
         produceAndClose();
         beside();
       },

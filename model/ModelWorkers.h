@@ -37,9 +37,6 @@ class CModelItemFeed {
   // Consumers: the next item, waiting until one is added; -1 once the feed
   // is closed and every item taken.
   int Next();
-  // Producer: whether the consumers run beside it (else they run once it is
-  // done, so it must never wait for them).
-  bool RunsBeside() const { return m_bBeside; }
 
  private:
   std::mutex m_lock;
@@ -47,7 +44,6 @@ class CModelItemFeed {
   int m_iAdded = 0;
   int m_iTaken = 0;
   bool m_bClosed = false;
-  bool m_bBeside = false;
   // Called at the first item (the workers are woken only then).
   std::function<void()> m_onFirst;
   friend void RunModelFeedBeside(CModelItemFeed&, const std::function<void()>&, const std::function<void(int)>&,

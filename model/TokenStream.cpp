@@ -659,9 +659,14 @@ int CMETokenFile::Refill() {
   }
   const long long llNext = m_llInBase + m_iInLength;
   if (!m_lent.Empty()) {
-    // Reading moves on: the pieces behind it go back to the chain (a
-    // reader going back to them finds the file).
-    m_lent.ReleaseBefore(llNext);
+    // Reading moves on: the piece it leaves goes back to the chain (a
+    // reader going back to it finds the file).
+    if (m_pIn != m_pOwnIn) {
+      m_lent.ReleasePieceAt(m_llInBase);
+      m_pIn = m_pOwnIn;
+      m_iInPos = m_iInLength = 0;
+      m_llInBase = llNext;
+    }
     if (ViewLentAt(llNext)) return m_pIn[m_iInPos++];
   }
   if (m_bStreamStale) {

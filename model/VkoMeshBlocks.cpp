@@ -41,7 +41,6 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
         feed,
         [&] {
           try {
-            chain.SetMayWait(feed.RunsBeside());
             bLone = !Scan(blocks, chain);
           } catch (...) {
             std::lock_guard<std::mutex> guard(m_lock);

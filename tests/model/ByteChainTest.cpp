@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "ByteChain.h"
 
@@ -77,52 +76,33 @@ TEST(ByteChain, LentPartsHoldTheFileBytesAndTheirBlocksGoBackWhenLetGo) {
     chain.EndScan();
     // A view goes on reading what it was lent after the scan ends.
     EXPECT_EQ(Gather(first, 330, 745), text.substr(330, 415));
-    // Read past, the first pieces go back; the rest stays.
-    first.ReleaseBefore(500);
+    // A piece left behind goes back; the rest stays.
+    first.ReleasePieceAt(300);
     EXPECT_EQ(first.Find(399), nullptr);
-    EXPECT_EQ(Gather(first, 500, 745), text.substr(500, 245));
+    EXPECT_EQ(Gather(first, 400, 745), text.substr(400, 345));
     first.Release();
     last = CMEChainView();
   }
 }
 
-// At its bound the chain gives no block where waiting cannot help (no view
-// out, or the readers do not run beside the scan); a part across the blocks
-// the scan read elsewhere is not lent, the parts after them are.
+// At its bound the chain gives no block (the scan reads elsewhere); a part
+// across the blocks read elsewhere is not lent, the parts after them are.
 TEST(ByteChain, PastTheBoundTheScanReadsElsewhereAndThosePartsAreNotLent) {
   const std::string text = Text(1000);
   CMEByteChain chain(100, 3);
-  chain.SetMayWait(true);
   long long llPos = 0;
   chain.KeepFrom(0);
   EXPECT_TRUE(ReadBlock(chain, text, llPos));
   EXPECT_TRUE(ReadBlock(chain, text, llPos));
   EXPECT_TRUE(ReadBlock(chain, text, llPos));
-  // Three blocks held by the scan alone: no reader will give one back.
+  CMEChainView held = chain.Lend(0, 250);
+  ASSERT_FALSE(held.Empty());
   EXPECT_FALSE(ReadBlock(chain, text, llPos));
   EXPECT_TRUE(chain.Lend(250, 350).Empty());
+  // Once the reader gives its blocks back there is room again.
+  held.Release();
   chain.KeepFrom(400);
   EXPECT_TRUE(ReadBlock(chain, text, llPos));
   CMEChainView view = chain.Lend(420, 480);
   EXPECT_EQ(Gather(view, 420, 480), text.substr(420, 60));
-}
-
-// A scan waiting at its bound goes on once a reader gives its blocks back.
-TEST(ByteChain, AScanAtTheBoundTakesTheBlockAReaderGivesBack) {
-  const std::string text = Text(400);
-  CMEByteChain chain(100, 2);
-  chain.SetMayWait(true);
-  long long llPos = 0;
-  chain.KeepFrom(0);
-  ASSERT_TRUE(ReadBlock(chain, text, llPos));
-  ASSERT_TRUE(ReadBlock(chain, text, llPos));
-  CMEChainView view = chain.Lend(0, 150);
-  ASSERT_FALSE(view.Empty());
-  chain.KeepFrom(200);
-  bool bRead = false;
-  std::thread scan([&] { bRead = ReadBlock(chain, text, llPos); });
-  view.Release();
-  scan.join();
-  EXPECT_TRUE(bRead);
-  EXPECT_EQ(Gather(chain.Lend(200, 300), 200, 300), text.substr(200, 100));
 }
