@@ -487,8 +487,11 @@ TEST(TokenStream, BytesLentFromAChainReadAsTheFileAroundThem) {
   std::string text;
   std::vector<std::string> expected;
   for (int i = 0; text.size() < 200000; ++i) {
-    expected.push_back("w" + std::to_string(i));
-    text += expected.back() + (i % 7 != 0 ? " " : "\n");
+    char word[16];
+    std::snprintf(word, sizeof(word), "w%d", i);
+    expected.emplace_back(word);
+    text += word;
+    text += i % 7 != 0 ? ' ' : '\n';
   }
   const std::string path = WriteTemp("lent.txt", text);
   CMEByteChain chain(4096, 1000);
