@@ -11,6 +11,11 @@
 
 // Workers in the pool: one per view of a child frame.
 inline constexpr int kRenderWorkerCount = 4;
+// Threads that gather what the views share before they draw: the render
+// workers and as many again. The gather reads and writes memory and nothing
+// else, while Mesa's rasteriser threads sit idle until the views draw, so it
+// goes over every core, as the skinning of a plain program does.
+inline constexpr int kShareWorkerCount = 8;
 
 // Runs job(i) for every i below count, job i on worker slots[i] %
 // kRenderWorkerCount (on worker i % kRenderWorkerCount without slots), and
@@ -18,5 +23,13 @@ inline constexpr int kRenderWorkerCount = 4;
 // Called on a worker itself, the jobs run there one after another.
 void RunRenderJobs(int count, const std::function<void(int)>& job, const int* slots = nullptr);
 
-// The worker slot of the calling thread; -1 on any other thread.
+// Runs job(i) for every i below count, job i on thread i %
+// kShareWorkerCount of the share threads (the first kRenderWorkerCount of
+// them the render workers), and returns when all have returned. For work
+// that draws nothing and needs no worker's device. Called on one of the
+// threads itself, the jobs run there one after another.
+void RunShareJobs(int count, const std::function<void(int)>& job);
+
+// The worker slot of the calling thread; -1 on any other thread (a share
+// thread that is no render worker too).
 int GetRenderWorkerSlot();
