@@ -96,13 +96,13 @@ void RunRenderJobs(int count, const std::function<void(int)>& job, const int* sl
   Pool().Run(count, job, slots, kRenderWorkerCount);
 }
 
-void RunShareJobs(int count, const std::function<void(int)>& job) {
+void RunShareJobs(int count, const std::function<void(int)>& job, const int* lanes) {
   if (count <= 0) return;
   if (tInPool) {
     for (int i = 0; i < count; ++i) job(i);
     return;
   }
-  Pool().Run(count, job, nullptr, kShareWorkerCount);
+  Pool().Run(count, job, lanes, kShareWorkerCount);
 }
 
 int GetRenderWorkerSlot() { return tWorkerSlot; }

@@ -23,12 +23,13 @@ inline constexpr int kShareWorkerCount = 8;
 // Called on a worker itself, the jobs run there one after another.
 void RunRenderJobs(int count, const std::function<void(int)>& job, const int* slots = nullptr);
 
-// Runs job(i) for every i below count, job i on thread i %
-// kShareWorkerCount of the share threads (the first kRenderWorkerCount of
-// them the render workers), and returns when all have returned. For work
-// that draws nothing and needs no worker's device. Called on one of the
-// threads itself, the jobs run there one after another.
-void RunShareJobs(int count, const std::function<void(int)>& job);
+// Runs job(i) for every i below count, job i on share thread lanes[i] %
+// kShareWorkerCount (i % kShareWorkerCount without lanes; the first
+// kRenderWorkerCount of them are the render workers, lane i the worker of
+// slot i), and returns when all have returned. Jobs of one thread run in
+// their order. Called on one of the threads itself, the jobs run there one
+// after another.
+void RunShareJobs(int count, const std::function<void(int)>& job, const int* lanes = nullptr);
 
 // The worker slot of the calling thread; -1 on any other thread (a share
 // thread that is no render worker too).
