@@ -1001,9 +1001,13 @@ BENCHMARK(BM_PlainStep)
 // document's update, the change notification, the four views drawn and
 // copied to their windows). In the same round the anchor on four threads
 // takes as many steps of its own (the pose and skinning of a step and its
-// frame). The middle (median) step of each drag and of each anchor round,
-// the best over the rounds, and their ratio.
+// frame), and so do the two plain programs the drag is held against
+// (PlainViews: skinned on eight threads, the rasteriser's floor). The middle
+// (median) step of each drag and of each round of the others, the best over
+// the rounds, and the ratios.
 constexpr int kDragMoves = 20;
+// The rasteriser's floor counts this many times in the drag's goal.
+constexpr double kFloorAllowance = 1.2;
 
 struct DragProgram {
   DragProgram() {
@@ -1114,8 +1118,10 @@ void BM_ProgramDrag(benchmark::State& state) {
   }
   Character& ch = SharedCharacter(positions);
   AnchorViewsThreaded anchor4(ch);
+  PlainViews plain(ch);
   double bestDrag = 1e30, bestAnchor = 1e30, bestRatio = 1e30, frames = 0.0;
-  int anchorStep = 0, moves = 0, missed = 0;
+  double bestSkinned = 1e30, bestFloor = 1e30;
+  int anchorStep = 0, plainStep = 0, moves = 0, missed = 0;
   for (auto _ : state) {
     CMEJoint* joint = doc->GetJointContainer()->GetJoint(doc->m_iSelJointId);
     CPoint press;
@@ -1149,6 +1155,16 @@ void BM_ProgramDrag(benchmark::State& state) {
       PoseStep(ch, anchorStep++);
       anchor4.Frame(ch);
     }));
+    // The plain programs' order alternates round by round, so that neither
+    // always follows the drag.
+    for (int k = 0; k < 2; ++k) {
+      const bool skinned = (k + moves / kDragMoves) % 2 == 0;
+      const auto kind = skinned ? PlainViews::Kind::SkinnedOnEightThreads : PlainViews::Kind::RasteriserFloor;
+      std::vector<double> steps;
+      for (int j = 0; j < kDragMoves; ++j) steps.push_back(MillisecondsOf([&] { plain.Step(ch, kind, plainStep++); }));
+      double& best = skinned ? bestSkinned : bestFloor;
+      best = std::min(best, Median(steps));
+    }
     const double dragMid = Median(drag), anchorMid = Median(anchor);
     bestDrag = std::min(bestDrag, dragMid);
     bestAnchor = std::min(bestAnchor, anchorMid);
@@ -1158,6 +1174,11 @@ void BM_ProgramDrag(benchmark::State& state) {
   state.counters["anchor4_step_ms"] = bestAnchor;
   state.counters["drag_over_anchor4"] = bestDrag / bestAnchor;
   state.counters["best_round_ratio"] = bestRatio;
+  state.counters["plain_skinned_step_ms"] = bestSkinned;
+  state.counters["plain_floor_step_ms"] = bestFloor;
+  // The goal's measure: the better of the skinned program and the floor
+  // counted 1.2 times.
+  state.counters["drag_over_better_plain"] = bestDrag / std::min(bestSkinned, kFloorAllowance * bestFloor);
   state.counters["frames_per_move"] = frames;
   state.counters["drags_that_moved_nothing"] = missed;
   state.counters["vertices"] = ch.sizes.vertices;

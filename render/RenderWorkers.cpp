@@ -9,18 +9,21 @@
 namespace {
 
 thread_local int tWorkerSlot = -1;
+// Whether the calling thread is one of the pool's, render worker or not.
+thread_local bool tInPool = false;
 
 // The pool lives for the process (never joined): a worker waits for work
 // and holds nothing another thread needs at exit.
 class CRenderWorkerPool {
  public:
   CRenderWorkerPool() {
-    for (int slot = 0; slot < kRenderWorkerCount; ++slot) {
-      std::thread([this, slot] { Loop(slot); }).detach();
+    for (int lane = 0; lane < kShareWorkerCount; ++lane) {
+      std::thread([this, lane] { Loop(lane); }).detach();
     }
   }
 
-  void Run(int count, const std::function<void(int)>& job, const int* slots) {
+  // Job i on lane slots[i] % lanes (i % lanes without slots).
+  void Run(int count, const std::function<void(int)>& job, const int* slots, int lanes) {
     // One redraw at a time: a second caller waits for the first to finish.
     std::lock_guard<std::mutex> runLock(m_RunLock);
     {
@@ -28,8 +31,8 @@ class CRenderWorkerPool {
       m_pJob = &job;
       for (auto& pending : m_Pending) pending.clear();
       for (int i = 0; i < count; ++i) {
-        const int slot = (slots ? slots[i] : i) % kRenderWorkerCount;
-        m_Pending[slot < 0 ? 0 : slot].push_back(i);
+        const int lane = (slots ? slots[i] : i) % lanes;
+        m_Pending[lane < 0 ? 0 : lane].push_back(i);
       }
       m_iBusy = 0;
       for (auto& pending : m_Pending) m_iBusy += pending.empty() ? 0 : 1;
@@ -42,8 +45,9 @@ class CRenderWorkerPool {
   }
 
  private:
-  void Loop(int slot) {
-    tWorkerSlot = slot;
+  void Loop(int lane) {
+    tWorkerSlot = lane < kRenderWorkerCount ? lane : -1;
+    tInPool = true;
     unsigned seen = 0;
     std::vector<int> mine;
     for (;;) {
@@ -52,8 +56,8 @@ class CRenderWorkerPool {
         std::unique_lock<std::mutex> lock(m_Lock);
         m_Start.wait(lock, [&] { return m_uRound != seen; });
         seen = m_uRound;
-        mine.swap(m_Pending[slot]);
-        m_Pending[slot].clear();
+        mine.swap(m_Pending[lane]);
+        m_Pending[lane].clear();
         pJob = m_pJob;
       }
       if (mine.empty()) continue;
@@ -71,7 +75,7 @@ class CRenderWorkerPool {
   std::mutex m_Lock;
   std::condition_variable m_Start, m_Done;
   const std::function<void(int)>* m_pJob = nullptr;
-  std::vector<int> m_Pending[kRenderWorkerCount];
+  std::vector<int> m_Pending[kShareWorkerCount];
   int m_iBusy = 0;
   unsigned m_uRound = 0;
 };
@@ -85,11 +89,20 @@ CRenderWorkerPool& Pool() {
 
 void RunRenderJobs(int count, const std::function<void(int)>& job, const int* slots) {
   if (count <= 0) return;
-  if (tWorkerSlot >= 0) {
+  if (tInPool) {
     for (int i = 0; i < count; ++i) job(i);
     return;
   }
-  Pool().Run(count, job, slots);
+  Pool().Run(count, job, slots, kRenderWorkerCount);
+}
+
+void RunShareJobs(int count, const std::function<void(int)>& job, const int* lanes) {
+  if (count <= 0) return;
+  if (tInPool) {
+    for (int i = 0; i < count; ++i) job(i);
+    return;
+  }
+  Pool().Run(count, job, lanes, kShareWorkerCount);
 }
 
 int GetRenderWorkerSlot() { return tWorkerSlot; }

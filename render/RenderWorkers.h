@@ -11,6 +11,11 @@
 
 // Workers in the pool: one per view of a child frame.
 inline constexpr int kRenderWorkerCount = 4;
+// Threads that gather what the views share before they draw: the render
+// workers and as many again. The gather reads and writes memory and nothing
+// else, while Mesa's rasteriser threads sit idle until the views draw, so it
+// goes over every core, as the skinning of a plain program does.
+inline constexpr int kShareWorkerCount = 8;
 
 // Runs job(i) for every i below count, job i on worker slots[i] %
 // kRenderWorkerCount (on worker i % kRenderWorkerCount without slots), and
@@ -18,5 +23,14 @@ inline constexpr int kRenderWorkerCount = 4;
 // Called on a worker itself, the jobs run there one after another.
 void RunRenderJobs(int count, const std::function<void(int)>& job, const int* slots = nullptr);
 
-// The worker slot of the calling thread; -1 on any other thread.
+// Runs job(i) for every i below count, job i on share thread lanes[i] %
+// kShareWorkerCount (i % kShareWorkerCount without lanes; the first
+// kRenderWorkerCount of them are the render workers, lane i the worker of
+// slot i), and returns when all have returned. Jobs of one thread run in
+// their order. Called on one of the threads itself, the jobs run there one
+// after another.
+void RunShareJobs(int count, const std::function<void(int)>& job, const int* lanes = nullptr);
+
+// The worker slot of the calling thread; -1 on any other thread (a share
+// thread that is no render worker too).
 int GetRenderWorkerSlot();

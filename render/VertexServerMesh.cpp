@@ -776,32 +776,32 @@ void ShareMeshRecords(CMEMesh* const* ppMeshes, int count, BOOL bFaces, BOOL bWi
   const unsigned round = share.Begin();
   if (!bFaces && !bWireFrame && !bMarks) return;
   // First each mesh's lists, checked against its faces (and made again
-  // after an import), a mesh a job on the render workers; the parts check
+  // after an import), a mesh a job on the share threads; the parts check
   // the wire frame's positions as they gather.
   std::vector<std::shared_ptr<MeshLists>> lists(static_cast<size_t>(count));
-  RunRenderJobs(count, [&](int m) {
+  RunShareJobs(count, [&](int m) {
     const CMEMesh& mesh = *ppMeshes[m];
     lists[size_t(m)] = MeshIndexCache().FindAlone(mesh, KindsOf(mesh.GetMaterials()), bWireFrame, 1);
     lists[size_t(m)]->checkedRound = round;
   });
-  // Then the records, each large mesh in as many parts as there are
-  // workers, so that every worker gathers about as much whatever the
+  // Then the records, each large mesh in as many parts as there are share
+  // threads, so that every thread gathers about as much whatever the
   // meshes' sizes; each part writes only its own stretch of the lists.
   std::vector<SharePart> parts;
   for (int m = 0; m < count; ++m) {
     const int records = ppMeshes[m]->m_aVertices.GetSize();
-    const int n = std::clamp(records / kSharePartRecords, 1, kRenderWorkerCount);
+    const int n = std::clamp(records / kSharePartRecords, 1, kShareWorkerCount);
     for (int k = 0; k < n; ++k) parts.push_back(SharePart{m, k, n, 0, 0, nullptr});
   }
   std::vector<MARK_SOURCE>* pPartMarks = share.PartMarks(parts.size());
   for (size_t p = 0; p < parts.size(); ++p) parts[p].pMarks = &pPartMarks[p];
-  RunRenderJobs(static_cast<int>(parts.size()), [&](int p) {
+  RunShareJobs(static_cast<int>(parts.size()), [&](int p) {
     SharePart& part = parts[size_t(p)];
     GatherPart(part, *ppMeshes[part.mesh], *lists[size_t(part.mesh)], bFaces, bWireFrame, bMarks, selJointId);
   });
   // Last, per mesh, what needs the whole of it: the marks in one list, and
   // the edges across seams posed apart when a part found one.
-  RunRenderJobs(count, [&](int m) {
+  RunShareJobs(count, [&](int m) {
     CMEMesh& mesh = *ppMeshes[m];
     std::vector<SharePart*> meshParts;
     BOOL bRelinked = 0;

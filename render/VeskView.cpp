@@ -260,15 +260,19 @@ void CVeskView::Camera_Init() {
 
 void CVeskView::Camera_Work() {
   AddRunState("CVeskView::Camera_Work");
+  TakeControllerCamera(m_Camera);
+  if (CDeviceBase* pDevice = GetDevice()) pDevice->SetCameraState(&m_Camera);
+}
+
+void CVeskView::TakeControllerCamera(CCamera& camera) {
   // Without a controller the matrices stay as they are (identity at first).
   CMatrix4 matrix;
-  m_Camera.GetCameraMatrix(DEVICE_DEVTYPE_DX, matrix);
+  camera.GetCameraMatrix(DEVICE_DEVTYPE_DX, matrix);
   m_pMatrixCon->GetMatrix(1, matrix.m);
-  m_Camera.SetCameraMatrix(DEVICE_DEVTYPE_DX, matrix.m);
-  m_Camera.GetCameraMatrix(DEVICE_DEVTYPE_GL, matrix);
+  camera.SetCameraMatrix(DEVICE_DEVTYPE_DX, matrix.m);
+  camera.GetCameraMatrix(DEVICE_DEVTYPE_GL, matrix);
   m_pMatrixCon->GetMatrix(2, matrix.m);
-  m_Camera.SetCameraMatrix(DEVICE_DEVTYPE_GL, matrix.m);
-  if (CDeviceBase* pDevice = GetDevice()) pDevice->SetCameraState(&m_Camera);
+  camera.SetCameraMatrix(DEVICE_DEVTYPE_GL, matrix.m);
 }
 
 void CVeskView::Camera_Exit() { AddRunState("CVeskView::Camera_Exit"); }

@@ -103,6 +103,8 @@ class CVeskView : public CView {
 
   void Camera_Init();
   void Camera_Work();
+  // The controller's camera matrices into camera.
+  void TakeControllerCamera(CCamera& camera);
   void Camera_Exit();
   void Light_Init();
   void Light_Work();
@@ -216,6 +218,12 @@ class CVeskView : public CView {
   void GetCameraMatrices(CMatrix4& camera, CMatrix4& projection, CMatrix4& view) const;
   // The camera's matrices with the target's size, for placing marks.
   VIEW_PROJECTION GetViewProjection() const;
+  // The placement the view's next frame draws with: the camera as its
+  // controller stands now, without touching the view's own camera.
+  VIEW_PROJECTION GetNextViewProjection();
+  // Queues the mesh's marks placed ahead for this frame; 0 when there are
+  // none (none placed, or placed for another camera or joint).
+  BOOL QueueMarksAhead(CDeviceBase& device, const CMEMesh* pMesh);
   // Opens the pick list over several joints; the chosen id or -1.
   int RunJointPickList(CMEJointList& hits);
   // The press hit nothing or was refused: no drag of any mode is running.
@@ -261,6 +269,10 @@ class CVeskView : public CView {
   BOOL m_bDrawnAhead = 0;
   BOOL m_bJoinWalk = 0;
   BOOL m_bDrawnAfterWalk = 0;
+  // The centres of the view's vertex marks, placed on a share thread of its
+  // own while the view draws its faces and wire frame (WorkTogether); null
+  // when the view places its marks itself.
+  std::shared_ptr<VERTEX_MARKS_AHEAD> m_pMarksAhead;
 
   // MOVE of joint editing.
   BYTE m_byST_DragType;

@@ -85,8 +85,35 @@ void CVeskView::DrawMeshVertex_All() {
 
 void CVeskView::DrawMeshVertex_AllSub(CMEMesh* pMesh) {
   AddRunState("CVeskView::DrawMeshVertex_AllSub");
-  if (CDeviceBase* pDevice = GetDevice())
+  CDeviceBase* pDevice = GetDevice();
+  if (pDevice != nullptr && !QueueMarksAhead(*pDevice, pMesh))
     QueueVertexMarks(*pDevice, *pMesh, GetViewProjection(), GetDocument()->m_iSelJointId, nullptr);
+}
+
+BOOL CVeskView::QueueMarksAhead(CDeviceBase& device, const CMEMesh* pMesh) {
+  if (!m_pMarksAhead) return 0;
+  VERTEX_MARKS_AHEAD& ahead = *m_pMarksAhead;
+  ahead.placed.wait();
+  if (ahead.selJointId != GetDocument()->m_iSelJointId || !SamePlacement(ahead.placement, GetViewProjection())) return 0;
+  for (size_t m = 0; m < ahead.meshes.size() && m < ahead.centres.size(); ++m) {
+    if (ahead.meshes[m] != pMesh) continue;
+    const std::shared_ptr<std::vector<DT_DEVVERTEX6>>& centres = ahead.centres[m];
+    if (!centres) return 0;
+    if (!centres->empty()) device.AddSquareMarks(centres->data(), static_cast<int>(centres->size()), centres);
+    return 1;
+  }
+  return 0;
+}
+
+VIEW_PROJECTION CVeskView::GetNextViewProjection() {
+  CCamera camera = m_Camera;
+  TakeControllerCamera(camera);
+  VIEW_PROJECTION placement;
+  camera.GetCameraMatrix(GetRendDevice(), placement.camera);
+  camera.GetProjMatrix(GetRendDevice(), placement.projection.m);
+  camera.GetViewMatrix(GetRendDevice(), placement.view.m);
+  placement.target = m_sizeTarget;
+  return placement;
 }
 
 void CVeskView::DrawMeshVertex_HideVertex(const CZBuffer& zbuffer) {

@@ -96,9 +96,38 @@ void CVeskView::WorkTogether(CVeskView* const* ppViews, int count) {
         },
         slots.data());
   }
+  // The views that mark every vertex have their marks placed while they
+  // draw: each on the share thread beside its worker, which has nothing to
+  // do while the views draw, where the view would place them itself after
+  // its faces and wire frame. The placing jobs come first, so that called
+  // on a worker, where the jobs run one after another, they are done
+  // before any view waits for them.
+  std::vector<CVeskView*> placing;
+  std::vector<int> lanes;
+  for (CVeskView* pView : views) {
+    if (!bMarks || pView->DrawVertexMode() != DRAWVERMODE_ALL) continue;
+    auto pAhead = std::make_shared<VERTEX_MARKS_AHEAD>();
+    pAhead->placement = pView->GetNextViewProjection();
+    pAhead->selJointId = pDoc->m_iSelJointId;
+    pAhead->meshes.assign(meshes.begin(), meshes.end());
+    pView->m_pMarksAhead = std::move(pAhead);
+    placing.push_back(pView);
+    lanes.push_back(kRenderWorkerCount + pView->m_iWorkerSlot);
+  }
+  const int placers = static_cast<int>(placing.size());
+  lanes.insert(lanes.end(), slots.begin(), slots.end());
   NoteFrameMark("views");
-  RunRenderJobs(static_cast<int>(views.size()), [&](int i) { views[size_t(i)]->Work(); }, slots.data());
+  RunShareJobs(
+      placers + static_cast<int>(views.size()),
+      [&](int i) {
+        if (i < placers)
+          PlaceMarksAhead(*placing[size_t(i)]->m_pMarksAhead);
+        else
+          views[size_t(i - placers)]->Work();
+      },
+      lanes.data());
   NoteFrameMark("together");
+  for (CVeskView* pView : placing) pView->m_pMarksAhead.reset();
   EndSharedMeshRecords();
 }
 

@@ -1,5 +1,6 @@
 #include "ViewGeometry.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -145,8 +146,8 @@ void QueueDepthFaces(CDeviceBase& device, CMEMesh& mesh, const CVector3& eye) {
 // its place, its projection and, through the position groups, its state.
 // The marks of a mesh are queued in one batch by their centres, each drawn
 // as the 4-pixel square a 4-corner face around it would make.
-int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& placement, int selJointId,
-                     const CZBuffer* pZBuffer) {
+std::shared_ptr<std::vector<DT_DEVVERTEX6>> PlaceVertexMarks(const CMEMesh& mesh, const VIEW_PROJECTION& placement,
+                                                             int selJointId, const CZBuffer* pZBuffer) {
   CVector3 eye, zAxis;
   CMatrix4::GetTranslation(eye, placement.camera);
   CMatrix4::GetZAxis(zAxis, placement.camera);
@@ -184,7 +185,31 @@ int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& 
       place(CVector3{v.PW[0], v.PW[1], v.PW[2]}, VertexMarkColor(v, selJointId));
     }
   }
+  return centres;
+}
+
+int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& placement, int selJointId,
+                     const CZBuffer* pZBuffer) {
+  const std::shared_ptr<std::vector<DT_DEVVERTEX6>> centres = PlaceVertexMarks(mesh, placement, selJointId, pZBuffer);
   const int used = static_cast<int>(centres->size());
   if (used > 0) device.AddSquareMarks(centres->data(), used, centres);
   return used;
+}
+
+void PlaceMarksAhead(VERTEX_MARKS_AHEAD& ahead) {
+  // Opened however the placing ends: the view waits for it, and places
+  // itself what is missing.
+  struct Opener {
+    std::latch& latch;
+    ~Opener() { latch.count_down(); }
+  } opener{ahead.placed};
+  ahead.centres.assign(ahead.meshes.size(), nullptr);
+  for (size_t m = 0; m < ahead.meshes.size(); ++m)
+    ahead.centres[m] = PlaceVertexMarks(*ahead.meshes[m], ahead.placement, ahead.selJointId, nullptr);
+}
+
+bool SamePlacement(const VIEW_PROJECTION& a, const VIEW_PROJECTION& b) {
+  return std::memcmp(&a.camera, &b.camera, sizeof a.camera) == 0 &&
+         std::memcmp(&a.projection, &b.projection, sizeof a.projection) == 0 &&
+         std::memcmp(&a.view, &b.view, sizeof a.view) == 0 && a.target.x == b.target.x && a.target.y == b.target.y;
 }

@@ -4,6 +4,7 @@
 // benchmark calls the same ones, so it measures the view's own path.
 #pragma once
 
+#include <latch>
 #include <memory>
 #include <vector>
 
@@ -126,9 +127,31 @@ struct VIEW_PROJECTION {
 // locked, plain.
 DWORD VertexMarkColor(const ME_VERTEX& v, int selJointId);
 
-// One 4-pixel mark per position of the mesh inside the target, coloured by
-// the vertex's state. Without a depth raster, vertices behind the camera are
-// passed over; with one, those that the raster shows hidden. Answers the
+// The centres of the 4-pixel marks, one per position of the mesh inside the
+// target, coloured by the vertex's state. Without a depth raster, vertices
+// behind the camera are passed over; with one, those that the raster shows
+// hidden. The buffer is the calling thread's (FreeBuffer).
+std::shared_ptr<std::vector<DT_DEVVERTEX6>> PlaceVertexMarks(const CMEMesh& mesh, const VIEW_PROJECTION& placement,
+                                                             int selJointId, const CZBuffer* pZBuffer);
+
+// The marks PlaceVertexMarks places, queued on the device. Answers the
 // number of marks queued.
 int QueueVertexMarks(CDeviceBase& device, CMEMesh& mesh, const VIEW_PROJECTION& placement, int selJointId,
                      const CZBuffer* pZBuffer);
+
+// A view's vertex marks placed ahead of its frame on another thread: the
+// placement and the joint they were placed for, and per mesh its centres
+// (null for a mesh not placed). `placed` opens when all are placed.
+struct VERTEX_MARKS_AHEAD {
+  VIEW_PROJECTION placement;
+  int selJointId = -1;
+  std::vector<const CMEMesh*> meshes;
+  std::vector<std::shared_ptr<std::vector<DT_DEVVERTEX6>>> centres;
+  std::latch placed{1};
+};
+
+// Places every mesh's marks of `ahead` (no depth raster) and opens it.
+void PlaceMarksAhead(VERTEX_MARKS_AHEAD& ahead);
+
+// Whether two placements put every point on the same pixel.
+bool SamePlacement(const VIEW_PROJECTION& a, const VIEW_PROJECTION& b);

@@ -107,6 +107,11 @@ struct Target {
   DibView dib;
   GLenum depthFormat = 0;
   GLuint framebuffer = 0, colour = 0, depth = 0;
+  // The bitmap's bytes when the colour storage and a bitmap were last made
+  // alike (a load or a read-back), while nothing has drawn since; `held`
+  // is cleared by any drawing.
+  std::vector<uint8_t> heldBytes;
+  bool held = false;
   bool Fits(const DibView& d, GLenum format) const {
     return dib.width == d.width && dib.height == d.height && depthFormat == format;
   }
@@ -234,6 +239,31 @@ Target* TargetFor(RenderingContext* rc, const DibView& dib) {
   return &rc->targets.back();
 }
 
+size_t DibBytes(const DibView& dib) { return DibStride(dib) * size_t(dib.height); }
+
+// The colour storage now holds the bitmap's pixels.
+void NoteBitmapHeld(Target& t) {
+  t.heldBytes.assign(t.dib.bits, t.dib.bits + DibBytes(t.dib));
+  t.held = true;
+}
+
+// Whether the colour storage holds the pixels of `dib`: its bytes are
+// those the storage was last made alike with, and nothing has drawn since.
+// A 24-bit bitmap's storage may then hold another alpha than the load's
+// opaque one, which only a blend by the destination's alpha would see.
+bool HoldsBitmap(const Target& t, const DibView& dib) {
+  return t.held && t.heldBytes.size() == DibBytes(dib) && dib.bitCount == t.dib.bitCount &&
+         std::memcmp(t.heldBytes.data(), dib.bits, t.heldBytes.size()) == 0;
+}
+
+// The context's storage for a bitmap of this size, if it has made it.
+Target* KeptTarget(RenderingContext* rc, const DibView& dib) {
+  const GLenum depthFormat = DepthFormatOf(rc->pixelFormat);
+  for (Target& t : rc->targets)
+    if (t.Fits(dib, depthFormat)) return &t;
+  return nullptr;
+}
+
 // OpenGL draws over what the bitmap already shows, as Windows' generic
 // implementation draws in the bitmap's memory itself.
 void LoadBitmap(const Target& t) {
@@ -251,16 +281,9 @@ void LoadBitmap(const Target& t) {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
 }
 
-// Copies the scene into the bitmap, provided the DC still holds the same
-// bitmap (a bitmap deleted meanwhile must not be written) and something may
-// have been drawn since the last copy.
-void StoreBitmap(RenderingContext* rc) {
-  if (!rc->target || !rc->drawn) return;
-  vesk::gl::FinishRendering();
-  DibView now;
-  if (!DibOfDc(rc->dc, &now) || !(now == rc->target->dib)) return;
-  const Target& t = *rc->target;
-  // The scene ends here: the read-back waits for the other threads' scenes.
+// The framebuffer's pixels into `read`. The scene ends here: the read-back
+// waits for the other threads' scenes.
+void ReadBack(const Target& t, uint8_t* read) {
   vesk::gl::ResourceScope scope(/*endsDrawing=*/true);
   GLint readFramebuffer = 0, alignment = 0, rowLength = 0, readBuffer = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
@@ -271,14 +294,29 @@ void StoreBitmap(RenderingContext* rc) {
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  uint8_t* read = PixelsToStore(t.dib);
   glReadPixels(0, 0, t.dib.width, t.dib.height, GL_BGRA, GL_UNSIGNED_BYTE, read);
-  StorePixels(t.dib, read);
-  rc->drawn = false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
   glReadBuffer(GLenum(readBuffer));
   glPixelStorei(GL_PACK_ALIGNMENT, alignment);
   glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+}
+
+// Copies the scene into the bitmap, provided the DC still holds the same
+// bitmap (a bitmap deleted meanwhile must not be written) and something may
+// have been drawn since the last copy.
+void StoreBitmap(RenderingContext* rc) {
+  if (!rc->target || !rc->drawn) return;
+  vesk::gl::FinishRendering();
+  DibView now;
+  if (!DibOfDc(rc->dc, &now) || !(now == rc->target->dib)) return;
+  Target& t = *rc->target;
+  uint8_t* read = PixelsToStore(t.dib);
+  ReadBack(t, read);
+  // The pixels go into the bitmap after the gate is open again: the others
+  // draw while this thread packs them.
+  StorePixels(t.dib, read);
+  rc->drawn = false;
+  NoteBitmapHeld(t);
 }
 
 // Another thread may claim the context once its owner is cleared, so that
@@ -558,7 +596,18 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC handle) {
     return FALSE;
   }
   if (was && was != rc) Release(was);
-  {
+  Target* kept = KeptTarget(rc, dib);
+  if (kept != nullptr && HoldsBitmap(*kept, dib)) {
+    // The storage already holds what the bitmap shows (the context's last
+    // scene on it, read back, and nothing written since): no upload, so
+    // the scene starts without waiting for the other threads' scenes.
+    kept->dib = dib;
+    rc->target = kept;
+    rc->dc = hdc;
+    glBindFramebuffer(GL_FRAMEBUFFER, kept->framebuffer);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+  } else {
     vesk::gl::ResourceScope scope;
     rc->target = TargetFor(rc, dib);
     rc->dc = hdc;
@@ -567,6 +616,7 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC handle) {
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     LoadBitmap(*rc->target);
   }
+  rc->target->held = false;
   // The program's drawing need not pass through the platform's drawing
   // calls, so a context current on a bitmap counts as drawing from here.
   vesk::gl::NoteDrawing();
@@ -633,6 +683,7 @@ extern "C" VESK_PLATFORM_API void glFlush() { glFinish(); }
 void vesk::wgl::NoteDrawing() {
   if (!tCurrent) return;
   tCurrent->drawn = true;
+  if (tCurrent->target) tCurrent->target->held = false;
   vesk::gl::NoteDrawing();
 }
 

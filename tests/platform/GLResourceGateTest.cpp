@@ -51,6 +51,8 @@ class Bitmap {
   bool Begin() { return rc_ && wglMakeCurrent(dc_, rc_); }
   // The first pixel's colour as 0xRRGGBB.
   uint32_t Pixel() const { return *static_cast<const uint32_t*>(bits_) & 0xFFFFFF; }
+  // Writes the first pixel into the bitmap's memory, as a program may.
+  void SetPixel(uint32_t rgb) { *static_cast<uint32_t*>(bits_) = rgb; }
 
  private:
   HDC dc_ = nullptr;
@@ -137,6 +139,53 @@ TEST(GLResourceGate, ResourceWorkWaitsForTheScenesOfOtherThreadsAndScenesWaitFor
   VeskEndGLResourceWork();
   EXPECT_EQ(scene.get(), 0x000000u);
   EXPECT_TRUE(begun);
+  EXPECT_EQ(VeskGLResourceWaiters(), 0);
+}
+
+// A context made current again on the bitmap it last read back, which
+// nothing has written since, holds its pixels already: its scene begins
+// without an upload, so without waiting for another thread's scene. A
+// bitmap written in between is loaded again, whatever the wait.
+TEST(GLResourceGate, ASceneOnTheBitmapItLastReadBackBeginsWhileOthersDraw) {
+  Bitmap mine;
+  ASSERT_TRUE(mine.Begin());
+  Clear(1.0f);
+  Finish();
+  wglMakeCurrent(nullptr, nullptr);
+  ASSERT_EQ(mine.Pixel(), 0xFF0000u);
+
+  std::atomic<bool> drawing{false}, release{false};
+  auto other = std::async(std::launch::async, [&] {
+    Bitmap bitmap;
+    if (!bitmap.Begin()) return;
+    Clear(0.0f);
+    drawing = true;
+    while (!release) std::this_thread::yield();
+    Finish();
+    wglMakeCurrent(nullptr, nullptr);
+  });
+  Releaser letGo{release};
+  ASSERT_TRUE(WaitFor([&] { return drawing.load(); }));
+  std::atomic<bool> begun{false};
+  auto again = std::async(std::launch::async, [&] {
+    if (!mine.Begin()) return 0u;
+    begun = true;
+    Finish();  // nothing drawn: the read-back gives the held pixels
+    wglMakeCurrent(nullptr, nullptr);
+    return mine.Pixel();
+  });
+  ASSERT_TRUE(WaitFor([&] { return begun.load() || VeskGLResourceWaiters() > 0; }));
+  EXPECT_TRUE(begun);
+  release = true;
+  EXPECT_EQ(again.get(), 0xFF0000u);
+  other.get();
+
+  // Written by hand since its last read-back, the bitmap is loaded.
+  mine.SetPixel(0x00FF00u);
+  ASSERT_TRUE(mine.Begin());
+  Finish();
+  wglMakeCurrent(nullptr, nullptr);
+  EXPECT_EQ(mine.Pixel(), 0x00FF00u);
   EXPECT_EQ(VeskGLResourceWaiters(), 0);
 }
 

@@ -10,8 +10,10 @@
 #include <functional>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "EditViewSupport.h"
 #include "FrameMarks.h"
@@ -306,6 +308,37 @@ TEST(RenderWorkersTest, JobsRunOnTheirWorkersAndTheCallerWaitsForAll) {
   std::vector<int> inner;
   RunRenderJobs(1, [&](int) { RunRenderJobs(2, [&](int j) { inner.push_back(j * 10 + GetRenderWorkerSlot()); }); });
   EXPECT_EQ(inner, (std::vector<int>{0, 10}));
+}
+
+TEST(RenderWorkersTest, ShareJobsGoOverEveryShareThreadOnlyTheFirstOnesBeingWorkers) {
+  constexpr int kJobs = 2 * kShareWorkerCount;
+  std::vector<std::thread::id> threads(kJobs);
+  std::vector<int> slots(kJobs, -2);
+  RunShareJobs(kJobs, [&](int i) {
+    threads[size_t(i)] = std::this_thread::get_id();
+    slots[size_t(i)] = GetRenderWorkerSlot();
+  });
+  std::set<std::thread::id> distinct(threads.begin(), threads.end());
+  EXPECT_EQ(distinct.size(), size_t(kShareWorkerCount));
+  EXPECT_EQ(distinct.count(std::this_thread::get_id()), 0u);
+  for (int i = 0; i < kJobs; ++i) {
+    const int lane = i % kShareWorkerCount;
+    EXPECT_EQ(threads[size_t(i)], threads[size_t(lane)]) << "job " << i;
+    EXPECT_EQ(slots[size_t(i)], lane < kRenderWorkerCount ? lane : -1) << "job " << i;
+  }
+  // A share thread that is no render worker asking for either kind of jobs
+  // runs them itself, as a worker does, instead of waiting for the pool it
+  // is part of.
+  std::vector<std::thread::id> inner(kShareWorkerCount);
+  RunShareJobs(kShareWorkerCount, [&](int i) {
+    if (i != kShareWorkerCount - 1) return;
+    RunRenderJobs(1, [&](int) { inner[0] = std::this_thread::get_id(); });
+    RunShareJobs(1, [&](int) { inner[1] = std::this_thread::get_id(); });
+    inner[2] = std::this_thread::get_id();
+  });
+  EXPECT_EQ(inner[0], inner[2]);
+  EXPECT_EQ(inner[1], inner[2]);
+  EXPECT_EQ(inner[2], threads[kShareWorkerCount - 1]);
 }
 
 }  // namespace
