@@ -85,24 +85,25 @@ CRenderWorkerPool& Pool() {
   return *pPool;
 }
 
+// The jobs over the first `lanes` threads of the pool; called on one of the
+// pool's threads, they run there one after another.
+void RunOnLanes(int count, const std::function<void(int)>& job, const int* chosen, int lanes) {
+  if (count <= 0) return;
+  if (tInPool) {
+    for (int i = 0; i < count; ++i) job(i);
+    return;
+  }
+  Pool().Run(count, job, chosen, lanes);
+}
+
 }  // namespace
 
 void RunRenderJobs(int count, const std::function<void(int)>& job, const int* slots) {
-  if (count <= 0) return;
-  if (tInPool) {
-    for (int i = 0; i < count; ++i) job(i);
-    return;
-  }
-  Pool().Run(count, job, slots, kRenderWorkerCount);
+  RunOnLanes(count, job, slots, kRenderWorkerCount);
 }
 
 void RunShareJobs(int count, const std::function<void(int)>& job, const int* lanes) {
-  if (count <= 0) return;
-  if (tInPool) {
-    for (int i = 0; i < count; ++i) job(i);
-    return;
-  }
-  Pool().Run(count, job, lanes, kShareWorkerCount);
+  RunOnLanes(count, job, lanes, kShareWorkerCount);
 }
 
 int GetRenderWorkerSlot() { return tWorkerSlot; }
