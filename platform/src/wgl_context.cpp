@@ -202,17 +202,24 @@ GLenum DepthFormatOf(int pixelFormat) {
   return kFormats[pixelFormat - 1].stencilBits ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16;
 }
 
-// The bitmap's colour is loaded at every wglMakeCurrent, so storage made for
-// an earlier bitmap of the same size serves as it is. Its depth and stencil
-// hold what the last scene left, which OpenGL leaves undefined for a new
-// context's framebuffer as well.
-Target* TargetFor(RenderingContext* rc, const DibView& dib) {
+// The context's storage for a bitmap of this size, if it has made it.
+Target* KeptTarget(RenderingContext* rc, const DibView& dib) {
   const GLenum depthFormat = DepthFormatOf(rc->pixelFormat);
   for (Target& t : rc->targets)
-    if (t.Fits(dib, depthFormat)) {
-      t.dib = dib;
-      return &t;
-    }
+    if (t.Fits(dib, depthFormat)) return &t;
+  return nullptr;
+}
+
+// The bitmap's colour is loaded at wglMakeCurrent unless the storage holds
+// it already, so storage made for an earlier bitmap of the same size serves
+// as it is. Its depth and stencil hold what the last scene left, which
+// OpenGL leaves undefined for a new context's framebuffer as well.
+Target* TargetFor(RenderingContext* rc, const DibView& dib) {
+  const GLenum depthFormat = DepthFormatOf(rc->pixelFormat);
+  if (Target* kept = KeptTarget(rc, dib)) {
+    kept->dib = dib;
+    return kept;
+  }
   // A bitmap of another size replaces the old one's storage.
   for (Target& t : rc->targets) DeleteStorage(t);
   rc->targets.clear();
@@ -254,14 +261,6 @@ void NoteBitmapHeld(Target& t) {
 bool HoldsBitmap(const Target& t, const DibView& dib) {
   return t.held && t.heldBytes.size() == DibBytes(dib) && dib.bitCount == t.dib.bitCount &&
          std::memcmp(t.heldBytes.data(), dib.bits, t.heldBytes.size()) == 0;
-}
-
-// The context's storage for a bitmap of this size, if it has made it.
-Target* KeptTarget(RenderingContext* rc, const DibView& dib) {
-  const GLenum depthFormat = DepthFormatOf(rc->pixelFormat);
-  for (Target& t : rc->targets)
-    if (t.Fits(dib, depthFormat)) return &t;
-  return nullptr;
 }
 
 // OpenGL draws over what the bitmap already shows, as Windows' generic
