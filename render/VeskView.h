@@ -221,6 +221,8 @@ class CVeskView : public CView {
   // The placement the view's next frame draws with: the camera as its
   // controller stands now, without touching the view's own camera.
   VIEW_PROJECTION GetNextViewProjection();
+  // A camera's matrices with the target's size.
+  VIEW_PROJECTION PlacementOf(const CCamera& camera) const;
   // Queues the mesh's marks placed ahead for this frame; 0 when there are
   // none (none placed, or placed for another camera or joint).
   BOOL QueueMarksAhead(CDeviceBase& device, const CMEMesh* pMesh);

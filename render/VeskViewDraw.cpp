@@ -108,12 +108,7 @@ BOOL CVeskView::QueueMarksAhead(CDeviceBase& device, const CMEMesh* pMesh) {
 VIEW_PROJECTION CVeskView::GetNextViewProjection() {
   CCamera camera = m_Camera;
   TakeControllerCamera(camera);
-  VIEW_PROJECTION placement;
-  camera.GetCameraMatrix(GetRendDevice(), placement.camera);
-  camera.GetProjMatrix(GetRendDevice(), placement.projection.m);
-  camera.GetViewMatrix(GetRendDevice(), placement.view.m);
-  placement.target = m_sizeTarget;
-  return placement;
+  return PlacementOf(camera);
 }
 
 void CVeskView::DrawMeshVertex_HideVertex(const CZBuffer& zbuffer) {
@@ -132,9 +127,13 @@ void CVeskView::DrawMeshVertex_HideVertexSub(CMEMesh* pMesh, const CZBuffer& zbu
     QueueVertexMarks(*pDevice, *pMesh, GetViewProjection(), GetDocument()->m_iSelJointId, pZBuffer);
 }
 
-VIEW_PROJECTION CVeskView::GetViewProjection() const {
+VIEW_PROJECTION CVeskView::GetViewProjection() const { return PlacementOf(m_Camera); }
+
+VIEW_PROJECTION CVeskView::PlacementOf(const CCamera& camera) const {
   VIEW_PROJECTION placement;
-  GetCameraMatrices(placement.camera, placement.projection, placement.view);
+  camera.GetCameraMatrix(GetRendDevice(), placement.camera);
+  camera.GetProjMatrix(GetRendDevice(), placement.projection.m);
+  camera.GetViewMatrix(GetRendDevice(), placement.view.m);
   placement.target = m_sizeTarget;
   return placement;
 }
