@@ -577,13 +577,22 @@ CMEVKOFile::CMEVKOFile() : m_bWholeLines(1), m_bMotionIdsRead(0) { m_Index.bBuil
 CMEVKOFile::~CMEVKOFile() {}
 
 int CMEVKOFile::OpenRead(const char* pszPath) {
+  ForgetFile();
+  return CMETokenFile::OpenRead(pszPath);
+}
+
+int CMEVKOFile::OpenLent(const char* pszPath, long long llLength) {
+  ForgetFile();
+  return CMETokenFile::OpenLent(pszPath, llLength);
+}
+
+void CMEVKOFile::ForgetFile() {
   m_Index.bBuilt = 0;
   m_Index.aMeshes.clear();
   m_aMotionIds.clear();
   m_MotionIdSet = CMEIdSet();
   m_bMotionIdsRead = 0;
   m_llWholeLines = 0;
-  return CMETokenFile::OpenRead(pszPath);
 }
 
 void CMEVKOFile::ReleaseBuffers() {
@@ -878,6 +887,9 @@ void CMEVKOFile::BuildIndex(const std::function<void(const MEMESHBLOCK&)>* pOnBo
           if (pOnBounded != nullptr && !m_Index.aMeshes.empty())
             (*pOnBounded)({m_Index.aMeshes.back(), mark.llPos});
           m_Index.aMeshes.push_back(mark);
+          // The chain the scan reads into keeps the block begun here for
+          // its reader; what lies before is no mesh's.
+          if (FedChain() != nullptr) FedChain()->KeepFrom(mark.llPos);
           return;
         }
         if (!m_Index.bJoint && TokIs("Joint")) {

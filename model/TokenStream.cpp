@@ -291,13 +291,56 @@ CMETokenFile::CMETokenFile()
 
 CMETokenFile::~CMETokenFile() {
   FlushOut();
-  KeepBlock(m_pIn, kInBufferSize);
+  KeepBlock(m_pOwnIn, kInBufferSize);
 }
 
 int CMETokenFile::OpenRead(const char* pszPath) {
   m_iPushBack = 0;
   ClearPushBack();
+  m_lent.Release();
+  m_strLentPath.clear();
   if (!Open(pszPath, "rb")) return 0;
+  ResetRead();
+  return 1;
+}
+
+int CMETokenFile::OpenLent(const char* pszPath, long long llLength) {
+  m_iPushBack = 0;
+  ClearPushBack();
+  m_lent.Release();
+  if (IsOpen()) Close();
+  m_strLentPath = pszPath;
+  ResetRead();
+  m_llFileLength = llLength;
+  m_bStreamStale = 1;
+  return 1;
+}
+
+void CMETokenFile::LendBytes(CMEChainView view) {
+  const long long llPos = TellRead();
+  const bool bInView = !m_lent.Empty() && m_pIn != m_pOwnIn;
+  m_lent = std::move(view);
+  // Reading never stands in bytes given back.
+  if (bInView) EmptyViewAt(llPos);
+}
+
+BOOL CMETokenFile::EnsureStream() {
+  if (IsOpen()) return 1;
+  if (m_strLentPath.empty() || !Open(m_strLentPath.c_str(), "rb")) return 0;
+  m_bStreamStale = 1;
+  return 1;
+}
+
+void CMETokenFile::EmptyViewAt(long long llPos) {
+  m_pIn = m_pOwnIn;
+  m_iInPos = m_iInLength = 0;
+  m_llInBase = llPos;
+  m_bStreamStale = 1;
+}
+
+void CMETokenFile::ResetRead() {
+  m_pIn = m_pOwnIn;
+  m_bStreamStale = 0;
   m_iInPos = m_iInLength = 0;
   m_llInBase = 0;
   m_llFileLength = -1;
@@ -315,10 +358,10 @@ int CMETokenFile::OpenRead(const char* pszPath) {
   m_llTokenStart = 0;
   m_llFirstRun = -1;
   m_llFirstBrace = -1;
-  return 1;
 }
 
 long long CMETokenFile::LineAt(long long llPos) {
+  if (!EnsureStream()) return 0;
   FILE* pStream = GetStream();
   if (pStream == nullptr) return 0;
   const long lSaved = std::ftell(pStream);
@@ -614,14 +657,45 @@ int CMETokenFile::Refill() {
     m_bHitEnd = 1;
     return -1;
   }
-  if (m_pIn == nullptr) {
+  const long long llNext = m_llInBase + m_iInLength;
+  if (!m_lent.Empty()) {
+    // Reading moves on: the piece it leaves goes back to the chain (a
+    // reader going back to it finds the file).
+    if (m_pIn != m_pOwnIn) {
+      m_lent.ReleasePieceAt(m_llInBase);
+      m_pIn = m_pOwnIn;
+      m_iInPos = m_iInLength = 0;
+      m_llInBase = llNext;
+    }
+    if (ViewLentAt(llNext)) return m_pIn[m_iInPos++];
+  }
+  if (m_bStreamStale) {
+    // The bytes before came from a lent view: the file takes over there.
+    if (!EnsureStream()) {
+      m_iInPos = m_iInLength = 0;
+      m_llInBase = llNext;
+      m_bHitEnd = 1;
+      return -1;
+    }
+    Seek(static_cast<long>(llNext), 0);
+    m_bStreamStale = 0;
+  }
+  if (m_pFeedChain != nullptr && ReadIntoChain(llNext)) {
+    if (m_iInLength == 0) {
+      m_bHitEnd = 1;
+      return -1;
+    }
+    return m_pIn[m_iInPos++];
+  }
+  if (m_pOwnIn == nullptr) {
     // The buffer of a reader before (the import's, the open's before) is
     // taken again: its pages are written already, where fresh ones would
     // be cleared by the system first.
-    m_pIn = static_cast<BYTE*>(TakeKeptBlock(kInBufferSize));
-    if (m_pIn == nullptr) return -1;
+    m_pOwnIn = static_cast<BYTE*>(TakeKeptBlock(kInBufferSize));
+    if (m_pOwnIn == nullptr) return -1;
   }
-  m_llInBase += m_iInLength;
+  m_pIn = m_pOwnIn;
+  m_llInBase = llNext;
   m_iInPos = 0;
   const long long llWant = std::clamp<long long>(m_llBytesRead, kInReadFirst, kInBufferSize);
   const int iRead = Read(m_pIn, static_cast<int>(llWant));
@@ -634,23 +708,70 @@ int CMETokenFile::Refill() {
   return m_pIn[m_iInPos++];
 }
 
+BOOL CMETokenFile::ViewLentAt(long long llNext) {
+  const CMEChainView::MEPIECE* pPiece = m_lent.Find(llNext);
+  if (pPiece == nullptr) return 0;
+  // The reader only reads its view: the piece is shared with other readers.
+  m_pIn = const_cast<BYTE*>(pPiece->p);
+  m_llInBase = pPiece->llStart;
+  m_iInLength = pPiece->iLength;
+  m_iInPos = static_cast<int>(llNext - pPiece->llStart);
+  m_bStreamStale = 1;
+  return 1;
+}
+
+BOOL CMETokenFile::ReadIntoChain(long long llNext) {
+  BYTE* p = m_pFeedChain->TakeBlock();
+  if (p == nullptr) {
+    m_pFeedChain->Skip();
+    return 0;
+  }
+  const int iRead = Read(p, m_pFeedChain->BlockBytes());
+  const int iLength = iRead > 0 ? iRead : 0;
+  m_pFeedChain->Append(p, llNext, iLength);
+  m_llBytesRead += iLength;
+  m_llInBase = llNext;
+  m_iInPos = 0;
+  if (iLength == 0) {
+    // The block went back: nothing of it stays in view.
+    m_pIn = m_pOwnIn;
+    m_iInLength = 0;
+    return 1;
+  }
+  m_pIn = p;
+  m_iInLength = iLength;
+  return 1;
+}
+
+void CMETokenFile::FeedChain(CMEByteChain* pChain) {
+  if (m_pFeedChain != nullptr && m_pIn != m_pOwnIn) {
+    // The chain's block in view goes with the chain: reading goes on from
+    // the stream where it stands.
+    const long long llPos = TellRead();
+    EmptyViewAt(llPos);
+  }
+  m_pFeedChain = pChain;
+}
+
 void CMETokenFile::ReleaseReadBuffer() {
-  if (m_pIn == nullptr) return;
+  if (m_pOwnIn == nullptr) return;
   const long long llPos = TellRead();
-  KeepBlock(m_pIn, kInBufferSize);
-  m_pIn = nullptr;
+  const bool bOwnInView = m_pIn == m_pOwnIn;
+  KeepBlock(m_pOwnIn, kInBufferSize);
+  m_pOwnIn = nullptr;
+  // A block of the chain or of a lent view stays in view.
+  if (!bOwnInView) return;
   // Nothing is in view any more: the next byte comes from the stream, from
   // where reading stands.
-  m_iInPos = m_iInLength = 0;
-  m_llInBase = llPos;
-  if (!m_bStopped) Seek(static_cast<long>(llPos), 0);
+  EmptyViewAt(llPos);
 }
 
 void CMETokenFile::RestartRead() {
-  Rewind();
-  m_iInPos = m_iInLength = 0;
-  m_llInBase = 0;
-  m_llFileLength = -1;  // the stream may have been opened anew without OpenRead
+  if (IsOpen()) Rewind();
+  EmptyViewAt(0);
+  m_bStreamStale = !IsOpen();
+  // The stream may have been opened anew without OpenRead.
+  if (m_strLentPath.empty()) m_llFileLength = -1;
   m_bHitEnd = 0;
   ClearPushBack();
 }
@@ -668,9 +789,9 @@ void CMETokenFile::SeekRead(long long llPos) {
     m_iInPos = static_cast<int>(llPos - m_llInBase);
     return;
   }
-  Seek(static_cast<long>(llPos), 0);
-  m_llInBase = llPos;
-  m_iInPos = m_iInLength = 0;
+  if (!m_lent.Empty() && ViewLentAt(llPos)) return;
+  // The stream moves when it is next read.
+  EmptyViewAt(llPos);
 }
 
 CMETokenFile::MEREADMARK CMETokenFile::MarkRead() const {

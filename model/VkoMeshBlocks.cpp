@@ -18,6 +18,19 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
   m_iLastWanted = INT_MAX;
   m_told = {};
   m_rest = MESLOT();
+  m_llFileLength = blocks.GetFileLength();
+  m_iChainLent = m_iChainMissed = 0;
+  CMEByteChain chain(m_iChainBlockBytes, m_iChainMaxBlocks);
+  // Every view goes back to the chain before it is gone, whichever way the
+  // reading ends.
+  struct MEVIEWSBACK {
+    CMEVKOMeshBlocks& self;
+    CMEVKOFile& blocks;
+    ~MEVIEWSBACK() {
+      blocks.LendBytes({});
+      for (MESLOT& slot : self.m_slots) slot.view.Release();
+    }
+  } viewsBack{*this, blocks};
   CModelItemFeed feed;
   m_pFeed = &feed;
   bool bLone = false;
@@ -28,24 +41,7 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
         feed,
         [&] {
           try {
-            blocks.ScanBlocks([&](const CMEVKOFile::MEMESHBLOCK& block) { AddMeshItem(block); });
-            const std::vector<CMEVKOFile::MEMESHBLOCK> found = blocks.GetMeshBlocks();
-            if (found.size() <= 1) {
-              // A lone mesh is read after the rest by the index's own reader
-              // on this thread, whose line reading then has the workers to
-              // itself: nothing was handed out.
-              bLone = true;
-              if (!found.empty()) {
-                m_slots.emplace_back();
-                m_slots.back().block = found[0];
-                m_slots.back().mesh = std::make_unique<CMEMesh>();
-              }
-              return;
-            }
-            // The rest needs the whole index; the last mesh ends at the
-            // file's end, known only now.
-            AddItem(-1);
-            AddMeshItem(found.back());
+            bLone = !Scan(blocks, chain);
           } catch (...) {
             std::lock_guard<std::mutex> guard(m_lock);
             m_iLastWanted = -1;
@@ -73,8 +69,12 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
   } catch (...) {
     thrown = std::current_exception();
   }
+  m_iChainLent = chain.GetLentCount();
+  m_iChainMissed = chain.GetMissedCount();
   m_pFeed = nullptr;
   if (bLone && !thrown) {
+    // The rest and the lone mesh take the bytes the chain kept.
+    if (!m_slots.empty()) blocks.LendBytes(std::move(m_slots[0].view));
     ReadRest(blocks, readRest);
     if (m_rest.bRead && !m_slots.empty()) {
       const CMETokenFile::MEREPORTS kept = blocks.SaveReports();
@@ -84,6 +84,7 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
     }
     // The file is read: the buffers go to the kept blocks, where the next
     // reading or index of the process takes them up.
+    blocks.LendBytes({});
     blocks.ReleaseBuffers();
   }
   // As one reader would: what the rest threw or was refused for comes
@@ -104,7 +105,46 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
   return iResult;
 }
 
-void CMEVKOMeshBlocks::AddMeshItem(CMEVKOFile::MEMESHBLOCK block) {
+bool CMEVKOMeshBlocks::Scan(CMEVKOFile& blocks, CMEByteChain& chain) {
+  // The scan's reader leaves the chain whichever way the scan ends: the
+  // rest is read from the file by the same reader, on a worker.
+  struct MELEAVE {
+    CMEVKOFile& blocks;
+    CMEByteChain& chain;
+    ~MELEAVE() {
+      blocks.FeedChain(nullptr);
+      chain.EndScan();
+    }
+  } leave{blocks, chain};
+  blocks.FeedChain(&chain);
+  blocks.ScanBlocks([&](const CMEVKOFile::MEMESHBLOCK& block) {
+    AddMeshItem(block, chain.Lend(block.mark.llPos, block.llEnd));
+  });
+  const std::vector<CMEVKOFile::MEMESHBLOCK> found = blocks.GetMeshBlocks();
+  if (found.size() <= 1) {
+    // A lone mesh is read after the rest by the index's own reader on this
+    // thread, whose line reading then has the workers to itself: nothing
+    // was handed out.
+    if (!found.empty()) {
+      m_slots.emplace_back();
+      m_slots.back().block = found[0];
+      m_slots.back().mesh = std::make_unique<CMEMesh>();
+      m_slots.back().view = chain.Lend(found[0].mark.llPos, found[0].llEnd);
+    }
+    return false;
+  }
+  // The last mesh ends at the file's end, known only now; the rest needs
+  // the whole index, and its reader must be off the chain before a worker
+  // takes it up.
+  CMEChainView last = chain.Lend(found.back().mark.llPos, found.back().llEnd);
+  blocks.FeedChain(nullptr);
+  chain.EndScan();
+  AddItem(-1);
+  AddMeshItem(found.back(), std::move(last));
+  return true;
+}
+
+void CMEVKOMeshBlocks::AddMeshItem(CMEVKOFile::MEMESHBLOCK block, CMEChainView view) {
   // Every mesh is made here so that none is destroyed on a worker.
   auto mesh = std::make_unique<CMEMesh>();
   int n;
@@ -114,6 +154,7 @@ void CMEVKOMeshBlocks::AddMeshItem(CMEVKOFile::MEMESHBLOCK block) {
     m_slots.emplace_back();
     m_slots.back().block = block;
     m_slots.back().mesh = std::move(mesh);
+    m_slots.back().view = std::move(view);
   }
   AddItem(n);
 }
@@ -188,11 +229,17 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, int n) {
     try {
       if (!reader) {
         reader = std::make_unique<CMEVKOFile>();
-        // A file that cannot be opened again is refused without a word, as
-        // an unreadable file is.
-        if (!reader->OpenRead(pszPath)) reader.reset();
+        reader->OpenLent(pszPath, m_llFileLength);
       }
-      if (reader) ReadInto(*reader, slot, n);
+      // A block the chain does not hold is read from the file; a file that
+      // cannot be opened again is refused without a word, as an unreadable
+      // file is.
+      if (slot.view.Empty() && !reader->IsOpen() && !reader->OpenRead(pszPath)) reader.reset();
+      if (reader) {
+        reader->LendBytes(std::move(slot.view));
+        ReadInto(*reader, slot, n);
+        reader->LendBytes({});
+      }
       // What the indexing can learn from the mesh alone is worked out here,
       // so that the caller's thread, which indexes one mesh after another,
       // is left with less to do.
@@ -204,6 +251,8 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, int n) {
     }
   }
   MESLOT& slot = *pSlot;
+  // The chain's blocks go back as soon as the block is read (or not wanted).
+  slot.view.Release();
   std::lock_guard<std::mutex> guard(m_lock);
   if (reader) m_readers.push_back(std::move(reader));
   if (bWanted && !slot.bRead && n < m_iLastWanted) m_iLastWanted = n;

@@ -90,10 +90,33 @@ Reading ReadOneAfterAnother(const std::string& path, bool bRest = false) {
   return r;
 }
 
-Reading ReadOnWorkers(const std::string& path, bool bRest = false) {
+// How the scan keeps the file's bytes for the mesh readers: blocks of a
+// few bytes cut lines and tokens everywhere and spread a mesh over many
+// blocks; a bound below a mesh's blocks leaves meshes to the file, one above
+// makes the scan wait for readers to give blocks back.
+struct ChainShape {
+  const char* name;
+  int iBlockBytes, iMaxBlocks;
+};
+const ChainShape kFileOnly{"no chain", 64, 0};
+const ChainShape kShapes[] = {
+    kFileOnly,
+    {"blocks of 16 bytes", 16, 1 << 20},
+    {"blocks of 7 bytes", 7, 1 << 20},
+    {"blocks of 61 bytes, at most 12", 61, 12},
+    {"blocks of 16 bytes, at most 40", 16, 40},
+};
+
+struct ChainUse {
+  int lent = 0, missed = 0;
+};
+
+Reading ReadOnWorkers(const std::string& path, bool bRest = false, const ChainShape& shape = kShapes[1],
+                      ChainUse* pUse = nullptr) {
   CMEVKOFile file;
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   CMEVKOMeshBlocks blocks;
+  blocks.SetChainShape(shape.iBlockBytes, shape.iMaxBlocks);
   Reading r;
   CMEJointContainer joints;
   const int iRead = blocks.Read(
@@ -113,6 +136,7 @@ Reading ReadOnWorkers(const std::string& path, bool bRest = false) {
   r.damage = blocks.GetDamage();
   r.note = blocks.GetNote();
   r.notes = blocks.GetNoteCount();
+  if (pUse != nullptr) *pUse = {blocks.GetChainLentCount(), blocks.GetChainMissedCount()};
   return r;
 }
 
@@ -126,51 +150,79 @@ TEST(MeshBlocks, MeshesReadOnTheWorkersAreToldAsOneReaderTellsThem) {
   const std::string stray = "\tstray\n";
   const struct {
     const char* name;
-    std::vector<int> stray, damaged;
+    std::vector<int> stray, damaged, open;
   } cases[] = {
-      {"sound", {}, {}},
-      {"passed over in several parts", {1, 4, 8}, {}},
-      {"passed over once in the last mesh", {8}, {}},
-      {"the first mesh refused", {3}, {0}},
-      {"a middle mesh refused after places passed over", {0, 2, 6}, {4}},
-      {"two meshes refused", {}, {5, 8}},
-      {"the last mesh refused", {1}, {8}},
+      {"sound", {}, {}, {}},
+      {"passed over in several parts", {1, 4, 8}, {}, {}},
+      {"passed over once in the last mesh", {8}, {}, {}},
+      {"the first mesh refused", {3}, {0}, {}},
+      {"a middle mesh refused after places passed over", {0, 2, 6}, {4}, {}},
+      {"two meshes refused", {}, {5, 8}, {}},
+      {"the last mesh refused", {1}, {8}, {}},
+      // Its reader runs on into the next mesh, past the bytes lent to it.
+      {"a middle mesh not closed", {2}, {}, {5}},
   };
   // A lone mesh is read on the caller's thread by the index's reader.
+  for (const ChainShape& shape : kShapes)
   for (const int iMeshes : {9, 1})
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + ", meshes " + std::to_string(iMeshes));
+    SCOPED_TRACE(std::string(c.name) + ", meshes " + std::to_string(iMeshes) + ", " + shape.name);
     std::string text;
     int iDamaged = 0;
     for (int n = 0; n < iMeshes; ++n) {
       auto has = [&](const std::vector<int>& v) { return std::find(v.begin(), v.end(), n) != v.end(); };
-      text += MeshText(n, 3 + n, has(c.stray) ? stray : "", has(c.damaged) ? "99" : "");
+      std::string mesh = MeshText(n, 3 + n, has(c.stray) ? stray : "", has(c.damaged) ? "99" : "");
+      if (has(c.open) && n + 1 < iMeshes) {
+        mesh.resize(mesh.size() - 2);
+        ++iDamaged;
+      }
+      text += mesh;
       iDamaged += has(c.damaged);
     }
     const std::string path = WriteTemp("blocks.vko", text);
     const Reading expected = ReadOneAfterAnother(path);
-    const Reading got = ReadOnWorkers(path);
+    ChainUse use;
+    const Reading got = ReadOnWorkers(path, false, shape, &use);
     EXPECT_EQ(got.damage, expected.damage);
     EXPECT_EQ(got.damage.empty(), iDamaged == 0);
     EXPECT_EQ(got.note, expected.note);
     EXPECT_EQ(got.notes, expected.notes);
     EXPECT_EQ(got.vertices, expected.vertices);
     EXPECT_EQ(got.links, expected.links);
+    // Every mesh is read from the chain while it has room, from the file
+    // where it has none.
+    if (shape.iMaxBlocks == 0) {
+      EXPECT_EQ(use.lent, 0);
+    } else {
+      EXPECT_GT(use.lent, 0);
+    }
+    if (shape.iMaxBlocks >= 1 << 20) {
+      EXPECT_EQ(use.missed, 0);
+    } else if (shape.iMaxBlocks > 0 && iMeshes == 9) {
+      EXPECT_GT(use.missed, 0);
+    }
   }
 }
 
 // A file that cannot be opened again for the meshes (gone since its index
-// was built) refuses the meshes without a word and hands none over.
-TEST(MeshBlocks, AFileGoneBeforeItsMeshesAreReadRefusesThem) {
+// was built) refuses the meshes the chain does not hold without a word and
+// hands none over; meshes whose bytes the scan kept are read from them.
+TEST(MeshBlocks, AFileGoneBeforeItsMeshesAreReadRefusesThemUnlessTheChainHoldsThem) {
   const std::string path = WriteTemp("gone.vko", MeshText(0, 4) + MeshText(1, 4));
-  CMEVKOFile file;
-  ASSERT_EQ(1, file.OpenRead(path.c_str()));
-  ASSERT_EQ(2, file.GetMeshCount());
-  CMEVKOMeshBlocks blocks;
-  int iTaken = 0;
-  EXPECT_EQ(0, blocks.Read((path + ".gone").c_str(), file, [] {}, [&](int, std::unique_ptr<CMEMesh>) { ++iTaken; }));
-  EXPECT_EQ(iTaken, 0);
-  EXPECT_EQ(blocks.GetDamage(), "");
+  for (const ChainShape& shape : {kFileOnly, kShapes[1]}) {
+    SCOPED_TRACE(shape.name);
+    CMEVKOFile file;
+    ASSERT_EQ(1, file.OpenRead(path.c_str()));
+    CMEVKOMeshBlocks blocks;
+    blocks.SetChainShape(shape.iBlockBytes, shape.iMaxBlocks);
+    int iTaken = 0;
+    const int iRead =
+        blocks.Read((path + ".gone").c_str(), file, [] {}, [&](int, std::unique_ptr<CMEMesh>) { ++iTaken; });
+    const bool bChain = shape.iMaxBlocks > 0;
+    EXPECT_EQ(iRead, bChain ? 1 : 0);
+    EXPECT_EQ(iTaken, bChain ? 2 : 0);
+    EXPECT_EQ(blocks.GetDamage(), "");
+  }
 }
 
 // A mesh's counts are checked against its own bytes, up to the next Mesh
@@ -180,15 +232,16 @@ TEST(MeshBlocks, CountsAreBoundedByTheirOwnMesh) {
   const std::string head = "Mesh \"a\" {\n\tVertexes ";
   const std::string firstRest = " {\n\t\t Vec (0 0 0) ; \n";
   const std::string second = MeshText(1, 5);
+  for (const ChainShape& shape : kShapes)
   for (const int over : {-5, -1, 0, 1, 5}) {
-    SCOPED_TRACE("count over its room by " + std::to_string(over));
+    SCOPED_TRACE("count over its room by " + std::to_string(over) + ", " + shape.name);
     // Six entries of five bytes make the room, padded by blanks to its edge.
     const int room = 6 * 5 - over;
     const int pad = room - static_cast<int>(firstRest.size() + 4);
     const std::string path =
         WriteTemp("runon.vko", head + "6" + firstRest + std::string(static_cast<size_t>(pad), ' ') + second);
     const Reading expected = ReadOneAfterAnother(path);
-    const Reading got = ReadOnWorkers(path);
+    const Reading got = ReadOnWorkers(path, false, shape);
     EXPECT_EQ(got.damage.empty(), over <= 0);
     EXPECT_EQ(got.damage, expected.damage);
     EXPECT_EQ(got.note, expected.note);
@@ -216,17 +269,18 @@ TEST(MeshBlocks, TheRestIsToldBeforeTheMeshesAsOneReaderTellsIt) {
     const char* name;
     int stray, damaged;  // the mesh with a word passed over, the refused one (-1: none)
   } meshCases[] = {{"sound meshes", -1, -1}, {"a mesh passed over", 3, -1}, {"a mesh refused", 1, 5}};
+  for (const ChainShape& shape : {kFileOnly, kShapes[2], kShapes[3]})
   for (const int iMeshes : {9, 1, 0})
   for (const auto& rest : rests)
   for (const auto& m : meshCases) {
-    SCOPED_TRACE(std::string(rest.name) + ", " + m.name + ", meshes " + std::to_string(iMeshes));
+    SCOPED_TRACE(std::string(rest.name) + ", " + m.name + ", meshes " + std::to_string(iMeshes) + ", " + shape.name);
     std::string text = "Vesk Object format V00.70 ASCII \n\n" + Skeleton(rest.jointExtra);
     for (int n = 0; n < iMeshes; ++n)
       text += MeshText(n, 3 + n, n == m.stray ? "\tstray\n" : "", n == m.damaged ? "99" : "");
     text += Motions(rest.motionCount, rest.keys);
     const std::string path = WriteTemp("rest.vko", text);
     const Reading expected = ReadOneAfterAnother(path, true);
-    const Reading got = ReadOnWorkers(path, true);
+    const Reading got = ReadOnWorkers(path, true, shape);
     EXPECT_EQ(got.damage, expected.damage);
     EXPECT_EQ(got.note, expected.note);
     EXPECT_EQ(got.notes, expected.notes);

@@ -1,5 +1,8 @@
 // The document reader, in the order the document loads a file, followed by
 // the joint container's check; every mesh read must name only what it holds.
+// The same file is then read as the open reads it, its meshes on the model's
+// workers from a chain of small blocks (lines and tokens cut everywhere, some
+// meshes past the chain's bound read from the file), under the same rule.
 #include <cstdlib>
 #include <memory>
 
@@ -8,10 +11,41 @@
 #include "Mesh.h"
 #include "MeshContainer.h"
 #include "ObjectFile.h"
+#include "VkoMeshBlocks.h"
+
+namespace {
+
+void CheckFaces(const CMEMesh& mesh) {
+  for (int f = 0; f < mesh.m_aFaces.GetSize(); ++f) {
+    const ME_FACE& face = mesh.m_aFaces[f];
+    for (int k = 0; k < face.m_byVertex; ++k)
+      if (face.UVR[k] >= mesh.m_aVertices.GetSize() || face.UTX[k] >= mesh.m_aTexUVs.GetSize()) std::abort();
+  }
+}
+
+void ReadOnWorkers(const char* pszPath) {
+  CMEVKOFile file;
+  if (!file.OpenRead(pszPath)) return;
+  CMEJointContainer joints;
+  CMEVKOMeshBlocks blocks;
+  blocks.SetChainShape(61, 12);
+  blocks.Read(
+      pszPath, file,
+      [&] {
+        file.ReadMotionData(joints.GetMotionDataList());
+        file.ReadJoint(joints.GetJointList());
+        file.ReadJointMotion(joints.GetJointList());
+      },
+      [&](int, std::unique_ptr<CMEMesh> mesh) { CheckFaces(*mesh); });
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* pszPath = fuzz::WriteInput(data, size);
+  ReadOnWorkers(pszPath);
   CMEVKOFile file;
-  if (!file.OpenRead(fuzz::WriteInput(data, size))) return 0;
+  if (!file.OpenRead(pszPath)) return 0;
   CMEJointContainer joints;
   CMEMeshContainer meshes;
   file.ReadMotionData(joints.GetMotionDataList());
@@ -23,11 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.ReadMeshName(name, i);
     auto mesh = std::make_unique<CMEMesh>();
     if (!file.ReadMesh(*mesh, i, i)) continue;
-    for (int f = 0; f < mesh->m_aFaces.GetSize(); ++f) {
-      const ME_FACE& face = mesh->m_aFaces[f];
-      for (int k = 0; k < face.m_byVertex; ++k)
-        if (face.UVR[k] >= mesh->m_aVertices.GetSize() || face.UTX[k] >= mesh->m_aTexUVs.GetSize()) std::abort();
-    }
+    CheckFaces(*mesh);
     meshes.AddMesh(mesh.release());
   }
   joints.ValidateJointTree(&meshes.GetMeshList());
