@@ -80,14 +80,7 @@ unsigned char* CMEByteChain::TakeBlock() {
 
 void CMEByteChain::Append(unsigned char* p, long long llStart, int iLength) {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (m_bCurrent) {
-    m_bCurrent = false;
-    MEBLOCK* pLast = m_held.back();
-    if (m_llKeepFrom < 0 || pLast->llStart + pLast->iLength <= m_llKeepFrom) {
-      m_held.pop_back();
-      LetGo(pLast);
-    }
-  }
+  LeaveCurrent();
   if (iLength <= 0) {
     GiveBack(p, m_iBlockBytes);
     --m_iBlocks;
@@ -99,6 +92,10 @@ void CMEByteChain::Append(unsigned char* p, long long llStart, int iLength) {
 
 void CMEByteChain::Skip() {
   std::lock_guard<std::mutex> guard(m_lock);
+  LeaveCurrent();
+}
+
+void CMEByteChain::LeaveCurrent() {
   if (!m_bCurrent) return;
   m_bCurrent = false;
   MEBLOCK* pLast = m_held.back();

@@ -105,6 +105,9 @@ class CMEByteChain {
   };
   void Unref(MEBLOCK* pBlock);  // with m_lock held
   void LetGo(MEBLOCK* pBlock);  // the scan's hold, with m_lock held
+  // The scan's current block is no longer read into: it is let go unless
+  // KeepFrom keeps it (with m_lock held).
+  void LeaveCurrent();
   void ReleaseView(CMEChainView& view);
   // The pieces [iFirst, iFirst + iCount) of the view given back.
   void ReleasePieces(CMEChainView& view, size_t iFirst, size_t iCount);

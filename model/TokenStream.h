@@ -295,8 +295,7 @@ class CMETokenFile : public CStdFile {
   // Opens for reading as OpenRead does, without opening the file yet: the
   // bytes come from the views lent (LendBytes), and the file at pszPath, of
   // llLength bytes, is opened only for what they do not hold (a byte outside
-  // them, the numbering of a line for a message). 0 when the path is too
-  // long to keep.
+  // them, the numbering of a line for a message).
   int OpenLent(const char* pszPath, long long llLength);
   // The blocks reading takes its bytes from where they hold them, until the
   // next call (an empty view gives the last back).
