@@ -106,3 +106,29 @@ TEST(ByteChain, PastTheBoundTheScanReadsElsewhereAndThosePartsAreNotLent) {
   CMEChainView view = chain.Lend(420, 480);
   EXPECT_EQ(Gather(view, 420, 480), text.substr(420, 60));
 }
+
+// A part whose first byte lies in a block before the scan's current one
+// (its keyword read across two blocks) keeps that block; the blocks before
+// it go. A block the scan filled with nothing (the file's end) goes back
+// to the kept blocks, so the next open takes it again.
+TEST(ByteChain, KeepsTheBlockAPartBeginsInAndGivesBackAnEmptyRead) {
+  constexpr int kBytes = 123;  // a size no other chain of this program keeps
+  const std::string text = Text(3 * kBytes);
+  CMEByteChain chain(kBytes, 10);
+  long long llPos = 0;
+  chain.KeepFrom(0);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(ReadBlock(chain, text, llPos));
+  chain.KeepFrom(kBytes + 100);
+  EXPECT_TRUE(chain.Lend(50, 3 * kBytes).Empty());
+  CMEChainView view = chain.Lend(kBytes + 100, 3 * kBytes);
+  ASSERT_FALSE(view.Empty());
+  EXPECT_EQ(Gather(view, kBytes + 100, 3 * kBytes), text.substr(kBytes + 100));
+
+  unsigned char* pEmpty = chain.TakeBlock();
+  ASSERT_NE(pEmpty, nullptr);
+  chain.Append(pEmpty, llPos, 0);
+  EXPECT_EQ(chain.TakeBlock(), pEmpty);
+  chain.Skip();
+  view.Release();
+  chain.EndScan();
+}
