@@ -127,8 +127,9 @@ TEST(ByteChain, KeepsTheBlockAPartBeginsInAndGivesBackAnEmptyRead) {
   unsigned char* pEmpty = chain.TakeBlock();
   ASSERT_NE(pEmpty, nullptr);
   chain.Append(pEmpty, llPos, 0);
-  EXPECT_EQ(chain.TakeBlock(), pEmpty);
-  chain.Skip();
+  unsigned char* pAgain = chain.TakeBlock();
+  EXPECT_EQ(pAgain, pEmpty);
+  chain.Append(pAgain, llPos, 0);
   view.Release();
   chain.EndScan();
 }
