@@ -997,8 +997,10 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
     m_iInPos = p;
     noteRun();
     if (m_strToken.size() > static_cast<size_t>(METOKEN_MAX_LENGTH)) return StopAtLongToken();
+    // The word goes on where Refill delivered its next byte: the first of a
+    // buffer read afresh, or one inside a lent piece that began before it.
     if (Refill() < 0) return 0;
-    p = 0;
+    p = m_iInPos - 1;
   }
 }
 

@@ -482,43 +482,49 @@ TEST(TokenStream, OpenReadFailsForAMissingFile) {
 // the tokens are the file's, lines and tokens cut by the chain's blocks
 // among them, the lent bytes are not read from the file again, and past the
 // view the file is read from the view's end, wherever the reader's stream
-// stood (opened and read before, or opened only there).
+// stood (opened and read before, or opened only there). Every word is ten
+// bytes, so that nearly every place where one buffer ends and the next
+// begins cuts a word: with blocks of 4,000 bytes the reader's own first read
+// ends inside a lent piece, where the word it cut goes on.
 TEST(TokenStream, BytesLentFromAChainReadAsTheFileAroundThem) {
   std::string text;
   std::vector<std::string> expected;
   for (int i = 0; text.size() < 200000; ++i) {
     char word[16];
-    std::snprintf(word, sizeof(word), "w%d", i);
+    std::snprintf(word, sizeof(word), "w%09d", i);
     expected.emplace_back(word);
     text += word;
     text += i % 7 != 0 ? ' ' : '\n';
   }
   const std::string path = WriteTemp("lent.txt", text);
-  CMEByteChain chain(4096, 1000);
-  CMETokenFile scan;
-  ASSERT_EQ(1, scan.OpenRead(path.c_str()));
-  scan.FeedChain(&chain);
-  chain.KeepFrom(0);
   CArrayBuffer<BYTE> buffer;
   buffer.SetSize(METOKEN_BUFFER_SIZE);
-  while (scan.ReadToken(buffer, 0)) {
-  }
-  EXPECT_EQ(scan.GetBytesRead(), static_cast<long long>(text.size()));
-  CMEChainView views[2] = {chain.Lend(65536, 150000), chain.Lend(65536, 150000)};
-  scan.FeedChain(nullptr);
-  chain.EndScan();
-  for (int i = 0; i < 2; ++i) {
-    SCOPED_TRACE(i == 0 ? "opened and read" : "opened for what the view lacks");
-    ASSERT_FALSE(views[i].Empty());
-    CMETokenFile reader;
-    ASSERT_EQ(1, i == 0 ? reader.OpenRead(path.c_str())
-                        : reader.OpenLent(path.c_str(), static_cast<long long>(text.size())));
-    reader.LendBytes(std::move(views[i]));
-    std::vector<std::string> tokens;
-    while (reader.ReadToken(buffer, 0)) tokens.push_back(BufferText(buffer));
-    if (!BufferText(buffer).empty()) tokens.push_back(BufferText(buffer));
-    EXPECT_EQ(tokens, expected);
-    EXPECT_LE(reader.GetBytesRead(), static_cast<long long>(text.size()) - 80000);
-    reader.LendBytes({});
+  for (const int iBlockBytes : {4096, 4000}) {
+    SCOPED_TRACE("blocks of " + std::to_string(iBlockBytes));
+    CMEByteChain chain(iBlockBytes, 1000);
+    CMETokenFile scan;
+    ASSERT_EQ(1, scan.OpenRead(path.c_str()));
+    scan.FeedChain(&chain);
+    chain.KeepFrom(0);
+    while (scan.ReadToken(buffer, 0)) {
+    }
+    EXPECT_EQ(scan.GetBytesRead(), static_cast<long long>(text.size()));
+    CMEChainView views[2] = {chain.Lend(65536, 150000), chain.Lend(65536, 150000)};
+    scan.FeedChain(nullptr);
+    chain.EndScan();
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i == 0 ? "opened and read" : "opened for what the view lacks");
+      ASSERT_FALSE(views[i].Empty());
+      CMETokenFile reader;
+      ASSERT_EQ(1, i == 0 ? reader.OpenRead(path.c_str())
+                          : reader.OpenLent(path.c_str(), static_cast<long long>(text.size())));
+      reader.LendBytes(std::move(views[i]));
+      std::vector<std::string> tokens;
+      while (reader.ReadToken(buffer, 0)) tokens.push_back(BufferText(buffer));
+      if (!BufferText(buffer).empty()) tokens.push_back(BufferText(buffer));
+      EXPECT_EQ(tokens, expected);
+      EXPECT_LE(reader.GetBytesRead(), static_cast<long long>(text.size()) - 80000);
+      reader.LendBytes({});
+    }
   }
 }
