@@ -517,7 +517,12 @@ void CVeskView::OnRenderOption() {
 // --- helpers of the edit modes ---
 
 void CVeskView::GetCameraMatrices(CMatrix4& camera, CMatrix4& projection, CMatrix4& view) const {
-  m_Camera.GetCameraMatrix(GetRendDevice(), camera);
-  m_Camera.GetProjMatrix(GetRendDevice(), projection.m);
-  m_Camera.GetViewMatrix(GetRendDevice(), view.m);
+  GetCameraMatrices(m_Camera, camera, projection, view);
+}
+
+void CVeskView::GetCameraMatrices(const CCamera& source, CMatrix4& camera, CMatrix4& projection,
+                                  CMatrix4& view) const {
+  source.GetCameraMatrix(GetRendDevice(), camera);
+  source.GetProjMatrix(GetRendDevice(), projection.m);
+  source.GetViewMatrix(GetRendDevice(), view.m);
 }

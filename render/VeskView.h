@@ -216,6 +216,8 @@ class CVeskView : public CView {
   // --- helpers of the edit modes ---
   CDeviceBase* GetDevice() const;
   void GetCameraMatrices(CMatrix4& camera, CMatrix4& projection, CMatrix4& view) const;
+  // The same of another camera, for this view's device.
+  void GetCameraMatrices(const CCamera& source, CMatrix4& camera, CMatrix4& projection, CMatrix4& view) const;
   // The camera's matrices with the target's size, for placing marks.
   VIEW_PROJECTION GetViewProjection() const;
   // The placement the view's next frame draws with: the camera as its

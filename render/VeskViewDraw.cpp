@@ -131,9 +131,7 @@ VIEW_PROJECTION CVeskView::GetViewProjection() const { return PlacementOf(m_Came
 
 VIEW_PROJECTION CVeskView::PlacementOf(const CCamera& camera) const {
   VIEW_PROJECTION placement;
-  camera.GetCameraMatrix(GetRendDevice(), placement.camera);
-  camera.GetProjMatrix(GetRendDevice(), placement.projection.m);
-  camera.GetViewMatrix(GetRendDevice(), placement.view.m);
+  GetCameraMatrices(camera, placement.camera, placement.projection, placement.view);
   placement.target = m_sizeTarget;
   return placement;
 }
