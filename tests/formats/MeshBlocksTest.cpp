@@ -338,3 +338,31 @@ TEST(MeshBlocks, TheRestRefusedAfterEveryMeshWasTakenRefusesTheFile) {
   EXPECT_EQ(blocks.GetNote(), expected.note);
   EXPECT_EQ(blocks.GetNoteCount(), expected.notes);
 }
+
+// A character of many meshes each larger than a reader's first read of the
+// file, with a chain that holds less than two meshes' bytes: the readers go
+// from meshes the chain missed (read into their own buffers from the file)
+// to meshes it lent, and a reader's buffer ends inside a lent piece, in the
+// middle of a line. Every reading gives what one reader gives.
+TEST(MeshBlocks, ReadersGoingFromTheFileToTheChainReadWhatOneReaderReads) {
+  std::string text;
+  for (int n = 0; n < 40; ++n) text += MeshText(n, 900 + 7 * n);
+  const std::string path = WriteTemp("many.vko", text);
+  const Reading expected = ReadOneAfterAnother(path);
+  ASSERT_TRUE(expected.damage.empty());
+  ASSERT_EQ(expected.vertices.size(), 40u);
+  const ChainShape shape{"blocks of 4,000 bytes, at most 32", 4000, 32};
+  ChainUse total;
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ChainUse use;
+    const Reading got = ReadOnWorkers(path, false, shape, &use);
+    EXPECT_EQ(got.damage, expected.damage);
+    EXPECT_EQ(got.vertices, expected.vertices);
+    EXPECT_EQ(got.links, expected.links);
+    total.lent += use.lent;
+    total.missed += use.missed;
+  }
+  EXPECT_GT(total.lent, 0);
+  EXPECT_GT(total.missed, 0);
+}
