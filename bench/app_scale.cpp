@@ -77,6 +77,7 @@ struct Figure {
   double faults = 0.0;   // pages the step touched for the first time (minor faults)
   double switches = 0.0; // context switches of every thread (a wait that sleeps, a worker woken)
   double sysMs = 0.0;    // the kernel's part of cpuMs (fresh pages, waits, reads)
+  double hugeFaults = 0.0;  // of the faults, those that brought in a 2 MB page (the system's count)
 };
 
 double WallMs() {
@@ -89,6 +90,26 @@ double MinorFaults() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_minflt);
+}
+
+// Faults that brought in a whole 2 MB page, counted by the system for every
+// process: each is one minor fault of the process, yet 512 pages of memory.
+// Only memory advised for large pages takes them (the system's setting is
+// "madvise" here), so on a machine otherwise idle the count is this
+// process's: the large blocks of the records, the index and the open's
+// chain.
+double HugePageFaults() {
+  std::ifstream vmstat("/proc/vmstat");
+  std::string name;
+  double value = 0.0;
+  while (vmstat >> name >> value)
+    if (name == "thp_fault_alloc") return value;
+  return 0.0;
+}
+
+// The memory a step touched fresh, in MB: its small pages and its large ones.
+double FreshMegabytes(const Figure& f) {
+  return ((f.faults - f.hugeFaults) * 4096.0 + f.hugeFaults * 2097152.0) / 1048576.0;
 }
 
 double ContextSwitches() {
@@ -120,8 +141,9 @@ Figure Measure(Work&& work) {
   Figure f;
   f.startMb = StatusMegabytes("VmRSS");
   const double wall = WallMs(), cpu = CpuMs(), faults = MinorFaults(), switches = ContextSwitches();
-  const double sys = SystemMs();
+  const double sys = SystemMs(), huge = HugePageFaults();
   work();
+  f.hugeFaults = HugePageFaults() - huge;
   f.sysMs = SystemMs() - sys;
   f.switches = ContextSwitches() - switches;
   f.ms = WallMs() - wall;
@@ -265,9 +287,9 @@ int RunOneSize(int iPositions, int iRounds, bool bExport, bool bImportOnly) {
     std::filesystem::remove(vko);
     for (int s = 0; s < kStepCount; ++s) {
       if (bImportOnly && s != 1) continue;
-      std::printf("step %d %d %s %d %.1f %.1f %.1f %.1f %.1f %.1f %.0f %.0f %.1f\n", iPositions, records, kSteps[s], round,
+      std::printf("step %d %d %s %d %.1f %.1f %.1f %.1f %.1f %.1f %.0f %.0f %.1f %.0f\n", iPositions, records, kSteps[s], round,
                   figures[s].ms, figures[s].cpuMs, figures[s].peakMb, figures[s].startMb, sizes.documentMb,
-                  sizes.exportMb, figures[s].faults, figures[s].switches, figures[s].sysMs);
+                  sizes.exportMb, figures[s].faults, figures[s].switches, figures[s].sysMs, figures[s].hugeFaults);
     }
     std::fflush(stdout);
   }
@@ -347,9 +369,9 @@ int main(int argc, char** argv) {
       if (std::strncmp(line, "assign ", 7) == 0) assigns.push_back(line + 7);
       Figure f;
       double documentMb = 0.0, exportMb = 0.0;
-      if (std::sscanf(line, "step %d %d %63s %d %lf %lf %lf %lf %lf %lf %lf %lf %lf", &positions, &records, name, &round,
-                      &f.ms, &f.cpuMs, &f.peakMb, &f.startMb, &documentMb, &exportMb, &f.faults, &f.switches,
-                      &f.sysMs) != 13)
+      if (std::sscanf(line, "step %d %d %63s %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &positions, &records, name,
+                      &round, &f.ms, &f.cpuMs, &f.peakMb, &f.startMb, &documentMb, &exportMb, &f.faults, &f.switches,
+                      &f.sysMs, &f.hugeFaults) != 14)
         continue;
       Row& row = rows[name][positions];
       row.records = records;
@@ -369,7 +391,7 @@ int main(int argc, char** argv) {
               "exponent (wall, cpu)");
   std::printf("memory (first round): import and open, bytes a vertex record the peak took beyond the mesh records;\n"
               "export, the peak over the export records handed to the plug-in (their MB); fault MB: the pages the\n"
-              "first round touched for the first time (minor faults), in MB; \"B a record more\": the same memory\n"
+              "first round touched for the first time (small pages and 2 MB ones), in MB; \"B a record more\": the same memory\n"
               "measured by the growth from the size before (the process's fixed costs drop out)\n");
   for (const char* name : kSteps) {
     const std::map<int, Row>& bySize = rows[name];
@@ -379,7 +401,7 @@ int main(int argc, char** argv) {
       if (found == bySize.end()) continue;
       const Row& r = found->second;
       std::printf("%-9s %9d %9d | %9.1f %9.1f %8.1f %9.1f | %9.1f %9.1f %8.1f %8.1f |", name, size, r.records,
-                  r.first.ms, r.first.cpuMs, r.first.peakMb, r.first.faults * 4096.0 / 1048576.0, r.best.ms,
+                  r.first.ms, r.first.cpuMs, r.first.peakMb, FreshMegabytes(r.first), r.best.ms,
                   r.best.cpuMs, r.best.peakMb, r.best.startMb);
       const std::string step = name;
       if ((step == "import" || step == "open_vko") && r.records > 0)
@@ -421,7 +443,7 @@ int main(int argc, char** argv) {
     std::printf("%9d %9.2f %9.2f %9.2f %9.2f %13.2f %6.0f / %-6.0f %7.1f / %-7.1f\n", size,
                 Median(o.rounds, &Figure::ms) / Median(i.rounds, &Figure::ms), o.best.ms / i.best.ms,
                 Median(o.rounds, &Figure::cpuMs) / Median(i.rounds, &Figure::cpuMs), o.best.cpuMs / i.best.cpuMs,
-                o.documentMb > 0.0 ? o.first.faults * 4096.0 / 1048576.0 / o.documentMb : 0.0,
+                o.documentMb > 0.0 ? FreshMegabytes(o.first) / o.documentMb : 0.0,
                 Median(o.rounds, &Figure::switches), Median(i.rounds, &Figure::switches), Median(o.rounds, &Figure::sysMs),
                 Median(i.rounds, &Figure::sysMs));
   }

@@ -131,7 +131,7 @@ CMEChainView CMEByteChain::Lend(long long llBegin, long long llEnd) {
     llNext = llBlockEnd;
     if (llNext >= llEnd) break;
   }
-  if (llNext < llEnd || aBlocks.empty()) {
+  if (aBlocks.empty()) {
     ++m_iMissed;
     return view;
   }

@@ -7,7 +7,7 @@
 // back to the chain's kept blocks once neither the scan nor any reader needs
 // it, for the next open of the process. How many blocks stand at once is
 // bounded: past the bound the scan reads into a buffer of its own, and the
-// parts it did not keep are read from the file. It never waits for the
+// bytes it did not keep are read from the file. It never waits for the
 // readers: with the scan held back to their pace, the workers waited for
 // the next part to be bounded (at 800,000 positions the open's wall time
 // rose from 0.34-0.50 of the import's to 0.67-0.75).
@@ -45,6 +45,11 @@ class CMEChainView {
   ~CMEChainView() { Release(); }
 
   bool Empty() const { return m_aPieces.empty(); }
+  // Whether the view holds its bytes up to llEnd (its pieces follow one
+  // another without a gap).
+  bool Reaches(long long llEnd) const {
+    return !m_aPieces.empty() && m_aPieces.back().llStart + m_aPieces.back().iLength >= llEnd;
+  }
   // The piece holding the byte at llPos, null when no piece does.
   const MEPIECE* Find(long long llPos) const;
   void Release();
@@ -83,15 +88,16 @@ class CMEByteChain {
   // The scan may still lend the bytes from llPos on (a part begun there):
   // blocks wholly before it are let go, those after kept.
   void KeepFrom(long long llPos);
-  // The blocks holding [llBegin, llEnd), lent; an empty view when some byte
-  // of it is not in the chain.
+  // The blocks holding [llBegin, llEnd), lent from llBegin on as far as the
+  // chain holds the bytes without a gap (a reader takes the rest from the
+  // file); an empty view when the chain does not hold llBegin.
   CMEChainView Lend(long long llBegin, long long llEnd);
   // The scan is done: it lets every block go (lent ones stay with their
   // views).
   void EndScan();
 
-  // Parts lent whole, and parts asked for that were not (for tests and the
-  // benchmark's notes).
+  // Parts lent (whole or from their first byte on), and parts asked for of
+  // which nothing was lent (for tests and the benchmark's notes).
   int GetLentCount() const { return m_iLent; }
   int GetMissedCount() const { return m_iMissed; }
 

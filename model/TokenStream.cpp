@@ -721,7 +721,11 @@ BOOL CMETokenFile::ViewLentAt(long long llNext) {
 }
 
 BOOL CMETokenFile::ReadIntoChain(long long llNext) {
-  BYTE* p = m_pFeedChain->TakeBlock();
+  // Only whole blocks: a block on large pages takes all its memory at its
+  // first write, so the file's last bytes short of a block (a small file's
+  // all) go through this reader's own buffer, and their readers read them
+  // from the file.
+  BYTE* p = FileLength() - llNext >= m_pFeedChain->BlockBytes() ? m_pFeedChain->TakeBlock() : nullptr;
   if (p == nullptr) {
     m_pFeedChain->Skip();
     return 0;

@@ -231,10 +231,10 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, int n) {
         reader = std::make_unique<CMEVKOFile>();
         reader->OpenLent(pszPath, m_llFileLength);
       }
-      // A block the chain does not hold is read from the file; a file that
-      // cannot be opened again is refused without a word, as an unreadable
-      // file is.
-      if (slot.view.Empty() && !reader->IsOpen() && !reader->OpenRead(pszPath)) reader.reset();
+      // A block the chain does not hold whole is read from the file past
+      // what it holds; a file that cannot be opened again is refused without
+      // a word, as an unreadable file is.
+      if (!slot.view.Reaches(slot.block.llEnd) && !reader->IsOpen() && !reader->OpenRead(pszPath)) reader.reset();
       if (reader) {
         reader->LendBytes(std::move(slot.view));
         ReadInto(*reader, slot, n);

@@ -61,8 +61,8 @@ class CMEVKOMeshBlocks {
     m_iChainBlockBytes = iBlockBytes;
     m_iChainMaxBlocks = iMaxBlocks;
   }
-  // Of the last reading's Mesh blocks, those read from the chain and those
-  // read from the file (the chain lacked some of their bytes).
+  // Of the last reading's Mesh blocks, those read from the chain (the file
+  // for the bytes past what it held) and those read wholly from the file.
   int GetChainLentCount() const { return m_iChainLent; }
   int GetChainMissedCount() const { return m_iChainMissed; }
 

@@ -205,22 +205,37 @@ TEST(MeshBlocks, MeshesReadOnTheWorkersAreToldAsOneReaderTellsThem) {
 }
 
 // A file that cannot be opened again for the meshes (gone since its index
-// was built) refuses the meshes the chain does not hold without a word and
-// hands none over; meshes whose bytes the scan kept are read from them.
+// was built) refuses without a word the meshes the chain does not hold
+// whole, and hands none over from the first of them on; meshes whose bytes
+// the scan kept are read from them. The scan keeps whole blocks only: the
+// file's last bytes short of a block are the file's.
 TEST(MeshBlocks, AFileGoneBeforeItsMeshesAreReadRefusesThemUnlessTheChainHoldsThem) {
-  const std::string path = WriteTemp("gone.vko", MeshText(0, 4) + MeshText(1, 4));
-  for (const ChainShape& shape : {kFileOnly, kShapes[1]}) {
-    SCOPED_TRACE(shape.name);
+  const std::string text = MeshText(0, 4) + MeshText(1, 4);
+  const ChainShape& chain = kShapes[1];
+  // Blanks after the last mesh fill the file up to a whole block.
+  const std::string whole = text + std::string(chain.iBlockBytes - text.size() % chain.iBlockBytes, '\n');
+  const struct {
+    const char* name;
+    const std::string& text;
+    const ChainShape& shape;
+    int iRead, iTaken;
+  } cases[] = {
+      {"no chain", text, kFileOnly, 0, 0},
+      {"the last mesh's end short of a block", text, chain, 0, 1},
+      {"a file of whole blocks", whole, chain, 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = WriteTemp("gone.vko", c.text);
     CMEVKOFile file;
     ASSERT_EQ(1, file.OpenRead(path.c_str()));
     CMEVKOMeshBlocks blocks;
-    blocks.SetChainShape(shape.iBlockBytes, shape.iMaxBlocks);
+    blocks.SetChainShape(c.shape.iBlockBytes, c.shape.iMaxBlocks);
     int iTaken = 0;
     const int iRead =
         blocks.Read((path + ".gone").c_str(), file, [] {}, [&](int, std::unique_ptr<CMEMesh>) { ++iTaken; });
-    const bool bChain = shape.iMaxBlocks > 0;
-    EXPECT_EQ(iRead, bChain ? 1 : 0);
-    EXPECT_EQ(iTaken, bChain ? 2 : 0);
+    EXPECT_EQ(iRead, c.iRead);
+    EXPECT_EQ(iTaken, c.iTaken);
     EXPECT_EQ(blocks.GetDamage(), "");
   }
 }

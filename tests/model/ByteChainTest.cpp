@@ -1,7 +1,7 @@
-// The chain of blocks an open's scan reads the file into: a part lent whole
-// holds the file's bytes, the blocks go back to the kept blocks once the scan
-// and every reader let them go, and a part the chain does not hold whole
-// (let go, past the bound) is not lent.
+// The chain of blocks an open's scan reads the file into: a part lent holds
+// the file's bytes, the blocks go back to the kept blocks once the scan and
+// every reader let them go, and a part is lent only as far as the chain
+// holds its bytes (let go, past the bound).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,9 +85,10 @@ TEST(ByteChain, LentPartsHoldTheFileBytesAndTheirBlocksGoBackWhenLetGo) {
   }
 }
 
-// At its bound the chain gives no block (the scan reads elsewhere); a part
-// across the blocks read elsewhere is not lent, the parts after them are.
-TEST(ByteChain, PastTheBoundTheScanReadsElsewhereAndThosePartsAreNotLent) {
+// At its bound the chain gives no block (the scan reads elsewhere): a part
+// running into the bytes read elsewhere is lent up to them, a part wholly
+// among them not at all, and the parts after them are lent again.
+TEST(ByteChain, PastTheBoundTheScanReadsElsewhereAndThoseBytesAreNotLent) {
   const std::string text = Text(1000);
   CMEByteChain chain(100, 3);
   long long llPos = 0;
@@ -98,9 +99,15 @@ TEST(ByteChain, PastTheBoundTheScanReadsElsewhereAndThosePartsAreNotLent) {
   CMEChainView held = chain.Lend(0, 250);
   ASSERT_FALSE(held.Empty());
   EXPECT_FALSE(ReadBlock(chain, text, llPos));
-  EXPECT_TRUE(chain.Lend(250, 350).Empty());
-  // Once the reader gives its blocks back there is room again.
+  CMEChainView across = chain.Lend(250, 350);
+  EXPECT_EQ(Gather(across, 250, 350), text.substr(250, 50));
+  EXPECT_EQ(across.Find(300), nullptr);
+  EXPECT_TRUE(chain.Lend(300, 350).Empty());
+  EXPECT_EQ(chain.GetLentCount(), 2);
+  EXPECT_EQ(chain.GetMissedCount(), 1);
+  // Once the readers give their blocks back there is room again.
   held.Release();
+  across.Release();
   chain.KeepFrom(400);
   EXPECT_TRUE(ReadBlock(chain, text, llPos));
   CMEChainView view = chain.Lend(420, 480);
