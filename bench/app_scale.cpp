@@ -18,8 +18,9 @@
 // the mesh records themselves (the index and everything else reading keeps
 // or passes through); for the export, its peak over the size of the export
 // records the command hands the plug-in (each mesh's and the merged mesh's).
-// Each step also gives the pages it touched for the first time (minor
-// faults, in MB), the import and the open the bytes a record took from the
+// Each step also gives the memory it touched for the first time, in MB: its
+// minor faults, a fault that brought in a 2 MB page (the system's count of
+// them) weighing 2 MB; the import and the open the bytes a record took from the
 // growth between neighbouring sizes, where the process's fixed costs (the
 // first dialog, its fonts, the worker threads) drop out. The machine's load is printed
 // with the figures. In the first round of each size, 割り当て on every
