@@ -307,12 +307,10 @@ class CMEIndexedPairStore {
 // later search needs them (CatchUpGrid).
 class CMEIndexedVertexLookup {
  public:
-  void Rebuild(CMEIndexedVertexList& list, size_t room) {
+  void Rebuild(CMEIndexedVertexList& list) {
     // The grid is built when a search first needs it.
     m_grid.Clear();
-    m_byId.clear();
-    // IDs are taken from 1 up: room for those of the entries to come.
-    m_byId.reserve(room + 2);
+    m_iByIdSize = 0;
     m_ids.Clear();
     m_box = CPositionBox();
     // 0 always counts as taken: the first entry of an empty index gets 1.
@@ -330,14 +328,13 @@ class CMEIndexedVertexLookup {
     m_ids.Add(pEntry->ID);
     if (pEntry->ID < 0) return;
     const size_t id = static_cast<size_t>(pEntry->ID);
-    if (id >= m_byId.size()) {
-      // Within the room reserved for the mesh, grown without moving: a
-      // copy would take fresh pages again.
-      size_t size = std::max(id + 1, m_byId.size() + m_byId.size() / 2);
-      if (id < m_byId.capacity()) size = std::min(size, m_byId.capacity());
-      m_byId.resize(size, -1);
+    if (id >= m_iByIdSize) {
+      m_byId.Reserve(id + 1);
+      for (size_t i = m_iByIdSize; i <= id; ++i) *m_byId.At(i) = -1;
+      m_iByIdSize = id + 1;
     }
-    if (m_byId[id] < 0) m_byId[id] = iOrder;  // the first entry with the ID, as a search finds it
+    int& rPlace = *m_byId.At(id);
+    if (rPlace < 0) rPlace = iOrder;  // the first entry with the ID, as a search finds it
   }
 
   // Adds to the grid the entries it lags behind; room: about how many more
@@ -356,7 +353,9 @@ class CMEIndexedVertexLookup {
   void Prefetch(const float* pPos) const {
     if (!m_grid.IsEmpty()) m_grid.Prefetch(pPos);
   }
-  int ById(int id) const { return id >= 0 && static_cast<size_t>(id) < m_byId.size() ? m_byId[static_cast<size_t>(id)] : -1; }
+  int ById(int id) const {
+    return id >= 0 && static_cast<size_t>(id) < m_iByIdSize ? *m_byId.At(static_cast<size_t>(id)) : -1;
+  }
   int TakeId() {
     const int id = m_ids.Smallest();
     m_ids.Add(id);
@@ -372,7 +371,12 @@ class CMEIndexedVertexLookup {
   }
 
   CPositionGrid m_grid;
-  CTable<int> m_byId;  // place in the list of the first entry with the ID, -1 for none
+  // Place in the list of the first entry with the ID, -1 for none. IDs are
+  // taken from 1 up, so the table grows with the index: in blocks that stay
+  // where they are, as the entries' own, since a table copied into a larger
+  // one at each growth would touch fresh pages for every copy.
+  CDoublingBlocks<int, 12> m_byId;
+  size_t m_iByIdSize = 0;  // IDs the table covers
   CMEUnusedIdSet m_ids;
   CPositionBox m_box;
 };
@@ -437,6 +441,8 @@ void CMEIndexedVertexPairs::Dump(CMEDumpContext& dc) const {
 
 // ---------------------------------------------------------------------------
 // CMEIndexedVertex
+
+static_assert(sizeof(CMEIndexedVertex) == 48, "an entry's fields with its pairs' packed head");
 
 void CMEIndexedVertex::Clear() {
   m_lstEntries.RemoveAll();
@@ -655,7 +661,7 @@ void CMEIndexedVertexList::IndexMeshVertices(CMEMesh& mesh, const CMEMeshIndexPl
   // Meshes whose corners each hold a vertex have about four vertices per
   // position; the grid grows when a mesh has more positions than that.
   const size_t room = static_cast<size_t>(iCount) / 4;
-  if (lookup.m_iCount != m_iCount) lookup.Rebuild(*this, static_cast<size_t>(m_iCount) + room);
+  if (lookup.m_iCount != m_iCount) lookup.Rebuild(*this);
   // A plan for another state of the mesh is no plan.
   const unsigned char* pAlone =
       pPlan != nullptr && pPlan->m_alone.size() == static_cast<size_t>(iCount) ? pPlan->m_alone.data() : nullptr;
@@ -708,8 +714,7 @@ bool CMEIndexedVertexList::LiesApart(CMEMesh& mesh) {
   const int iCount = vertices.GetSize();
   // Built as the indexing of this mesh would build it, which then finds it
   // ready.
-  if (m_pLookup->m_iCount != m_iCount)
-    m_pLookup->Rebuild(*this, static_cast<size_t>(m_iCount) + static_cast<size_t>(iCount) / 4);
+  if (m_pLookup->m_iCount != m_iCount) m_pLookup->Rebuild(*this);
   const CPositionBox& box = m_pLookup->GetBox();
   for (int i = 0; i < iCount; ++i) {
     if (!box.IsFarFrom(vertices[i].POS)) return false;

@@ -100,7 +100,9 @@ struct ME_INDEXEDPAIR {
 // The pairs of one entry, walked like a list (ForEachElement and friends).
 // An index holds millions of pairs: they live in one store per index,
 // chained by index, so a pair costs its 12 bytes and no heap block of its
-// own.
+// own. An index has an entry for every position of a character, so the
+// head is packed to four bytes: an entry then takes 48 bytes, not 56.
+#pragma pack(push, 4)
 class CMEIndexedVertexPairs {
  public:
   typedef ME_INDEXEDPAIR* POSITION;
@@ -125,6 +127,7 @@ class CMEIndexedVertexPairs {
   int m_iLast = -1;
   int m_iCount = 0;
 };
+#pragma pack(pop)
 
 class CMEIndexedVertex : public CObjectBase {
  public:
