@@ -238,6 +238,43 @@ TEST(SharedPositionIndex, ALinkToALaterVertexWithAStaleEntryIdIsNotFollowed) {
   EXPECT_EQ(pAdded->m_aVertices[2].MII, 2);
 }
 
+// A removal rebuilds the table of entries by ID over the blocks it had: the
+// ID just past the entries left, whose place the table held before the
+// removal, is stale like any other.
+TEST(SharedPositionIndex, AStaleLinkToTheIdJustPastTheEntriesLeftIsNotFollowed) {
+  CMEMeshContainer container;
+  container.AddMesh(PointMesh(0, {{4, 0, 0}}));
+  container.AddMesh(PointMesh(1, {{5, 0, 0}, {6, 0, 0}}));
+  delete container.RemoveMesh(1);
+  CMEMesh* pMesh = PointMesh(2, {{7, 0, 0}, {7, 0, 0}});
+  pMesh->m_aVertices[0].MVI = 1;
+  pMesh->m_aVertices[1].MII = 2;
+  container.AddMesh(pMesh);
+  const CMEMesh* pAdded = container.GetMeshList().GetMesh(2);
+  EXPECT_EQ(pAdded->m_aVertices[0].MII, 2);
+  EXPECT_EQ(pAdded->m_aVertices[1].MII, 2);
+  EXPECT_EQ(EntryIds(container), (std::vector<int>{1, 2}));
+}
+
+// After a removal the smallest ID free lies below the largest taken: the
+// entry made with it leaves the table's later IDs where they were, and a
+// link to a vertex of such an entry is still followed.
+TEST(SharedPositionIndex, AnIdTakenInAGapKeepsTheLaterIdsInTheTable) {
+  CMEMeshContainer container;
+  container.AddMesh(PointMesh(0, {{1, 0, 0}}));
+  container.AddMesh(PointMesh(1, {{2, 0, 0}}));
+  container.AddMesh(PointMesh(2, {{3, 0, 0}}));
+  delete container.RemoveMesh(1);
+  CMEMesh* pMesh = PointMesh(3, {{5, 0, 0}, {3, 0, 0}, {7, 0, 0}});
+  pMesh->m_aVertices[2].MVI = 1;
+  container.AddMesh(pMesh);
+  const CMEMesh* pAdded = container.GetMeshList().GetMesh(3);
+  EXPECT_EQ(pAdded->m_aVertices[0].MII, 2);
+  EXPECT_EQ(pAdded->m_aVertices[1].MII, 3);
+  EXPECT_EQ(pAdded->m_aVertices[2].MII, 3);
+  EXPECT_EQ(EntryIds(container), (std::vector<int>{1, 3, 2}));
+}
+
 }  // namespace
 
 namespace {
