@@ -329,9 +329,12 @@ class CMEIndexedVertexLookup {
     if (pEntry->ID < 0) return;
     const size_t id = static_cast<size_t>(pEntry->ID);
     if (id >= m_iByIdSize) {
+      // Mostly the next ID: the table grows by the one place.
       m_byId.Reserve(id + 1);
-      for (size_t i = m_iByIdSize; i <= id; ++i) *m_byId.At(i) = -1;
+      for (size_t i = m_iByIdSize; i < id; ++i) *m_byId.At(i) = -1;
       m_iByIdSize = id + 1;
+      *m_byId.At(id) = iOrder;
+      return;
     }
     int& rPlace = *m_byId.At(id);
     if (rPlace < 0) rPlace = iOrder;  // the first entry with the ID, as a search finds it

@@ -256,22 +256,42 @@ TEST(SharedPositionIndex, AStaleLinkToTheIdJustPastTheEntriesLeftIsNotFollowed) 
   EXPECT_EQ(EntryIds(container), (std::vector<int>{1, 2}));
 }
 
+// Entries made from outside may share an ID: a link to a vertex holding it
+// joins the first of them in list order, the one GetIndexedVertex finds.
+TEST(SharedPositionIndex, ALinkToAnIdTwoEntriesShareJoinsTheFirstInListOrder) {
+  CMEMeshContainer container;
+  CMEIndexedVertexList& index = container.GetIndexedVertexList();
+  const float first[3] = {1, 0, 0}, second[3] = {2, 0, 0};
+  for (const float* pPos : {first, second}) {
+    CMEIndexedVertex* pEntry = index.NewIndexedVertex();
+    pEntry->SetPos(pPos);
+    pEntry->ID = 5;
+  }
+  CMEMesh* pMesh = PointMesh(0, {{7, 0, 0}, {8, 0, 0}});
+  pMesh->m_aVertices[0].MVI = 1;
+  pMesh->m_aVertices[1].MII = 5;
+  container.AddMesh(pMesh);
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(5)), (std::vector<std::pair<int, int>>{{0, 0}}));
+}
+
 // After a removal the smallest ID free lies below the largest taken: the
-// entry made with it leaves the table's later IDs where they were, and a
-// link to a vertex of such an entry is still followed.
+// entry made with it goes into the table without moving the later IDs, and
+// links to vertices of either entry are followed (to other positions, so a
+// search would not find those entries).
 TEST(SharedPositionIndex, AnIdTakenInAGapKeepsTheLaterIdsInTheTable) {
   CMEMeshContainer container;
   container.AddMesh(PointMesh(0, {{1, 0, 0}}));
   container.AddMesh(PointMesh(1, {{2, 0, 0}}));
   container.AddMesh(PointMesh(2, {{3, 0, 0}}));
   delete container.RemoveMesh(1);
-  CMEMesh* pMesh = PointMesh(3, {{5, 0, 0}, {3, 0, 0}, {7, 0, 0}});
+  CMEMesh* pMesh = PointMesh(3, {{5, 0, 0}, {3, 0, 0}, {7, 0, 0}, {8, 0, 0}});
   pMesh->m_aVertices[2].MVI = 1;
+  pMesh->m_aVertices[3].MVI = 0;
   container.AddMesh(pMesh);
-  const CMEMesh* pAdded = container.GetMeshList().GetMesh(3);
-  EXPECT_EQ(pAdded->m_aVertices[0].MII, 2);
-  EXPECT_EQ(pAdded->m_aVertices[1].MII, 3);
-  EXPECT_EQ(pAdded->m_aVertices[2].MII, 3);
+  const CMEVertexArray& vertices = container.GetMeshList().GetMesh(3)->m_aVertices;
+  std::vector<int> miis;
+  for (int i = 0; i < vertices.GetSize(); ++i) miis.push_back(vertices[i].MII);
+  EXPECT_EQ(miis, (std::vector<int>{2, 3, 3, 2}));
   EXPECT_EQ(EntryIds(container), (std::vector<int>{1, 3, 2}));
 }
 
