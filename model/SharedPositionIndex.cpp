@@ -388,7 +388,7 @@ class CMEIndexedVertexLookup {
 // CMEIndexedVertexPairs
 
 CMEIndexedVertexPairs::POSITION CMEIndexedVertexPairs::GetHeadPosition() const {
-  return m_iFirst >= 0 ? &(*m_pStore)[m_iFirst] : nullptr;
+  return m_iLast >= 0 ? &(*m_pStore)[FirstOf((*m_pStore)[m_iLast].iNext)] : nullptr;
 }
 
 BOOL CMEIndexedVertexPairs::GetNext(POSITION& rOut, POSITION pos) const {
@@ -397,46 +397,60 @@ BOOL CMEIndexedVertexPairs::GetNext(POSITION& rOut, POSITION pos) const {
   return 1;
 }
 
+int CMEIndexedVertexPairs::GetSize() const {
+  if (m_iLast < 0) return 0;
+  int n = 1;
+  for (const ME_INDEXEDPAIR* p = GetHeadPosition(); p->iNext >= 0; p = &(*m_pStore)[p->iNext]) ++n;
+  return n;
+}
+
 void CMEIndexedVertexPairs::AddTail(const ME_VERTEXID& id) {
   const int i = m_pStore->Append(id);
+  ME_INDEXEDPAIR& added = (*m_pStore)[i];
   if (m_iLast >= 0) {
-    (*m_pStore)[m_iLast].iNext = i;
+    ME_INDEXEDPAIR& last = (*m_pStore)[m_iLast];
+    added.iNext = last.iNext;  // the mark of the first passes to the new last
+    last.iNext = i;
   } else {
-    m_iFirst = i;
+    added.iNext = EndMark(i);
   }
   m_iLast = i;
-  ++m_iCount;
 }
 
 void CMEIndexedVertexPairs::RemoveAll() {
-  if (m_pStore != nullptr) m_pStore->m_iDropped += m_iCount;
-  m_iFirst = m_iLast = -1;
-  m_iCount = 0;
+  if (m_pStore != nullptr) m_pStore->m_iDropped += GetSize();
+  m_iLast = -1;
 }
 
 void CMEIndexedVertexPairs::RemoveMeshEntries(int meshId) {
-  int iPrev = -1;
-  for (int i = m_iFirst; i >= 0;) {
+  if (m_iLast < 0) return;
+  int iFirst = -1, iPrev = -1;
+  for (int i = FirstOf((*m_pStore)[m_iLast].iNext); i >= 0;) {
     ME_INDEXEDPAIR& pair = (*m_pStore)[i];
     const int iNext = pair.iNext;
     if (pair.id.MID == meshId) {
-      if (iPrev >= 0) {
-        (*m_pStore)[iPrev].iNext = iNext;
-      } else {
-        m_iFirst = iNext;
-      }
-      if (m_iLast == i) m_iLast = iPrev;
-      --m_iCount;
+      if (iPrev >= 0) (*m_pStore)[iPrev].iNext = iNext;
       ++m_pStore->m_iDropped;
     } else {
+      if (iFirst < 0) iFirst = i;
       iPrev = i;
     }
     i = iNext;
   }
+  // The pair kept last ends the chain with the mark of the first kept.
+  if (iPrev >= 0) (*m_pStore)[iPrev].iNext = EndMark(iFirst);
+  m_iLast = iPrev;
+}
+
+void CMEIndexedVertexPairs::CopyInto(CMEIndexedPairStore& store) {
+  CMEIndexedVertexPairs copy;
+  copy.m_pStore = &store;
+  ForEachElement(*this, [&](const ME_VERTEXID& id) { copy.AddTail(id); });
+  m_iLast = copy.m_iLast;
 }
 
 void CMEIndexedVertexPairs::Dump(CMEDumpContext& dc) const {
-  DumpListHeader(dc, "CMEVertexIdList", m_iCount);
+  DumpListHeader(dc, "CMEVertexIdList", GetSize());
   dc.Indent();
   ForEachElement(const_cast<CMEIndexedVertexPairs&>(*this), [&](const ME_VERTEXID& id) { DumpVertexId(dc, id); });
   dc.Unindent();
@@ -445,7 +459,7 @@ void CMEIndexedVertexPairs::Dump(CMEDumpContext& dc) const {
 // ---------------------------------------------------------------------------
 // CMEIndexedVertex
 
-static_assert(sizeof(CMEIndexedVertex) == 48, "an entry's fields with its pairs' packed head");
+static_assert(sizeof(CMEIndexedVertex) == 40, "an entry's fields with its pairs' packed head");
 
 void CMEIndexedVertex::Clear() {
   m_lstEntries.RemoveAll();
@@ -493,6 +507,9 @@ CMEIndexedVertex* CMEIndexedVertexList::Append() {
   }
   CMEIndexedVertex* pEntry = At(m_iCount);
   pEntry->m_iSlot = m_iCount++;
+  // A place an entry left (removed, or moved down by CloseGaps) still
+  // holds that entry's head, whose pairs are another's or gone.
+  pEntry->m_lstEntries = CMEIndexedVertexPairs();
   pEntry->m_lstEntries.m_pStore = m_pPairs;
   return pEntry;
 }
@@ -533,21 +550,7 @@ void CMEIndexedVertexList::CloseGaps() {
   // Unlinked pairs are packed away once they take as much room as the rest.
   if (m_pPairs->m_iDropped * 2 < m_pPairs->m_iUsed) return;
   CMEIndexedPairStore packed;
-  for (int i = 0; i < m_iCount; ++i) {
-    CMEIndexedVertexPairs& pairs = At(i)->m_lstEntries;
-    int iFirst = -1, iLast = -1;
-    for (int k = pairs.m_iFirst; k >= 0; k = (*m_pPairs)[k].iNext) {
-      const int iNew = packed.Append((*m_pPairs)[k].id);
-      if (iLast >= 0) {
-        packed[iLast].iNext = iNew;
-      } else {
-        iFirst = iNew;
-      }
-      iLast = iNew;
-    }
-    pairs.m_iFirst = iFirst;
-    pairs.m_iLast = iLast;
-  }
+  for (int i = 0; i < m_iCount; ++i) At(i)->m_lstEntries.CopyInto(packed);
   m_pPairs->Swap(packed);
 }
 

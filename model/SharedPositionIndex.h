@@ -92,22 +92,26 @@ inline constexpr float kSharedPositionTolerance = 0.000001f;
 class CMEIndexedPairStore;
 
 // One (mesh, vertex) pair of an entry, chained to the entry's next pair.
+// The last pair of an entry names the first instead, as -2 - its index, so
+// that an entry needs to hold only its last pair to reach both ends.
 struct ME_INDEXEDPAIR {
   ME_VERTEXID id;
-  int iNext;  // index of the entry's next pair in its store, -1 at the last
+  int iNext;  // index of the entry's next pair in its store; at the last, -2 - the first's
 };
 
 // The pairs of one entry, walked like a list (ForEachElement and friends).
 // An index holds millions of pairs: they live in one store per index,
 // chained by index, so a pair costs its 12 bytes and no heap block of its
 // own. An index has an entry for every position of a character, so the
-// head is packed to four bytes: an entry then takes 48 bytes, not 56.
+// head holds no more than the store and the last pair, packed to four
+// bytes: an entry then takes 40 bytes. An entry holds a few pairs, so
+// counting them is a walk.
 #pragma pack(push, 4)
 class CMEIndexedVertexPairs {
  public:
   typedef ME_INDEXEDPAIR* POSITION;
 
-  int GetSize() const { return m_iCount; }
+  int GetSize() const;
   POSITION GetHeadPosition() const;
   BOOL GetNext(POSITION& rOut, POSITION pos) const;
   static ME_VERTEXID& GetAt(POSITION pos) { return pos->id; }
@@ -122,10 +126,15 @@ class CMEIndexedVertexPairs {
  private:
   friend class CMEIndexedVertexList;
   friend class CMEIndexedPairStore;
+  static int EndMark(int iFirst) { return -2 - iFirst; }
+  static int FirstOf(int iEndMark) { return -2 - iEndMark; }
+  // Copies the pairs, in order, to the end of another store and keeps the
+  // copies instead; the entry's own store is then to take that store's
+  // pairs (CMEIndexedPairStore::Swap).
+  void CopyInto(CMEIndexedPairStore& store);
+
   CMEIndexedPairStore* m_pStore = nullptr;
-  int m_iFirst = -1;
-  int m_iLast = -1;
-  int m_iCount = 0;
+  int m_iLast = -1;  // -1: no pair
 };
 #pragma pack(pop)
 

@@ -76,7 +76,7 @@ TEST(ModelDump, JointLineContinuesWithItsRanges) {
 
 TEST(ModelDump, MeshContainerDumpsMeshesAndIndex) {
   CMEMeshContainer container;
-  CMEMesh* pMesh = modeltest::PointMesh(2, {{1, 0, 0}});
+  CMEMesh* pMesh = modeltest::PointMesh(2, {{1, 0, 0}, {1, 0, 0}});
   pMesh->m_txMeshName = "body";
   pMesh->m_aVertices[0].Select = 1;
   container.AddMesh(pMesh);
@@ -84,7 +84,9 @@ TEST(ModelDump, MeshContainerDumpsMeshesAndIndex) {
   EXPECT_NE(text.find("MeshName:body Visible:TRUE MeshId:2 FileName: Box:"), std::string::npos);
   EXPECT_NE(text.find("MID:2 JIT:0 0 WEI:1.00000 0.000000000 Select PW:"), std::string::npos);
   EXPECT_NE(text.find("CMEIndexedVertexList:1"), std::string::npos);
+  EXPECT_NE(text.find("CMEVertexIdList:2"), std::string::npos);
   EXPECT_NE(text.find("ME_VERTEXID: MID:2 VID:0 \n"), std::string::npos);
+  EXPECT_NE(text.find("ME_VERTEXID: MID:2 VID:1 \n"), std::string::npos);
 }
 
 }  // namespace

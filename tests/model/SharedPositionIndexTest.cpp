@@ -379,6 +379,24 @@ TEST(SharedPositionIndex, RemovingAMeshKeepsEveryOtherPairInOrder) {
   EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (P{{1, 1}, {4, 0}, {6, 0}}));
   EXPECT_EQ(index.GetIndexedVertex(1)->GetCount(), 3);
 
+  // A pair between two others goes: the chain closes over it and still
+  // ends where the next pair goes on.
+  delete container.RemoveMesh(4);
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (P{{1, 1}, {6, 0}}));
+  container.AddMesh(PointMesh(7, {{0, 0, 0}}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (P{{1, 1}, {6, 0}, {7, 0}}));
+
+  // The index's very first pair left alone by a removal ends its chain.
+  CMEMeshContainer first;
+  first.AddMesh(PointMesh(0, {{0, 0, 0}}));
+  first.AddMesh(PointMesh(1, {{0, 0, 0}}));
+  delete first.RemoveMesh(1);
+  CMEIndexedVertex* pAlone = first.GetIndexedVertexList().GetIndexedVertex(1);
+  EXPECT_EQ(Pairs(*pAlone), (P{{0, 0}}));
+  pAlone->Clear();
+  EXPECT_EQ(pAlone->GetCount(), 0);
+  EXPECT_EQ(pAlone->GetEntries().GetHeadPosition(), nullptr);
+
   // A removal that drops half the pairs packs the rest: each entry keeps its
   // whole chain, and a pair added later goes on at its end.
   CMEMeshContainer packed;
