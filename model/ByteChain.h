@@ -20,7 +20,7 @@
 // The size of a block, and how many may stand at once (and are kept for the
 // next open).
 inline constexpr int kChainBlockBytes = 2 << 20;
-inline constexpr int kChainBlocksInFlight = 16;
+inline constexpr int kChainBlocksInFlight = 8;
 // A block is lent in pieces of this size at most: a reader's view of the
 // bytes is what its own buffer would hold, so that its notes of the lines in
 // view stay as small.

@@ -264,26 +264,41 @@ class CPositionBox {
 
 // The pairs of every entry of one index, in blocks; an entry chains its
 // pairs by index. Pairs unlinked from their entry keep their room until the
-// store is packed again.
+// store is packed again. The mesh of each pair is kept by runs: the pairs
+// appended one after another for one mesh share one run, so a character's
+// store holds a run or a few for each mesh.
 class CMEIndexedPairStore {
  public:
   ME_INDEXEDPAIR& operator[](int i) { return *m_pairs.At(static_cast<size_t>(i)); }
+  const ME_INDEXEDPAIR& operator[](int i) const { return *m_pairs.At(static_cast<size_t>(i)); }
 
   int Append(const ME_VERTEXID& id) {
     m_pairs.Reserve(static_cast<size_t>(m_iUsed) + 1);
     const int i = m_iUsed++;
-    (*this)[i] = ME_INDEXEDPAIR{id, -1};
+    (*this)[i] = ME_INDEXEDPAIR{id.VID, -1};
+    if (m_runs.empty() || m_runs.back().MID != id.MID) m_runs.push_back(Run{i, id.MID});
     return i;
+  }
+
+  // The mesh of the pair at i: that of the last run begun at i or before.
+  int MeshOf(int i) const {
+    auto after = std::upper_bound(m_runs.begin(), m_runs.end(), i, [](int k, const Run& r) { return k < r.iFirst; });
+    return std::prev(after)->MID;
+  }
+  bool HoldsMesh(int meshId) const {
+    return std::any_of(m_runs.begin(), m_runs.end(), [&](const Run& r) { return r.MID == meshId; });
   }
 
   void Free() {
     m_pairs.Free();
+    std::vector<Run>().swap(m_runs);
     m_iUsed = 0;
     m_iDropped = 0;
   }
 
   void Swap(CMEIndexedPairStore& other) {
     m_pairs.Swap(other.m_pairs);
+    m_runs.swap(other.m_runs);
     std::swap(m_iUsed, other.m_iUsed);
     std::swap(m_iDropped, other.m_iDropped);
   }
@@ -292,7 +307,12 @@ class CMEIndexedPairStore {
   int m_iDropped = 0;  // pairs no entry holds any more
 
  private:
+  struct Run {
+    int iFirst;  // index of its first pair
+    int MID;
+  };
   CDoublingBlocks<ME_INDEXEDPAIR, 12> m_pairs;
+  std::vector<Run> m_runs;  // in the order of their first pairs
 };
 
 // What the index keeps beside its list so that adding a mesh costs in
@@ -311,6 +331,7 @@ class CMEIndexedVertexLookup {
     // The grid is built when a search first needs it.
     m_grid.Clear();
     m_iByIdSize = 0;
+    m_bIdsFollowPlaces = true;
     m_ids.Clear();
     m_box = CPositionBox();
     // 0 always counts as taken: the first entry of an empty index gets 1.
@@ -328,6 +349,13 @@ class CMEIndexedVertexLookup {
     m_ids.Add(pEntry->ID);
     if (pEntry->ID < 0) return;
     const size_t id = static_cast<size_t>(pEntry->ID);
+    if (m_bIdsFollowPlaces) {
+      if (id == static_cast<size_t>(iOrder) + 1 && id == std::max<size_t>(m_iByIdSize, 1)) {
+        m_iByIdSize = id + 1;
+        return;
+      }
+      WriteIdsByPlace();
+    }
     if (id >= m_iByIdSize) {
       // Mostly the next ID: the table grows by the one place.
       m_byId.Reserve(id + 1);
@@ -357,7 +385,9 @@ class CMEIndexedVertexLookup {
     if (!m_grid.IsEmpty()) m_grid.Prefetch(pPos);
   }
   int ById(int id) const {
-    return id >= 0 && static_cast<size_t>(id) < m_iByIdSize ? *m_byId.At(static_cast<size_t>(id)) : -1;
+    if (id < 0 || static_cast<size_t>(id) >= m_iByIdSize) return -1;
+    if (m_bIdsFollowPlaces) return id - 1;
+    return *m_byId.At(static_cast<size_t>(id));
   }
   int TakeId() {
     const int id = m_ids.Smallest();
@@ -372,6 +402,14 @@ class CMEIndexedVertexLookup {
   void AddToGrid(const CMEIndexedVertexList& list, int iOrder) {
     m_grid.Add(iOrder, list.At(iOrder)->POS, [&](int i) { return list.At(i)->POS; });
   }
+  // Writes out the table the rule of places stood for.
+  void WriteIdsByPlace() {
+    m_bIdsFollowPlaces = false;
+    if (m_iByIdSize == 0) return;
+    m_byId.Reserve(m_iByIdSize);
+    *m_byId.At(0) = -1;
+    for (size_t i = 1; i < m_iByIdSize; ++i) *m_byId.At(i) = static_cast<int>(i) - 1;
+  }
 
   CPositionGrid m_grid;
   // Place in the list of the first entry with the ID, -1 for none. IDs are
@@ -380,6 +418,11 @@ class CMEIndexedVertexLookup {
   // one at each growth would touch fresh pages for every copy.
   CDoublingBlocks<int, 12> m_byId;
   size_t m_iByIdSize = 0;  // IDs the table covers
+  // An index built from nothing gives its entries the IDs 1, 2, 3... in
+  // list order: while every entry's ID is its place + 1, ID 0 naming none,
+  // the table is that rule and is not written. The first entry that breaks
+  // it has the table written out.
+  bool m_bIdsFollowPlaces = true;
   CMEUnusedIdSet m_ids;
   CPositionBox m_box;
 };
@@ -388,19 +431,24 @@ class CMEIndexedVertexLookup {
 // CMEIndexedVertexPairs
 
 CMEIndexedVertexPairs::POSITION CMEIndexedVertexPairs::GetHeadPosition() const {
-  return m_iLast >= 0 ? &(*m_pStore)[FirstOf((*m_pStore)[m_iLast].iNext)] : nullptr;
+  return m_iLast >= 0 ? POSITION(m_pStore, FirstOf((*m_pStore)[m_iLast].iNext)) : nullptr;
 }
 
 BOOL CMEIndexedVertexPairs::GetNext(POSITION& rOut, POSITION pos) const {
-  if (pos->iNext < 0) return 0;
-  rOut = &(*m_pStore)[pos->iNext];
+  const int iNext = (*pos.m_pStore)[pos.m_i].iNext;
+  if (iNext < 0) return 0;
+  rOut = POSITION(pos.m_pStore, iNext);
   return 1;
+}
+
+ME_VERTEXID CMEIndexedVertexPairs::GetAt(POSITION pos) {
+  return ME_VERTEXID{pos.m_pStore->MeshOf(pos.m_i), (*pos.m_pStore)[pos.m_i].VID};
 }
 
 int CMEIndexedVertexPairs::GetSize() const {
   if (m_iLast < 0) return 0;
   int n = 1;
-  for (const ME_INDEXEDPAIR* p = GetHeadPosition(); p->iNext >= 0; p = &(*m_pStore)[p->iNext]) ++n;
+  for (int i = FirstOf((*m_pStore)[m_iLast].iNext); (*m_pStore)[i].iNext >= 0; i = (*m_pStore)[i].iNext) ++n;
   return n;
 }
 
@@ -426,9 +474,8 @@ void CMEIndexedVertexPairs::RemoveMeshEntries(int meshId) {
   if (m_iLast < 0) return;
   int iFirst = -1, iPrev = -1;
   for (int i = FirstOf((*m_pStore)[m_iLast].iNext); i >= 0;) {
-    ME_INDEXEDPAIR& pair = (*m_pStore)[i];
-    const int iNext = pair.iNext;
-    if (pair.id.MID == meshId) {
+    const int iNext = (*m_pStore)[i].iNext;
+    if (m_pStore->MeshOf(i) == meshId) {
       if (iPrev >= 0) (*m_pStore)[iPrev].iNext = iNext;
       ++m_pStore->m_iDropped;
     } else {
@@ -607,10 +654,13 @@ void CMEIndexedVertexList::MakeTable(CMEIndexedVertexArray& table, int mode) con
 }
 
 void CMEIndexedVertexList::RemoveMeshEntries(int meshId) {
+  // A mesh never indexed leaves every pair; an entry without any pair
+  // still goes.
+  const bool bIndexed = m_pPairs->HoldsMesh(meshId);
   bool bEmptied = false;
   for (int i = 0; i < m_iCount; ++i) {
     CMEIndexedVertex* pEntry = At(i);
-    pEntry->RemoveMeshEntries(meshId);
+    if (bIndexed) pEntry->RemoveMeshEntries(meshId);
     if (pEntry->GetCount() == 0) {
       pEntry->Clear();
       pEntry->m_iSlot = -1;

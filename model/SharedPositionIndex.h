@@ -11,6 +11,7 @@
 #include "ObjectPool.h"
 #include "QZList.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -91,30 +92,48 @@ inline constexpr float kSharedPositionTolerance = 0.000001f;
 
 class CMEIndexedPairStore;
 
-// One (mesh, vertex) pair of an entry, chained to the entry's next pair.
-// The last pair of an entry names the first instead, as -2 - its index, so
-// that an entry needs to hold only its last pair to reach both ends.
+// One (mesh, vertex) pair of an entry: the vertex's ID in its mesh, chained
+// to the entry's next pair. The last pair of an entry names the first
+// instead, as -2 - its index, so that an entry needs to hold only its last
+// pair to reach both ends. The pair does not hold its mesh: the indexing of
+// a mesh appends its pairs one after another, so the store keeps the mesh
+// once for each run of pairs (CMEIndexedPairStore), and a pair takes 8 bytes.
 struct ME_INDEXEDPAIR {
-  ME_VERTEXID id;
+  int VID;
   int iNext;  // index of the entry's next pair in its store; at the last, -2 - the first's
 };
 
-// The pairs of one entry, walked like a list (ForEachElement and friends).
-// An index holds millions of pairs: they live in one store per index,
-// chained by index, so a pair costs its 12 bytes and no heap block of its
-// own. An index has an entry for every position of a character, so the
-// head holds no more than the store and the last pair, packed to four
-// bytes: an entry then takes 40 bytes. An entry holds a few pairs, so
-// counting them is a walk.
+// Where a walk of an entry's pairs stands: the pair's place in its store;
+// null past the last pair.
+class CMEIndexedPairPosition {
+ public:
+  CMEIndexedPairPosition(std::nullptr_t = nullptr) {}
+  friend bool operator==(const CMEIndexedPairPosition& a, std::nullptr_t) { return a.m_pStore == nullptr; }
+  friend bool operator==(const CMEIndexedPairPosition& a, const CMEIndexedPairPosition& b) = default;
+
+ private:
+  friend class CMEIndexedVertexPairs;
+  CMEIndexedPairPosition(const CMEIndexedPairStore* pStore, int i) : m_pStore(pStore), m_i(i) {}
+  const CMEIndexedPairStore* m_pStore = nullptr;
+  int m_i = -1;
+};
+
+// The pairs of one entry, walked like a list (ForEachElement and friends);
+// a pair is read as a copy. An index holds millions of pairs: they live in
+// one store per index, chained by index, so a pair costs its 8 bytes and no
+// heap block of its own. An index has an entry for every position of a
+// character, so the head holds no more than the store and the last pair,
+// packed to four bytes: an entry then takes 40 bytes. An entry holds a few
+// pairs, so counting them is a walk.
 #pragma pack(push, 4)
 class CMEIndexedVertexPairs {
  public:
-  typedef ME_INDEXEDPAIR* POSITION;
+  typedef CMEIndexedPairPosition POSITION;
 
   int GetSize() const;
   POSITION GetHeadPosition() const;
   BOOL GetNext(POSITION& rOut, POSITION pos) const;
-  static ME_VERTEXID& GetAt(POSITION pos) { return pos->id; }
+  static ME_VERTEXID GetAt(POSITION pos);
 
   // Appends a copy; the entry must belong to an index (its store).
   void AddTail(const ME_VERTEXID& id);

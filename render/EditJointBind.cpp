@@ -44,7 +44,7 @@ void MarkCandidate(ME_VERTEX& v, const BandTables& tables) {
   if (v.MII < 0 || v.MII >= tables.groups.GetSize()) return;
   CMEIndexedVertex* pGroup = tables.groups.GetAt(v.MII);
   if (!pGroup || pGroup->GetCount() <= 1) return;
-  ForEachElement(pGroup->GetEntries(), [&](ME_VERTEXID& id) {
+  ForEachElement(pGroup->GetEntries(), [&](const ME_VERTEXID& id) {
     CMEMesh* pMesh = tables.meshes.GetMesh(id.MID);
     if (!pMesh || !(tables.bAllMeshHide || pMesh->m_iVisible)) return;
     ME_VERTEX* pPartner = pMesh->m_aVertices.FindVertex(id.VID);
