@@ -426,6 +426,64 @@ TEST(SharedPositionIndex, RemovingAMeshKeepsEveryOtherPairInOrder) {
 
 namespace {
 
+// The store keeps each pair's mesh by runs of pairs; packing copies the
+// pairs in entry order, so the runs then change at every pair of another
+// mesh. Each pair keeps its mesh across the packing, and a mesh whose pairs
+// lie in several runs loses them all.
+TEST(SharedPositionIndex, PairsKeepTheirMeshesAcrossRunsAndPacking) {
+  using P = std::vector<std::pair<int, int>>;
+  CMEMeshContainer container;
+  container.AddMesh(PointMesh(0, {{0, 0, 0}, {1, 0, 0}}));
+  container.AddMesh(PointMesh(1, {{0, 0, 0}, {1, 0, 0}}));
+  container.AddMesh(PointMesh(2, {{0, 0, 0}}));
+  container.AddMesh(PointMesh(3, {{5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {8, 0, 0}, {9, 0, 0}}));
+  const CMEIndexedVertexList& index = container.GetIndexedVertexList();
+  delete container.RemoveMesh(3);  // half the pairs dropped: the rest is packed
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (P{{0, 0}, {1, 0}, {2, 0}}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(2)), (P{{0, 1}, {1, 1}}));
+  container.AddMesh(PointMesh(4, {{1, 0, 0}}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(2)), (P{{0, 1}, {1, 1}, {4, 0}}));
+  delete container.RemoveMesh(1);
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (P{{0, 0}, {2, 0}}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(2)), (P{{0, 1}, {4, 0}}));
+}
+
+// Deleting a mesh that was never indexed drops no pair, and an entry made
+// from outside without any pair still goes, as with any other mesh.
+TEST(SharedPositionIndex, DeletingAMeshNeverIndexedTakesOnlyTheEntriesWithoutPairs) {
+  CMEMeshContainer container;
+  CMEIndexedVertexList& index = container.GetIndexedVertexList();
+  const float pos[3] = {3, 0, 0};
+  CMEIndexedVertex* pBare = index.NewIndexedVertex();
+  pBare->SetPos(pos);
+  pBare->ID = 7;
+  container.AddMesh(PointMesh(0, {{1, 0, 0}}));
+  EXPECT_EQ(container.DeleteMesh(9), 0);
+  EXPECT_EQ(EntryIds(container), (std::vector<int>{1}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (std::vector<std::pair<int, int>>{{0, 0}}));
+}
+
+// An index built from nothing gives the IDs 1, 2, 3... in list order and
+// looks them up by place; an entry made from outside with an ID that breaks
+// that rule (none, here) leaves the next ID taken one place off, and a link
+// to it still finds its entry.
+TEST(SharedPositionIndex, ALinkFindsItsEntryWhenIdsNoLongerFollowPlaces) {
+  CMEMeshContainer container;
+  CMEIndexedVertexList& index = container.GetIndexedVertexList();
+  const float pos[3] = {3, 0, 0};
+  CMEIndexedVertex* pOutside = index.NewIndexedVertex();
+  pOutside->SetPos(pos);
+  pOutside->ID = -1;
+  CMEMesh* pMesh = PointMesh(0, {{7, 0, 0}, {8, 0, 0}});
+  pMesh->m_aVertices[1].MVI = 0;
+  container.AddMesh(pMesh);
+  const CMEVertexArray& vertices = container.GetMeshList().GetMesh(0)->m_aVertices;
+  EXPECT_EQ(vertices[0].MII, 1);
+  EXPECT_EQ(vertices[1].MII, 1);
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(1)), (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}}));
+  EXPECT_EQ(Pairs(*index.GetIndexedVertex(-1)), (std::vector<std::pair<int, int>>{}));
+}
+
 // A mesh of points on the x axis at from, from + 1, ..., each point given
 // to two vertices in a row (the second linked to the first).
 CMEMesh* LineMesh(int meshId, int from, int iPoints) {
