@@ -426,6 +426,27 @@ TEST(SharedPositionIndex, RemovingAMeshKeepsEveryOtherPairInOrder) {
 
 namespace {
 
+// After a removal the IDs left stand off their places (1, 2 and 4 at
+// places 0 to 2), and the table by ID is written out: it names the entries
+// before that as their places did, and ID 0 names none. A link to a vertex
+// of entry 2 (at another position, so no search finds it) joins entry 2; a
+// link to a later vertex whose stale ID is 0 makes an entry of its own.
+TEST(SharedPositionIndex, TheTableWrittenWhenIdsLeaveTheirPlacesNamesTheEntriesBefore) {
+  CMEMeshContainer container;
+  for (int i = 0; i < 4; ++i) container.AddMesh(PointMesh(i, {{static_cast<float>(i + 1), 0, 0}}));
+  delete container.RemoveMesh(2);
+  CMEMesh* pMesh = PointMesh(4, {{2, 0, 0}, {6, 0, 0}, {7, 0, 0}, {8, 0, 0}});
+  pMesh->m_aVertices[1].MVI = 0;
+  pMesh->m_aVertices[2].MVI = 3;
+  pMesh->m_aVertices[3].MII = 0;
+  container.AddMesh(pMesh);
+  const CMEVertexArray& vertices = container.GetMeshList().GetMesh(4)->m_aVertices;
+  std::vector<int> miis;
+  for (int i = 0; i < vertices.GetSize(); ++i) miis.push_back(vertices[i].MII);
+  EXPECT_EQ(miis, (std::vector<int>{2, 2, 3, 5}));
+  EXPECT_EQ(EntryIds(container), (std::vector<int>{1, 2, 4, 3, 5}));
+}
+
 // The store keeps each pair's mesh by runs of pairs; packing copies the
 // pairs in entry order, so the runs then change at every pair of another
 // mesh. Each pair keeps its mesh across the packing, and a mesh whose pairs
