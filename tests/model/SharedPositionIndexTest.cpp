@@ -23,6 +23,14 @@ std::vector<std::pair<int, int>> Pairs(const CMEIndexedVertex& entry) {
   return pairs;
 }
 
+// The entry ID of every vertex of the mesh, in order.
+std::vector<int> EntryIdsOfVertices(const CMEMeshContainer& container, int meshId) {
+  const CMEVertexArray& vertices = container.GetMeshList().GetMesh(meshId)->m_aVertices;
+  std::vector<int> miis;
+  for (int i = 0; i < vertices.GetSize(); ++i) miis.push_back(vertices[i].MII);
+  return miis;
+}
+
 std::vector<int> EntryIds(const CMEMeshContainer& container) {
   std::vector<int> ids;
   ForEachElement(const_cast<CMEIndexedVertexList&>(container.GetIndexedVertexList()),
@@ -288,10 +296,7 @@ TEST(SharedPositionIndex, AnIdTakenInAGapKeepsTheLaterIdsInTheTable) {
   pMesh->m_aVertices[2].MVI = 1;
   pMesh->m_aVertices[3].MVI = 0;
   container.AddMesh(pMesh);
-  const CMEVertexArray& vertices = container.GetMeshList().GetMesh(3)->m_aVertices;
-  std::vector<int> miis;
-  for (int i = 0; i < vertices.GetSize(); ++i) miis.push_back(vertices[i].MII);
-  EXPECT_EQ(miis, (std::vector<int>{2, 3, 3, 2}));
+  EXPECT_EQ(EntryIdsOfVertices(container, 3), (std::vector<int>{2, 3, 3, 2}));
   EXPECT_EQ(EntryIds(container), (std::vector<int>{1, 3, 2}));
 }
 
@@ -440,10 +445,7 @@ TEST(SharedPositionIndex, TheTableWrittenWhenIdsLeaveTheirPlacesNamesTheEntriesB
   pMesh->m_aVertices[2].MVI = 3;
   pMesh->m_aVertices[3].MII = 0;
   container.AddMesh(pMesh);
-  const CMEVertexArray& vertices = container.GetMeshList().GetMesh(4)->m_aVertices;
-  std::vector<int> miis;
-  for (int i = 0; i < vertices.GetSize(); ++i) miis.push_back(vertices[i].MII);
-  EXPECT_EQ(miis, (std::vector<int>{2, 2, 3, 5}));
+  EXPECT_EQ(EntryIdsOfVertices(container, 4), (std::vector<int>{2, 2, 3, 5}));
   EXPECT_EQ(EntryIds(container), (std::vector<int>{1, 2, 4, 3, 5}));
 }
 
