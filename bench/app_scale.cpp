@@ -5,9 +5,14 @@
 // .vko in a new document, on generated characters of 5,000, 50,000, 200,000
 // and 800,000 positions in tubes of 10,000 (about four vertex records a
 // position; --huge adds 3,200,000, which needs several gigabytes: run it
-// once). Each size runs in a process of its own, started from this one, so
-// that its first round meets fresh memory as the user's first command does:
-// the first round is printed beside the best of --rounds (3). Each step
+// once). Each step of each round runs in a process of its own, started from
+// this one, as a user's first command in a new program does: the character
+// is written by a process of its own first; then in each round the import
+// (saving the .vko, the export and 割り当て follow it in its process), the
+// reading alone, and the open. So no step takes memory another step gave
+// back in its process, nor the pages its fixed costs (threads, the first
+// dialog) touched. The first round is printed beside the best of --rounds
+// (3). Each step
 // gives its wall time, its processor time, and the most the process's
 // resident memory rose over the step (the kernel's high-water mark, reset
 // before the step) with the resident size it started from; the table ends
@@ -28,7 +33,8 @@
 // resident size after Ctrl+Z against before). A last table sets the open
 // against the import at each size, wall and processor time, the medians of
 // the rounds beside the best, with the pages the open's first round touched
-// fresh against the bytes of the records it made and the context switches
+// fresh against the bytes of the records it made (whole, and from the size
+// before, where what every first open touches drops out), the context switches
 // of the two (a thread that sleeps in a wait, or a worker woken for little,
 // counts one each: the parallel reading's overhead shows there), and the
 // kernel's part of their processor time (fresh pages, reads, waits). Run with QT_QPA_PLATFORM=offscreen when no display is
@@ -231,73 +237,104 @@ void AssignAndUndo(CVeskDoc& doc, int iPositions) {
               StatusMegabytes("VmRSS"));
 }
 
-// One size in this process: prints "step <size> <records> <name> <round>
-// <ms> <cpu ms> <peak MB> <start MB>" lines for the parent to gather.
-int RunOneSize(int iPositions, int iRounds, bool bExport, bool bImportOnly) {
+// The files of one size, named from a stem the parent gives every process
+// of the size: the character, and the document its import saves for the
+// open.
+struct SizeFiles {
+  std::string mqo, vko, xfile;
+};
+
+SizeFiles FilesOf(const std::string& stem) { return {stem + ".mqo", stem + ".vko", stem + ".x"}; }
+
+// Writes the character of iPositions positions as the size's .mqo, in a
+// process of its own: the memory its text takes is not left to the steps.
+int PrepareSize(int iPositions, const std::string& stem) {
+  const std::string text =
+      bench_character::MqoText(bench_character::MakeCharacter(iPositions, std::max(1, iPositions / 10000)));
+  std::ofstream out(FilesOf(stem).mqo, std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return out ? 0 : 1;
+}
+
+void PrintStep(int iPositions, int records, const char* name, int round, const Figure& f, const RecordSizes& sizes) {
+  std::printf("step %d %d %s %d %.1f %.1f %.1f %.1f %.1f %.1f %.0f %.0f %.1f %.0f\n", iPositions, records, name, round,
+              f.ms, f.cpuMs, f.peakMb, f.startMb, sizes.documentMb, sizes.exportMb, f.faults, f.switches, f.sysMs,
+              f.hugeFaults);
+  std::fflush(stdout);
+}
+
+// The import of round `round` in this process, then (unless bImportOnly)
+// saving the document as the size's .vko for the open, and with bExport the
+// export and, in the first round, 割り当て and its undo.
+int RunImportSteps(int iPositions, int round, const SizeFiles& files, bool bExport, bool bImportOnly) {
+  CVeskDoc imported;
+  int iStatus = 0;
+  const double importStart = WallMs();
+  const Figure import = Measure([&] {
+    if (imported.LoadMesh(files.mqo.c_str()) != 1) iStatus = 1;
+  });
+  // The import's span on the monotonic clock, in seconds, for a profile
+  // taken on that clock (perf record -k CLOCK_MONOTONIC, perf report
+  // --time) to keep to the import.
+  if (bImportOnly) std::fprintf(stderr, "import window %.6f,%.6f\n", importStart / 1e3, WallMs() / 1e3);
+  const int records = VertexRecords(imported);
+  const RecordSizes sizes = RecordSizesOf(imported);
+  PrintStep(iPositions, records, "import", round, import, sizes);
+  if (bImportOnly || iStatus != 0) return iStatus;
+  const Figure save = Measure([&] {
+    if (!imported.OnSaveDocument(files.vko.c_str())) iStatus = 2;
+  });
+  PrintStep(iPositions, records, "save_vko", round, save, sizes);
+  if (!bExport || iStatus != 0) return iStatus;
+  const std::string plugin = PluginPath("Exp_Tolvane.so");
+  const Figure exported = Measure([&] { imported.MenuExportTo(plugin.c_str(), files.xfile.c_str()); });
+  if (!std::filesystem::exists(files.xfile)) return 3;
+  std::filesystem::remove(files.xfile);
+  PrintStep(iPositions, records, "export_x", round, exported, sizes);
+  if (round == 1) AssignAndUndo(imported, iPositions);
+  return 0;
+}
+
+int RunReadStep(int iPositions, int round, const SizeFiles& files) {
+  const Figure read = Measure([&] { bench_import::ReadAsTheImportDoes(files.mqo); });
+  // Its records are the import's: the parent takes them from there.
+  PrintStep(iPositions, 0, "read_mqo", round, read, RecordSizes{});
+  return 0;
+}
+
+int RunOpenStep(int iPositions, int round, const SizeFiles& files) {
+  CVeskDoc opened;
+  int iStatus = 0;
+  const Figure open = Measure([&] {
+    if (!opened.OnOpenDocument(files.vko.c_str())) iStatus = 4;
+  });
+  PrintStep(iPositions, VertexRecords(opened), "open_vko", round, open, RecordSizesOf(opened));
+  return iStatus;
+}
+
+// One step of one round in this process ("prepare" writes the size's
+// character), printing "step <size> <records> <name> <round> <ms> <cpu ms>
+// <peak MB> <start MB> ..." lines for the parent to gather.
+int RunStepProcess(const std::string& step, int iPositions, int round, const std::string& stem, bool bExport,
+                   bool bImportOnly) {
+  if (step == "prepare") return PrepareSize(iPositions, stem);
   char pattern[] = "/tmp/vesk_bench_scale_XXXXXX";
   const std::string appDir = mkdtemp(pattern);
   SetAppDir(appDir.c_str());
   CRunStateTrace trace;
   gpRunStateTrace = &trace;
-  const std::string stem = Folder() + "/vesk_bench_scale_" + std::to_string(iPositions) + "_" + std::to_string(getpid());
-  const std::string mqo = bench_character::WriteBenchFile(
-      std::filesystem::path(stem + ".mqo").filename().string(),
-      bench_character::MqoText(bench_character::MakeCharacter(iPositions, std::max(1, iPositions / 10000))));
-  const std::string vko = stem + ".vko", xfile = stem + ".x", plugin = PluginPath("Exp_Tolvane.so");
   VeskSetModalHook([](const VeskModalRequest& request) -> INT_PTR {
     bench_commands::TickEveryObject(request);
     return IDOK;
   });
-  int iStatus = 0;
-  for (int round = 1; round <= iRounds && iStatus == 0; ++round) {
-    std::vector<Figure> figures(kStepCount);
-    int records = 0;
-    RecordSizes sizes;
-    if (!bImportOnly) figures[0] = Measure([&] { bench_import::ReadAsTheImportDoes(mqo); });
-    {
-      CVeskDoc imported;
-      const double importStart = WallMs();
-      figures[1] = Measure([&] {
-        if (imported.LoadMesh(mqo.c_str()) != 1) iStatus = 1;
-      });
-      // The import's span on the monotonic clock, in seconds, for a profile
-      // taken on that clock (perf record -k CLOCK_MONOTONIC, perf report
-      // --time) to keep to the import.
-      if (bImportOnly) std::fprintf(stderr, "import window %.6f,%.6f\n", importStart / 1e3, WallMs() / 1e3);
-      records = VertexRecords(imported);
-      sizes = RecordSizesOf(imported);
-      if (!bImportOnly) {
-        figures[2] = Measure([&] {
-          if (!imported.OnSaveDocument(vko.c_str())) iStatus = 2;
-        });
-      }
-      if (bExport && !bImportOnly) {
-        figures[3] = Measure([&] { imported.MenuExportTo(plugin.c_str(), xfile.c_str()); });
-        if (!std::filesystem::exists(xfile)) iStatus = 3;
-        std::filesystem::remove(xfile);
-        if (round == 1) AssignAndUndo(imported, iPositions);
-      }
-    }
-    if (!bImportOnly) {
-      CVeskDoc opened;
-      figures[4] = Measure([&] {
-        if (!opened.OnOpenDocument(vko.c_str())) iStatus = 4;
-      });
-      if (VertexRecords(opened) != records) iStatus = 5;
-    }
-    std::filesystem::remove(vko);
-    for (int s = 0; s < kStepCount; ++s) {
-      if (bImportOnly && s != 1) continue;
-      std::printf("step %d %d %s %d %.1f %.1f %.1f %.1f %.1f %.1f %.0f %.0f %.1f %.0f\n", iPositions, records, kSteps[s], round,
-                  figures[s].ms, figures[s].cpuMs, figures[s].peakMb, figures[s].startMb, sizes.documentMb,
-                  sizes.exportMb, figures[s].faults, figures[s].switches, figures[s].sysMs, figures[s].hugeFaults);
-    }
-    std::fflush(stdout);
-  }
+  const SizeFiles files = FilesOf(stem);
+  int iStatus = 2;
+  if (step == "import") iStatus = RunImportSteps(iPositions, round, files, bExport, bImportOnly);
+  else if (step == "read") iStatus = RunReadStep(iPositions, round, files);
+  else if (step == "open") iStatus = RunOpenStep(iPositions, round, files);
   VeskSetModalHook(nullptr);
-  std::filesystem::remove(mqo);
   std::filesystem::remove_all(appDir);
-  if (iStatus != 0) std::fprintf(stderr, "size %d: step %d failed\n", iPositions, iStatus);
+  if (iStatus != 0) std::fprintf(stderr, "size %d: step %s failed (%d)\n", iPositions, step.c_str(), iStatus);
   return iStatus;
 }
 
@@ -320,6 +357,28 @@ double Median(const std::vector<Figure>& rounds, double Figure::*value) {
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
+// One line of a step's process: a step's figures go to their row (the
+// first round's, the best, every round's), an "assign" line to assigns.
+void GatherLine(const char* line, std::map<std::string, std::map<int, Row>>& rows, std::vector<std::string>& assigns) {
+  if (std::strncmp(line, "assign ", 7) == 0) assigns.push_back(line + 7);
+  int positions = 0, records = 0, round = 0;
+  char name[64] = {};
+  Figure f;
+  double documentMb = 0.0, exportMb = 0.0;
+  if (std::sscanf(line, "step %d %d %63s %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &positions, &records, name, &round,
+                  &f.ms, &f.cpuMs, &f.peakMb, &f.startMb, &documentMb, &exportMb, &f.faults, &f.switches, &f.sysMs,
+                  &f.hugeFaults) != 14)
+    return;
+  Row& row = rows[name][positions];
+  row.records = records;
+  row.documentMb = documentMb;
+  row.exportMb = exportMb;
+  if (round == 1) row.first = f;
+  if (!row.seen || f.ms < row.best.ms) row.best = f;
+  row.seen = true;
+  row.rounds.push_back(f);
+}
+
 double LoadAverage() {
   double load = 0;
   std::ifstream("/proc/loadavg") >> load;
@@ -330,7 +389,8 @@ double LoadAverage() {
 
 int main(int argc, char** argv) {
   std::vector<int> sizes = {5000, 50000, 200000, 800000};
-  int iRounds = 3, iOne = 0;
+  int iRounds = 3, iOne = 0, iRound = 1;
+  std::string step, stem;
   bool bExport = true, bImportOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -339,6 +399,9 @@ int main(int argc, char** argv) {
     else if (arg == "--import-only") bImportOnly = true;
     else if (arg.rfind("--rounds=", 0) == 0) iRounds = std::max(1, std::atoi(arg.c_str() + 9));
     else if (arg.rfind("--one=", 0) == 0) iOne = std::atoi(arg.c_str() + 6);
+    else if (arg.rfind("--step=", 0) == 0) step = arg.substr(7);
+    else if (arg.rfind("--round=", 0) == 0) iRound = std::atoi(arg.c_str() + 8);
+    else if (arg.rfind("--stem=", 0) == 0) stem = arg.substr(7);
     else if (arg.rfind("--sizes=", 0) == 0) {
       sizes.clear();
       for (const char* p = arg.c_str() + 8; *p;) {
@@ -352,40 +415,40 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (iOne > 0) return RunOneSize(iOne, iRounds, bExport, bImportOnly);
+  if (iOne > 0) return RunStepProcess(step, iOne, iRound, stem, bExport, bImportOnly);
 
   // name -> size -> row
   std::map<std::string, std::map<int, Row>> rows;
   std::vector<std::string> assigns;
-  const double loadBefore = LoadAverage();
-  for (int size : sizes) {
-    const std::string command = std::string(argv[0]) + " --one=" + std::to_string(size) + " --rounds=" + std::to_string(iRounds) +
+  // Runs one step of a size in a process of its own and gathers its lines.
+  auto runStep = [&](const std::string& step, int size, int round, const std::string& stem) {
+    const std::string command = std::string(argv[0]) + " --one=" + std::to_string(size) + " --step=" + step +
+                                " --round=" + std::to_string(round) + " --stem=" + stem +
                                 (bExport ? "" : " --no-export") + (bImportOnly ? " --import-only" : "");
     FILE* child = popen(command.c_str(), "r");
-    if (child == nullptr) return 1;
+    if (child == nullptr) return false;
     char line[512];
-    while (std::fgets(line, sizeof(line), child)) {
-      int positions = 0, records = 0, round = 0;
-      char name[64] = {};
-      if (std::strncmp(line, "assign ", 7) == 0) assigns.push_back(line + 7);
-      Figure f;
-      double documentMb = 0.0, exportMb = 0.0;
-      if (std::sscanf(line, "step %d %d %63s %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &positions, &records, name,
-                      &round, &f.ms, &f.cpuMs, &f.peakMb, &f.startMb, &documentMb, &exportMb, &f.faults, &f.switches,
-                      &f.sysMs, &f.hugeFaults) != 14)
-        continue;
-      Row& row = rows[name][positions];
-      row.records = records;
-      row.documentMb = documentMb;
-      row.exportMb = exportMb;
-      if (round == 1) row.first = f;
-      if (!row.seen || f.ms < row.best.ms) row.best = f;
-      row.seen = true;
-      row.rounds.push_back(f);
+    while (std::fgets(line, sizeof(line), child)) GatherLine(line, rows, assigns);
+    return pclose(child) == 0;
+  };
+  const double loadBefore = LoadAverage();
+  for (int size : sizes) {
+    const std::string stem = Folder() + "/vesk_bench_scale_" + std::to_string(size) + "_" + std::to_string(getpid());
+    bool bDone = runStep("prepare", size, 0, stem);
+    for (int round = 1; round <= iRounds && bDone; ++round) {
+      bDone = runStep("import", size, round, stem);
+      if (bDone && !bImportOnly) bDone = runStep("read", size, round, stem) && runStep("open", size, round, stem);
     }
-    if (pclose(child) != 0) std::fprintf(stderr, "the run of %d positions failed\n", size);
+    if (!bDone) std::fprintf(stderr, "the run of %d positions failed\n", size);
+    const SizeFiles files = FilesOf(stem);
+    std::filesystem::remove(files.mqo);
+    std::filesystem::remove(files.vko);
+    // Reading the file makes the import's records.
+    auto import = rows["import"].find(size);
+    auto read = rows["read_mqo"].find(size);
+    if (import != rows["import"].end() && read != rows["read_mqo"].end()) read->second.records = import->second.records;
   }
-  std::printf("load %.2f before, %.2f after (one-minute average); best of %d rounds, each size in a fresh process\n",
+  std::printf("load %.2f before, %.2f after (one-minute average); best of %d rounds, each step in a fresh process\n",
               loadBefore, LoadAverage(), iRounds);
   std::printf("%-9s %9s %9s | %9s %9s %8s %9s | %9s %9s %8s %8s | %8s | %s\n", "step", "positions", "records",
               "first ms", "cpu ms", "peak MB", "fault MB", "best ms", "cpu ms", "peak MB", "from MB", "memory",
@@ -429,24 +492,32 @@ int main(int argc, char** argv) {
   }
   // The open against the import of the same character, each over its own
   // rounds; the open's fresh pages (first round) against the bytes of the
-  // records it makes.
+  // records it makes, whole and from the size before (where what every
+  // first open of a process touches, whatever the character, drops out).
   std::printf("\nopen against import: wall and processor time, median and best of the rounds; fresh pages of the\n"
-              "open's first round against its records' bytes; context switches of every thread, median of the\n"
-              "rounds, open / import; the kernel's processor time (fresh pages, waits), median of the rounds, open /\n"
-              "import in ms\n%9s %9s %9s %9s %9s %13s %13s %15s\n",
-              "positions", "wall med", "wall best", "cpu med", "cpu best", "pages/records", "switches", "kernel ms");
+              "open's first round against its records' bytes, and the same from the size before; context switches\n"
+              "of every thread, median of the rounds, open / import; the kernel's processor time (fresh pages,\n"
+              "waits), median of the rounds, open / import in ms\n%9s %9s %9s %9s %9s %13s %6s %13s %15s\n",
+              "positions", "wall med", "wall best", "cpu med", "cpu best", "pages/records", "growth", "switches",
+              "kernel ms");
+  const Row* previousOpen = nullptr;
   for (int size : sizes) {
     auto open = rows["open_vko"].find(size);
     auto import = rows["import"].find(size);
     if (open == rows["open_vko"].end() || import == rows["import"].end()) continue;
     const Row& o = open->second;
     const Row& i = import->second;
-    std::printf("%9d %9.2f %9.2f %9.2f %9.2f %13.2f %6.0f / %-6.0f %7.1f / %-7.1f\n", size,
+    const double growth = previousOpen != nullptr && o.documentMb > previousOpen->documentMb
+                              ? (FreshMegabytes(o.first) - FreshMegabytes(previousOpen->first)) /
+                                    (o.documentMb - previousOpen->documentMb)
+                              : 0.0;
+    std::printf("%9d %9.2f %9.2f %9.2f %9.2f %13.2f %6.2f %6.0f / %-6.0f %7.1f / %-7.1f\n", size,
                 Median(o.rounds, &Figure::ms) / Median(i.rounds, &Figure::ms), o.best.ms / i.best.ms,
                 Median(o.rounds, &Figure::cpuMs) / Median(i.rounds, &Figure::cpuMs), o.best.cpuMs / i.best.cpuMs,
-                o.documentMb > 0.0 ? FreshMegabytes(o.first) / o.documentMb : 0.0,
+                o.documentMb > 0.0 ? FreshMegabytes(o.first) / o.documentMb : 0.0, growth,
                 Median(o.rounds, &Figure::switches), Median(i.rounds, &Figure::switches), Median(o.rounds, &Figure::sysMs),
                 Median(i.rounds, &Figure::sysMs));
+    previousOpen = &o;
   }
   std::printf("\nassigning every vertex a joint, then undo (first round):\n%9s %10s %10s %10s %14s\n", "positions",
               "before MB", "held MB", "peak MB", "after undo MB");
