@@ -581,11 +581,6 @@ int CMEVKOFile::OpenRead(const char* pszPath) {
   return CMETokenFile::OpenRead(pszPath);
 }
 
-int CMEVKOFile::OpenLent(const char* pszPath, long long llLength) {
-  ForgetFile();
-  return CMETokenFile::OpenLent(pszPath, llLength);
-}
-
 void CMEVKOFile::ForgetFile() {
   m_Index.bBuilt = 0;
   m_Index.aMeshes.clear();
@@ -887,9 +882,6 @@ void CMEVKOFile::BuildIndex(const std::function<void(const MEMESHBLOCK&)>* pOnBo
           if (pOnBounded != nullptr && !m_Index.aMeshes.empty())
             (*pOnBounded)({m_Index.aMeshes.back(), mark.llPos});
           m_Index.aMeshes.push_back(mark);
-          // The chain the scan reads into keeps the block begun here for
-          // its reader; what lies before is no mesh's.
-          if (FedChain() != nullptr) FedChain()->KeepFrom(mark.llPos);
           return;
         }
         if (!m_Index.bJoint && TokIs("Joint")) {

@@ -26,9 +26,6 @@ class CMEVKOFile : public CMEJointKeyFile {
 
   // Opens for reading; forgets where the blocks of a previous file were.
   int OpenRead(const char* pszPath);
-  // The same for a reader of Mesh blocks whose bytes are lent
-  // (CMETokenFile::OpenLent).
-  int OpenLent(const char* pszPath, long long llLength);
 
   void WriteHeader();
   // Just after opening: 1 when the file begins with the header's first two
@@ -116,7 +113,7 @@ class CMEVKOFile : public CMEJointKeyFile {
   };
 
   void BuildIndex(const std::function<void(const MEMESHBLOCK&)>* pOnBounded = nullptr);
-  // OpenRead's and OpenLent's part: nothing known of the file.
+  // OpenRead's part: nothing known of the file.
   void ForgetFile();
   // ReadMesh from a Mesh keyword's place, up to llEnd.
   int ReadMeshAt(CMEMesh& mesh, const MEREADMARK& mark, long long llEnd, int iMeshId);

@@ -297,37 +297,8 @@ CMETokenFile::~CMETokenFile() {
 int CMETokenFile::OpenRead(const char* pszPath) {
   m_iPushBack = 0;
   ClearPushBack();
-  m_lent.Release();
-  m_strLentPath.clear();
   if (!Open(pszPath, "rb")) return 0;
   ResetRead();
-  return 1;
-}
-
-int CMETokenFile::OpenLent(const char* pszPath, long long llLength) {
-  m_iPushBack = 0;
-  ClearPushBack();
-  m_lent.Release();
-  if (IsOpen()) Close();
-  m_strLentPath = pszPath;
-  ResetRead();
-  m_llFileLength = llLength;
-  m_bStreamStale = 1;
-  return 1;
-}
-
-void CMETokenFile::LendBytes(CMEChainView view) {
-  const long long llPos = TellRead();
-  const bool bInView = !m_lent.Empty() && m_pIn != m_pOwnIn;
-  m_lent = std::move(view);
-  // Reading never stands in bytes given back.
-  if (bInView) EmptyViewAt(llPos);
-}
-
-BOOL CMETokenFile::EnsureStream() {
-  if (IsOpen()) return 1;
-  if (m_strLentPath.empty() || !Open(m_strLentPath.c_str(), "rb")) return 0;
-  m_bStreamStale = 1;
   return 1;
 }
 
@@ -361,7 +332,6 @@ void CMETokenFile::ResetRead() {
 }
 
 long long CMETokenFile::LineAt(long long llPos) {
-  if (!EnsureStream()) return 0;
   FILE* pStream = GetStream();
   if (pStream == nullptr) return 0;
   const long lSaved = std::ftell(pStream);
@@ -658,20 +628,9 @@ int CMETokenFile::Refill() {
     return -1;
   }
   const long long llNext = m_llInBase + m_iInLength;
-  if (!m_lent.Empty()) {
-    // Reading moves on: the piece it leaves goes back to the chain (a
-    // reader going back to it finds the file).
-    if (m_pIn != m_pOwnIn) {
-      m_lent.ReleasePieceAt(m_llInBase);
-      m_pIn = m_pOwnIn;
-      m_iInPos = m_iInLength = 0;
-      m_llInBase = llNext;
-    }
-    if (ViewLentAt(llNext)) return m_pIn[m_iInPos++];
-  }
   if (m_bStreamStale) {
-    // The bytes before came from a lent view: the file takes over there.
-    if (!EnsureStream()) {
+    // A seek moved only the view: the stream follows it there.
+    if (!IsOpen()) {
       m_iInPos = m_iInLength = 0;
       m_llInBase = llNext;
       m_bHitEnd = 1;
@@ -679,13 +638,6 @@ int CMETokenFile::Refill() {
     }
     Seek(static_cast<long>(llNext), 0);
     m_bStreamStale = 0;
-  }
-  if (m_pFeedChain != nullptr && ReadIntoChain(llNext)) {
-    if (m_iInLength == 0) {
-      m_bHitEnd = 1;
-      return -1;
-    }
-    return m_pIn[m_iInPos++];
   }
   if (m_pOwnIn == nullptr) {
     // The buffer of a reader before (the import's, the open's before) is
@@ -708,63 +660,11 @@ int CMETokenFile::Refill() {
   return m_pIn[m_iInPos++];
 }
 
-BOOL CMETokenFile::ViewLentAt(long long llNext) {
-  const CMEChainView::MEPIECE* pPiece = m_lent.Find(llNext);
-  if (pPiece == nullptr) return 0;
-  // The reader only reads its view: the piece is shared with other readers.
-  m_pIn = const_cast<BYTE*>(pPiece->p);
-  m_llInBase = pPiece->llStart;
-  m_iInLength = pPiece->iLength;
-  m_iInPos = static_cast<int>(llNext - pPiece->llStart);
-  m_bStreamStale = 1;
-  return 1;
-}
-
-BOOL CMETokenFile::ReadIntoChain(long long llNext) {
-  // Only whole blocks: a block on large pages takes all its memory at its
-  // first write, so the file's last bytes short of a block (a small file's
-  // all) go through this reader's own buffer, and their readers read them
-  // from the file.
-  BYTE* p = FileLength() - llNext >= m_pFeedChain->BlockBytes() ? m_pFeedChain->TakeBlock() : nullptr;
-  if (p == nullptr) {
-    m_pFeedChain->Skip();
-    return 0;
-  }
-  const int iRead = Read(p, m_pFeedChain->BlockBytes());
-  const int iLength = iRead > 0 ? iRead : 0;
-  m_pFeedChain->Append(p, llNext, iLength);
-  m_llBytesRead += iLength;
-  m_llInBase = llNext;
-  m_iInPos = 0;
-  if (iLength == 0) {
-    // The block went back: nothing of it stays in view.
-    m_pIn = m_pOwnIn;
-    m_iInLength = 0;
-    return 1;
-  }
-  m_pIn = p;
-  m_iInLength = iLength;
-  return 1;
-}
-
-void CMETokenFile::FeedChain(CMEByteChain* pChain) {
-  if (m_pFeedChain != nullptr && m_pIn != m_pOwnIn) {
-    // The chain's block in view goes with the chain: reading goes on from
-    // the stream where it stands.
-    const long long llPos = TellRead();
-    EmptyViewAt(llPos);
-  }
-  m_pFeedChain = pChain;
-}
-
 void CMETokenFile::ReleaseReadBuffer() {
   if (m_pOwnIn == nullptr) return;
   const long long llPos = TellRead();
-  const bool bOwnInView = m_pIn == m_pOwnIn;
   KeepBlock(m_pOwnIn, kInBufferSize);
   m_pOwnIn = nullptr;
-  // A block of the chain or of a lent view stays in view.
-  if (!bOwnInView) return;
   // Nothing is in view any more: the next byte comes from the stream, from
   // where reading stands.
   EmptyViewAt(llPos);
@@ -775,7 +675,7 @@ void CMETokenFile::RestartRead() {
   EmptyViewAt(0);
   m_bStreamStale = !IsOpen();
   // The stream may have been opened anew without OpenRead.
-  if (m_strLentPath.empty()) m_llFileLength = -1;
+  m_llFileLength = -1;
   m_bHitEnd = 0;
   ClearPushBack();
 }
@@ -793,7 +693,6 @@ void CMETokenFile::SeekRead(long long llPos) {
     m_iInPos = static_cast<int>(llPos - m_llInBase);
     return;
   }
-  if (!m_lent.Empty() && ViewLentAt(llPos)) return;
   // The stream moves when it is next read.
   EmptyViewAt(llPos);
 }
@@ -1001,8 +900,8 @@ int CMETokenFile::GatherToken(int iSkipMask, BOOL bSemicolonAlone) {
     m_iInPos = p;
     noteRun();
     if (m_strToken.size() > static_cast<size_t>(METOKEN_MAX_LENGTH)) return StopAtLongToken();
-    // The word goes on where Refill delivered its next byte: the first of a
-    // buffer read afresh, or one inside a lent piece that began before it.
+    // The word goes on where Refill delivered its next byte, the first of
+    // the buffer read afresh.
     if (Refill() < 0) return 0;
     p = m_iInPos - 1;
   }

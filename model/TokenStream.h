@@ -18,7 +18,6 @@
 #endif
 
 #include "ArrayBuffer.h"
-#include "ByteChain.h"
 #include "QZList.h"
 #include "StdFile.h"
 #include "TextString.h"
@@ -288,18 +287,6 @@ class CMETokenFile : public CStdFile {
   // blocks frees the pages for what is made after them.
   void ReleaseReadBuffer();
 
-  // The reads go into blocks of the chain, which keeps them for readers of
-  // the file's parts (null: into the reader's own buffer again, reading
-  // going on where it stands).
-  void FeedChain(CMEByteChain* pChain);
-  // Opens for reading as OpenRead does, without opening the file yet: the
-  // bytes come from the views lent (LendBytes), and the file at pszPath, of
-  // llLength bytes, is opened only for what they do not hold (a byte outside
-  // them, the numbering of a line for a message).
-  int OpenLent(const char* pszPath, long long llLength);
-  // The blocks reading takes its bytes from where they hold them, until the
-  // next call (an empty view gives the last back).
-  void LendBytes(CMEChainView view);
   // Length of the file in bytes.
   long long GetFileLength() { return FileLength(); }
 
@@ -536,8 +523,6 @@ class CMETokenFile : public CStdFile {
     return 0;
   }
 
-  // The chain the reads go into, null when none (FeedChain).
-  CMEByteChain* FedChain() const { return m_pFeedChain; }
   // Byte source.
   int GetByte() { return m_iInPos < m_iInLength ? m_pIn[m_iInPos++] : Refill(); }
   // Gives back the byte the last GetByte delivered.
@@ -582,17 +567,11 @@ class CMETokenFile : public CStdFile {
 
  private:
   int Refill();
-  // OpenRead's and OpenLent's fresh start: nothing in view or reported.
+  // OpenRead's fresh start: nothing in view or reported.
   void ResetRead();
-  // Refill's sources: a piece of the lent view, a new block of the fed
-  // chain; 0 when they have none for llNext.
-  BOOL ViewLentAt(long long llNext);
-  BOOL ReadIntoChain(long long llNext);
   // Empties the view at llPos, the stream to be moved there before it is
   // read again.
   void EmptyViewAt(long long llPos);
-  // Opens the file of a lent view when it is not open; 0 when it cannot be.
-  BOOL EnsureStream();
   // A run longer than METOKEN_MAX_LENGTH: damage, placed at llPos (or where
   // reading stands), and no byte of the file is read again.
   int StopAtLongToken(long long llPos = -1);
@@ -600,15 +579,11 @@ class CMETokenFile : public CStdFile {
   template <class STORE>
   int NextNumberWord(BOOL bSemicolonAlone, STORE store);
 
-  // The bytes in view: the reader's own buffer, a block of the chain it
-  // feeds or a piece of a lent view.
+  // The bytes in view: the reader's own buffer.
   BYTE* m_pIn;
   BYTE* m_pOwnIn = nullptr;
-  CMEByteChain* m_pFeedChain = nullptr;
-  CMEChainView m_lent;
-  std::string m_strLentPath;
-  // The stream does not stand where the bytes in view end (they came from a
-  // lent view, or a seek moved only the view): the next read seeks first.
+  // The stream does not stand where the bytes in view end (a seek moved
+  // only the view): the next read seeks first.
   BOOL m_bStreamStale = 0;
   int m_iInPos;
   int m_iInLength;

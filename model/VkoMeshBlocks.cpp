@@ -18,19 +18,6 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
   m_iLastWanted = INT_MAX;
   m_told = {};
   m_rest = MESLOT();
-  m_llFileLength = blocks.GetFileLength();
-  m_iChainLent = m_iChainMissed = 0;
-  CMEByteChain chain(m_iChainBlockBytes, m_iChainMaxBlocks);
-  // Every view goes back to the chain before it is gone, whichever way the
-  // reading ends.
-  struct MEVIEWSBACK {
-    CMEVKOMeshBlocks& self;
-    CMEVKOFile& blocks;
-    ~MEVIEWSBACK() {
-      blocks.LendBytes({});
-      for (MESLOT& slot : self.m_slots) slot.view.Release();
-    }
-  } viewsBack{*this, blocks};
   CModelItemFeed feed;
   m_pFeed = &feed;
   bool bLone = false;
@@ -41,7 +28,7 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
         feed,
         [&] {
           try {
-            bLone = !Scan(blocks, chain);
+            bLone = !Scan(blocks);
           } catch (...) {
             std::lock_guard<std::mutex> guard(m_lock);
             m_iLastWanted = -1;
@@ -69,12 +56,8 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
   } catch (...) {
     thrown = std::current_exception();
   }
-  m_iChainLent = chain.GetLentCount();
-  m_iChainMissed = chain.GetMissedCount();
   m_pFeed = nullptr;
   if (bLone && !thrown) {
-    // The rest and the lone mesh take the bytes the chain kept.
-    if (!m_slots.empty()) blocks.LendBytes(std::move(m_slots[0].view));
     ReadRest(blocks, readRest);
     if (m_rest.bRead && !m_slots.empty()) {
       const CMETokenFile::MEREPORTS kept = blocks.SaveReports();
@@ -84,7 +67,6 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
     }
     // The file is read: the buffers go to the kept blocks, where the next
     // reading or index of the process takes them up.
-    blocks.LendBytes({});
     blocks.ReleaseBuffers();
   }
   // As one reader would: what the rest threw or was refused for comes
@@ -105,21 +87,8 @@ int CMEVKOMeshBlocks::Read(const char* pszPath, CMEVKOFile& blocks, const std::f
   return iResult;
 }
 
-bool CMEVKOMeshBlocks::Scan(CMEVKOFile& blocks, CMEByteChain& chain) {
-  // The scan's reader leaves the chain whichever way the scan ends: the
-  // rest is read from the file by the same reader, on a worker.
-  struct MELEAVE {
-    CMEVKOFile& blocks;
-    CMEByteChain& chain;
-    ~MELEAVE() {
-      blocks.FeedChain(nullptr);
-      chain.EndScan();
-    }
-  } leave{blocks, chain};
-  blocks.FeedChain(&chain);
-  blocks.ScanBlocks([&](const CMEVKOFile::MEMESHBLOCK& block) {
-    AddMeshItem(block, chain.Lend(block.mark.llPos, block.llEnd));
-  });
+bool CMEVKOMeshBlocks::Scan(CMEVKOFile& blocks) {
+  blocks.ScanBlocks([&](const CMEVKOFile::MEMESHBLOCK& block) { AddMeshItem(block); });
   const std::vector<CMEVKOFile::MEMESHBLOCK> found = blocks.GetMeshBlocks();
   if (found.size() <= 1) {
     // A lone mesh is read after the rest by the index's own reader on this
@@ -129,22 +98,17 @@ bool CMEVKOMeshBlocks::Scan(CMEVKOFile& blocks, CMEByteChain& chain) {
       m_slots.emplace_back();
       m_slots.back().block = found[0];
       m_slots.back().mesh = std::make_unique<CMEMesh>();
-      m_slots.back().view = chain.Lend(found[0].mark.llPos, found[0].llEnd);
     }
     return false;
   }
   // The last mesh ends at the file's end, known only now; the rest needs
-  // the whole index, and its reader must be off the chain before a worker
-  // takes it up.
-  CMEChainView last = chain.Lend(found.back().mark.llPos, found.back().llEnd);
-  blocks.FeedChain(nullptr);
-  chain.EndScan();
+  // the whole index.
   AddItem(-1);
-  AddMeshItem(found.back(), std::move(last));
+  AddMeshItem(found.back());
   return true;
 }
 
-void CMEVKOMeshBlocks::AddMeshItem(CMEVKOFile::MEMESHBLOCK block, CMEChainView view) {
+void CMEVKOMeshBlocks::AddMeshItem(CMEVKOFile::MEMESHBLOCK block) {
   // Every mesh is made here so that none is destroyed on a worker.
   auto mesh = std::make_unique<CMEMesh>();
   int n;
@@ -154,7 +118,6 @@ void CMEVKOMeshBlocks::AddMeshItem(CMEVKOFile::MEMESHBLOCK block, CMEChainView v
     m_slots.emplace_back();
     m_slots.back().block = block;
     m_slots.back().mesh = std::move(mesh);
-    m_slots.back().view = std::move(view);
   }
   AddItem(n);
 }
@@ -227,19 +190,14 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, int n) {
   if (bWanted) {
     MESLOT& slot = *pSlot;
     try {
+      // Each reader reads its blocks from the file, which the page cache
+      // holds after the scan; a file that cannot be opened again is refused
+      // without a word, as an unreadable file is.
       if (!reader) {
         reader = std::make_unique<CMEVKOFile>();
-        reader->OpenLent(pszPath, m_llFileLength);
+        if (!reader->OpenRead(pszPath)) reader.reset();
       }
-      // A block the chain does not hold whole is read from the file past
-      // what it holds; a file that cannot be opened again is refused without
-      // a word, as an unreadable file is.
-      if (!slot.view.Reaches(slot.block.llEnd) && !reader->IsOpen() && !reader->OpenRead(pszPath)) reader.reset();
-      if (reader) {
-        reader->LendBytes(std::move(slot.view));
-        ReadInto(*reader, slot, n);
-        reader->LendBytes({});
-      }
+      if (reader) ReadInto(*reader, slot, n);
       // What the indexing can learn from the mesh alone is worked out here,
       // so that the caller's thread, which indexes one mesh after another,
       // is left with less to do.
@@ -251,8 +209,6 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, int n) {
     }
   }
   MESLOT& slot = *pSlot;
-  // The chain's blocks go back as soon as the block is read (or not wanted).
-  slot.view.Release();
   std::lock_guard<std::mutex> guard(m_lock);
   if (reader) m_readers.push_back(std::move(reader));
   if (bWanted && !slot.bRead && n < m_iLastWanted) m_iLastWanted = n;

@@ -54,18 +54,6 @@ class CMEVKOMeshBlocks {
   // take every mesh's in one pass once all are read. Off until set.
   void SetRestPoses(bool bRestPoses) { m_bRestPoses = bRestPoses; }
 
-  // The scan reads the file into a chain of blocks (ByteChain.h) from which
-  // the mesh blocks are read: blocks of iBlockBytes, at most iMaxBlocks at
-  // once. Tests make them small so that a small file crosses their bounds.
-  void SetChainShape(int iBlockBytes, int iMaxBlocks) {
-    m_iChainBlockBytes = iBlockBytes;
-    m_iChainMaxBlocks = iMaxBlocks;
-  }
-  // Of the last reading's Mesh blocks, those read from the chain (the file
-  // for the bytes past what it held) and those read wholly from the file.
-  int GetChainLentCount() const { return m_iChainLent; }
-  int GetChainMissedCount() const { return m_iChainMissed; }
-
   // The Mesh blocks the scan found (known once the scan is done, before
   // take() receives the first mesh).
   int GetMeshCount() const { return static_cast<int>(m_slots.size()); }
@@ -90,17 +78,15 @@ class CMEVKOMeshBlocks {
     bool bRead = false;
     CMETokenFile::MEREPORTS reports{};
     std::exception_ptr thrown;
-    // The chain's blocks holding the block's bytes, when it holds them all.
-    CMEChainView view;
   };
   // The scan's part, on the caller's thread: a slot for the block, made
   // here with its mesh, and an item for the workers (mesh n, or -1 for the
   // rest).
-  void AddMeshItem(CMEVKOFile::MEMESHBLOCK block, CMEChainView view);
-  // The scan, reading into the chain, with every Mesh block it bounds made
-  // an item; false for a file of one mesh or none (the slot of its mesh
-  // made, with its view), which the caller's thread reads.
-  bool Scan(CMEVKOFile& blocks, CMEByteChain& chain);
+  void AddMeshItem(CMEVKOFile::MEMESHBLOCK block);
+  // The scan, with every Mesh block it bounds made an item; false for a
+  // file of one mesh or none (the slot of its mesh made), which the
+  // caller's thread reads.
+  bool Scan(CMEVKOFile& blocks);
   void AddItem(int iMesh);
   // Block n read into its slot by a reader from the free ones, opened on
   // the file at pszPath.
@@ -132,11 +118,6 @@ class CMEVKOMeshBlocks {
   std::vector<std::unique_ptr<CMEVKOFile>> m_readers;
   CMETokenFile::MEREPORTS m_told{};
   bool m_bRestPoses = false;
-  long long m_llFileLength = 0;
-  int m_iChainBlockBytes = kChainBlockBytes;
-  int m_iChainMaxBlocks = kChainBlocksInFlight;
-  int m_iChainLent = 0;
-  int m_iChainMissed = 0;
   // Where the scan adds the workers' items, during Read.
   CModelItemFeed* m_pFeed = nullptr;
 };

@@ -90,33 +90,10 @@ Reading ReadOneAfterAnother(const std::string& path, bool bRest = false) {
   return r;
 }
 
-// How the scan keeps the file's bytes for the mesh readers: blocks of a
-// few bytes cut lines and tokens everywhere and spread a mesh over many
-// blocks; a bound below a mesh's blocks leaves meshes to the file, one above
-// makes the scan wait for readers to give blocks back.
-struct ChainShape {
-  const char* name;
-  int iBlockBytes, iMaxBlocks;
-};
-const ChainShape kFileOnly{"no chain", 64, 0};
-const ChainShape kShapes[] = {
-    kFileOnly,
-    {"blocks of 16 bytes", 16, 1 << 20},
-    {"blocks of 7 bytes", 7, 1 << 20},
-    {"blocks of 61 bytes, at most 12", 61, 12},
-    {"blocks of 16 bytes, at most 40", 16, 40},
-};
-
-struct ChainUse {
-  int lent = 0, missed = 0;
-};
-
-Reading ReadOnWorkers(const std::string& path, bool bRest = false, const ChainShape& shape = kShapes[1],
-                      ChainUse* pUse = nullptr) {
+Reading ReadOnWorkers(const std::string& path, bool bRest = false) {
   CMEVKOFile file;
   EXPECT_EQ(1, file.OpenRead(path.c_str()));
   CMEVKOMeshBlocks blocks;
-  blocks.SetChainShape(shape.iBlockBytes, shape.iMaxBlocks);
   Reading r;
   CMEJointContainer joints;
   const int iRead = blocks.Read(
@@ -136,7 +113,6 @@ Reading ReadOnWorkers(const std::string& path, bool bRest = false, const ChainSh
   r.damage = blocks.GetDamage();
   r.note = blocks.GetNote();
   r.notes = blocks.GetNoteCount();
-  if (pUse != nullptr) *pUse = {blocks.GetChainLentCount(), blocks.GetChainMissedCount()};
   return r;
 }
 
@@ -163,10 +139,9 @@ TEST(MeshBlocks, MeshesReadOnTheWorkersAreToldAsOneReaderTellsThem) {
       {"a middle mesh not closed", {2}, {}, {5}},
   };
   // A lone mesh is read on the caller's thread by the index's reader.
-  for (const ChainShape& shape : kShapes)
   for (const int iMeshes : {9, 1})
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + ", meshes " + std::to_string(iMeshes) + ", " + shape.name);
+    SCOPED_TRACE(std::string(c.name) + ", meshes " + std::to_string(iMeshes));
     std::string text;
     int iDamaged = 0;
     for (int n = 0; n < iMeshes; ++n) {
@@ -181,48 +156,27 @@ TEST(MeshBlocks, MeshesReadOnTheWorkersAreToldAsOneReaderTellsThem) {
     }
     const std::string path = WriteTemp("blocks.vko", text);
     const Reading expected = ReadOneAfterAnother(path);
-    ChainUse use;
-    const Reading got = ReadOnWorkers(path, false, shape, &use);
+    const Reading got = ReadOnWorkers(path);
     EXPECT_EQ(got.damage, expected.damage);
     EXPECT_EQ(got.damage.empty(), iDamaged == 0);
     EXPECT_EQ(got.note, expected.note);
     EXPECT_EQ(got.notes, expected.notes);
     EXPECT_EQ(got.vertices, expected.vertices);
     EXPECT_EQ(got.links, expected.links);
-    // Every mesh is read from the chain while it has room, from the file
-    // where it has none.
-    if (shape.iMaxBlocks == 0) {
-      EXPECT_EQ(use.lent, 0);
-    } else {
-      EXPECT_GT(use.lent, 0);
-    }
-    if (shape.iMaxBlocks >= 1 << 20) {
-      EXPECT_EQ(use.missed, 0);
-    } else if (shape.iMaxBlocks > 0 && iMeshes == 9) {
-      EXPECT_GT(use.missed, 0);
-    }
   }
 }
 
 // A file that cannot be opened again for the meshes (gone since its index
-// was built) refuses without a word the meshes the chain does not hold
-// whole, and hands none over from the first of them on; meshes whose bytes
-// the scan kept are read from them. The scan keeps whole blocks only: the
-// file's last bytes short of a block are the file's.
-TEST(MeshBlocks, AFileGoneBeforeItsMeshesAreReadRefusesThemUnlessTheChainHoldsThem) {
-  const std::string text = MeshText(0, 4) + MeshText(1, 4);
-  const ChainShape& chain = kShapes[1];
-  // Blanks after the last mesh fill the file up to a whole block.
-  const std::string whole = text + std::string(chain.iBlockBytes - text.size() % chain.iBlockBytes, '\n');
+// was built) refuses them without a word and hands none over; the lone mesh
+// of a file of one is read by the index's own reader, still open.
+TEST(MeshBlocks, AFileGoneBeforeItsMeshesAreReadRefusesThem) {
   const struct {
     const char* name;
-    const std::string& text;
-    const ChainShape& shape;
+    std::string text;
     int iRead, iTaken;
   } cases[] = {
-      {"no chain", text, kFileOnly, 0, 0},
-      {"the last mesh's end short of a block", text, chain, 0, 1},
-      {"a file of whole blocks", whole, chain, 1, 2},
+      {"two meshes", MeshText(0, 4) + MeshText(1, 4), 0, 0},
+      {"one mesh", MeshText(0, 4), 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,7 +184,6 @@ TEST(MeshBlocks, AFileGoneBeforeItsMeshesAreReadRefusesThemUnlessTheChainHoldsTh
     CMEVKOFile file;
     ASSERT_EQ(1, file.OpenRead(path.c_str()));
     CMEVKOMeshBlocks blocks;
-    blocks.SetChainShape(c.shape.iBlockBytes, c.shape.iMaxBlocks);
     int iTaken = 0;
     const int iRead =
         blocks.Read((path + ".gone").c_str(), file, [] {}, [&](int, std::unique_ptr<CMEMesh>) { ++iTaken; });
@@ -247,16 +200,15 @@ TEST(MeshBlocks, CountsAreBoundedByTheirOwnMesh) {
   const std::string head = "Mesh \"a\" {\n\tVertexes ";
   const std::string firstRest = " {\n\t\t Vec (0 0 0) ; \n";
   const std::string second = MeshText(1, 5);
-  for (const ChainShape& shape : kShapes)
   for (const int over : {-5, -1, 0, 1, 5}) {
-    SCOPED_TRACE("count over its room by " + std::to_string(over) + ", " + shape.name);
+    SCOPED_TRACE("count over its room by " + std::to_string(over));
     // Six entries of five bytes make the room, padded by blanks to its edge.
     const int room = 6 * 5 - over;
     const int pad = room - static_cast<int>(firstRest.size() + 4);
     const std::string path =
         WriteTemp("runon.vko", head + "6" + firstRest + std::string(static_cast<size_t>(pad), ' ') + second);
     const Reading expected = ReadOneAfterAnother(path);
-    const Reading got = ReadOnWorkers(path, false, shape);
+    const Reading got = ReadOnWorkers(path);
     EXPECT_EQ(got.damage.empty(), over <= 0);
     EXPECT_EQ(got.damage, expected.damage);
     EXPECT_EQ(got.note, expected.note);
@@ -284,18 +236,17 @@ TEST(MeshBlocks, TheRestIsToldBeforeTheMeshesAsOneReaderTellsIt) {
     const char* name;
     int stray, damaged;  // the mesh with a word passed over, the refused one (-1: none)
   } meshCases[] = {{"sound meshes", -1, -1}, {"a mesh passed over", 3, -1}, {"a mesh refused", 1, 5}};
-  for (const ChainShape& shape : {kFileOnly, kShapes[2], kShapes[3]})
   for (const int iMeshes : {9, 1, 0})
   for (const auto& rest : rests)
   for (const auto& m : meshCases) {
-    SCOPED_TRACE(std::string(rest.name) + ", " + m.name + ", meshes " + std::to_string(iMeshes) + ", " + shape.name);
+    SCOPED_TRACE(std::string(rest.name) + ", " + m.name + ", meshes " + std::to_string(iMeshes));
     std::string text = "Vesk Object format V00.70 ASCII \n\n" + Skeleton(rest.jointExtra);
     for (int n = 0; n < iMeshes; ++n)
       text += MeshText(n, 3 + n, n == m.stray ? "\tstray\n" : "", n == m.damaged ? "99" : "");
     text += Motions(rest.motionCount, rest.keys);
     const std::string path = WriteTemp("rest.vko", text);
     const Reading expected = ReadOneAfterAnother(path, true);
-    const Reading got = ReadOnWorkers(path, true, shape);
+    const Reading got = ReadOnWorkers(path, true);
     EXPECT_EQ(got.damage, expected.damage);
     EXPECT_EQ(got.note, expected.note);
     EXPECT_EQ(got.notes, expected.notes);
@@ -355,29 +306,20 @@ TEST(MeshBlocks, TheRestRefusedAfterEveryMeshWasTakenRefusesTheFile) {
 }
 
 // A character of many meshes each larger than a reader's first read of the
-// file, with a chain that holds less than two meshes' bytes: the readers go
-// from meshes the chain missed (read into their own buffers from the file)
-// to meshes it lent, and a reader's buffer ends inside a lent piece, in the
-// middle of a line. Every reading gives what one reader gives.
-TEST(MeshBlocks, ReadersGoingFromTheFileToTheChainReadWhatOneReaderReads) {
+// file, so that every reader refills its buffer inside its meshes, and
+// readers go from mesh to mesh: every reading gives what one reader gives.
+TEST(MeshBlocks, ManyMeshesLargerThanAReadGiveWhatOneReaderReads) {
   std::string text;
   for (int n = 0; n < 40; ++n) text += MeshText(n, 900 + 7 * n);
   const std::string path = WriteTemp("many.vko", text);
   const Reading expected = ReadOneAfterAnother(path);
   ASSERT_TRUE(expected.damage.empty());
   ASSERT_EQ(expected.vertices.size(), 40u);
-  const ChainShape shape{"blocks of 4,000 bytes, at most 32", 4000, 32};
-  ChainUse total;
-  for (int round = 0; round < 24; ++round) {
+  for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    ChainUse use;
-    const Reading got = ReadOnWorkers(path, false, shape, &use);
+    const Reading got = ReadOnWorkers(path);
     EXPECT_EQ(got.damage, expected.damage);
     EXPECT_EQ(got.vertices, expected.vertices);
     EXPECT_EQ(got.links, expected.links);
-    total.lent += use.lent;
-    total.missed += use.missed;
   }
-  EXPECT_GT(total.lent, 0);
-  EXPECT_GT(total.missed, 0);
 }

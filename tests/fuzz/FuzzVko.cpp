@@ -1,8 +1,7 @@
 // The document reader, in the order the document loads a file, followed by
 // the joint container's check; every mesh read must name only what it holds.
 // The same file is then read as the open reads it, its meshes on the model's
-// workers from a chain of small blocks (lines and tokens cut everywhere, some
-// meshes past the chain's bound read from the file), under the same rule.
+// workers, under the same rule.
 #include <cstdlib>
 #include <memory>
 
@@ -28,7 +27,6 @@ void ReadOnWorkers(const char* pszPath) {
   if (!file.OpenRead(pszPath)) return;
   CMEJointContainer joints;
   CMEVKOMeshBlocks blocks;
-  blocks.SetChainShape(61, 12);
   blocks.Read(
       pszPath, file,
       [&] {
