@@ -41,7 +41,9 @@
 // at hand; give --sizes=5000,50000 to pick sizes, --no-export to leave out
 // the export and 割り当て (the reading steps alone, as a profile wants them),
 // --import-only to run the import alone in each round (for a profile or a
-// counter of the import by itself).
+// counter of the import by itself), --one=n to run every step of every
+// round of that size in this one process, one after another (a profile of
+// a whole size; its steps meet the memory the ones before gave back).
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -333,8 +335,26 @@ int RunStepProcess(const std::string& step, int iPositions, int round, const std
   else if (step == "read") iStatus = RunReadStep(iPositions, round, files);
   else if (step == "open") iStatus = RunOpenStep(iPositions, round, files);
   VeskSetModalHook(nullptr);
+  gpRunStateTrace = nullptr;
   std::filesystem::remove_all(appDir);
   if (iStatus != 0) std::fprintf(stderr, "size %d: step %s failed (%d)\n", iPositions, step.c_str(), iStatus);
+  return iStatus;
+}
+
+// Every step of every round of one size in this one process, one after
+// another (--one=n without --step: for a profile or a counter of a whole
+// size; the steps then meet what the ones before gave back).
+int RunSizeInOneProcess(int iPositions, int iRounds, bool bExport, bool bImportOnly) {
+  const std::string stem = Folder() + "/vesk_bench_scale_" + std::to_string(iPositions) + "_" + std::to_string(getpid());
+  int iStatus = RunStepProcess("prepare", iPositions, 0, stem, bExport, bImportOnly);
+  for (int round = 1; round <= iRounds && iStatus == 0; ++round) {
+    if (!bImportOnly) iStatus = RunStepProcess("read", iPositions, round, stem, bExport, bImportOnly);
+    if (iStatus == 0) iStatus = RunStepProcess("import", iPositions, round, stem, bExport, bImportOnly);
+    if (iStatus == 0 && !bImportOnly) iStatus = RunStepProcess("open", iPositions, round, stem, bExport, bImportOnly);
+  }
+  const SizeFiles files = FilesOf(stem);
+  std::filesystem::remove(files.mqo);
+  std::filesystem::remove(files.vko);
   return iStatus;
 }
 
@@ -415,7 +435,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (iOne > 0) return RunStepProcess(step, iOne, iRound, stem, bExport, bImportOnly);
+  if (iOne > 0) {
+    return step.empty() ? RunSizeInOneProcess(iOne, iRounds, bExport, bImportOnly)
+                        : RunStepProcess(step, iOne, iRound, stem, bExport, bImportOnly);
+  }
 
   // name -> size -> row
   std::map<std::string, std::map<int, Row>> rows;
