@@ -530,11 +530,13 @@ int main(int argc, char** argv) {
     if (open == rows["open_vko"].end() || import == rows["import"].end()) continue;
     const Row& o = open->second;
     const Row& i = import->second;
-    const double growth = previousOpen != nullptr && o.documentMb > previousOpen->documentMb
-                              ? (FreshMegabytes(o.first) - FreshMegabytes(previousOpen->first)) /
-                                    (o.documentMb - previousOpen->documentMb)
-                              : 0.0;
-    std::printf("%9d %9.2f %9.2f %9.2f %9.2f %13.2f %6.2f %6.0f / %-6.0f %7.1f / %-7.1f\n", size,
+    // "-" at the first size, which has none before it.
+    char growth[16] = "-";
+    if (previousOpen != nullptr && o.documentMb > previousOpen->documentMb)
+      std::snprintf(growth, sizeof(growth), "%.2f",
+                    (FreshMegabytes(o.first) - FreshMegabytes(previousOpen->first)) /
+                        (o.documentMb - previousOpen->documentMb));
+    std::printf("%9d %9.2f %9.2f %9.2f %9.2f %13.2f %6s %6.0f / %-6.0f %7.1f / %-7.1f\n", size,
                 Median(o.rounds, &Figure::ms) / Median(i.rounds, &Figure::ms), o.best.ms / i.best.ms,
                 Median(o.rounds, &Figure::cpuMs) / Median(i.rounds, &Figure::cpuMs), o.best.cpuMs / i.best.cpuMs,
                 o.documentMb > 0.0 ? FreshMegabytes(o.first) / o.documentMb : 0.0, growth,
