@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "KeptBlockStore.h"
+#include "RecordArena.h"
 
 namespace {
 
@@ -46,6 +47,11 @@ size_t RecordBlockBytes(size_t bytes) {
 }
 
 void* TakeRecordBlock(size_t bytes, bool bPrefault) {
+  // The records a document is read into lie side by side in the arena, on
+  // 2 MB pages, with no rounding to a size class.
+  if (IsRecordArenaScope()) {
+    if (void* p = TakeArenaBlock(bytes)) return p;
+  }
   const size_t blockBytes = RecordBlockBytes(bytes);
   if (!IsKeptSize(bytes)) return AllocateZeroedBlock(blockBytes);
   if (void* p = g_store.Take(blockBytes)) {
@@ -62,7 +68,7 @@ void* TakeRecordBlock(size_t bytes, bool bPrefault) {
 }
 
 void GiveRecordBlock(void* p, size_t bytes) {
-  if (p == nullptr) return;
+  if (p == nullptr || GiveArenaBlock(p, bytes)) return;
   const size_t blockBytes = RecordBlockBytes(bytes);
   if (IsKeptSize(bytes)) {
     g_store.Give(p, blockBytes);

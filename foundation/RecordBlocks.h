@@ -24,15 +24,18 @@ inline constexpr size_t kKeptRecordBudget = size_t{64} << 20;
 // same size (the meshes of one character) share blocks; below it, as asked.
 size_t RecordBlockBytes(size_t bytes);
 
-// A zeroed block for an array of bytes (a kept one of its class, or a new
-// one: a large block from the system, a smaller one from the heap). With
+// A zeroed block for an array of bytes: on a thread in a CRecordArenaScope,
+// one carved from the record arena (RecordArena.h); otherwise a kept one of
+// its class, or a new one (a large block from the system, a smaller one from
+// the heap). With
 // bPrefault, a new block's pages come in with one call before they are
 // cleared and written (PrefaultBlock), not at a fault each. When no new
 // block can be had, the kept ones are freed and it is asked for again; null
 // when there is no room even then.
 void* TakeRecordBlock(size_t bytes, bool bPrefault);
-// Gives a block of TakeRecordBlock back with the bytes it was asked for:
-// kept while the budget allows, freed otherwise. Null is passed over.
+// Gives a block of TakeRecordBlock back with the bytes it was asked for, on
+// any thread: the arena's to the arena, others kept while the budget allows
+// and freed otherwise. Null is passed over.
 void GiveRecordBlock(void* p, size_t bytes);
 // The bytes the kept record blocks hold now.
 size_t KeptRecordBlockBytes();

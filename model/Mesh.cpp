@@ -384,9 +384,6 @@ void CMEMesh::LinkSamePositionVertices() {
   // comparing every pair gives: each unlinked vertex points to the earliest
   // unlinked vertex at its exact position.
   const int iCount = m_aVertices.GetSize();
-  size_t size = 16;
-  while (size < static_cast<size_t>(iCount) + static_cast<size_t>(iCount) / 2) size *= 2;
-  const size_t mask = size - 1;
   // A slot names its target vertex and keeps the position's hash; the
   // position itself and the target's ID are read from the target, whose
   // POS and ID the pass does not change. 8 bytes a slot rather than the
@@ -405,7 +402,28 @@ void CMEMesh::LinkSamePositionVertices() {
   thread_local SlotTable kept;
   SlotTable table;
   table.swap(kept);
+  // Meshes whose corners each hold a vertex have about four vertices per
+  // position: the table starts sized for that, at most two thirds full, and
+  // doubles when it fills past that, so that the table of such a mesh is a
+  // quarter of one sized for every vertex (fewer fresh pages, and a table
+  // that stays in the processor's caches longer).
+  size_t size = 16;
+  while (size * 2 < static_cast<size_t>(iCount) / 4 * 3) size *= 2;
   table.assign(size, Slot{-1, 0});
+  size_t mask = size - 1;
+  size_t used = 0;
+  auto grow = [&] {
+    SlotTable larger(table.size() * 2, Slot{-1, 0});
+    const size_t largerMask = larger.size() - 1;
+    for (const Slot& s : table) {
+      if (s.iTarget < 0) continue;
+      size_t slot = s.hash & largerMask;
+      while (larger[slot].iTarget >= 0) slot = (slot + 1) & largerMask;
+      larger[slot] = s;
+    }
+    table.swap(larger);
+    mask = largerMask;
+  };
   // The position's key and hash; false for a vertex that takes no part
   // (already linked, or NaN, which equals nothing).
   auto keyOf = [&](const ME_VERTEX& v, CMEPositionKey& key, uint32_t& hash) {
@@ -435,6 +453,7 @@ void CMEMesh::LinkSamePositionVertices() {
     }
     if (table[slot].iTarget < 0) {
       table[slot] = Slot{i, hash};
+      if (++used * 3 > table.size() * 2) grow();
       continue;
     }
     v.MVI = m_aVertices[table[slot].iTarget].ID;

@@ -20,7 +20,7 @@ namespace {
 // large one is read in runs long enough for its lines to be taken many at
 // once.
 constexpr int kInReadFirst = 1 << 16;
-constexpr int kInBufferSize = 1 << 18;
+constexpr int kInBufferSize = 1 << 16;
 // The writers hand their text to the stream in pieces of about this size.
 constexpr size_t kOutFlushSize = 1 << 16;
 

@@ -1,5 +1,7 @@
 #include "VkoMeshBlocks.h"
 
+#include "RecordArena.h"
+
 #include <climits>
 
 #include "Mesh.h"
@@ -217,6 +219,9 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, int n) {
 }
 
 void CMEVKOMeshBlocks::ReadInto(CMEVKOFile& reader, MESLOT& slot, int n) {
+  // The mesh's records live as long as the document: they are carved side
+  // by side from the record arena, whose 2 MB pages cost one fault each.
+  CRecordArenaScope arena;
   try {
     // Each block's reports start empty, to be joined in file order.
     reader.RestoreReports({});

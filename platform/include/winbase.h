@@ -93,14 +93,26 @@ VESK_PLATFORM_API uintptr_t _beginthreadex(void* security, unsigned stackSize,
 #define MEM_RESERVE 0x00002000
 #define MEM_DECOMMIT 0x00004000
 #define MEM_RELEASE 0x00008000
+#define PAGE_NOACCESS 0x01
 #define PAGE_READWRITE 0x04
 
-// Pages of their own, zeroed, outside the heap: the one form taken is a new
-// region committed at once (MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE, no
-// address asked for); anything else fails with ERROR_INVALID_PARAMETER.
+// Pages of their own, zeroed, outside the heap. The forms taken:
+// - a new region committed at once (MEM_COMMIT | MEM_RESERVE,
+//   PAGE_READWRITE, no address asked for);
+// - a new region reserved only (MEM_RESERVE, PAGE_NOACCESS, no address),
+//   which holds no memory until its pages are committed;
+// - pages of a reserved region committed (MEM_COMMIT, PAGE_READWRITE, the
+//   address inside the region): from the page holding the address to the
+//   one holding its last byte; pages committed already keep what they hold.
+// Anything else fails with ERROR_INVALID_PARAMETER; a commit outside every
+// reserved region with ERROR_INVALID_ADDRESS.
 VESK_PLATFORM_API LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect);
-// Releases a whole region VirtualAlloc returned (MEM_RELEASE, size 0); an
-// address that is no region's start fails with ERROR_INVALID_ADDRESS.
+// Releases a whole region VirtualAlloc returned (MEM_RELEASE, size 0), or
+// decommits pages of a reserved region (MEM_DECOMMIT, the pages from the one
+// holding the address to the one holding its last byte), which give their
+// memory back and read as zeros once committed again. An address that is no
+// region's start (for a release) or outside every reserved region (for a
+// decommit) fails with ERROR_INVALID_ADDRESS.
 VESK_PLATFORM_API BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType);
 
 typedef struct _WIN32_MEMORY_RANGE_ENTRY {

@@ -90,6 +90,9 @@ TEST(VirtualMemory, FormsNotTakenAreRefused) {
       {nullptr, 4096, MEM_RESERVE, PAGE_READWRITE},
       {nullptr, 4096, MEM_COMMIT, PAGE_READWRITE},
       {nullptr, 4096, MEM_COMMIT | MEM_RESERVE, 0x02},
+      {nullptr, 4096, MEM_RESERVE, 0x02},
+      {&local, 4096, MEM_COMMIT, PAGE_NOACCESS},
+      {&local, 4096, MEM_RESERVE, PAGE_NOACCESS},
       {nullptr, ~SIZE_T{0}, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE},
   };
   for (const Case& c : cases) {
@@ -97,6 +100,59 @@ TEST(VirtualMemory, FormsNotTakenAreRefused) {
     EXPECT_EQ(VirtualAlloc(c.address, c.size, c.type, c.protect), nullptr) << c.size << " " << c.type;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   }
+}
+
+size_t ResidentPages(const void* start, SIZE_T size);
+
+// A reserved region holds no memory and cannot be touched; the pages
+// committed in it read as zeros and keep what they hold when committed
+// again; decommitted pages give their memory back and read as zeros once
+// committed again. Commits and decommits outside every reserved region, or
+// in a region committed at once, are refused.
+TEST(VirtualMemory, AReservedRegionsPagesAreCommittedAndDecommittedApart) {
+  const SIZE_T kReserved = 8 * kSpan;
+  auto* base = static_cast<unsigned char*>(VirtualAlloc(nullptr, kReserved, MEM_RESERVE, PAGE_NOACCESS));
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(base) % kSpan, 0u);
+  EXPECT_FALSE(MappedReadWrite(base, 4096));
+
+  // From the page holding the address to the one holding the last byte.
+  auto* p = static_cast<unsigned char*>(VirtualAlloc(base + kSpan + 100, kSpan + 4096, MEM_COMMIT, PAGE_READWRITE));
+  ASSERT_EQ(p, base + kSpan);
+  EXPECT_TRUE(MappedReadWrite(base + kSpan, kSpan + 8192));
+  EXPECT_FALSE(MappedReadWrite(base + 2 * kSpan + 8192, 4096));
+  EXPECT_FALSE(MappedReadWrite(base + kSpan - 4096, 4096));
+  for (SIZE_T i = 0; i < kSpan + 8192; i += 4093) ASSERT_EQ(p[i], 0) << i;
+  std::memset(p, 0x5a, kSpan + 8192);
+  ASSERT_EQ(VirtualAlloc(p, 4096, MEM_COMMIT, PAGE_READWRITE), p);
+  EXPECT_EQ(p[0], 0x5a) << "committed again, a page keeps what it holds";
+
+  ASSERT_TRUE(VirtualFree(p + 10, kSpan, MEM_DECOMMIT));
+  EXPECT_FALSE(MappedReadWrite(p, 4096));
+  ASSERT_EQ(VirtualAlloc(p, kSpan + 4096, MEM_COMMIT, PAGE_READWRITE), p);
+  EXPECT_EQ(ResidentPages(p, kSpan), 0u) << "the decommitted pages' memory went back";
+  EXPECT_EQ(p[0], 0);
+  EXPECT_EQ(p[kSpan + 4095], 0);
+  EXPECT_EQ(p[kSpan + 4096], 0x5a) << "the page past the decommitted ones keeps what it holds";
+
+  SetLastError(0);
+  EXPECT_EQ(VirtualAlloc(base + kReserved - 4096, 8192, MEM_COMMIT, PAGE_READWRITE), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+  int local = 0;
+  SetLastError(0);
+  EXPECT_FALSE(VirtualFree(&local, 4, MEM_DECOMMIT));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+  auto* committed = static_cast<unsigned char*>(VirtualAlloc(nullptr, kSpan, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(committed, nullptr);
+  EXPECT_EQ(VirtualAlloc(committed, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
+  EXPECT_FALSE(VirtualFree(committed, 4096, MEM_DECOMMIT));
+  EXPECT_TRUE(MappedReadWrite(committed, kSpan)) << "a refused decommit leaves the region as it was";
+  EXPECT_TRUE(VirtualFree(committed, 0, MEM_RELEASE));
+
+  EXPECT_TRUE(VirtualFree(base, 0, MEM_RELEASE));
+  errno = 0;
+  EXPECT_EQ(msync(base, kReserved, MS_ASYNC), -1);
+  EXPECT_EQ(errno, ENOMEM);
 }
 
 // A region the system cannot give fails as Windows' does, with nothing
