@@ -20,7 +20,7 @@ namespace {
 // large one is read in runs long enough for its lines to be taken many at
 // once.
 constexpr int kInReadFirst = 1 << 16;
-constexpr int kInBufferSize = 1 << 16;
+constexpr int kInBufferSize = 1 << 18;
 // The writers hand their text to the stream in pieces of about this size.
 constexpr size_t kOutFlushSize = 1 << 16;
 
@@ -287,11 +287,13 @@ CMETokenFile::CMETokenFile()
       m_bHitEnd(0),
       m_bStopped(0),
       m_iNotes(0),
-      m_iDamages(0) {}
+      m_iDamages(0) {
+  m_iReadMost = kInBufferSize;
+}
 
 CMETokenFile::~CMETokenFile() {
   FlushOut();
-  KeepBlock(m_pOwnIn, kInBufferSize);
+  KeepBlock(m_pOwnIn, m_iReadMost);
 }
 
 int CMETokenFile::OpenRead(const char* pszPath) {
@@ -643,13 +645,13 @@ int CMETokenFile::Refill() {
     // The buffer of a reader before (the import's, the open's before) is
     // taken again: its pages are written already, where fresh ones would
     // be cleared by the system first.
-    m_pOwnIn = static_cast<BYTE*>(TakeKeptBlock(kInBufferSize));
+    m_pOwnIn = static_cast<BYTE*>(TakeKeptBlock(static_cast<size_t>(m_iReadMost)));
     if (m_pOwnIn == nullptr) return -1;
   }
   m_pIn = m_pOwnIn;
   m_llInBase = llNext;
   m_iInPos = 0;
-  const long long llWant = std::clamp<long long>(m_llBytesRead, kInReadFirst, kInBufferSize);
+  const long long llWant = std::clamp<long long>(m_llBytesRead, std::min(kInReadFirst, m_iReadMost), m_iReadMost);
   const int iRead = Read(m_pIn, static_cast<int>(llWant));
   m_iInLength = iRead > 0 ? iRead : 0;
   m_llBytesRead += m_iInLength;
@@ -660,10 +662,15 @@ int CMETokenFile::Refill() {
   return m_pIn[m_iInPos++];
 }
 
+void CMETokenFile::LimitReads(int iBytes) {
+  ReleaseReadBuffer();
+  m_iReadMost = std::clamp(iBytes, 4096, kInBufferSize);
+}
+
 void CMETokenFile::ReleaseReadBuffer() {
   if (m_pOwnIn == nullptr) return;
   const long long llPos = TellRead();
-  KeepBlock(m_pOwnIn, kInBufferSize);
+  KeepBlock(m_pOwnIn, static_cast<size_t>(m_iReadMost));
   m_pOwnIn = nullptr;
   // Nothing is in view any more: the next byte comes from the stream, from
   // where reading stands.

@@ -286,6 +286,12 @@ class CMETokenFile : public CStdFile {
   // where it stands, into a buffer taken again. A reader done with its
   // blocks frees the pages for what is made after them.
   void ReleaseReadBuffer();
+  // Reads at most that many bytes at a time from now on (4 KB to 256 KB; 256
+  // KB unless limited). A reader whose lines are not shared out among the
+  // workers reads less at a time: its buffer stays in the processor's cache
+  // from the kernel's copy to the reading of its lines, and takes fewer
+  // fresh pages.
+  void LimitReads(int iBytes);
 
   // Length of the file in bytes.
   long long GetFileLength() { return FileLength(); }
@@ -582,6 +588,7 @@ class CMETokenFile : public CStdFile {
   // The bytes in view: the reader's own buffer.
   BYTE* m_pIn;
   BYTE* m_pOwnIn = nullptr;
+  int m_iReadMost;  // the buffer's size, the most one read takes
   // The stream does not stand where the bytes in view end (a seek moved
   // only the view): the next read seeks first.
   BOOL m_bStreamStale = 0;

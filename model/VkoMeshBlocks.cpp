@@ -7,6 +7,16 @@
 #include "Mesh.h"
 #include "ModelWorkers.h"
 
+namespace {
+
+// What a mesh block's reader reads at a time. Its lines are not shared out
+// (the workers each read a block), so a view of 64 KB loses nothing, stays in
+// the processor's cache from the kernel's copy to the reading of its lines,
+// and takes a quarter of the fresh pages of the token reader's 256 KB.
+constexpr int kMeshBlockReadBytes = 64 << 10;
+
+}  // namespace
+
 CMEVKOMeshBlocks::CMEVKOMeshBlocks() {}
 
 CMEVKOMeshBlocks::~CMEVKOMeshBlocks() {}
@@ -197,6 +207,9 @@ void CMEVKOMeshBlocks::ReadBlock(const char* pszPath, int n) {
       // without a word, as an unreadable file is.
       if (!reader) {
         reader = std::make_unique<CMEVKOFile>();
+        // The workers are all reading meshes: a block's lines are read on
+        // its own worker, 64 KB at a time.
+        reader->LimitReads(kMeshBlockReadBytes);
         if (!reader->OpenRead(pszPath)) reader.reset();
       }
       if (reader) ReadInto(*reader, slot, n);

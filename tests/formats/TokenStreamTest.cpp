@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FormatsTestUtil.h"
@@ -116,8 +117,10 @@ TEST(TokenStream, BufferGrowsToTheLongestTokenAndNeverShrinks) {
 // No field holds a longer token: it is not gathered, and reading ends there.
 // A reader that gives its buffer back between tokens reads on where it
 // stood, across the refills of a text longer than several reads: given back
-// before the first token, between tokens, twice in a row, and at the end.
-TEST(TokenStream, ReleasingTheBufferKeepsThePlace) {
+// before the first token, between tokens, twice in a row, and at the end;
+// and so does one whose reads are limited, from its start or between tokens
+// (the smallest limit a read of 4 KB, a token then cut by many refills).
+TEST(TokenStream, ReleasingTheBufferOrLimitingReadsKeepsThePlace) {
   std::string text;
   for (int i = 0; text.size() < 400000; ++i) {
     text += 'w';
@@ -125,13 +128,16 @@ TEST(TokenStream, ReleasingTheBufferKeepsThePlace) {
     text += i % 7 == 0 ? " {\n" : " ";
   }
   const std::string path = WriteTemp("release.txt", text);
-  auto read = [&](int every, int times) {
+  // limits: the reads' limit set before the token of each place.
+  auto read = [&](int every, int times, std::vector<std::pair<size_t, int>> limits = {}) {
     CMETokenFile file;
     EXPECT_EQ(1, file.OpenRead(path.c_str()));
     CArrayBuffer<BYTE> buffer;
     buffer.SetSize(METOKEN_BUFFER_SIZE);
     std::vector<std::string> tokens;
     for (int more = 1; more;) {
+      for (auto [at, limit] : limits)
+        if (tokens.size() == at) file.LimitReads(limit);
       if (every > 0 && tokens.size() % static_cast<size_t>(every) == 0)
         for (int k = 0; k < times; ++k) file.ReleaseReadBuffer();
       more = file.ReadToken(buffer, 0);
@@ -145,6 +151,9 @@ TEST(TokenStream, ReleasingTheBufferKeepsThePlace) {
   ASSERT_GT(whole.size(), 40000u);
   EXPECT_EQ("w0", whole.front());
   for (const int every : {97, 5000}) EXPECT_EQ(whole, read(every, every == 97 ? 2 : 1)) << "every " << every;
+  EXPECT_EQ(whole, read(0, 0, {{0, 1}})) << "reads of 4 KB from the start";
+  EXPECT_EQ(whole, read(0, 0, {{25000, 65536}})) << "reads of 64 KB from a token on";
+  EXPECT_EQ(whole, read(3000, 1, {{7, 8192}, {20000, 1 << 20}})) << "reads of 8 KB, then of 256 KB again";
 }
 
 TEST(TokenStream, ATokenLongerThanAnyFieldEndsReadingAsDamage) {

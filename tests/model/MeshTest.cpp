@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -76,23 +77,30 @@ TEST(Mesh, LinkingJoinsExactDuplicatesToTheFirst) {
   EXPECT_EQ(v[5].MVI, 4);  // -0 equals 0
   delete pMesh;
 
-  // Random data with many exact repeats, odd ids, NaNs and preset links.
-  std::mt19937 random(7);
-  std::vector<ME_VERTEX> expected(3000);
-  CMEMesh mesh;
-  mesh.m_aVertices.SetSize(static_cast<int>(expected.size()));
-  for (size_t i = 0; i < expected.size(); ++i) {
-    ME_VERTEX& e = expected[i];
-    e = modeltest::Vertex(static_cast<int>(i), static_cast<float>(random() % 7), static_cast<float>(random() % 5),
-                          (random() % 50 == 0) ? NAN : 0.5f);
-    if (random() % 40 == 0) e.ID = -1;
-    if (random() % 30 == 0) e.MVI = 3;
-    mesh.m_aVertices[static_cast<int>(i)] = e;
-  }
-  LinkPairwise(expected);
-  mesh.LinkSamePositionVertices();
-  for (size_t i = 0; i < expected.size(); ++i) {
-    ASSERT_EQ(mesh.m_aVertices[static_cast<int>(i)].MVI, expected[i].MVI) << i;
+  // Random data with odd ids, NaNs and preset links: many exact repeats of
+  // few positions; and positions nearly all apart, more than the table is
+  // first sized for, each tenth vertex repeating one of any before it, so
+  // that positions are found again after the table has grown.
+  for (const int spread : {7, 100000}) {
+    SCOPED_TRACE(spread);
+    std::mt19937 random(7);
+    std::vector<ME_VERTEX> expected(3000);
+    CMEMesh mesh;
+    mesh.m_aVertices.SetSize(static_cast<int>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ME_VERTEX& e = expected[i];
+      e = modeltest::Vertex(static_cast<int>(i), static_cast<float>(random() % spread),
+                            static_cast<float>(random() % 5), (random() % 50 == 0) ? NAN : 0.5f);
+      if (i > 0 && random() % 10 == 0) std::memcpy(e.POS, expected[random() % i].POS, sizeof(e.POS));
+      if (random() % 40 == 0) e.ID = -1;
+      if (random() % 30 == 0) e.MVI = 3;
+      mesh.m_aVertices[static_cast<int>(i)] = e;
+    }
+    LinkPairwise(expected);
+    mesh.LinkSamePositionVertices();
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(mesh.m_aVertices[static_cast<int>(i)].MVI, expected[i].MVI) << i;
+    }
   }
 }
 
