@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <type_traits>
 
 #include "winbase.h"
 
@@ -116,10 +117,13 @@ class CRecordArena {
   size_t m_iBlocks = 0;
 };
 
-CRecordArena& Arena() {
-  static CRecordArena* arena = new CRecordArena;  // outlives every static destructor
-  return *arena;
-}
+// Made before any code runs and never destroyed (nothing in it needs a
+// destructor): a block given back by a static destructor finds it, and a
+// module that never takes a block holds no memory for it.
+constinit CRecordArena g_arena;
+static_assert(std::is_trivially_destructible_v<CRecordArena>);
+
+CRecordArena& Arena() { return g_arena; }
 
 }  // namespace
 
