@@ -3,8 +3,10 @@
 // block is held; threads carve it together.
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -20,6 +22,15 @@ namespace {
 constexpr size_t kPage = size_t{2} << 20;
 
 size_t Carved(size_t bytes) { return (bytes + 63) / 64 * 64; }
+
+// Pages of the 2 MB page at p present in memory, asked of the kernel.
+size_t ResidentPages(const void* p) {
+  std::vector<unsigned char> in(kPage / 4096);
+  if (mincore(const_cast<void*>(p), kPage, in.data()) != 0) return SIZE_MAX;
+  size_t n = 0;
+  for (unsigned char c : in) n += c & 1;
+  return n;
+}
 
 bool Holds(const void* p, size_t bytes, unsigned char value) {
   const unsigned char* b = static_cast<const unsigned char*>(p);
@@ -70,34 +81,72 @@ TEST_F(RecordArena, AScopesBlocksLieSideBySideZeroedAndTheRangeGoesBackWhole) {
   state = GetRecordArenaState();
   EXPECT_EQ(state.carvedBytes, 0u);
   EXPECT_EQ(state.committedBytes, 0u);
+  errno = 0;
+  EXPECT_EQ(msync(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(blocks[0]) & ~uintptr_t{4095}), 4096, MS_ASYNC), -1);
+  EXPECT_EQ(errno, ENOMEM) << "the range went back to the system";
   GiveRecordBlock(pHeap, 557200);
+
+  // The next block reserves a range anew.
+  {
+    CRecordArenaScope scope;
+    pHeap = TakeRecordBlock(1000, false);
+  }
+  EXPECT_EQ(GetRecordArenaState().blocks, 1u);
+  EXPECT_TRUE(Holds(pHeap, 1000, 0));
+  GiveRecordBlock(pHeap, 1000);
 }
 
-// Three blocks over three pages: A on pages 0-1, B on pages 1-2, C on page
-// 2. A page goes back when its last block goes and the carving has passed
-// it; the page the carving stands in stays for the blocks to come.
+// Four blocks over four pages: Z at page 0's start, A after it to page 2's
+// start, B on pages 2-3, C on page 3. A page goes back when its last block
+// goes and the carving has passed it; the page the carving stands in stays
+// for the blocks to come; the whole range goes with the last block.
 TEST_F(RecordArena, APageGoesBackWithItsLastBlockOnceTheCarvingHasPassedIt) {
-  const size_t a = 3 * kPage / 2, b = kPage, c = kPage / 4;
+  const size_t z = 64 << 10, a = 2 * kPage - z, b = 3 * kPage / 2, c = kPage / 4;
+  unsigned char* pZ;
   unsigned char* pA;
   unsigned char* pB;
   unsigned char* pC;
   {
     CRecordArenaScope scope;
+    pZ = static_cast<unsigned char*>(TakeRecordBlock(z, false));
     pA = static_cast<unsigned char*>(TakeRecordBlock(a, false));
     pB = static_cast<unsigned char*>(TakeRecordBlock(b, false));
     pC = static_cast<unsigned char*>(TakeRecordBlock(c, false));
   }
-  ASSERT_TRUE(pA && pB && pC);
+  ASSERT_TRUE(pZ && pA && pB && pC);
+  ASSERT_EQ(pB, pZ + 2 * kPage);
+  std::memset(pZ, 0x2, z);
   std::memset(pB, 0xb, b);
   std::memset(pC, 0xc, c);
-  EXPECT_EQ(GetRecordArenaState().committedBytes, 3 * kPage);
+  EXPECT_EQ(GetRecordArenaState().committedBytes, 4 * kPage);
+  std::memset(pA, 0xa, a);
   GiveRecordBlock(pA, a);
-  EXPECT_EQ(GetRecordArenaState().committedBytes, 2 * kPage) << "page 0 goes; B still lies on page 1";
-  GiveRecordBlock(pC, c);
-  EXPECT_EQ(GetRecordArenaState().committedBytes, 2 * kPage) << "the carving stands in page 2";
+  EXPECT_EQ(GetRecordArenaState().committedBytes, 3 * kPage) << "page 1 goes; Z holds page 0, B pages 2 and 3";
+  EXPECT_EQ(ResidentPages(pZ + kPage), 0u) << "page 1's memory went back";
+  EXPECT_TRUE(Holds(pZ, z, 0x2));
   EXPECT_TRUE(Holds(pB, b, 0xb));
   GiveRecordBlock(pB, b);
+  EXPECT_EQ(GetRecordArenaState().committedBytes, 2 * kPage) << "page 2 goes; C holds page 3";
+  EXPECT_TRUE(Holds(pC, c, 0xc));
+  GiveRecordBlock(pC, c);
+  EXPECT_EQ(GetRecordArenaState().committedBytes, 2 * kPage) << "the carving stands in page 3";
+  EXPECT_TRUE(Holds(pZ, z, 0x2));
+  GiveRecordBlock(pZ, z);
   EXPECT_EQ(GetRecordArenaState().committedBytes, 0u);
+
+  // The carving standing at a page's end has passed it: Y holds page 0, X
+  // ends at page 2's start, and page 1 goes with X.
+  unsigned char* pY;
+  unsigned char* pX;
+  {
+    CRecordArenaScope scope;
+    pY = static_cast<unsigned char*>(TakeRecordBlock(z, false));
+    pX = static_cast<unsigned char*>(TakeRecordBlock(2 * kPage - z, false));
+  }
+  ASSERT_TRUE(pY && pX);
+  GiveRecordBlock(pX, 2 * kPage - z);
+  EXPECT_EQ(GetRecordArenaState().committedBytes, kPage);
+  GiveRecordBlock(pY, z);
 }
 
 // An array sized in a scope and resized outside it: its block goes back to
