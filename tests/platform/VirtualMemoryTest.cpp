@@ -127,6 +127,12 @@ TEST(VirtualMemory, AReservedRegionsPagesAreCommittedAndDecommittedApart) {
   ASSERT_EQ(VirtualAlloc(p, 4096, MEM_COMMIT, PAGE_READWRITE), p);
   EXPECT_EQ(p[0], 0x5a) << "committed again, a page keeps what it holds";
 
+  // A page-aligned end decommits no page past it.
+  p[4096] = 0x77;
+  ASSERT_TRUE(VirtualFree(p, 4096, MEM_DECOMMIT));
+  EXPECT_FALSE(MappedReadWrite(p, 4096));
+  EXPECT_TRUE(MappedReadWrite(p + 4096, 4096));
+  EXPECT_EQ(p[4096], 0x77);
   ASSERT_TRUE(VirtualFree(p + 10, kSpan, MEM_DECOMMIT));
   EXPECT_FALSE(MappedReadWrite(p, 4096));
   ASSERT_EQ(VirtualAlloc(p, kSpan + 4096, MEM_COMMIT, PAGE_READWRITE), p);
@@ -153,6 +159,49 @@ TEST(VirtualMemory, AReservedRegionsPagesAreCommittedAndDecommittedApart) {
   errno = 0;
   EXPECT_EQ(msync(base, kReserved, MS_ASYNC), -1);
   EXPECT_EQ(errno, ENOMEM);
+}
+
+// Whether the kernel was advised to give the mapping holding the address
+// huge pages (the "hg" flag of its entry in /proc/self/smaps).
+bool AdvisedHuge(const void* p) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  FILE* smaps = std::fopen("/proc/self/smaps", "r");
+  if (smaps == nullptr) return false;
+  char line[1024];
+  bool inside = false, advised = false;
+  while (std::fgets(line, sizeof(line), smaps) != nullptr) {
+    unsigned long from = 0, to = 0;
+    if (std::sscanf(line, "%lx-%lx ", &from, &to) == 2) {
+      inside = from <= at && at < to;
+    } else if (inside && std::strncmp(line, "VmFlags:", 8) == 0) {
+      advised = std::strstr(line, " hg") != nullptr;
+      break;
+    }
+  }
+  std::fclose(smaps);
+  return advised;
+}
+
+// The whole 2 MB spans of a region, or of what is committed in a reserved
+// one, are advised as huge pages; the pages before the first whole span and
+// after the last are not.
+TEST(VirtualMemory, WholeSpansAreAdvisedAsHugePagesAndNothingElse) {
+  auto* region = static_cast<unsigned char*>(VirtualAlloc(nullptr, 2 * kSpan + 8192, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(region, nullptr);
+  EXPECT_TRUE(AdvisedHuge(region));
+  EXPECT_TRUE(AdvisedHuge(region + 2 * kSpan - 1));
+  EXPECT_FALSE(AdvisedHuge(region + 2 * kSpan));
+  EXPECT_TRUE(VirtualFree(region, 0, MEM_RELEASE));
+
+  auto* base = static_cast<unsigned char*>(VirtualAlloc(nullptr, 8 * kSpan, MEM_RESERVE, PAGE_NOACCESS));
+  ASSERT_NE(base, nullptr);
+  EXPECT_FALSE(AdvisedHuge(base)) << "a reservation is advised as its pages are committed";
+  ASSERT_EQ(VirtualAlloc(base + 4096, 2 * kSpan, MEM_COMMIT, PAGE_READWRITE), base + 4096);
+  EXPECT_FALSE(AdvisedHuge(base + 4096)) << "before the first whole span";
+  EXPECT_TRUE(AdvisedHuge(base + kSpan));
+  EXPECT_TRUE(AdvisedHuge(base + 2 * kSpan - 1));
+  EXPECT_FALSE(AdvisedHuge(base + 2 * kSpan)) << "after the last whole span";
+  EXPECT_TRUE(VirtualFree(base, 0, MEM_RELEASE));
 }
 
 // A region the system cannot give fails as Windows' does, with nothing
