@@ -293,7 +293,7 @@ CMETokenFile::CMETokenFile()
 
 CMETokenFile::~CMETokenFile() {
   FlushOut();
-  KeepBlock(m_pOwnIn, m_iReadMost);
+  KeepBlock(m_pOwnIn, static_cast<size_t>(m_iReadMost));
 }
 
 int CMETokenFile::OpenRead(const char* pszPath) {

@@ -1,11 +1,10 @@
 #include "VkoMeshBlocks.h"
 
-#include "RecordArena.h"
-
 #include <climits>
 
 #include "Mesh.h"
 #include "ModelWorkers.h"
+#include "RecordArena.h"
 
 namespace {
 
