@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FormatsTestUtil.h"
+#include "KeptBlocks.h"
 #include "TokenStream.h"
 
 using formats_test::ReadAll;
@@ -154,6 +155,25 @@ TEST(TokenStream, ReleasingTheBufferOrLimitingReadsKeepsThePlace) {
   EXPECT_EQ(whole, read(0, 0, {{0, 1}})) << "reads of 4 KB from the start";
   EXPECT_EQ(whole, read(0, 0, {{25000, 65536}})) << "reads of 64 KB from a token on";
   EXPECT_EQ(whole, read(3000, 1, {{7, 8192}, {20000, 1 << 20}})) << "reads of 8 KB, then of 256 KB again";
+}
+
+// A reader's buffer is as large as its limit (4 KB to 256 KB), as the kept
+// blocks it gives back show.
+TEST(TokenStream, AReadersBufferIsAsLargeAsItsLimit) {
+  const std::string path = WriteTemp("limit.txt", std::string(300000, 'x') + " y ");
+  for (const auto& [limit, bytes] : {std::pair{0, 262144}, std::pair{1, 4096}, std::pair{65536, 65536},
+                                    std::pair{70000, 70000}, std::pair{1 << 20, 262144}}) {
+    SCOPED_TRACE(limit);
+    CMETokenFile file;
+    if (limit > 0) file.LimitReads(limit);
+    ASSERT_EQ(1, file.OpenRead(path.c_str()));
+    CArrayBuffer<BYTE> buffer;
+    buffer.SetSize(METOKEN_BUFFER_SIZE);
+    file.ReadToken(buffer, 0);  // the long word is damage; its bytes are read all the same
+    const size_t before = KeptBlockBytes();
+    file.ReleaseReadBuffer();
+    EXPECT_EQ(KeptBlockBytes() - before, static_cast<size_t>(bytes));
+  }
 }
 
 TEST(TokenStream, ATokenLongerThanAnyFieldEndsReadingAsDamage) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Mesh.h"
@@ -81,9 +82,12 @@ TEST(Mesh, LinkingJoinsExactDuplicatesToTheFirst) {
   // few positions; and positions nearly all apart, more than the table is
   // first sized for, each tenth vertex repeating one of any before it, so
   // that positions are found again after the table has grown.
-  for (const int spread : {7, 100000}) {
+  // The first vertex's position comes again last, after every growth.
+  for (const auto& [spread, seed] : {std::pair{7, 7}, std::pair{100000, 7}, std::pair{100000, 8}, std::pair{100000, 9},
+                                    std::pair{100000, 10}, std::pair{100000, 11}}) {
     SCOPED_TRACE(spread);
-    std::mt19937 random(7);
+    SCOPED_TRACE(seed);
+    std::mt19937 random(static_cast<unsigned>(seed));
     std::vector<ME_VERTEX> expected(3000);
     CMEMesh mesh;
     mesh.m_aVertices.SetSize(static_cast<int>(expected.size()));
@@ -94,6 +98,10 @@ TEST(Mesh, LinkingJoinsExactDuplicatesToTheFirst) {
       if (i > 0 && random() % 10 == 0) std::memcpy(e.POS, expected[random() % i].POS, sizeof(e.POS));
       if (random() % 40 == 0) e.ID = -1;
       if (random() % 30 == 0) e.MVI = 3;
+      if (i + 1 == expected.size()) {
+        std::memcpy(e.POS, expected[0].POS, sizeof(e.POS));
+        e.MVI = -1;
+      }
       mesh.m_aVertices[static_cast<int>(i)] = e;
     }
     LinkPairwise(expected);
