@@ -107,47 +107,46 @@ LPVOID NewRegion(size_t size, bool bReserveOnly) {
   return p;  // fresh mappings read as zeros
 }
 
-// The pages from the one holding `at` to the one holding its last byte.
-void PagesOf(uintptr_t at, size_t size, uintptr_t& first, size_t& bytes) {
+// Runs change(first, bytes) on the pages from the one holding the address
+// to the one holding its last byte, under the table's lock, when they lie in
+// one reserved region; fails with ERROR_INVALID_ADDRESS otherwise.
+template <class Change>
+bool ChangeReservedPages(LPVOID address, size_t size, Change change) {
   const uintptr_t page = PageSize();
-  first = at & ~(page - 1);
-  bytes = (at + size + page - 1) / page * page - first;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+  const uintptr_t first = at & ~(page - 1);
+  const size_t bytes = (at + size + page - 1) / page * page - first;
+  RegionTable& regions = Regions();
+  std::lock_guard<std::mutex> guard(regions.lock);
+  if (regions.ReservedHolding(first, bytes) == nullptr) {
+    SetLastError(ERROR_INVALID_ADDRESS);
+    return false;
+  }
+  return change(reinterpret_cast<void*>(first), bytes);
 }
 
 LPVOID CommitPages(LPVOID address, size_t size) {
-  uintptr_t first = 0;
-  size_t bytes = 0;
-  PagesOf(reinterpret_cast<uintptr_t>(address), size, first, bytes);
-  RegionTable& regions = Regions();
-  std::lock_guard<std::mutex> guard(regions.lock);
-  if (regions.ReservedHolding(first, bytes) == nullptr) {
-    SetLastError(ERROR_INVALID_ADDRESS);
-    return nullptr;
-  }
-  if (mprotect(reinterpret_cast<void*>(first), bytes, PROT_READ | PROT_WRITE) != 0) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  AdviseHugeSpans(reinterpret_cast<void*>(first), bytes);
-  return reinterpret_cast<LPVOID>(first);
+  void* pFirst = nullptr;
+  const bool bCommitted = ChangeReservedPages(address, size, [&](void* p, size_t bytes) {
+    if (mprotect(p, bytes, PROT_READ | PROT_WRITE) != 0) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return false;
+    }
+    AdviseHugeSpans(p, bytes);
+    pFirst = p;
+    return true;
+  });
+  return bCommitted ? pFirst : nullptr;
 }
 
 BOOL DecommitPages(LPVOID address, size_t size) {
-  uintptr_t first = 0;
-  size_t bytes = 0;
-  PagesOf(reinterpret_cast<uintptr_t>(address), size, first, bytes);
-  RegionTable& regions = Regions();
-  std::lock_guard<std::mutex> guard(regions.lock);
-  if (regions.ReservedHolding(first, bytes) == nullptr) {
-    SetLastError(ERROR_INVALID_ADDRESS);
-    return FALSE;
-  }
-  // The memory goes back at once; the pages read as zeros when committed
-  // again, and until then cannot be touched.
-  void* p = reinterpret_cast<void*>(first);
-  madvise(p, bytes, MADV_DONTNEED);
-  mprotect(p, bytes, PROT_NONE);
-  return TRUE;
+  return ChangeReservedPages(address, size, [](void* p, size_t bytes) {
+    // The memory goes back at once; the pages read as zeros when committed
+    // again, and until then cannot be touched.
+    madvise(p, bytes, MADV_DONTNEED);
+    mprotect(p, bytes, PROT_NONE);
+    return true;
+  }) ? TRUE : FALSE;
 }
 
 BOOL ReleaseRegion(LPVOID address) {
