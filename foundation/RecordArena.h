@@ -4,8 +4,8 @@
 // one fault each; blocks of their own take every block under 2 MB, and the
 // part of a larger one past its last whole 2 MB span, a 4 KB page at a
 // time, and on a virtual machine each such page costs a fault and a first
-// touch of several microseconds (most of what reading a character's records
-// cost before its text is read).
+// touch of several microseconds, a large part of reading a character's
+// records.
 //
 // The range is carved once: a block given back is not carved again, but a
 // 2 MB page that no block holds any more is decommitted, its memory back to
